@@ -1,0 +1,133 @@
+#pragma once
+// Connections to SQLite database files, prepared statements and transactions.
+//
+// A Connection is a shared handle: copies refer to the same open database, so
+// the program's shared connections can be handed to recordsets and windows.
+// Every value reaches SQL as a bound parameter; nothing here pastes text into
+// a statement. Errors are thrown as db::DbException.
+//
+// Values are QVariant: an invalid QVariant (QVariant()) is Null; integers come
+// back as qint64, decimals as double, text as QString, blobs as QByteArray.
+// Booleans are stored -1/0 (bindings of bool become -1/0).
+#include "platform/db/DbError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+using Params = QList<QVariant>;
+
+class Statement;
+class Transaction;
+class LockMarker;
+
+class Connection
+{
+public:
+    enum class OpenMode { ReadWrite, ReadOnly, Create };
+
+    Connection();                      // not open
+    ~Connection();
+    Connection(const Connection&);
+    Connection& operator=(const Connection&);
+
+    // Opens the file. ReadWrite and ReadOnly require an existing SQLite file;
+    // a missing, damaged or non-database file throws GeneralFailure. Create
+    // makes the file when it does not exist. Foreign keys are switched on, the
+    // Access-like SQL functions are registered, and the lock marker
+    // (<path without its extension>.ldb) is written while the file is open.
+    static Connection open(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+
+    bool isOpen() const;
+    void close();                      // closes for every copy of the handle
+    QString path() const;
+
+    // Runs one statement with bound parameters; returns the rows changed.
+    int execute(const QString& sql, const Params& params = {});
+    // Runs a script of several statements without parameters (schema files).
+    void executeScript(const QString& sql);
+    // First column of the first row, Null when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {});
+    qint64 lastInsertRowId() const;
+
+    // ATTACH of another file under an alias; the path is bound, never pasted.
+    void attach(const QString& path, const QString& alias);
+    void detach(const QString& alias);
+
+    bool inTransaction() const;
+
+    sqlite3* handle() const;           // for the db layer's own classes only
+
+    bool operator==(const Connection& other) const { return m_impl == other.m_impl; }
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> m_impl;
+    friend class Statement;
+    friend class Transaction;
+};
+
+// A prepared statement owning its sqlite3_stmt.
+class Statement
+{
+public:
+    Statement(const Connection& connection, const QString& sql);
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QVariant& value);          // 1-based
+    void bind(const QString& name, const QVariant& value); // ":name", "@name" or "?NNN"
+    void bindAll(const Params& params);
+    bool step();                                          // true while a row is available
+    void reset();                                         // ready to bind and step again
+    int execute();                                        // step to the end; returns rows changed
+
+    int columnCount() const;
+    QString columnName(int index) const;
+    QString declaredType(int index) const;                // "" for expressions
+    QVariant value(int index) const;
+    QString sql() const;
+
+private:
+    Connection m_connection;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Begins a transaction, or a savepoint when one is already open on the
+// connection; rolls back in its destructor unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(const Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Connection m_connection;
+    QString m_savepoint;   // empty for the outermost transaction
+    bool m_done = false;
+};
+
+// Copies a database into a new file (VACUUM INTO), leaving the source as it
+// is; the compaction through a copy that damaged files go through. Throws on
+// failure; the destination is not left half written.
+void compactInto(const QString& sourcePath, const QString& destinationPath);
+
+// True when the SQLite file opens and passes a quick check.
+bool isDatabaseFile(const QString& path);
+
+} // namespace db

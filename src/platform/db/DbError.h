@@ -1,0 +1,49 @@
+#pragma once
+// Errors of the database layer: a number, a description and a source, as the
+// windows report them ("Lỗi số <n> : <description>").
+#include <QString>
+#include <exception>
+#include <QByteArray>
+
+namespace db {
+
+// Error numbers the callers test for. They keep the values the program's
+// messages have always shown (HRESULTs as signed 32-bit numbers).
+namespace ErrorCode {
+inline constexpr qint32 GeneralFailure = qint32(0x80004005);   // damaged or non-database file, engine failure
+inline constexpr qint32 CommandError = qint32(0x80040E14);     // syntax or other error in a statement
+inline constexpr qint32 NoSuchTable = qint32(0x80040E37);      // table or view does not exist
+inline constexpr qint32 IntegrityViolation = qint32(0x80040E2F); // key, unique, NOT NULL or foreign key refused
+inline constexpr qint32 Busy = qint32(0x80004005);             // file locked by another process
+inline constexpr qint32 ObjectClosed = 3704;                   // operation on a closed connection or recordset
+inline constexpr qint32 NoCurrentRecord = 3021;                // BOF or EOF is true, or the row was deleted
+inline constexpr qint32 ItemNotFound = 3265;                   // field or item not found by that name
+inline constexpr qint32 InvalidArgument = 3001;                // argument of the wrong kind or out of range
+inline constexpr qint32 NotAllowed = 3219;                     // operation not allowed in this context
+} // namespace ErrorCode
+
+struct DbError
+{
+    qint32 number = 0;
+    QString description;
+    QString source;
+};
+
+class DbException : public std::exception
+{
+public:
+    explicit DbException(DbError error);
+    DbException(qint32 number, const QString& description, const QString& source = QString());
+
+    const DbError& error() const noexcept { return m_error; }
+    qint32 number() const noexcept { return m_error.number; }
+    const QString& description() const noexcept { return m_error.description; }
+    const QString& source() const noexcept { return m_error.source; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    DbError m_error;
+    QByteArray m_what;
+};
+
+} // namespace db
