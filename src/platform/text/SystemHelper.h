@@ -11,7 +11,10 @@ inline constexpr int NameSortKeyLength = 45;
 // ordering names letter by letter in Vietnamese alphabetical order
 // (a ă â b c d đ e ê g h i k l m n o ô ơ p q r s t u ư v x y, case ignored),
 // and comparing tones (none, grave, hook, tilde, acute, dot below) only where
-// the letters are equal. Plain binary comparison of two keys gives the order.
+// the letters are equal. Plain binary comparison of two keys gives the order;
+// the key holds no blank and no upper-case letter, so a column compared
+// without regard to case (or trimmed) orders it the same way. Blanks of the
+// name are trimmed and folded; a word break sorts before every letter.
 QString NameSortKey(const QString& tcvn3Name);
 
 } // namespace SystemHelper

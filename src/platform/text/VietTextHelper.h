@@ -19,10 +19,16 @@ bool isValidCharset(int code);
 QString Convert(const QString& text, int from, int to, bool upperCase = false);
 
 // The display boundary: stored text to Unicode, and Unicode to stored text.
+// Unicode input may be decomposed; it is composed first. A byte a legacy set
+// gives no meaning (a VNI mark byte without its base letter, a free high byte)
+// is read as the Latin-1 character of that byte. A character the target set
+// cannot hold becomes its base letter when it has one (ç -> c), a stray
+// combining mark is dropped, anything else becomes '?'.
 QString decode(const QString& stored, int charset);
 QString encode(const QString& unicode, int charset);
 
-// Case change of text in the given character set.
+// Case change of text in the given character set (TCVN3: a toned small letter
+// keeps its byte when upper-cased; bytes that are no letter stay as they are).
 QString ToUpper(const QString& text, int charset);
 QString ToLower(const QString& text, int charset);
 
@@ -37,7 +43,8 @@ QString FormatCaption(const QString& text, int charset);
 
 // Vietnamese full names: the given name is the last word, the family and
 // middle names the words before it (both trimmed; a one-word name has no
-// family name).
+// family name). Words are separated by ASCII blanks, which mean the same in
+// every set; the family and middle names come back joined by single blanks.
 QString GivenName(const QString& fullName);
 QString FamilyMiddleName(const QString& fullName);
 
