@@ -15,6 +15,7 @@ struct Entry
 {
     std::type_index type;
     QPointer<QWidget> window;
+    bool owned = true;   // created by the registry, which deletes it after unloading
 };
 
 class CloseWatcher;
@@ -81,10 +82,15 @@ void retire(QWidget* w)
 {
     auto& r = registry();
     const qsizetype at = r.indexOf(w);
+    const bool owned = at >= 0 && r.entries.at(at).owned;
     if (at >= 0)
         r.entries.removeAt(at);
     if (r.mainWindow == w)
         r.mainWindow.clear();
+    if (!owned) {
+        w->hide();
+        return;
+    }
     QWidget* victim = w;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->widget() == w)
         victim = sub;
@@ -144,11 +150,16 @@ QWidget* Forms::findByType(const std::type_info& type)
 
 void Forms::registerForm(const std::type_info& type, QWidget* window)
 {
+    registerWindow(type, window, true);
+}
+
+void Forms::registerWindow(const std::type_info& type, QWidget* window, bool owned)
+{
     auto& r = registry();
     if (!r.watcher)
         r.watcher = new CloseWatcher;
     window->installEventFilter(r.watcher);
-    r.entries.append(Entry{std::type_index(type), window});
+    r.entries.append(Entry{std::type_index(type), window, owned});
 }
 
 bool Forms::isLoaded(const QWidget* window)
@@ -216,7 +227,7 @@ void Forms::setMainWindow(QWidget* window)
     auto& r = registry();
     r.mainWindow = window;
     if (window && !isLoaded(window))
-        registerForm(typeid(*window), window);
+        registerWindow(typeid(*window), window, false);
 }
 
 QWidget* Forms::mainWindow()

@@ -67,7 +67,9 @@ public:
     // window that refuses or throws is passed over.
     static void unloadChildForms();
 
-    // The main window; it is registered as loaded when it was not.
+    // The main window; it is registered as loaded when it was not. A window
+    // registered this way belongs to its creator: unloading it hides it and
+    // takes it out of the registry, but does not delete it.
     static void setMainWindow(QWidget* window);
     static QWidget* mainWindow();
 
@@ -91,6 +93,7 @@ private:
 
     static QWidget* findByType(const std::type_info& type);
     static void registerForm(const std::type_info& type, QWidget* window);
+    static void registerWindow(const std::type_info& type, QWidget* window, bool owned);
 };
 
 // Whether the window is among the loaded windows (by identity).

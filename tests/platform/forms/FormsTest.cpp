@@ -120,6 +120,18 @@ TEST_F(FormsTest, UnloadChildFormsKeepsTheMainWindowAndGoesNewestFirst)
     EXPECT_EQ(Forms::find<frmSeas>(), &main);
 }
 
+TEST_F(FormsTest, MainWindowBelongsToItsCreator)
+{
+    frmSeas main;                        // not created by the registry
+    Forms::setMainWindow(&main);
+    main.show();
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(IsFormLoaded(&main));
+    EXPECT_EQ(Forms::mainWindow(), nullptr);
+    Forms::deleteUnloaded();             // must not delete it
+    EXPECT_EQ(main.objectName(), QString());
+}
+
 TEST_F(FormsTest, UserCloseUnloadsButHidingDoesNot)
 {
     auto* w = Forms::get<Window<1>>();
