@@ -108,6 +108,13 @@ void VP::updateScrollBars()
     verticalScrollBar()->setSingleStep(20);
 }
 
+void VP::documentReset()
+{
+    m_previewPage = 1;
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
 void VP::documentChanged()
 {
     updateScrollBars();

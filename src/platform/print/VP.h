@@ -65,6 +65,7 @@ signals:
 
 protected:
     void documentChanged() override;
+    void documentReset() override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -277,6 +277,8 @@ public:
 protected:
     // Called when pages are added, changed or removed.
     virtual void documentChanged() {}
+    // Called when a new document starts or the document is discarded, before documentChanged().
+    virtual void documentReset() {}
 
 private:
     struct OpenTable;

@@ -59,7 +59,7 @@ public:
             switch (b.kind) {
             case Block::Line: writeLine(body, b); break;
             case Block::Table: writeTable(body, m_doc.table(b.table)); break;
-            case Block::PageBreak: body += "\\page\n"; break;
+            case Block::PageBreak: body += "\\pard\\plain\\fs2\\page\\par\n"; break;
             }
         }
 
@@ -245,7 +245,7 @@ private:
             }
 
         for (int r = 1; r <= t.rows; ++r) {
-            out += "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left - gap);
+            out += "\\trowd\\trgaph" + num(gap) + "\\trleft" + num(left);
             if (t.header[size_t(r - 1)])
                 out += "\\trhdr";
             if (t.setHeights[size_t(r - 1)] > 0)

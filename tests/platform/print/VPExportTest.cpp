@@ -194,7 +194,7 @@ TEST(VPRtf, HoldsTheTextsTablesAndPageSetUp)
     const QString text = rtfPlainText(rtf);
     for (const QString& s : {u"DANH SÁCH THÍ SINH DỰ THI"_s, u"STT | Họ và tên | Ghi chú {x} | "_s,
                              u"1 | Nguyễn Văn Ánh | Vắng\ncó phép | "_s, u"Tổng: 2 |  |  | "_s,
-                             u"<page>\nPhòng thi số : 2\tSố thí sinh : 0"_s})
+                             u"<page>\n\nPhòng thi số : 2\tSố thí sinh : 0"_s})
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n--- in ---\n" << text.toStdString();
 
     // page set-up: A4 landscape, margins 2.5 cm, 2 cm, 1 in, 72 pt; the running header

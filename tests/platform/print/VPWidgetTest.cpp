@@ -54,7 +54,12 @@ TEST(VPPreview, PreviewPageStaysWithinTheDocumentAndZoomSteps)
     vp.setPreviewPage(0);
     EXPECT_EQ(vp.PreviewPage(), 1);
     EXPECT_EQ(changes, 2);
+    vp.setPreviewPage(3);
     vp.EndDoc();
+    vp.StartDoc();                      // a new document shows its first page
+    vp.NewPage();
+    vp.NewPage();
+    EXPECT_EQ(vp.PreviewPage(), 1);
     vp.KillDoc();
     EXPECT_EQ(vp.PreviewPage(), 0);
 

@@ -1,0 +1,727 @@
+// The table commands of VPDocument and the layout of a table into pages.
+#include "platform/print/VPDocument.h"
+
+#include "platform/print/VPTableModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using namespace vp;
+
+namespace {
+constexpr int kMaxRows = 1000000;
+constexpr int kMaxCols = 1000;
+} // namespace
+
+double TableOut::width() const
+{
+    double w = 0;
+    for (double c : colWidths)
+        w += c;
+    return w;
+}
+
+// ---- tables ---------------------------------------------------------------
+
+void VPDocument::setTableBorder(int code) { m_tableBorder = code & BorderAll; }
+
+void VPDocument::setTablePen(double twips)
+{
+    if (twips >= 0)
+        m_tablePen = twips;
+}
+
+void VPDocument::setTablePenLR(double twips)
+{
+    if (twips >= 0)
+        m_tablePenLR = twips;
+}
+
+void VPDocument::setTablePenTB(double twips)
+{
+    if (twips >= 0)
+        m_tablePenTB = twips;
+}
+
+void VPDocument::setTableAlign(int code)
+{
+    m_tableAlign = code >= TableAtLeft && code <= TableAtRight ? code : int(TableFollowsText);
+}
+
+void VPDocument::StartTable()
+{
+    ensureDoc();
+    if (m_table)
+        EndTable();
+    if (!m_line.empty())
+        flushLine();
+    m_table = std::make_unique<OpenTable>();
+}
+
+void VPDocument::resizeTable(OpenTable& t, int rows, int cols)
+{
+    rows = std::clamp(rows, 0, kMaxRows);
+    cols = std::clamp(cols, 0, kMaxCols);
+    if (cols != t.cols) {
+        std::vector<OpenTable::Cell> cells(size_t(rows) * size_t(cols));
+        for (int r = 1; r <= std::min(rows, t.rows); ++r)
+            for (int c = 1; c <= std::min(cols, t.cols); ++c)
+                cells[size_t((r - 1) * cols + (c - 1))] = std::move(t.cell(r, c));
+        t.cells = std::move(cells);
+        t.colWidth.resize(size_t(cols), std::numeric_limits<double>::quiet_NaN());
+        t.colProps.resize(size_t(cols));
+    } else {
+        t.cells.resize(size_t(rows) * size_t(cols));
+    }
+    t.rowHeight.resize(size_t(rows));
+    t.header.resize(size_t(rows), 0);
+    t.rowProps.resize(size_t(rows));
+    t.rows = rows;
+    t.cols = cols;
+}
+
+void VPDocument::setTableCell(int setting, const QVariant& value) { setTableCell(setting, 0, 0, 0, 0, value); }
+
+void VPDocument::setTableCell(int setting, int row, int col, const QVariant& value)
+{
+    setTableCell(setting, row, col, row, col, value);
+}
+
+void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col2, const QVariant& value)
+{
+    if (!m_table)
+        return;
+    OpenTable& t = *m_table;
+    const quint32 seq = ++t.seq;
+
+    if (setting == TableRows) {
+        resizeTable(t, value.toInt(), t.cols);
+        return;
+    }
+    if (setting == TableCols) {
+        resizeTable(t, t.rows, value.toInt());
+        return;
+    }
+
+    row1 = std::max(0, row1);
+    col1 = std::max(0, col1);
+    if (row2 <= 0)
+        row2 = row1;
+    if (col2 <= 0)
+        col2 = col1;
+    if (row2 < row1)
+        std::swap(row1, row2);
+    if (col2 < col1)
+        std::swap(col1, col2);
+    // Addressing a row past the end grows the table.
+    if (row1 > 0 && row2 > t.rows && row2 <= kMaxRows)
+        resizeTable(t, row2, t.cols);
+    const int rFrom = row1 == 0 ? 1 : row1;
+    const int rTo = row1 == 0 ? t.rows : std::min(row2, t.rows);
+    const int cFrom = col1 == 0 ? 1 : col1;
+    const int cTo = col1 == 0 ? t.cols : std::min(col2, t.cols);
+
+    switch (setting) {
+    case RowHeight: {
+        const double h = std::max(0.0, value.toDouble());
+        if (row1 == 0)
+            t.allRowsHeight.set(h, seq);
+        else
+            for (int r = rFrom; r <= rTo; ++r)
+                t.rowHeight[size_t(r - 1)].set(h, seq);
+        return;
+    }
+    case RowIsHeader:
+        for (int r = rFrom; r <= rTo; ++r)
+            t.header[size_t(r - 1)] = value.toBool() ? 1 : 0;
+        return;
+    case ColWidth: {
+        const double w = value.toDouble();
+        for (int c = cFrom; c <= cTo; ++c)
+            t.colWidth[size_t(c - 1)] = std::isfinite(w) ? w : 0.0;
+        return;
+    }
+    case ColAlign:
+        if (col1 == 0)
+            t.tableProps.align.set(normalAlign(value.toInt()), seq);
+        else
+            for (int c = cFrom; c <= cTo; ++c)
+                t.colProps[size_t(c - 1)].align.set(normalAlign(value.toInt()), seq);
+        return;
+    case CellText: {
+        const int font = currentFontId();
+        const QString text = value.toString();
+        for (int r = rFrom; r <= rTo; ++r)
+            for (int c = cFrom; c <= cTo; ++c) {
+                OpenTable::Cell& cell = t.cell(r, c);
+                cell.text = text;
+                cell.font = font;
+                cell.color = m_textColor;
+            }
+        return;
+    }
+    case ColSpan:
+    case RowSpan: {
+        const int n = std::clamp(value.toInt(), 1, setting == ColSpan ? kMaxCols : kMaxRows);
+        for (int r = rFrom; r <= rTo; ++r)
+            for (int c = cFrom; c <= cTo; ++c)
+                (setting == ColSpan ? t.cell(r, c).colSpan : t.cell(r, c).rowSpan) = n;
+        return;
+    }
+    default:
+        break;
+    }
+
+    // Settings that the whole table, rows, columns or cells can carry.
+    auto apply = [&](Props& p) {
+        switch (setting) {
+        case CellAlign: p.align.set(normalAlign(value.toInt()), seq); break;
+        case CellFontName:
+            if (!value.toString().trimmed().isEmpty())
+                p.fontName.set(value.toString(), seq);
+            break;
+        case CellFontSize:
+            if (value.toDouble() > 0)
+                p.fontSize.set(std::min(value.toDouble(), 1638.0), seq);
+            break;
+        case CellFontBold: p.bold.set(value.toBool(), seq); break;
+        case CellFontItalic: p.italic.set(value.toBool(), seq); break;
+        case CellFontUnderline: p.underline.set(value.toBool(), seq); break;
+        case CellTextColor:
+            if (const QRgb color = colorFromVariant(value); qAlpha(color))
+                p.fore.set(color, seq);
+            break;
+        case CellBackColor: p.back.set(colorFromVariant(value), seq); break;
+        case CellEdges: {
+            const int e = value.toInt();
+            p.edges.set(e < 0 ? int(EdgesFromTable) : (e & EdgeAll), seq);
+            break;
+        }
+        default: break;
+        }
+    };
+    if (row1 == 0 && col1 == 0) {
+        apply(t.tableProps);
+    } else if (row1 == 0) {
+        for (int c = cFrom; c <= cTo; ++c)
+            apply(t.colProps[size_t(c - 1)]);
+    } else if (col1 == 0) {
+        for (int r = rFrom; r <= rTo; ++r)
+            apply(t.rowProps[size_t(r - 1)]);
+    } else {
+        for (int r = rFrom; r <= rTo; ++r)
+            for (int c = cFrom; c <= cTo; ++c) {
+                OpenTable::Cell& cell = t.cell(r, c);
+                if (!cell.props)
+                    cell.props = std::make_unique<Props>();
+                apply(*cell.props);
+            }
+    }
+}
+
+VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int c) const
+{
+    const OpenTable::Cell& cell = t.cell(r, c);
+    const Props& tp = t.tableProps;
+    const Props& rp = t.rowProps[size_t(r - 1)];
+    const Props& cp = t.colProps[size_t(c - 1)];
+    const Props* xp = cell.props.get();
+
+    ResolvedCell out;
+    const int baseFont = cell.font >= 0 ? cell.font : currentFontId();
+    out.color = cell.font >= 0 ? cell.color : m_textColor;
+    FontSpec spec = m_fonts->spec(baseFont);
+    bool changed = false;
+    if (auto s = latest({&tp.fontName, &rp.fontName, &cp.fontName, xp ? &xp->fontName : nullptr})) {
+        spec.name = s->value;
+        changed = true;
+    }
+    if (auto s = latest({&tp.fontSize, &rp.fontSize, &cp.fontSize, xp ? &xp->fontSize : nullptr})) {
+        spec.size = s->value;
+        changed = true;
+    }
+    if (auto s = latest({&tp.bold, &rp.bold, &cp.bold, xp ? &xp->bold : nullptr})) {
+        spec.bold = s->value;
+        changed = true;
+    }
+    if (auto s = latest({&tp.italic, &rp.italic, &cp.italic, xp ? &xp->italic : nullptr})) {
+        spec.italic = s->value;
+        changed = true;
+    }
+    if (auto s = latest({&tp.underline, &rp.underline, &cp.underline, xp ? &xp->underline : nullptr})) {
+        spec.underline = s->value;
+        changed = true;
+    }
+    out.font = changed ? m_fonts->intern(spec) : baseFont;
+    out.spec = spec;
+    if (auto s = latest({&tp.fore, &rp.fore, &cp.fore, xp ? &xp->fore : nullptr}))
+        out.color = s->value;
+    if (auto s = latest({&tp.back, &rp.back, &cp.back, xp ? &xp->back : nullptr}))
+        out.back = s->value;
+    if (auto s = latest({&tp.align, &rp.align, &cp.align, xp ? &xp->align : nullptr}))
+        out.align = s->value;
+    if (auto s = latest({&tp.edges, &rp.edges, &cp.edges, xp ? &xp->edges : nullptr}))
+        out.edges = s->value;
+    out.text = m_fonts->capitals(out.font) ? cell.text.toUpper() : cell.text;
+    return out;
+}
+
+double VPDocument::resolvedColWidth(const OpenTable& t, int col) const
+{
+    const double w = t.colWidth[size_t(col - 1)];
+    if (!std::isnan(w))
+        return std::max(0.0, w);
+    // Columns without a width share what the others leave of the printable width.
+    double used = 0;
+    int unset = 0;
+    for (double cw : t.colWidth) {
+        if (std::isnan(cw))
+            ++unset;
+        else
+            used += std::max(0.0, cw);
+    }
+    const double W = printableWidth();
+    const double share = (W - used) / std::max(1, unset);
+    return share > 0 ? share : W / std::max(1, t.cols);
+}
+
+double VPDocument::cellTextHeight(int font, const QString& text, double width) const
+{
+    static thread_local std::vector<QString> lines;
+    wrapText(*m_fonts, font, text, width - 2 * CellPadX, lines);
+    return double(std::max<size_t>(1, lines.size())) * m_fonts->lineHeight(font) + 2 * CellPadY;
+}
+
+double VPDocument::naturalRowHeight(const OpenTable& t, int r) const
+{
+    double h = 0;
+    for (int c = 1; c <= t.cols;) {
+        const OpenTable::Cell& cell = t.cell(r, c);
+        const int span = std::clamp(cell.colSpan, 1, t.cols - c + 1);
+        if (cell.rowSpan <= 1) {
+            double w = 0;
+            for (int k = c; k < c + span; ++k)
+                w += resolvedColWidth(t, k);
+            const ResolvedCell rc = resolveCell(t, r, c);
+            h = std::max(h, cellTextHeight(rc.font, rc.text, w));
+        }
+        c += span;
+    }
+    return h;
+}
+
+QVariant VPDocument::TableCell(int setting, int row1, int col1, int row2, int col2) const
+{
+    Q_UNUSED(row2);
+    Q_UNUSED(col2);
+    if (m_table) {
+        const OpenTable& t = *m_table;
+        if (setting == TableRows)
+            return t.rows;
+        if (setting == TableCols)
+            return t.cols;
+        if (setting == ColWidth) {
+            if (col1 < 1 || col1 > t.cols)
+                return QVariant();
+            return resolvedColWidth(t, col1);
+        }
+        if (setting == ColAlign) {
+            const Slot<int>* s = col1 >= 1 && col1 <= t.cols
+                                     ? latest({&t.tableProps.align, &t.colProps[size_t(col1 - 1)].align})
+                                     : latest({&t.tableProps.align});
+            return s ? s->value : int(AlignLeftMiddle);
+        }
+        if (setting == RowHeight) {
+            auto one = [&](int r) { return std::max(t.setHeight(r), naturalRowHeight(t, r)); };
+            if (row1 == 0) {
+                double sum = 0;
+                for (int r = 1; r <= t.rows; ++r)
+                    sum += one(r);
+                return sum;
+            }
+            if (row1 > t.rows)
+                return QVariant();
+            return one(row1);
+        }
+        if (setting == RowIsHeader)
+            return row1 >= 1 && row1 <= t.rows ? QVariant(t.header[size_t(row1 - 1)] != 0) : QVariant();
+        const int r = std::max(1, row1);
+        const int c = std::max(1, col1);
+        if (r > t.rows || c > t.cols)
+            return QVariant();
+        const OpenTable::Cell& cell = t.cell(r, c);
+        switch (setting) {
+        case CellText: return cell.text;
+        case ColSpan: return cell.colSpan;
+        case RowSpan: return cell.rowSpan;
+        default: break;
+        }
+        const ResolvedCell rc = resolveCell(t, r, c);
+        switch (setting) {
+        case CellAlign: return rc.align;
+        case CellFontName: return rc.spec.name;
+        case CellFontSize: return rc.spec.size;
+        case CellFontBold: return rc.spec.bold;
+        case CellFontItalic: return rc.spec.italic;
+        case CellFontUnderline: return rc.spec.underline;
+        case CellTextColor: return colorToVariant(rc.color);
+        case CellBackColor: return qAlpha(rc.back) ? colorToVariant(rc.back) : QVariant();
+        case CellEdges: return rc.edges;
+        default: return QVariant();
+        }
+    }
+
+    if (m_tables.empty())
+        return QVariant();
+    const TableOut& t = m_tables.back();
+    switch (setting) {
+    case TableRows: return t.rows;
+    case TableCols: return t.cols;
+    case ColWidth: return col1 >= 1 && col1 <= t.cols ? QVariant(t.colWidths[size_t(col1 - 1)]) : QVariant();
+    case RowHeight:
+        if (row1 == 0) {
+            double sum = 0;
+            for (double h : t.rowHeights)
+                sum += h;
+            return sum;
+        }
+        return row1 <= t.rows ? QVariant(t.rowHeights[size_t(row1 - 1)]) : QVariant();
+    case RowIsHeader: return row1 >= 1 && row1 <= t.rows ? QVariant(bool(t.header[size_t(row1 - 1)])) : QVariant();
+    default: break;
+    }
+    const int r = std::max(1, row1);
+    const int c = std::max(1, col1);
+    if (r > t.rows || c > t.cols)
+        return QVariant();
+    const TableCellOut& cell = t.cell(r, c);
+    const FontSpec& spec = m_fonts->spec(cell.font);
+    switch (setting) {
+    case CellText: return cell.text;
+    case ColSpan: return cell.colSpan;
+    case RowSpan: return cell.rowSpan;
+    case CellAlign:
+    case ColAlign: return cell.align;
+    case CellFontName: return spec.name;
+    case CellFontSize: return spec.size;
+    case CellFontBold: return spec.bold;
+    case CellFontItalic: return spec.italic;
+    case CellFontUnderline: return spec.underline;
+    case CellTextColor: return colorToVariant(cell.color);
+    case CellBackColor: return qAlpha(cell.back) ? colorToVariant(cell.back) : QVariant();
+    case CellEdges: return cell.edges;
+    default: return QVariant();
+    }
+}
+
+void VPDocument::EndTable()
+{
+    if (!m_table)
+        return;
+    if (!m_line.empty())
+        flushLine();
+    std::unique_ptr<OpenTable> open = std::move(m_table);
+    const OpenTable& t = *open;
+
+    TableOut out;
+    out.rows = t.rows;
+    out.cols = t.cols;
+    out.border = m_tableBorder;
+    out.pen = m_tablePen;
+    out.penLR = m_tablePenLR;
+    out.penTB = m_tablePenTB;
+    out.colWidths.resize(size_t(t.cols));
+    for (int c = 1; c <= t.cols; ++c)
+        out.colWidths[size_t(c - 1)] = resolvedColWidth(t, c);
+    out.setHeights.resize(size_t(t.rows));
+    out.header.resize(size_t(t.rows));
+    for (int r = 1; r <= t.rows; ++r) {
+        out.setHeights[size_t(r - 1)] = t.setHeight(r);
+        out.header[size_t(r - 1)] = t.header[size_t(r - 1)] != 0;
+    }
+    out.cells.resize(t.cells.size());
+    for (int r = 1; r <= t.rows; ++r)
+        for (int c = 1; c <= t.cols; ++c) {
+            const ResolvedCell rc = resolveCell(t, r, c);
+            TableCellOut& oc = out.cells[size_t((r - 1) * t.cols + (c - 1))];
+            oc.text = rc.text;
+            oc.font = rc.font;
+            oc.color = rc.color;
+            oc.back = rc.back;
+            oc.align = rc.align;
+            oc.edges = rc.edges;
+            oc.colSpan = t.cell(r, c).colSpan;
+            oc.rowSpan = t.cell(r, c).rowSpan;
+        }
+    open.reset();
+
+    // Spans: clip them to the table and mark the cells they cover.
+    for (int r = 1; r <= out.rows; ++r)
+        for (int c = 1; c <= out.cols; ++c) {
+            TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
+            if (cell.covered) {
+                cell.colSpan = cell.rowSpan = 1;
+                continue;
+            }
+            cell.colSpan = std::min(cell.colSpan, out.cols - c + 1);
+            cell.rowSpan = std::min(cell.rowSpan, out.rows - r + 1);
+            for (int rr = r; rr < r + cell.rowSpan; ++rr)
+                for (int cc = c; cc < c + cell.colSpan; ++cc)
+                    if (rr != r || cc != c)
+                        out.cells[size_t((rr - 1) * out.cols + (cc - 1))].covered = true;
+        }
+
+    // Row heights: the tallest cell of the row, at least the height set; a
+    // cell spanning rows gives any height it still needs to its last row.
+    out.rowHeights.assign(size_t(out.rows), 0.0);
+    auto spanWidth = [&](int c, int span) {
+        double w = 0;
+        for (int k = c; k < c + span; ++k)
+            w += out.colWidths[size_t(k - 1)];
+        return w;
+    };
+    for (int r = 1; r <= out.rows; ++r)
+        for (int c = 1; c <= out.cols; ++c) {
+            const TableCellOut& cell = out.cell(r, c);
+            if (cell.covered || cell.rowSpan > 1)
+                continue;
+            double& h = out.rowHeights[size_t(r - 1)];
+            h = std::max(h, cellTextHeight(cell.font, cell.text, spanWidth(c, cell.colSpan)));
+        }
+    for (int r = 1; r <= out.rows; ++r)
+        out.rowHeights[size_t(r - 1)] = std::max(out.rowHeights[size_t(r - 1)], out.setHeights[size_t(r - 1)]);
+    for (int r = 1; r <= out.rows; ++r)
+        for (int c = 1; c <= out.cols; ++c) {
+            const TableCellOut& cell = out.cell(r, c);
+            if (cell.covered || cell.rowSpan <= 1)
+                continue;
+            const double need = cellTextHeight(cell.font, cell.text, spanWidth(c, cell.colSpan));
+            double have = 0;
+            for (int k = r; k < r + cell.rowSpan; ++k)
+                have += out.rowHeights[size_t(k - 1)];
+            if (need > have)
+                out.rowHeights[size_t(r + cell.rowSpan - 2)] += need - have;
+        }
+
+    const int align = m_tableAlign == TableFollowsText ? horizontalOf(m_textAlign) : m_tableAlign;
+    const double slack = printableWidth() - out.width();
+    out.left = m_marginLeft + (align == 0 ? 0.0 : align == 1 ? slack / 2.0 : slack);
+
+    m_tables.push_back(std::move(out));
+    placeTable(m_tables.back());
+    Block b;
+    b.kind = Block::Table;
+    b.table = int(m_tables.size()) - 1;
+    m_flow.push_back(std::move(b));
+    documentChanged();
+}
+
+void VPDocument::placeTable(TableOut& t)
+{
+    const int tableIndex = int(m_tables.size()) - 1;
+    t.firstPage = PageCount();
+    t.lastPage = PageCount();
+    if (t.rows == 0 || t.cols == 0)
+        return;
+
+    struct Placement
+    {
+        int row;
+        int page;     // index into m_pages
+        double y;
+        bool repeated;
+    };
+    std::vector<Placement> placed;
+    placed.reserve(size_t(t.rows) + 8);
+
+    const double top = bodyTop();
+    const double bottom = bodyBottom();
+    int page = PageCount() - 1;
+    double y = m_y;
+    double pageStart = top;   // below the repeated header rows
+    auto height = [&](int r) { return t.rowHeights[size_t(r - 1)]; };
+
+    auto breakPage = [&](int beforeRow) {
+        addPage();
+        page = PageCount() - 1;
+        y = top;
+        for (int r = 1; r < beforeRow; ++r)
+            if (t.header[size_t(r - 1)]) {
+                placed.push_back(Placement{r, page, y, true});
+                y += height(r);
+            }
+        pageStart = y;
+    };
+
+    int r = 1;
+    while (r <= t.rows) {
+        // Rows joined by a row span go together.
+        int end = r;
+        for (int k = r; k <= end; ++k)
+            for (int c = 1; c <= t.cols; ++c) {
+                const TableCellOut& cell = t.cell(k, c);
+                if (!cell.covered && cell.rowSpan > 1)
+                    end = std::max(end, k + cell.rowSpan - 1);
+            }
+        double H = 0;
+        bool allHeader = true;
+        for (int k = r; k <= end; ++k) {
+            H += height(k);
+            allHeader = allHeader && t.header[size_t(k - 1)];
+        }
+        // A header row does not stay alone at the foot of a page.
+        const double need = H + (allHeader && end < t.rows ? height(end + 1) : 0.0);
+        if (y + need > bottom + LayoutEps && y > pageStart + LayoutEps)
+            breakPage(r);
+        if (y + H > bottom + LayoutEps && end > r) {
+            for (int k = r; k <= end; ++k) {
+                if (y + height(k) > bottom + LayoutEps && y > pageStart + LayoutEps)
+                    breakPage(k);
+                placed.push_back(Placement{k, page, y, false});
+                y += height(k);
+            }
+        } else {
+            for (int k = r; k <= end; ++k) {
+                placed.push_back(Placement{k, page, y, false});
+                y += height(k);
+            }
+        }
+        r = end + 1;
+    }
+    m_y = y;
+    t.firstPage = placed.empty() ? PageCount() : placed.front().page + 1;
+    t.lastPage = PageCount();
+
+    // Top and bottom of the table on each of its pages.
+    std::vector<double> segTop(m_pages.size(), -1), segBottom(m_pages.size(), -1);
+    for (const Placement& p : placed) {
+        if (segTop[size_t(p.page)] < 0)
+            segTop[size_t(p.page)] = p.y;
+        segBottom[size_t(p.page)] = p.y + height(p.row);
+    }
+    std::vector<double> colX(size_t(t.cols) + 1);
+    colX[0] = t.left;
+    for (int c = 1; c <= t.cols; ++c)
+        colX[size_t(c)] = colX[size_t(c - 1)] + t.colWidths[size_t(c - 1)];
+
+    FontTable& fonts = *m_fonts;
+    std::vector<QString> lines;
+
+    auto emitCell = [&](Page& pg, int pageIndex, int row, int col, const TableCellOut& cell, const QRectF& rect,
+                        bool withText, bool repeated) {
+        if (rect.width() <= 0)
+            return;
+        pg.cells.push_back(CellBox{tableIndex, row, col, rect, repeated});
+        if (qAlpha(cell.back))
+            pg.fills.push_back(FillItem{rect, cell.back});
+
+        const bool topOuter = std::abs(rect.top() - segTop[size_t(pageIndex)]) < LayoutEps;
+        const bool bottomOuter = std::abs(rect.bottom() - segBottom[size_t(pageIndex)]) < LayoutEps;
+        const bool leftOuter = col == 1;
+        const bool rightOuter = col + cell.colSpan - 1 == t.cols;
+        auto line = [&](const QLineF& l, double pen) {
+            if (pen > 0)
+                pg.lines.push_back(LineItem{l, pen, Black});
+        };
+        const QLineF topL(rect.topLeft(), rect.topRight());
+        const QLineF bottomL(rect.bottomLeft(), rect.bottomRight());
+        const QLineF leftL(rect.topLeft(), rect.bottomLeft());
+        const QLineF rightL(rect.topRight(), rect.bottomRight());
+        if (cell.edges == EdgesFromTable) {
+            const int B = t.border;
+            if (topOuter ? (B & BorderBox) : (B & BorderRows))
+                line(topL, topOuter ? t.penTB : t.pen);
+            if (leftOuter ? (B & BorderBox) : (B & BorderColumns))
+                line(leftL, leftOuter ? t.penLR : t.pen);
+            if (rightOuter && (B & BorderBox))
+                line(rightL, t.penLR);
+            if (bottomOuter && (B & BorderBox))
+                line(bottomL, t.penTB);
+        } else {
+            if (cell.edges & EdgeTop)
+                line(topL, topOuter ? t.penTB : t.pen);
+            if (cell.edges & EdgeLeft)
+                line(leftL, leftOuter ? t.penLR : t.pen);
+            if (cell.edges & EdgeRight)
+                line(rightL, rightOuter ? t.penLR : t.pen);
+            if (cell.edges & EdgeBottom)
+                line(bottomL, bottomOuter ? t.penTB : t.pen);
+        }
+
+        if (!withText || cell.text.isEmpty())
+            return;
+        const QRectF inner = rect.adjusted(CellPadX, CellPadY, -CellPadX, -CellPadY);
+        wrapText(fonts, cell.font, cell.text, inner.width(), lines);
+        const double lh = fonts.lineHeight(cell.font);
+        const double asc = fonts.ascent(cell.font);
+        const double total = double(lines.size()) * lh;
+        const int v = verticalOf(cell.align);
+        const double y0 = v == 0 ? inner.top() : v == 1 ? inner.bottom() - total : rect.center().y() - total / 2.0;
+        const int h = horizontalOf(cell.align);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].isEmpty())
+                continue;
+            const double w = fonts.width(cell.font, lines[i]);
+            const double x = h == 0 ? inner.left() : h == 1 ? inner.center().x() - w / 2.0 : inner.right() - w;
+            pg.texts.push_back(TextItem{QPointF(x, y0 + asc + double(i) * lh), w, lines[i], cell.font, cell.color,
+                                        tableIndex, row, col});
+        }
+    };
+
+    int lastPage = -1;
+    bool firstBody = false;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Placement& p = placed[i];
+        if (p.page != lastPage) {
+            lastPage = p.page;
+            firstBody = true;
+        }
+        const bool continuation = firstBody && !p.repeated && p.row > 1;
+        if (!p.repeated)
+            firstBody = false;
+        Page& pg = m_pages[size_t(p.page)];
+        // Height of rows r..r+span-1 as far as they follow on this page.
+        auto spannedHeight = [&](int fromRow, int span) {
+            double hsum = 0;
+            for (int j = 0; j < span; ++j) {
+                const size_t k = i + size_t(j);
+                if (k >= placed.size() || placed[k].page != p.page || placed[k].row != fromRow + j
+                    || placed[k].repeated != p.repeated)
+                    break;
+                hsum += height(fromRow + j);
+            }
+            return hsum;
+        };
+        for (int c = 1; c <= t.cols; ++c) {
+            const TableCellOut& cell = t.cell(p.row, c);
+            if (!cell.covered) {
+                const double w = colX[size_t(c - 1 + cell.colSpan)] - colX[size_t(c - 1)];
+                const QRectF rect(colX[size_t(c - 1)], p.y, w, spannedHeight(p.row, cell.rowSpan));
+                emitCell(pg, p.page, p.row, c, cell, rect, true, p.repeated);
+                continue;
+            }
+            if (!continuation)
+                continue;
+            // A cell spanning rows that a page break cut: its rest here, boxed, without text.
+            int ar = p.row, ac = c;
+            bool found = false;
+            for (int rr = p.row - 1; rr >= 1 && !found; --rr)
+                for (int cc = c; cc >= 1; --cc) {
+                    const TableCellOut& a = t.cell(rr, cc);
+                    if (!a.covered && rr + a.rowSpan - 1 >= p.row && cc + a.colSpan - 1 >= c) {
+                        ar = rr;
+                        ac = cc;
+                        found = true;
+                        break;
+                    }
+                }
+            if (!found || ac != c)
+                continue;
+            const TableCellOut& anchor = t.cell(ar, ac);
+            const double w = colX[size_t(ac - 1 + anchor.colSpan)] - colX[size_t(ac - 1)];
+            const QRectF rect(colX[size_t(ac - 1)], p.y, w, spannedHeight(p.row, ar + anchor.rowSpan - p.row));
+            emitCell(pg, p.page, ar, ac, anchor, rect, false, false);
+        }
+    }
+}
