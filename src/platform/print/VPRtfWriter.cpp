@@ -35,9 +35,11 @@ void escape(QByteArray& out, const QString& text)
         } else if (u < 0x80) {
             out += char(u);
         } else {
-            out += "\\u";
+            // in a group of its own, which the simpler RTF readers need to
+            // resume the text after it
+            out += "{\\u";
             out += QByteArray::number(int(qint16(u)));
-            out += '?';
+            out += "?}";
         }
     }
 }
