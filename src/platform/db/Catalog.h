@@ -24,6 +24,10 @@ struct ColumnDef
     ColumnKind kind = ColumnKind::Text;
     int size = 0;                  // defined size for Text
     QVariant defaultValue;         // Null: no default
+    // A default that is an SQL expression rather than a value (CURRENT_TIMESTAMP,
+    // date('now')), as the catalog reads it from a table; used when
+    // defaultValue is Null. Only ever SQL that came from a schema.
+    QString defaultSql;
     bool notNull = false;
     bool noCase = false;           // COLLATE NOCASE
     bool autoIncrement = false;
@@ -74,6 +78,10 @@ public:
     static QString quoteIdentifier(const QString& name);
 
 private:
+    QString canonicalName(const QString& name) const;   // as stored, empty when absent
+    QStringList referencingTables(const QString& table, const QStringList& columns) const;
+    void rebuildTable(const TableDef& before, const TableDef& after, const QStringList& dropped);
+
     Connection m_connection;
 };
 

@@ -60,10 +60,15 @@ public:
     // ATTACH of another file under an alias; the path is bound, never pasted.
     void attach(const QString& path, const QString& alias);
     void detach(const QString& alias);
+    // Attaches the file unless it is attached already, under a generated alias
+    // ("ext1", "ext2", ...), and returns the alias to write in SQL
+    // ("SELECT ... FROM " + alias + ".mDSHocsinh").
+    QString attachFile(const QString& path);
 
     bool inTransaction() const;
 
     sqlite3* handle() const;           // for the db layer's own classes only
+    OpenMode mode() const;
 
     bool operator==(const Connection& other) const { return m_impl == other.m_impl; }
 
@@ -72,6 +77,10 @@ private:
     std::shared_ptr<Impl> m_impl;
     friend class Statement;
     friend class Transaction;
+    // Opening without the lock marker, and with a full check whatever the size.
+    static Connection openFile(const QString& path, OpenMode mode, bool withMarker, bool fullCheck);
+    friend void compactInto(const QString& sourcePath, const QString& destinationPath);
+    friend bool isDatabaseFile(const QString& path);
 };
 
 // A prepared statement owning its sqlite3_stmt.
@@ -97,6 +106,7 @@ public:
     QString declaredType(int index) const;                // "" for expressions
     QVariant value(int index) const;
     QString sql() const;
+    sqlite3_stmt* handle() const;                         // for the db layer's own classes only
 
 private:
     Connection m_connection;

@@ -20,6 +20,7 @@ inline constexpr qint32 NoCurrentRecord = 3021;                // BOF or EOF is 
 inline constexpr qint32 ItemNotFound = 3265;                   // field or item not found by that name
 inline constexpr qint32 InvalidArgument = 3001;                // argument of the wrong kind or out of range
 inline constexpr qint32 NotAllowed = 3219;                     // operation not allowed in this context
+inline constexpr qint32 RowNotFound = qint32(0x80040E38);      // the row to update or delete is no longer there
 } // namespace ErrorCode
 
 struct DbError

@@ -41,6 +41,12 @@ public:
     void requery();                   // runs the query again; position to the first row
     LockType lockType() const;
     Connection connection() const;
+    // The one base table that a query over several tables writes to (ADO's
+    // "Unique Table"): its inserts, updates and deletes go there only.
+    // Without it, updates go to each table whose columns changed, found by
+    // that table's primary key, and deletes need a single base table.
+    void setUniqueTable(const QString& table);
+    QString uniqueTable() const;
 
     // Position. bof()/eof() follow ADO: both true on an empty (or fully
     // filtered) recordset.
@@ -48,6 +54,9 @@ public:
     bool eof() const;
     int recordCount() const;          // rows visible through the filter
     int absolutePosition() const;     // 1-based; -1 at BOF, -3 at EOF, -2 unknown
+    static constexpr int PositionBOF = -1;
+    static constexpr int PositionUnknown = -2;
+    static constexpr int PositionEOF = -3;
     void setAbsolutePosition(int position);   // 1..recordCount()
     void moveFirst();
     void moveLast();
@@ -98,6 +107,15 @@ public:
 private:
     struct Data;
     struct Cursor;
+
+    void ensureOpen(const QString& operation) const;
+    void sync() const;
+    void rebuildView() const;
+    int currentRow() const;
+    int currentRowChecked(const QString& operation) const;
+    bool leaveRow();
+    void checkUpdatable(const QString& operation) const;
+
     std::shared_ptr<Data> m_data;
     std::unique_ptr<Cursor> m_cursor;
 };

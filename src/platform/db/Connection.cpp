@@ -1,0 +1,606 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/AccessFunctions.h"
+#include "platform/db/LockMarker.h"
+#include "platform/db/SqliteSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace db {
+
+using detail::throwError;
+using detail::throwSqlite;
+
+namespace {
+
+// Files up to this size get a full quick check when they are opened; larger
+// ones only have their header and schema read (a damaged page shows up as
+// GeneralFailure when a statement reaches it).
+constexpr qint64 QuickCheckLimit = 64LL * 1024 * 1024;
+constexpr int BusyTimeoutMs = 5000;
+
+QString notFoundMessage(const QString& path)
+{
+    return u"Could not find file '"_s + path + u"'."_s;
+}
+
+// Runs a statement without parameters or rows of interest.
+int exec(sqlite3* handle, const char* sql)
+{
+    return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+}
+
+// Reads the schema (and, when asked, runs PRAGMA quick_check(1)) so that a
+// file that is not a database, or is damaged, fails here rather than at the
+// first statement: sqlite3_open_v2 itself reads nothing.
+void validate(sqlite3* handle, const QString& path, bool fullCheck)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_OK;
+    }
+    QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK && fullCheck) {
+        rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                const QString result = QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                if (result == u"ok"_s) {
+                    rc = SQLITE_OK;
+                } else {
+                    rc = SQLITE_CORRUPT;
+                    message = result;
+                }
+            } else {
+                message = QString::fromUtf8(sqlite3_errmsg(handle));
+            }
+        } else {
+            message = QString::fromUtf8(sqlite3_errmsg(handle));
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc != SQLITE_OK) {
+        throwError(ErrorCode::GeneralFailure,
+                   u"The file '"_s + path + u"' is not a database or is damaged ("_s + message + u")."_s,
+                   u"Open"_s);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+struct Connection::Impl
+{
+    sqlite3* db = nullptr;
+    QString path;
+    OpenMode mode = OpenMode::ReadWrite;
+    std::unique_ptr<LockMarker> marker;
+    // Attached files by alias (lower case): absolute path and lock marker.
+    struct Attached
+    {
+        QString alias;
+        QString path;
+        std::unique_ptr<LockMarker> marker;
+    };
+    std::map<QString, Attached> attached;
+    int savepointCounter = 0;
+    int aliasCounter = 0;
+
+    ~Impl() { close(); }
+
+    void close()
+    {
+        attached.clear();
+        if (db) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        marker.reset();
+    }
+};
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+Connection::Connection(const Connection&) = default;
+Connection& Connection::operator=(const Connection&) = default;
+
+Connection Connection::open(const QString& path, OpenMode mode)
+{
+    return Connection::openFile(path, mode, true, false);
+}
+
+bool Connection::isOpen() const
+{
+    return m_impl && m_impl->db;
+}
+
+void Connection::close()
+{
+    if (m_impl)
+        m_impl->close();
+}
+
+QString Connection::path() const
+{
+    return m_impl ? m_impl->path : QString();
+}
+
+sqlite3* Connection::handle() const
+{
+    return m_impl ? m_impl->db : nullptr;
+}
+
+int Connection::execute(const QString& sql, const Params& params)
+{
+    Statement statement(*this, sql);
+    statement.bindAll(params);
+    return statement.execute();
+}
+
+void Connection::executeScript(const QString& sql)
+{
+    if (!isOpen())
+        throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, u"ExecuteScript"_s);
+    char* error = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_exec(m_impl->db, utf8.constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"ExecuteScript"_s));
+    }
+}
+
+QVariant Connection::scalar(const QString& sql, const Params& params)
+{
+    Statement statement(*this, sql);
+    statement.bindAll(params);
+    if (!statement.step())
+        return QVariant();
+    QVariant value = statement.value(0);
+    statement.reset();
+    return value;
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return isOpen() ? sqlite3_last_insert_rowid(m_impl->db) : 0;
+}
+
+void Connection::attach(const QString& path, const QString& alias)
+{
+    const QString op = u"Attach"_s;
+    if (!isOpen())
+        throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, op);
+    if (!detail::isPlainIdentifier(alias) || alias.compare(u"main"_s, Qt::CaseInsensitive) == 0
+        || alias.compare(u"temp"_s, Qt::CaseInsensitive) == 0) {
+        throwError(ErrorCode::InvalidArgument, u"'"_s + alias + u"' cannot name an attached database."_s, op);
+    }
+    if (m_impl->attached.count(alias.toLower()))
+        throwError(ErrorCode::NotAllowed, u"The name '"_s + alias + u"' is already attached."_s, op);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op);
+    const QString absolute = info.absoluteFilePath();
+    execute(u"ATTACH DATABASE ? AS "_s + alias, {absolute});
+    try {
+        scalar(u"SELECT count(*) FROM "_s + alias + u".sqlite_master"_s);
+    } catch (const DbException& e) {
+        try {
+            execute(u"DETACH DATABASE "_s + alias);
+        } catch (const DbException&) {
+        }
+        throwError(ErrorCode::GeneralFailure,
+                   u"The file '"_s + absolute + u"' is not a database or is damaged ("_s + e.description()
+                       + u")."_s,
+                   op);
+    }
+    Impl::Attached entry;
+    entry.alias = alias;
+    entry.path = absolute;
+    entry.marker = std::make_unique<LockMarker>(absolute);
+    m_impl->attached.emplace(alias.toLower(), std::move(entry));
+}
+
+void Connection::detach(const QString& alias)
+{
+    const QString op = u"Detach"_s;
+    if (!isOpen())
+        throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, op);
+    if (!detail::isPlainIdentifier(alias))
+        throwError(ErrorCode::InvalidArgument, u"'"_s + alias + u"' cannot name an attached database."_s, op);
+    execute(u"DETACH DATABASE "_s + alias);
+    m_impl->attached.erase(alias.toLower());
+}
+
+QString Connection::attachFile(const QString& path)
+{
+    if (!isOpen())
+        throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, u"Attach"_s);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const auto& [key, entry] : m_impl->attached) {
+        if (entry.path == absolute)
+            return entry.alias;
+    }
+    QString alias;
+    do {
+        alias = u"ext"_s + QString::number(++m_impl->aliasCounter);
+    } while (m_impl->attached.count(alias));
+    attach(path, alias);
+    return alias;
+}
+
+Connection::OpenMode Connection::mode() const
+{
+    return m_impl ? m_impl->mode : OpenMode::ReadWrite;
+}
+
+bool Connection::inTransaction() const
+{
+    return isOpen() && sqlite3_get_autocommit(m_impl->db) == 0;
+}
+
+// ---------------------------------------------------------------------------
+
+Connection Connection::openFile(const QString& path, Connection::OpenMode mode, bool withMarker, bool fullCheck)
+{
+    const QString op = u"Open"_s;
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isDir())
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op);
+    const bool exists = info.exists();
+    if (!exists && mode != Connection::OpenMode::Create)
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op);
+    // An absolute path never reads as a "file:" URI.
+    const QString absolute = info.absoluteFilePath();
+
+    int flags = SQLITE_OPEN_EXRESCODE;
+    switch (mode) {
+    case Connection::OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case Connection::OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Connection::OpenMode::Create:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    }
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(absolute.toUtf8().constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                       : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
+        throwError(ErrorCode::GeneralFailure,
+                   u"The file '"_s + absolute + u"' cannot be opened ("_s + message + u")."_s, op);
+    }
+    try {
+        sqlite3_extended_result_codes(handle, 1);
+        sqlite3_busy_timeout(handle, BusyTimeoutMs);
+        validate(handle, absolute, exists && (fullCheck || QFileInfo(absolute).size() <= QuickCheckLimit));
+        rc = exec(handle, "PRAGMA foreign_keys=ON");
+        if (rc == SQLITE_OK)
+            rc = detail::registerAccessFunctions(handle);
+        if (rc != SQLITE_OK)
+            throwSqlite(handle, rc, op);
+    } catch (...) {
+        sqlite3_close_v2(handle);
+        throw;
+    }
+
+    Connection connection;
+    connection.m_impl = std::make_shared<Connection::Impl>();
+    connection.m_impl->db = handle;
+    connection.m_impl->path = absolute;
+    connection.m_impl->mode = mode;
+    if (withMarker)
+        connection.m_impl->marker = std::make_unique<LockMarker>(absolute);
+    return connection;
+}
+
+// ---------------------------------------------------------------------------
+
+Statement::Statement(const Connection& connection, const QString& sql)
+    : m_connection(connection)
+{
+    const QString op = u"Prepare"_s;
+    sqlite3* handle = connection.handle();
+    if (!handle)
+        throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, op);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
+    if (rc != SQLITE_OK)
+        throwSqlite(handle, rc, op);
+    if (!m_stmt)
+        throwError(ErrorCode::CommandError, u"The statement is empty."_s, op);
+    // A second statement after the first is refused, never run silently.
+    const char* end = utf8.constData() + utf8.size();
+    if (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const int rc2 = sqlite3_prepare_v2(handle, tail, int(end - tail), &next, nullptr);
+        const bool more = rc2 != SQLITE_OK || next != nullptr;
+        sqlite3_finalize(next);
+        if (more) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throwError(ErrorCode::CommandError, u"Characters found after the end of the SQL statement."_s, op);
+        }
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_connection(std::move(other.m_connection))
+    , m_stmt(std::exchange(other.m_stmt, nullptr))
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_connection = std::move(other.m_connection);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+    }
+    return *this;
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    if (!m_stmt)
+        throwError(ErrorCode::ObjectClosed, u"The statement is not prepared."_s, u"Bind"_s);
+    if (index < 1 || index > sqlite3_bind_parameter_count(m_stmt))
+        throwError(ErrorCode::InvalidArgument, u"There is no parameter "_s + QString::number(index) + u"."_s,
+                   u"Bind"_s);
+    detail::bindValue(m_stmt, index, value);
+}
+
+void Statement::bind(const QString& name, const QVariant& value)
+{
+    if (!m_stmt)
+        throwError(ErrorCode::ObjectClosed, u"The statement is not prepared."_s, u"Bind"_s);
+    const int index = sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
+    if (index == 0)
+        throwError(ErrorCode::InvalidArgument, u"There is no parameter named "_s + name + u"."_s, u"Bind"_s);
+    detail::bindValue(m_stmt, index, value);
+}
+
+void Statement::bindAll(const Params& params)
+{
+    if (!m_stmt)
+        throwError(ErrorCode::ObjectClosed, u"The statement is not prepared."_s, u"Bind"_s);
+    const int count = sqlite3_bind_parameter_count(m_stmt);
+    if (params.size() != count) {
+        throwError(ErrorCode::InvalidArgument,
+                   u"The statement takes "_s + QString::number(count) + u" parameters; "_s
+                       + QString::number(params.size()) + u" were given."_s,
+                   u"Bind"_s);
+    }
+    for (int i = 0; i < count; ++i)
+        detail::bindValue(m_stmt, i + 1, params.at(i));
+}
+
+bool Statement::step()
+{
+    if (!m_stmt || !m_connection.isOpen())
+        throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, u"Execute"_s);
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection.handle()));
+    sqlite3_reset(m_stmt);
+    throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"Execute"_s));
+}
+
+void Statement::reset()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+}
+
+int Statement::execute()
+{
+    while (step()) {
+    }
+    const int changed = sqlite3_stmt_readonly(m_stmt) ? 0 : sqlite3_changes(m_connection.handle());
+    sqlite3_reset(m_stmt);
+    return changed;
+}
+
+int Statement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Statement::columnName(int index) const
+{
+    return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, index)) : QString();
+}
+
+QString Statement::declaredType(int index) const
+{
+    return m_stmt ? QString::fromUtf8(sqlite3_column_decltype(m_stmt, index)) : QString();
+}
+
+QVariant Statement::value(int index) const
+{
+    if (!m_stmt || index < 0 || index >= sqlite3_column_count(m_stmt))
+        throwError(ErrorCode::ItemNotFound, u"There is no column "_s + QString::number(index) + u"."_s,
+                   u"Value"_s);
+    if (sqlite3_column_type(m_stmt, index) == SQLITE_INTEGER) {
+        const qint64 v = sqlite3_column_int64(m_stmt, index);
+        // A Boolean column holding 1 (the SQL keyword TRUE) reads as -1 like every true.
+        if (v > 0 && detail::isBooleanDeclaredType(QString::fromUtf8(sqlite3_column_decltype(m_stmt, index))))
+            return QVariant(qint64(-1));
+        return QVariant(v);
+    }
+    return detail::columnValue(m_stmt, index);
+}
+
+QString Statement::sql() const
+{
+    return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();
+}
+
+sqlite3_stmt* Statement::handle() const
+{
+    return m_stmt;
+}
+
+// ---------------------------------------------------------------------------
+
+Transaction::Transaction(const Connection& connection)
+    : m_connection(connection)
+{
+    if (!connection.isOpen())
+        throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, u"BeginTrans"_s);
+    if (connection.inTransaction()) {
+        m_savepoint = u"tessarin_sp"_s + QString::number(++connection.m_impl->savepointCounter);
+        m_connection.execute(u"SAVEPOINT "_s + m_savepoint);
+    } else {
+        m_connection.execute(connection.m_impl->mode == Connection::OpenMode::ReadOnly ? u"BEGIN"_s
+                                                                                       : u"BEGIN IMMEDIATE"_s);
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        throwError(ErrorCode::NotAllowed, u"The transaction has already ended."_s, u"CommitTrans"_s);
+    if (!m_savepoint.isEmpty()) {
+        m_connection.execute(u"RELEASE "_s + m_savepoint);
+        m_done = true;
+        return;
+    }
+    try {
+        m_connection.execute(u"COMMIT"_s);
+    } catch (const DbException&) {
+        // A refused commit (a deferred key check, a full disk) leaves nothing half done.
+        m_done = true;
+        if (m_connection.inTransaction()) {
+            try {
+                m_connection.execute(u"ROLLBACK"_s);
+            } catch (const DbException&) {
+            }
+        }
+        throw;
+    }
+    m_done = true;
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (!m_connection.isOpen() || !m_connection.inTransaction())
+        return;   // SQLite already rolled back (or the connection went away)
+    if (!m_savepoint.isEmpty()) {
+        m_connection.execute(u"ROLLBACK TO "_s + m_savepoint);
+        m_connection.execute(u"RELEASE "_s + m_savepoint);
+    } else {
+        m_connection.execute(u"ROLLBACK"_s);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void compactInto(const QString& sourcePath, const QString& destinationPath)
+{
+    const QString op = u"Compact"_s;
+    const QFileInfo source(sourcePath);
+    if (!source.isFile())
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(sourcePath), op);
+    const QFileInfo destination(destinationPath);
+    if (destinationPath.isEmpty() || destination.isDir() || !destination.absoluteDir().exists())
+        throwError(ErrorCode::GeneralFailure,
+                   u"The destination '"_s + destinationPath + u"' cannot be written."_s, op);
+
+    Connection connection = Connection::openFile(sourcePath, Connection::OpenMode::ReadOnly, false, false);
+
+    // VACUUM INTO accepts an existing empty file: reserve a unique name beside the destination.
+    QTemporaryFile temporary(destination.absoluteFilePath() + u".XXXXXX.tmp"_s);
+    temporary.setAutoRemove(false);
+    if (!temporary.open())
+        throwError(ErrorCode::GeneralFailure,
+                   u"The destination '"_s + destinationPath + u"' cannot be written ("_s
+                       + temporary.errorString() + u")."_s,
+                   op);
+    const QString temporaryPath = temporary.fileName();
+    temporary.close();
+    try {
+        connection.execute(u"VACUUM INTO ?"_s, {temporaryPath});
+    } catch (const DbException& e) {
+        connection.close();
+        QFile::remove(temporaryPath);
+        throwError(e.number(), e.description(), op);
+    }
+    connection.close();
+
+    QFile::setPermissions(temporaryPath, QFile::permissions(sourcePath));
+    const int fd = ::open(QFile::encodeName(temporaryPath).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(QFile::encodeName(temporaryPath).constData(),
+                 QFile::encodeName(destination.absoluteFilePath()).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporaryPath);
+        throwError(ErrorCode::GeneralFailure,
+                   u"The destination '"_s + destinationPath + u"' cannot be written ("_s + reason + u")."_s, op);
+    }
+}
+
+bool isDatabaseFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    try {
+        Connection::openFile(path, Connection::OpenMode::ReadOnly, false, true);
+        return true;
+    } catch (const DbException&) {
+        return false;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,63 @@
+#pragma once
+// Filter, find and sort expressions of the client recordset, evaluated on rows
+// held in memory. Internal to the database layer (the tests use it directly).
+//
+// Filter grammar (names without regard to case, [bracketed] names allowed,
+// keywords in any case):
+//   expr       := term { OR term }
+//   term       := factor { AND factor }
+//   factor     := '(' expr ')' | comparison
+//   comparison := field op value | field [NOT] LIKE text | field IS [NOT] NULL
+//   op         := = | <> | < | > | <= | >=
+//   value      := 'text' (quotes doubled inside) | number | #date# | NULL | TRUE | FALSE
+// "field = Null" is true for Null, "field <> Null" for every other value; any
+// other comparison with Null is false. Text compares without regard to case.
+// LIKE takes '*' or '%' for any run of characters. #dates# are read as
+// YYYY-MM-DD or month first (#5/31/2004#), as Access reads them, and compare
+// with dates stored as text. TRUE is -1 and FALSE 0; a Boolean field equals
+// TRUE when it is non-zero.
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace db::detail {
+
+// Resolves a field name to its column index, -1 when unknown.
+using FieldResolver = std::function<int(const QString&)>;
+
+class RecordFilter
+{
+public:
+    RecordFilter() = default;   // matches every row
+
+    // Throws DbException: InvalidArgument for a malformed expression,
+    // ItemNotFound for an unknown field. An empty expression matches all.
+    static RecordFilter parse(const QString& expression, const FieldResolver& resolve);
+
+    bool isEmpty() const { return !m_root; }
+    // `row` points at the row's values, indexed by column.
+    bool matches(const QVariant* row) const;
+
+    struct Node;
+
+private:
+    std::shared_ptr<const Node> m_root;
+};
+
+struct SortKey
+{
+    int column = 0;
+    bool descending = false;
+};
+
+// "a, b DESC, [c] ASC"; empty gives no keys. Throws like RecordFilter::parse.
+QList<SortKey> parseSort(const QString& sort, const FieldResolver& resolve);
+
+// Order of two values for sorting: Null first, then numbers by value, then
+// text without regard to case, then bytes.
+int compareForSort(const QVariant& a, const QVariant& b);
+
+} // namespace db::detail

@@ -1,0 +1,45 @@
+#pragma once
+// Internal helpers of the database layer shared by its classes: turning SQLite
+// result codes into DbException, binding and reading values. Not for use
+// outside src/platform/db.
+#include "platform/db/DbError.h"
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::detail {
+
+// "Tessarin.Db." + operation.
+QString errorSource(const QString& operation);
+
+// The error number for an SQLite result code and its message.
+qint32 errorNumber(int resultCode, const QString& message);
+
+// Throws the error of the last failed call on `handle` (or of `resultCode`
+// when the handle has no message, e.g. a failed open).
+[[noreturn]] void throwSqlite(sqlite3* handle, int resultCode, const QString& operation);
+[[noreturn]] void throwError(qint32 number, const QString& description, const QString& operation);
+
+// The value as the database layer keeps it: Null stays Null, booleans become
+// -1/0, whole numbers qint64, decimals double, dates ISO text
+// (YYYY-MM-DD, YYYY-MM-DD HH:MM:SS, a time alone on 1899-12-30), text QString,
+// bytes QByteArray. Other types are turned into text.
+QVariant normalizeValue(const QVariant& value);
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+QVariant columnValue(sqlite3_stmt* stmt, int index);
+
+// True for the declared types that hold Booleans (BOOLEAN, BIT, YESNO, LOGICAL).
+bool isBooleanDeclaredType(const QString& declaredType);
+
+// "name" with inner double quotes doubled.
+QString quoteIdentifier(const QString& name);
+
+// True for a plain identifier: a letter or underscore, then letters, digits,
+// underscores.
+bool isPlainIdentifier(const QString& name);
+
+} // namespace db::detail
