@@ -558,6 +558,38 @@ TEST(VPTable, RowsJoinedByASpanMoveToTheNextPageTogether)
     EXPECT_EQ(boxesOf(doc.page(2), 4, 2).size(), 1u);
 }
 
+TEST(VPTable, RowSpanTallerThanAPageContinuesInABoxOfItsOwn)
+{
+    VPDocument doc;
+    a4WithMargins(doc);
+    doc.StartDoc();
+    doc.setTableBorder(BorderAll);
+    doc.StartTable();
+    doc.setTableCell(TableRows, 80);
+    doc.setTableCell(TableCols, 2);
+    doc.setTableCell(RowHeight, 0, 0, 300);
+    doc.setTableCell(RowSpan, 1, 1, 80);
+    doc.setTableCell(CellText, 1, 1, u"Toán"_s);
+    for (int r = 1; r <= 80; ++r)
+        doc.setTableCell(CellText, r, 2, QString::number(r));
+    doc.EndTable();
+    doc.EndDoc();
+
+    ASSERT_EQ(doc.PageCount(), 2);
+    const auto first = boxesOf(doc.page(1), 1, 1);
+    const auto rest = boxesOf(doc.page(2), 1, 1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_NEAR(first[0].rect.top(), doc.MarginTop(), kTol);
+    EXPECT_NEAR(rest[0].rect.top(), doc.MarginTop(), kTol);
+    EXPECT_NEAR(first[0].rect.height() + rest[0].rect.height(), 80 * 300, kTol);
+    int page = 0;
+    EXPECT_TRUE(findText(doc, u"Toán"_s, &page));
+    EXPECT_EQ(page, 1);   // the text stands in the first part only
+    EXPECT_TRUE(findText(doc, u"80"_s, &page));
+    EXPECT_EQ(page, 2);
+}
+
 TEST(VPTable, BorderCodesDrawBoxRowsAndColumns)
 {
     struct Case { int border; int lines; };

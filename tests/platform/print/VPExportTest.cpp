@@ -7,7 +7,9 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -156,6 +158,14 @@ void roomList(VPDocument& doc)
 
 bool haveTool(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 QString pdfText(const QString& path, int page = 0)
 {
     QProcess p;
@@ -296,4 +306,40 @@ TEST(VPPdf, RenderHoldsVietnameseTextsOnTheirPages)
     for (const QString& s : {u"Phòng thi số : 2"_s, u"PHIẾU BÁO ĐIỂM"_s, u"Trang 2"_s})
         EXPECT_TRUE(page2.contains(s)) << s.toStdString() << "\n--- in ---\n" << page2.toStdString();
     EXPECT_FALSE(page1.contains(u"Phòng thi số : 2"_s));
+}
+
+TEST(VPPdf, LandscapePagesKeepTheirPaperAndPrintingGoesThroughAPrinter)
+{
+    testsupport::TempDir dir;
+    VPDocument doc;
+    roomList(doc);   // A4 landscape
+    doc.EndDoc();
+
+    const QString saved = dir.file(u"saved.pdf"_s);
+    ASSERT_TRUE(savePdf(doc, saved));
+    const QString printed = dir.file(u"printed.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    ASSERT_TRUE(printDocument(doc, printer));
+    ASSERT_TRUE(QFile::exists(printed));
+
+    if (!haveTool(u"pdfinfo"_s) || !haveTool(u"pdftotext"_s))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    for (const QString& file : {saved, printed}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString info = runTool(u"pdfinfo"_s, {file});
+        EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+2\\n"_s))) << info.toStdString();
+        const QRegularExpressionMatch size =
+            QRegularExpression(u"Page size:\\s+([0-9.]+) x ([0-9.]+) pts"_s).match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        const QString rot = QRegularExpression(u"Page rot:\\s+(\\d+)"_s).match(info).captured(1);
+        const bool turned = rot == u"90"_s || rot == u"270"_s;
+        const double w = size.captured(turned ? 2 : 1).toDouble();
+        const double h = size.captured(turned ? 1 : 2).toDouble();
+        EXPECT_NEAR(w, 841.9, 1.0);   // A4 on its side
+        EXPECT_NEAR(h, 595.3, 1.0);
+        const QString page1 = pdfText(file, 1);
+        EXPECT_TRUE(page1.contains(u"Nguyễn Văn Ánh"_s)) << page1.toStdString();
+    }
 }
