@@ -275,7 +275,8 @@ Connection Connection::openFile(const QString& path, Connection::OpenMode mode, 
     // An absolute path never reads as a "file:" URI.
     const QString absolute = info.absoluteFilePath();
 
-    int flags = SQLITE_OPEN_EXRESCODE;
+    // One thread uses a connection at a time: SQLite need not lock it on every call.
+    int flags = SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case Connection::OpenMode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;
@@ -359,6 +360,7 @@ Statement::~Statement()
 Statement::Statement(Statement&& other) noexcept
     : m_connection(std::move(other.m_connection))
     , m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_booleanColumns(std::move(other.m_booleanColumns))
 {
 }
 
@@ -368,6 +370,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         sqlite3_finalize(m_stmt);
         m_connection = std::move(other.m_connection);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_booleanColumns = std::move(other.m_booleanColumns);
     }
     return *this;
 }
@@ -459,8 +462,16 @@ QVariant Statement::value(int index) const
     if (sqlite3_column_type(m_stmt, index) == SQLITE_INTEGER) {
         const qint64 v = sqlite3_column_int64(m_stmt, index);
         // A Boolean column holding 1 (the SQL keyword TRUE) reads as -1 like every true.
-        if (v > 0 && detail::isBooleanDeclaredType(QString::fromUtf8(sqlite3_column_decltype(m_stmt, index))))
-            return QVariant(qint64(-1));
+        if (v > 0) {
+            if (m_booleanColumns.empty()) {
+                const int count = sqlite3_column_count(m_stmt);
+                m_booleanColumns.resize(size_t(count));
+                for (int i = 0; i < count; ++i)
+                    m_booleanColumns[size_t(i)] = detail::isBooleanDeclaredType(sqlite3_column_decltype(m_stmt, i));
+            }
+            if (m_booleanColumns[size_t(index)])
+                return QVariant(qint64(-1));
+        }
         return QVariant(v);
     }
     return detail::columnValue(m_stmt, index);

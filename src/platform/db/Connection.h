@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QList>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -111,6 +112,7 @@ public:
 private:
     Connection m_connection;
     sqlite3_stmt* m_stmt = nullptr;
+    mutable std::vector<bool> m_booleanColumns;   // declared BOOLEAN, read on first use
 };
 
 // Begins a transaction, or a savepoint when one is already open on the

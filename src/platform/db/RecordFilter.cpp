@@ -161,7 +161,7 @@ struct RecordFilter::Node
     QVariant literal;          // Text: QString; Number, Boolean: double; Date: QDateTime
     QString folded;            // Text literal case-folded (LIKE pattern too)
 
-    bool evaluate(const QVariant* row) const
+    bool evaluate(const RowValues& row) const
     {
         switch (kind) {
         case Kind::And:
@@ -169,7 +169,7 @@ struct RecordFilter::Node
         case Kind::Or:
             return left->evaluate(row) || right->evaluate(row);
         case Kind::Compare:
-            return compare(row[column]);
+            return compare(row.value(column));
         }
         return false;
     }
@@ -564,9 +564,20 @@ RecordFilter RecordFilter::parse(const QString& expression, const FieldResolver&
     return filter;
 }
 
-bool RecordFilter::matches(const QVariant* row) const
+bool RecordFilter::matches(const RowValues& row) const
 {
     return !m_root || m_root->evaluate(row);
+}
+
+bool RecordFilter::matches(const QVariant* row) const
+{
+    struct Array : RowValues
+    {
+        const QVariant* values;
+        QVariant value(int column) const override { return values[column]; }
+    } array;
+    array.values = row;
+    return matches(array);
 }
 
 QList<SortKey> parseSort(const QString& sort, const FieldResolver& resolve)

@@ -28,6 +28,14 @@ namespace db::detail {
 // Resolves a field name to its column index, -1 when unknown.
 using FieldResolver = std::function<int(const QString&)>;
 
+// The values of one row, read by column as the expression needs them.
+class RowValues
+{
+public:
+    virtual ~RowValues() = default;
+    virtual QVariant value(int column) const = 0;
+};
+
 class RecordFilter
 {
 public:
@@ -38,6 +46,7 @@ public:
     static RecordFilter parse(const QString& expression, const FieldResolver& resolve);
 
     bool isEmpty() const { return !m_root; }
+    bool matches(const RowValues& row) const;
     // `row` points at the row's values, indexed by column.
     bool matches(const QVariant* row) const;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -129,6 +130,111 @@ QString fromUtf8(const char* text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// One value of a row as the recordset keeps it: a whole number or a decimal
+// itself, text as UTF-8 in its chunk's buffer (as SQLite gives it), anything
+// else (bytes, values assigned after reading) in the store's `assigned` list.
+// Reading many rows so makes no allocation per value and moves nothing.
+struct StoredCell
+{
+    enum Type : quint8 { Null, Integer, Real, Text, Assigned };
+    union {
+        qint64 integer;
+        double real;
+        struct
+        {
+            quint32 offset;
+            quint32 size;
+        } text;
+        quint64 index;
+    };
+    Type type = Null;
+};
+
+struct RowChunk
+{
+    std::vector<StoredCell> cells;
+    std::vector<char> text;
+};
+
+// The buffers of closed recordsets, kept (up to a limit) for the next ones:
+// recordsets are opened and closed all the time, and memory fresh from the
+// system costs a page fault per page on first use.
+class ChunkPool
+{
+public:
+    static ChunkPool& instance()
+    {
+        static ChunkPool pool;
+        return pool;
+    }
+
+    // Empty buffers with room for at least the given number of cells and bytes.
+    RowChunk acquire(size_t cellCount, size_t textBytes)
+    {
+        RowChunk chunk;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            takeInto(m_cells, cellCount, &chunk.cells);
+            takeInto(m_texts, textBytes, &chunk.text);
+        }
+        chunk.cells.clear();
+        chunk.cells.reserve(cellCount);
+        chunk.text.clear();
+        chunk.text.reserve(textBytes);
+        return chunk;
+    }
+
+    void release(std::vector<RowChunk>& chunks)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (RowChunk& chunk : chunks) {
+            keep(m_cells, std::move(chunk.cells));
+            keep(m_texts, std::move(chunk.text));
+        }
+        chunks.clear();
+    }
+
+private:
+    static constexpr size_t Limit = 32u * 1024 * 1024;
+
+    template<typename T>
+    static size_t bytes(const std::vector<T>& v)
+    {
+        return v.capacity() * sizeof(T);
+    }
+
+    // The smallest kept buffer that is large enough, if any.
+    template<typename T>
+    void takeInto(std::vector<std::vector<T>>& list, size_t count, std::vector<T>* out)
+    {
+        size_t best = list.size();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].capacity() >= count && (best == list.size() || list[i].capacity() < list[best].capacity()))
+                best = i;
+        }
+        if (best == list.size())
+            return;
+        m_bytes -= bytes(list[best]);
+        *out = std::move(list[best]);
+        list.erase(list.begin() + qsizetype(best));
+    }
+
+    template<typename T>
+    void keep(std::vector<std::vector<T>>& list, std::vector<T>&& v)
+    {
+        const size_t size = bytes(v);
+        if (size == 0 || m_bytes + size > Limit)
+            return;   // freed when `v` goes
+        m_bytes += size;
+        list.push_back(std::move(v));
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::vector<StoredCell>> m_cells;
+    std::vector<std::vector<char>> m_texts;
+    size_t m_bytes = 0;
+};
+
 // The rows and what the recordset knows of its query; shared by clones.
 struct RowStore
 {
@@ -142,8 +248,20 @@ struct RowStore
     int columnCount = 0;
     QHash<QString, int> exactNames;   // first column of each name, as written
 
-    std::vector<QVariant> values;     // row after row, columnCount values each
-    std::vector<quint8> status;
+    // Rows in chunks of ChunkRows rows, columnCount cells each (see StoredCell).
+    using Cell = StoredCell;
+    using Chunk = RowChunk;
+    static constexpr int ChunkShift = 10;
+    static constexpr int ChunkRows = 1 << ChunkShift;
+    std::vector<Chunk> chunks;
+    std::vector<QVariant> assigned;
+
+    RowStore() = default;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+    ~RowStore() { ChunkPool::instance().release(chunks); }
+
+    std::vector<quint8> status;       // RowStatus per row
     std::vector<qint64> rowids;       // the base table's rowid per row, when selected
     bool hasRowid = false;
     bool aggregated = false;
@@ -159,8 +277,92 @@ struct RowStore
     std::optional<std::vector<WriteTarget>> targets;
 
     int rowCount() const { return int(status.size()); }
-    QVariant* row(int r) { return values.data() + size_t(r) * size_t(columnCount); }
-    const QVariant* row(int r) const { return values.data() + size_t(r) * size_t(columnCount); }
+
+    Cell* cells(int r)
+    {
+        return chunks[size_t(r >> ChunkShift)].cells.data() + size_t(r & (ChunkRows - 1)) * size_t(columnCount);
+    }
+    const Cell* cells(int r) const
+    {
+        return chunks[size_t(r >> ChunkShift)].cells.data() + size_t(r & (ChunkRows - 1)) * size_t(columnCount);
+    }
+
+    QVariant value(int r, int column) const
+    {
+        const Cell& cell = cells(r)[column];
+        switch (cell.type) {
+        case Cell::Null:
+            return QVariant();
+        case Cell::Integer:
+            return QVariant(qint64(cell.integer));
+        case Cell::Real:
+            return QVariant(cell.real);
+        case Cell::Text:
+            return QVariant(QString::fromUtf8(chunks[size_t(r >> ChunkShift)].text.data() + cell.text.offset,
+                                              qsizetype(cell.text.size)));
+        case Cell::Assigned:
+            return assigned[size_t(cell.index)];
+        }
+        return QVariant();
+    }
+
+    std::vector<QVariant> rowValues(int r) const
+    {
+        std::vector<QVariant> values;
+        values.reserve(size_t(columnCount));
+        for (int c = 0; c < columnCount; ++c)
+            values.push_back(value(r, c));
+        return values;
+    }
+
+    void setValue(int r, int column, const QVariant& v)
+    {
+        Cell& cell = cells(r)[column];
+        if (cell.type == Cell::Assigned) {
+            assigned[size_t(cell.index)] = v;
+        } else if (!v.isValid()) {
+            cell.type = Cell::Null;
+        } else {
+            cell.index = assigned.size();
+            cell.type = Cell::Assigned;
+            assigned.push_back(v);
+        }
+    }
+
+    void setRow(int r, const std::vector<QVariant>& values)
+    {
+        for (int c = 0; c < columnCount && size_t(c) < values.size(); ++c)
+            setValue(r, c, values[size_t(c)]);
+    }
+
+    // A new row of Nulls at the end. The first chunk starts small, so that the
+    // many recordsets of a few rows take little memory.
+    Cell* appendRow(quint8 rowStatus)
+    {
+        const int r = rowCount();
+        const size_t width = size_t(columnCount);
+        if ((r & (ChunkRows - 1)) == 0) {
+            const size_t rows = r == 0 ? 16 : size_t(ChunkRows);
+            chunks.push_back(ChunkPool::instance().acquire(rows * width, rows * width * 16));
+        }
+        Chunk& chunk = chunks.back();
+        chunk.cells.resize(chunk.cells.size() + width);
+        status.push_back(rowStatus);
+        return cells(r);
+    }
+
+    // The row's values for filters, without copying the row.
+    struct RowAccess : detail::RowValues
+    {
+        const RowStore* store;
+        int row;
+        RowAccess(const RowStore* s, int r)
+            : store(s)
+            , row(r)
+        {
+        }
+        QVariant value(int column) const override { return store->value(row, column); }
+    };
 
     int fieldIndex(const QString& name) const
     {
@@ -253,7 +455,7 @@ void loadRows(RowStore& store, const Connection& connection, const QString& sqlT
             c.database = fromUtf8(sqlite3_column_database_name(s, i + offset));
             c.table = fromUtf8(sqlite3_column_table_name(s, i + offset));
             c.origin = fromUtf8(sqlite3_column_origin_name(s, i + offset));
-            c.boolean = detail::isBooleanDeclaredType(fromUtf8(sqlite3_column_decltype(s, i + offset)));
+            c.boolean = detail::isBooleanDeclaredType(sqlite3_column_decltype(s, i + offset));
             data->columns.push_back(std::move(c));
         }
         data->columnCount = n;
@@ -329,35 +531,40 @@ void loadRows(RowStore& store, const Connection& connection, const QString& sqlT
                 rowidsComplete = false;
             data->rowids.push_back(sqlite3_column_int64(stmt, 0));
         }
+        RowStore::Cell* out = data->appendRow(Clean);
+        std::vector<char>& text = data->chunks.back().text;
         for (int c = 0; c < n; ++c) {
             const int col = c + offset;
+            RowStore::Cell& cell = out[c];
             switch (sqlite3_column_type(stmt, col)) {
             case SQLITE_INTEGER: {
                 const qint64 v = sqlite3_column_int64(stmt, col);
-                data->values.emplace_back(booleans[size_t(c)] && v != 0 ? qint64(-1) : v);
+                cell.integer = booleans[size_t(c)] && v != 0 ? qint64(-1) : v;
+                cell.type = RowStore::Cell::Integer;
                 break;
             }
             case SQLITE_FLOAT:
-                data->values.emplace_back(sqlite3_column_double(stmt, col));
+                cell.real = sqlite3_column_double(stmt, col);
+                cell.type = RowStore::Cell::Real;
                 break;
-            case SQLITE_TEXT:
-                data->values.emplace_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                                      sqlite3_column_bytes(stmt, col)));
+            case SQLITE_TEXT: {
+                const char* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+                const int size = sqlite3_column_bytes(stmt, col);
+                cell.text.offset = quint32(text.size());
+                cell.text.size = quint32(size);
+                cell.type = RowStore::Cell::Text;
+                text.insert(text.end(), utf8, utf8 + size);
                 break;
+            }
             case SQLITE_NULL:
-                data->values.emplace_back();
                 break;
             default:
-                data->values.push_back(detail::columnValue(stmt, col));
+                data->setValue(data->rowCount() - 1, c, detail::columnValue(stmt, col));
                 break;
             }
         }
     }
     sqlite3_reset(stmt);
-    data->status.assign(data->values.size() / size_t(std::max(n, 1)), Clean);
-    if (n == 0)
-        data->status.clear();
     if (data->hasRowid && !rowidsComplete) {
         data->hasRowid = false;
         data->rowids.clear();
@@ -508,14 +715,14 @@ void checkTarget(const WriteTarget& t, const QString& op)
 void writeUpdate(RowStore& data, StatementCache& cache, int row, const QVariant* original,
                  const std::vector<bool>& touched, const QString& op)
 {
-    const QVariant* current = data.row(row);
+    const std::vector<QVariant> current = data.rowValues(row);
     for (const WriteTarget& t : data.writeTargets()) {
         QStringList sets;
         Params params;
         for (int c : t.columns) {
             if (touched[size_t(c)]) {
                 sets << quoteIdentifier(data.columns[size_t(c)].origin) + u" = ?"_s;
-                params << current[c];
+                params << current[size_t(c)];
             }
         }
         if (sets.isEmpty())
@@ -555,7 +762,7 @@ Readback writeInsert(RowStore& data, StatementCache& cache, int row, const std::
 {
     Readback readback;
     readback.row = row;
-    const QVariant* current = data.row(row);
+    const std::vector<QVariant> current = data.rowValues(row);
     if (data.aggregated)
         throwError(ErrorCode::NotAllowed, u"The rows of this query do not stand for rows of a table."_s, op);
     const std::vector<WriteTarget>& targets = data.writeTargets();
@@ -570,7 +777,7 @@ Readback writeInsert(RowStore& data, StatementCache& cache, int row, const std::
         for (int c : t.columns) {
             if (touched[size_t(c)]) {
                 names << quoteIdentifier(data.columns[size_t(c)].origin);
-                params << current[c];
+                params << current[size_t(c)];
             }
         }
         if (names.isEmpty() && (anyTouched || targets.size() > 1))
@@ -614,9 +821,8 @@ Readback writeInsert(RowStore& data, StatementCache& cache, int row, const std::
 
 void applyReadback(RowStore& data, const Readback& readback)
 {
-    QVariant* values = data.row(readback.row);
     for (const auto& [column, value] : readback.values)
-        values[column] = value;
+        data.setValue(readback.row, column, value);
     if (readback.rowid && data.hasRowid)
         data.rowids[size_t(readback.row)] = *readback.rowid;
 }
@@ -738,20 +944,33 @@ void Recordset::rebuildView() const
     const int rows = d.rowCount();
     c.view.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
-        if (isVisible(d.status[size_t(r)]) && c.filter.matches(d.row(r)))
+        if (isVisible(d.status[size_t(r)]) && c.filter.matches(RowStore::RowAccess(&d, r)))
             c.view.push_back(r);
     }
     if (!c.sortKeys.isEmpty()) {
-        std::stable_sort(c.view.begin(), c.view.end(), [&](int a, int b) {
-            const QVariant* ra = d.row(a);
-            const QVariant* rb = d.row(b);
-            for (const detail::SortKey& k : c.sortKeys) {
-                const int order = detail::compareForSort(ra[k.column], rb[k.column]);
-                if (order != 0)
-                    return k.descending ? order > 0 : order < 0;
+        // the keys are read once, then the positions sorted by them
+        const size_t keyCount = size_t(c.sortKeys.size());
+        std::vector<QVariant> keys;
+        keys.reserve(c.view.size() * keyCount);
+        for (int r : c.view) {
+            for (const detail::SortKey& k : c.sortKeys)
+                keys.push_back(d.value(r, k.column));
+        }
+        std::vector<int> order(c.view.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (size_t k = 0; k < keyCount; ++k) {
+                const int cmp = detail::compareForSort(keys[size_t(a) * keyCount + k], keys[size_t(b) * keyCount + k]);
+                if (cmp != 0)
+                    return c.sortKeys[qsizetype(k)].descending ? cmp > 0 : cmp < 0;
             }
             return false;
         });
+        std::vector<int> sorted(c.view.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[i] = c.view[size_t(order[i])];
+        c.view = std::move(sorted);
     }
     c.currentDeleted = false;
     c.version = d.version;
@@ -925,7 +1144,7 @@ QVariant Recordset::value(int index) const
         throwError(ErrorCode::ItemNotFound, u"Item cannot be found in the collection: "_s + QString::number(index)
                        + u'.',
                    u"Value"_s);
-    return m_data->row(row)[index];
+    return m_data->value(row, index);
 }
 
 QVariant Recordset::value(const QString& name) const
@@ -970,17 +1189,16 @@ void Recordset::setValue(int index, const QVariant& value)
                        + u'.',
                    u"Value"_s);
     Cursor& c = *m_cursor;
-    QVariant* values = m_data->row(row);
     if (c.editMode == EditMode::None) {
         c.editMode = EditMode::InProgress;
         c.editRow = row;
-        c.editBackup.assign(values, values + m_data->columnCount);
+        c.editBackup = m_data->rowValues(row);
         c.editTouched.assign(size_t(m_data->columnCount), false);
     }
     QVariant v = detail::normalizeValue(value);
     if (m_data->columns[size_t(index)].boolean && v.typeId() == QMetaType::LongLong && v.toLongLong() != 0)
         v = qint64(-1);
-    values[index] = std::move(v);
+    m_data->setValue(row, index, v);
     c.editTouched[size_t(index)] = true;
 }
 
@@ -992,8 +1210,7 @@ void Recordset::addNew()
     Cursor& c = *m_cursor;
     c.rowBeforeAdd = currentRow();
     const int row = d.rowCount();
-    d.values.resize(d.values.size() + size_t(d.columnCount));
-    d.status.push_back(Adding);
+    d.appendRow(Adding);
     if (d.hasRowid)
         d.rowids.push_back(0);
     ++d.version;
@@ -1056,12 +1273,12 @@ void Recordset::cancelUpdate()
     Data& d = *m_data;
     switch (c.editMode) {
     case EditMode::InProgress:
-        std::copy(c.editBackup.begin(), c.editBackup.end(), d.row(c.editRow));
+        d.setRow(c.editRow, c.editBackup);
         break;
     case EditMode::Add: {
         sync();
         d.status[size_t(c.editRow)] = Removed;
-        std::fill(d.row(c.editRow), d.row(c.editRow) + d.columnCount, QVariant());
+        d.setRow(c.editRow, std::vector<QVariant>(size_t(d.columnCount)));
         const auto it = std::find(c.view.begin(), c.view.end(), c.editRow);
         if (it != c.view.end())
             c.view.erase(it);
@@ -1093,14 +1310,14 @@ void Recordset::deleteCurrent()
         c.editRow = -1;
     } else {
         if (c.editMode == EditMode::InProgress) {
-            std::copy(c.editBackup.begin(), c.editBackup.end(), d.row(c.editRow));
+            d.setRow(c.editRow, c.editBackup);
             c.editMode = EditMode::None;
             c.editRow = -1;
             c.editBackup.clear();
         }
         if (d.lock == LockType::Optimistic) {
             StatementCache cache(d.connection);
-            writeDelete(d, cache, row, d.row(row), u"Delete"_s);
+            writeDelete(d, cache, row, d.rowValues(row).data(), u"Delete"_s);
             d.status[size_t(row)] = Removed;
         } else if (d.status[size_t(row)] == New) {
             d.status[size_t(row)] = Removed;
@@ -1156,10 +1373,10 @@ void Recordset::updateBatch()
         Transaction transaction(d.connection);
         for (int r : deletes) {
             const auto it = d.pending.find(r);
-            const QVariant* original = it != d.pending.end() && !it->second.original.empty()
-                ? it->second.original.data()
-                : d.row(r);
-            writeDelete(d, cache, r, original, op);
+            const std::vector<QVariant> original = it != d.pending.end() && !it->second.original.empty()
+                ? it->second.original
+                : d.rowValues(r);
+            writeDelete(d, cache, r, original.data(), op);
         }
         for (int r : updates) {
             const RowStore::Pending& p = d.pending.at(r);
@@ -1196,7 +1413,7 @@ void Recordset::cancelBatch()
         } else if (status == Modified || status == Deleted) {
             const auto it = d.pending.find(r);
             if (it != d.pending.end() && !it->second.original.empty())
-                std::copy(it->second.original.begin(), it->second.original.end(), d.row(r));
+                d.setRow(r, it->second.original);
             d.status[size_t(r)] = Clean;
         }
     }
@@ -1248,7 +1465,7 @@ bool Recordset::find(const QString& criterion, int skip, bool forward)
     if (forward) {
         int start = c.pos < 0 ? 0 : c.pos + skip - (deleted && skip > 0 ? 1 : 0);
         for (int i = std::max(start, 0); i < size; ++i) {
-            if (test.matches(m_data->row(c.view[size_t(i)]))) {
+            if (test.matches(RowStore::RowAccess(m_data.get(), c.view[size_t(i)]))) {
                 c.pos = i;
                 return true;
             }
@@ -1258,7 +1475,7 @@ bool Recordset::find(const QString& criterion, int skip, bool forward)
     }
     int start = (c.pos >= size ? size - 1 : c.pos - (deleted ? 1 : 0)) - skip;
     for (int i = std::min(start, size - 1); i >= 0; --i) {
-        if (test.matches(m_data->row(c.view[size_t(i)]))) {
+        if (test.matches(RowStore::RowAccess(m_data.get(), c.view[size_t(i)]))) {
             c.pos = i;
             return true;
         }

@@ -144,12 +144,15 @@ QVariant columnValue(sqlite3_stmt* stmt, int index)
     }
 }
 
-bool isBooleanDeclaredType(const QString& declaredType)
+bool isBooleanDeclaredType(const char* declaredType)
 {
-    const QString t = declaredType.trimmed();
-    return t.compare(u"BOOLEAN", Qt::CaseInsensitive) == 0 || t.compare(u"BOOL", Qt::CaseInsensitive) == 0
-        || t.compare(u"BIT", Qt::CaseInsensitive) == 0 || t.compare(u"YESNO", Qt::CaseInsensitive) == 0
-        || t.compare(u"LOGICAL", Qt::CaseInsensitive) == 0;
+    if (!declaredType)
+        return false;
+    for (const char* name : {"BOOLEAN", "BOOL", "BIT", "YESNO", "LOGICAL"}) {
+        if (qstricmp(declaredType, name) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString quoteIdentifier(const QString& name)

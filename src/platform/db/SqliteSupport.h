@@ -32,8 +32,9 @@ QVariant normalizeValue(const QVariant& value);
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 QVariant columnValue(sqlite3_stmt* stmt, int index);
 
-// True for the declared types that hold Booleans (BOOLEAN, BIT, YESNO, LOGICAL).
-bool isBooleanDeclaredType(const QString& declaredType);
+// True for the declared types that hold Booleans (BOOLEAN, BOOL, BIT, YESNO,
+// LOGICAL); null (an expression) is not.
+bool isBooleanDeclaredType(const char* declaredType);
 
 // "name" with inner double quotes doubled.
 QString quoteIdentifier(const QString& name);
