@@ -566,6 +566,11 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
         throwError(ErrorCode::GeneralFailure,
                    u"The destination '"_s + destinationPath + u"' cannot be written."_s, op);
 
+    // A file that is open (here or elsewhere) is never replaced under its users.
+    if (destination.exists() && LockMarker::isLive(destination.absoluteFilePath()))
+        throwError(ErrorCode::GeneralFailure,
+                   u"The file '"_s + destinationPath + u"' is in use and cannot be replaced."_s, op);
+
     Connection connection = Connection::openFile(sourcePath, Connection::OpenMode::ReadOnly, false, false);
 
     // VACUUM INTO accepts an existing empty file: reserve a unique name beside the destination.

@@ -136,7 +136,10 @@ private:
 
 // Copies a database into a new file (VACUUM INTO), leaving the source as it
 // is; the compaction through a copy that damaged files go through. Throws on
-// failure; the destination is not left half written.
+// failure; the destination is not left half written. The copy is written
+// beside the destination and renamed over it at the end, so
+// compactInto(path, path) compacts a file in place; a destination that is in
+// use (a live lock marker) is refused.
 void compactInto(const QString& sourcePath, const QString& destinationPath);
 
 // True when the SQLite file opens and passes a quick check.

@@ -9,6 +9,14 @@
 // Rows are written back by the primary key of the query's base table (a
 // single-table query), else by its rowid. Fields are found by name without
 // regard to case. Values are QVariant, invalid for Null.
+//
+// As in ADO: moving off a row whose edit is in progress ends the edit (writes
+// it, in optimistic mode); a deleted row stays current, without values, until
+// the cursor moves; a query over several tables updates each table whose
+// columns changed, by that table's key (which the query must select). The
+// batch writes deletes first, then updates, then inserts, each in row order.
+// An action statement (UPDATE, DELETE, ...) is refused by open() before it
+// runs; a bare table name opens the whole table. Errors are DbException.
 #include "platform/db/Connection.h"
 
 #include <QString>

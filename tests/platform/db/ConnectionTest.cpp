@@ -294,6 +294,12 @@ TEST(Connection, CompactsIntoANewFile)
     }
     EXPECT_TRUE(db::isDatabaseFile(copy));
 
+    // a file in use is not replaced
+    {
+        Connection open = Connection::open(copy);
+        expectError(GeneralFailure, [&] { db::compactInto(path, copy); });
+    }
+
     // in place, through the same mechanism
     db::compactInto(path, path);
     EXPECT_LT(QFileInfo(path).size(), before / 4);
