@@ -1451,7 +1451,7 @@ void Recordset::setFilter(const QString& expression)
 
 QString Recordset::filter() const
 {
-    return m_cursor->filterText;
+    return m_cursor ? m_cursor->filterText : QString();
 }
 
 bool Recordset::find(const QString& criterion, int skip, bool forward)
@@ -1496,7 +1496,7 @@ void Recordset::setSort(const QString& sort)
 
 QString Recordset::sort() const
 {
-    return m_cursor->sortText;
+    return m_cursor ? m_cursor->sortText : QString();
 }
 
 Recordset Recordset::clone() const
