@@ -1,0 +1,67 @@
+#pragma once
+// Small helpers shared by the windows: rounding marks, counting characters,
+// reading a room number from a caption, testing for files, reading the
+// system's date order, reading typed dates, and giving a window's data
+// controls the data font. IsFormLoaded (platform/forms) and BrowseForFolder
+// (platform/dialogs) are reached through this header too.
+#include "platform/db/DbError.h"
+#include "platform/dialogs/Shell.h"
+#include "platform/forms/Forms.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The largest integer not above value × 10^digits + 0.51, divided by
+// 10^digits: what lies beyond the kept digits rounds up from 0.49 of the last
+// kept unit. (7.25, 1) → 7.3, (6.49, 0) → 7, (6.48, 0) → 6, (8.335, 2) → 8.34.
+// value × 10^digits is first snapped to the whole number it lies within a
+// relative 1e-10 of, so that binary representation error (8.3349 × 100 is
+// 833.48999…) does not move a mark across a rounding boundary.
+double RoundToDecimals(double value, qint16 digits);
+
+// How many characters of the text equal the one-character text ch (case
+// sensitive); 0 when ch is not exactly one character.
+int CountChar(const QString& text, const QString& ch);
+
+// The number after the last blank of the text trimmed of blanks, as a room
+// caption "Phòng thi số 12" ends: read as a decimal number from the start of
+// that part (0 when it does not start with a number) and rounded to a whole
+// number (halves to even); -1 when the trimmed text is empty, holds no blank,
+// or the number lies outside the 16-bit range.
+qint16 GetTrailingNumber(const QString& text);
+
+// False for an empty path; otherwise true when a file exists at the path or,
+// with folder true, a file or a folder. A path the system rejects (a NUL
+// character, a name too long, a loop of links, no permission to look) shows
+// "Tên tệp hay thư mục bị sai!<bo Đó&ng><ii>" and gives false.
+bool FileExists(const QString& path, bool folder = false);
+
+// Whether the system's short date format writes the month before the day:
+// 13 November 2002 is written in the format, and the result is true when
+// "11" first occurs before "13" first occurs, a missing "11" counting as
+// occurring first (so a format that spells the month out gives true) and a
+// text holding neither giving false.
+bool IsMonthFirstDateFormat();
+bool IsMonthFirstDateFormat(const QString& shortDateFormat, const QLocale& locale = QLocale::c());
+// Where the system's short date format comes from (the system locale by
+// default; nullptr restores it).
+void SetShortDateFormatProvider(std::function<QString()> provider);
+
+// A typed date dd/MM/yyyy: day from characters 1–2, month from 4–5, year
+// from 7 to the end (two-digit years: 0–29 as 2000–2029, 30–99 as 1930–1999).
+// Days and months beyond their range carry into the next month or year
+// (31/02/2009 is 3 March 2009). Parts that are not numbers throw
+// db::DbException 13 "Type mismatch"; a year outside 100–9999 throws 5.
+QDate ParseDateDMY(const QString& text);
+
+// Gives every text box (QLineEdit, QTextEdit, QPlainTextEdit), list box
+// (QListView, QListWidget), combo box and spin or date box (QAbstractSpinBox)
+// of the window the font name and size, and every grid (QTableView and
+// subclasses) the name and size of DataFont. Other controls, the insides of
+// these controls, and separate windows owned by the window are left alone.
+// A name that is empty or a size not above 0 is not applied.
+void ApplyDataFont(QWidget* window, const QString& fontName, qreal size);

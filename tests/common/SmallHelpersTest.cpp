@@ -1,0 +1,185 @@
+#include "common/DataFont.h"
+#include "common/SmallHelpers.h"
+#include "platform/msgbox/ScriptedMessageHost.h"
+
+#include "support/TempDir.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void reportFailure(const QString& failure)
+{
+    ADD_FAILURE() << failure.toStdString();
+}
+
+} // namespace
+
+TEST(RoundToDecimals, RoundsUpFromFortyNineHundredthsOfTheLastUnit)
+{
+    struct Case { double value; qint16 digits; double expected; };
+    const QList<Case> cases = {
+        {7.25, 1, 7.3},   {7.24, 1, 7.2},   {6.49, 0, 7},     {6.48, 0, 6},
+        {8.335, 2, 8.34}, {8.333, 2, 8.33}, {4, 0, 4},        {0, 2, 0},
+        {8.3349, 2, 8.34},   // 833.49 of the last unit: binary error would drop it to 8.33
+        {1.149, 2, 1.15},    {9.999, 2, 10},  {5.5, 0, 6},    {7.549, 1, 7.6},
+        {-1.25, 1, -1.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " to " << c.digits);
+        EXPECT_DOUBLE_EQ(RoundToDecimals(c.value, c.digits), c.expected);
+    }
+}
+
+TEST(CountChar, CountsOneExactCharacter)
+{
+    EXPECT_EQ(CountChar(u"01-02-2008-x"_s, u"-"_s), 3);
+    EXPECT_EQ(CountChar(QString(), u"-"_s), 0);
+    EXPECT_EQ(CountChar(u"Aa a"_s, u"a"_s), 2);     // case counts
+    EXPECT_EQ(CountChar(u"----"_s, u"--"_s), 0);    // longer second argument never matches
+    EXPECT_EQ(CountChar(u"x"_s, QString()), 0);
+}
+
+TEST(GetTrailingNumber, ReadsTheRoomNumberAfterTheLastBlank)
+{
+    struct Case { QString text; qint16 expected; };
+    const QList<Case> cases = {
+        {u"Phòng thi số 12"_s, 12},  {u"Phòng thi số 12   "_s, 12}, {u"12"_s, -1},
+        {QString(), -1},             {u"    "_s, -1},               {u"Phòng thi số A"_s, 0},
+        {u"Phòng 7b"_s, 7},          {u"Phòng -3"_s, -3},           {u"Phòng 2.5"_s, 2},
+        {u"Phòng 3.5"_s, 4},         {u"Phòng 32767"_s, 32767},     {u"Phòng 40000"_s, -1},
+        {u"Phòng 1e3"_s, 1000},      {u"Phòng 1e999"_s, -1},        {u"Phòng 5e"_s, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(GetTrailingNumber(c.text), c.expected);
+    }
+}
+
+TEST(FileExists, FilesAndFoldersAndRejectedPaths)
+{
+    ScriptedMessageScope messages(&reportFailure);
+    testsupport::TempDir dir;
+    QFile file(dir.file(u"Khoá phách.key"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case { QString path; bool folder; bool expected; };
+    const QList<Case> cases = {
+        {QString(), true, false},
+        {dir.path(), true, true},
+        {dir.path(), false, false},
+        {dir.file(u"Khoá phách.key"_s), false, true},
+        {dir.file(u"Khoá phách.key"_s), true, true},
+        {dir.file(u"missing.key"_s), true, false},
+        {dir.file(u"Khoá phách.key/inside"_s), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(FileExists(c.path, c.folder), c.expected);
+    }
+    EXPECT_TRUE(messages->shown().isEmpty());
+
+    const QStringList rejected{dir.path() + u"/a"_s + QChar(0) + u"b"_s,
+                               dir.path() + u'/' + QString(5000, u'x')};
+    for (const QString& bad : rejected) {
+        messages->expectMessage(u"Tên tệp hay thư mục bị sai!<bo Đó&ng><ii>"_s);
+        EXPECT_FALSE(FileExists(bad, true));
+    }
+    EXPECT_EQ(messages->last().title, u"Tessarin"_s);
+}
+
+TEST(IsMonthFirstDateFormat, FollowsWhereTheMonthStands)
+{
+    struct Case { QString format; bool expected; };
+    const QList<Case> cases = {
+        {u"M/d/yyyy"_s, true},   {u"MM/dd/yy"_s, true},   {u"dd/MM/yyyy"_s, false},
+        {u"d.M.yy"_s, false},    {u"yyyy-MM-dd"_s, true}, {u"d MMM yyyy"_s, true},
+        {u"MMMM yyyy"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format.toStdString());
+        EXPECT_EQ(IsMonthFirstDateFormat(c.format), c.expected);
+    }
+    SetShortDateFormatProvider([] { return u"MM/dd/yyyy"_s; });
+    EXPECT_TRUE(IsMonthFirstDateFormat());
+    SetShortDateFormatProvider([] { return u"dd/MM/yyyy"_s; });
+    EXPECT_FALSE(IsMonthFirstDateFormat());
+    SetShortDateFormatProvider(nullptr);
+}
+
+TEST(ParseDateDMY, ReadsDayMonthYearAndCarriesOverflow)
+{
+    struct Case { QString text; QDate expected; };
+    const QList<Case> cases = {
+        {u"31/12/2008"_s, QDate(2008, 12, 31)}, {u"31/02/2009"_s, QDate(2009, 3, 3)},
+        {u"29/02/2008"_s, QDate(2008, 2, 29)},  {u"01/13/2008"_s, QDate(2009, 1, 1)},
+        {u"00/03/2009"_s, QDate(2009, 2, 28)},  {u"15/06/08"_s, QDate(2008, 6, 15)},
+        {u"15/06/45"_s, QDate(1945, 6, 15)},    {u"05/09/1990 "_s, QDate(1990, 9, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ParseDateDMY(c.text), c.expected);
+    }
+    for (const QString& bad : {u"ab/12/2008"_s, u"3/12/2008"_s, QString(), u"31/12/"_s, u"31-1x-2008"_s}) {
+        SCOPED_TRACE(bad.toStdString());
+        try {
+            ParseDateDMY(bad);
+            ADD_FAILURE() << "no error";
+        } catch (const db::DbException& e) {
+            EXPECT_EQ(e.number(), 13);
+        }
+    }
+}
+
+TEST(ApplyDataFont, GivesDataControlsTheFontAndGridsTheDataFont)
+{
+    DataFont = FontSpec{u"DejaVu Serif"_s, 13};
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* txtTen = new QLineEdit(&window);
+    auto* cboNhom = new QComboBox(&window);
+    cboNhom->setEditable(true);
+    auto* lstLop = new QListWidget(&window);
+    auto* vsfGrid = new QTableWidget(2, 2, &window);
+    auto* lblTen = new QLabel(u"Tên"_s, &window);
+    auto* frame = new QGroupBox(&window);
+    auto* txtGhichu = new QTextEdit(frame);
+    (new QVBoxLayout(frame))->addWidget(txtGhichu);
+    for (QWidget* w : {static_cast<QWidget*>(txtTen), static_cast<QWidget*>(cboNhom),
+                       static_cast<QWidget*>(lstLop), static_cast<QWidget*>(vsfGrid),
+                       static_cast<QWidget*>(lblTen), static_cast<QWidget*>(frame)})
+        layout->addWidget(w);
+    auto* owned = new QDialog(&window);    // a window of its own
+    auto* txtOwned = new QLineEdit(owned);
+    const QFont labelFont = lblTen->font();
+    const QFont ownedFont = txtOwned->font();
+
+    ApplyDataFont(&window, u"Liberation Sans"_s, 10);
+
+    for (QWidget* w : {static_cast<QWidget*>(txtTen), static_cast<QWidget*>(cboNhom),
+                       static_cast<QWidget*>(lstLop), static_cast<QWidget*>(txtGhichu)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_EQ(w->font().family(), u"Liberation Sans"_s);
+        EXPECT_EQ(w->font().pointSizeF(), 10);
+    }
+    EXPECT_EQ(vsfGrid->font().family(), u"DejaVu Serif"_s);
+    EXPECT_EQ(vsfGrid->font().pointSizeF(), 13);
+    EXPECT_EQ(lblTen->font(), labelFont);
+    EXPECT_EQ(txtOwned->font(), ownedFont);
+    ReleaseDataFont();
+    EXPECT_FALSE(DataFont.isSet());
+}
