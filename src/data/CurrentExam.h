@@ -1,0 +1,39 @@
+#pragma once
+// The working exam: the in-memory copy of its exmInfo row and the mirrors of
+// the exam-state settings rows of exmSYSVARS. Owned by the loader of the
+// school-year data; the exam dialogs update their own fields.
+#include <QString>
+
+struct ExamInfo
+{
+    QString ExamCode;
+    QString ExamName;
+    QString ExamDate;              // "dd/MM/yyyy"
+    quint8 ExamStatus = 0;         // stage 1..5
+    quint8 ScoringType = 0;
+    quint8 ExamDataType = 0;       // 0 pupils of the school, 1 candidates entered for the exam
+    quint8 MarkInputType = 1;      // 1 by candidate number, 2 by name, 3 by anonymisation code
+    quint8 KeyPhach = 0;
+    quint8 KeyPhachType = 0;
+    quint8 KeyPhachStatus = 0;
+    quint8 KeyPhachNumber = 1;
+    QString KeyPhachPassword1;     // exactly 14 characters
+    QString KeyPhachPassword2;
+    QString KeyPhachPassword3;
+    QString KeyPhachPassword4;
+    QString KeyPhachPassword5;
+    QString KeyPhachFileName;
+    quint8 PhachType = 1;
+};
+
+inline ExamInfo CurrentExam;
+inline QString DataVersionText;      // exmInfo.VersionDB / exmSYSVARS Version, "2.0"
+
+// Mirrors of exmSYSVARS.
+inline quint8 ExamDataStatus = 0;    // 0 no exam in the working tables, 1 an exam is loaded
+inline QString CurrentUser;
+inline quint8 CurrentUserLevel = 0;  // 0 administrator, 1 data entry, 2 user
+inline bool DataBackupOnLock = true;
+
+inline QString CurrentPasswordEncoded;   // set by the login
+inline constexpr int DataVersion = 2;    // the exam-data version this program handles

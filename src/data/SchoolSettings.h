@@ -1,0 +1,24 @@
+#pragma once
+// The school's settings loaded from its sysVars table. Owned by the settings
+// loader; read by every window (DataFont lives in common/DataFont.h).
+#include <QString>
+
+struct LetterGrade
+{
+    QString inputKey;       // key typed for the grade
+    QString display;        // text shown for it
+    int markValue = 0;      // mark stored for it (0..255)
+};
+
+struct LetterGradeSet
+{
+    LetterGrade A{QStringLiteral("A"), QStringLiteral("K"), 7};
+    LetterGrade B{QStringLiteral("B"), QStringLiteral("D"), 5};
+    LetterGrade C{QStringLiteral("C"), QStringLiteral("KD"), 4};
+    LetterGrade G{QStringLiteral("G"), QStringLiteral("G"), 9};
+};
+
+inline int DataCharset = 3;          // 1 TCVN3, 2 VNI, 3 Unicode, 4 VISCII
+inline LetterGradeSet LetterGrades;
+inline QString SchoolName;           // as stored (data character set)
+inline QString ProvinceName;         // as stored (data character set)
