@@ -1,0 +1,1 @@
+// The data tests share one executable; each source file holds the tests of one module.
