@@ -1,0 +1,165 @@
+#pragma once
+// Shared fixture of the data tests: a temporary folder holding a program
+// folder with a copy of the built System.brx and, on request, a sample school
+// in a data folder beside it. The settings store (the registry stand-in)
+// points at a file of its own inside the folder, AppPath at the program
+// folder, SystemConnection at the copied System.brx; every shared value of
+// the data layer starts empty and every connection is closed again when the
+// test ends.
+//
+//   class MyTest : public testsupport::DataFixture {};
+//   TEST_F(MyTest, Something)
+//   {
+//       const SampleSchoolResult& s = writeSchool({.charset = 1});
+//       openSchoolConnections();      // SchoolConnection and YearConnection, paths set
+//       ...
+//   }
+#include "data/CurrentExam.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "platform/db/Connection.h"
+#include "platform/settings/RegistryStore.h"
+#include "support/TempDir.h"
+#include "sample-school/SampleSchool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <gtest/gtest.h>
+
+#ifndef TESSARIN_BINARY_DIR
+#error "the data tests are built with TESSARIN_BINARY_DIR"
+#endif
+
+namespace testsupport {
+
+struct DataSchoolOptions
+{
+    int charset = 3;                                   // 1 TCVN3, 2 VNI, 3 Unicode, 4 VISCII
+    int pupils = 60;
+    int year = 2026;                                   // school year 2026-2027
+    QString name = QStringLiteral("Truong");           // base name of the school file
+    QString folder = QStringLiteral("data");           // data folder, inside the temporary folder
+    quint32 seed = 1;
+    bool pointRegistry = true;                         // own key's LastWorkingDB names the year file
+};
+
+// Path of the System.brx the build made.
+inline QString builtSystemDatabase()
+{
+    return QString::fromUtf8(TESSARIN_BINARY_DIR "/bin/System.brx");
+}
+
+// Every shared value of the data layer back to its state at program start.
+inline void resetDataState()
+{
+    YearConnection.close();
+    SchoolConnection.close();
+    SystemConnection.close();
+    YearConnection = db::Connection();
+    SchoolConnection = db::Connection();
+    SystemConnection = db::Connection();
+    DataDir.clear();
+    SchoolDbPath.clear();
+    YearDbPath.clear();
+    CurrentSchoolYear.clear();
+    RegistrySource = 0;
+    CurrentExam = ExamInfo();
+    DataVersionText.clear();
+    ExamDataStatus = 0;
+    CurrentUser.clear();
+    CurrentUserLevel = 0;
+    DataBackupOnLock = true;
+    CurrentPasswordEncoded.clear();
+    DataCharset = 3;
+    LetterGrades = LetterGradeSet();
+    SchoolName.clear();
+    ProvinceName.clear();
+}
+
+class DataFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char* OwnKey = "Software/Kalvoro/Tessarin";
+    static constexpr const char* SiblingKey = "Software/Kalvoro/Brevant";
+
+    void SetUp() override
+    {
+        resetDataState();
+        m_previousRegistry = RegistryStore::location();
+        RegistryStore::setLocation(m_dir.file(QStringLiteral("registry.ini")));
+
+        m_appDir = m_dir.file(QStringLiteral("app"));
+        ASSERT_TRUE(QDir().mkpath(m_appDir));
+        AppPath = m_appDir;
+        ASSERT_TRUE(QFile::copy(builtSystemDatabase(), systemDbPath()))
+            << "System.brx not built at " << builtSystemDatabase().toStdString();
+        QFile::setPermissions(systemDbPath(), QFile::ReadOwner | QFile::WriteOwner);
+        SystemConnection = db::Connection::open(systemDbPath());
+    }
+
+    void TearDown() override
+    {
+        resetDataState();
+        AppPath.clear();
+        RegistryStore::setLocation(m_previousRegistry);
+    }
+
+    // Writes the sample school into <temp>/<folder>; the own registry key
+    // points at its year file unless told otherwise. Paths are not set: the
+    // code under test finds them (or call useSchoolPaths()).
+    const SampleSchoolResult& writeSchool(const DataSchoolOptions& options = {})
+    {
+        SampleSchoolOptions sample;
+        sample.dir = m_dir.file(options.folder);
+        sample.name = options.name;
+        sample.year = options.year;
+        sample.pupils = options.pupils;
+        sample.charset = options.charset;
+        sample.seed = options.seed;
+        sample.systemPath = m_appDir;
+        sample.overwrite = true;
+        if (options.pointRegistry)
+            sample.settingsFile = RegistryStore::location();
+        m_school = writeSampleSchool(sample);
+        EXPECT_TRUE(m_school.ok) << m_school.error.toStdString();
+        m_dataDir = sample.dir;
+        return m_school;
+    }
+
+    // Sets DataDir, SchoolDbPath, YearDbPath and CurrentSchoolYear to the
+    // sample school written last.
+    void useSchoolPaths()
+    {
+        DataDir = m_dataDir;
+        SchoolDbPath = m_school.schoolDbPath;
+        YearDbPath = m_school.yearDbPath;
+        CurrentSchoolYear = m_school.schoolYear;
+    }
+
+    // Opens SchoolConnection and YearConnection on the sample school written
+    // last, directly (no registry, no exam tables, no login), and sets the
+    // paths and DataCharset.
+    void openSchoolConnections(int charset = 3)
+    {
+        useSchoolPaths();
+        SchoolConnection = db::Connection::open(SchoolDbPath);
+        YearConnection = db::Connection::open(YearDbPath);
+        DataCharset = charset;
+    }
+
+    QString systemDbPath() const { return m_appDir + QStringLiteral("/System.brx"); }
+    QString appDir() const { return m_appDir; }
+    QString dataDir() const { return m_dataDir; }
+    QString tempFile(const QString& name) const { return m_dir.file(name); }
+    const SampleSchoolResult& school() const { return m_school; }
+
+private:
+    TempDir m_dir;
+    QString m_appDir;
+    QString m_dataDir;
+    QString m_previousRegistry;
+    SampleSchoolResult m_school;
+};
+
+} // namespace testsupport
