@@ -1,10 +1,8 @@
 #pragma once
-// Pupil codes in the form the program gives them: 12 symbols over the code
-// alphabet (0-9 and the letters A to Y without F, J, W), packing 60 bits from
-// the left: days from 01/01/1925 to the birth date (16), a gender flag (1),
-// the value 1 (6), the number of the family-and-middle name (13) and of the
-// given name (9) in a name dictionary, a random number 0..999 (10) and a
-// counter raised on clashes (5).
+// Pupil codes for the sample school, laid out as the program lays them out
+// (data/PupilCodes.h): the sample keeps its own name dictionaries in memory
+// and its own record of the codes given, so that a seed always gives the same
+// codes, and leaves the encoding to the program's encoder.
 #include "sample-school/SampleData.h"
 
 #include <QDate>
@@ -17,7 +15,8 @@ namespace sampleschool {
 class PupilCodes
 {
 public:
-    // A code no earlier call has returned.
+    // A code no earlier call has returned: the flag is the gender, the value
+    // 1, the names numbered in the order they first appear.
     QString make(const QString& familyMiddle, const QString& given, const QDate& birth, bool male, Rng& rng);
 
     // The code of the 60 bits (the low 60 bits of the number).

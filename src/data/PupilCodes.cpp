@@ -1,0 +1,317 @@
+#include "data/PupilCodes.h"
+
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "platform/db/DbError.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QRandomGenerator>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int DateWidth = 16;
+constexpr int ValueWidth = 6;
+constexpr int FamilyWidth = 13;
+constexpr int GivenWidth = 9;
+constexpr int RandomWidth = 10;
+constexpr int CounterWidth = 5;
+constexpr int Counters = 1 << CounterWidth;
+
+const QString Source = u"Tessarin.GenerateStudentCode"_s;
+
+QString& alphabetStore()
+{
+    static QString symbols;
+    return symbols;
+}
+
+std::function<quint32(quint32)>& randomSource()
+{
+    static std::function<quint32(quint32)> source;
+    return source;
+}
+
+quint32 drawBelow(quint32 bound)
+{
+    const auto& source = randomSource();
+    const quint32 drawn = source ? source(bound) : QRandomGenerator::global()->bounded(bound);
+    return drawn % bound;
+}
+
+[[noreturn]] void invalidArgument(const QString& what)
+{
+    throw db::DbException(5, u"Invalid procedure call or argument: "_s + what, Source);
+}
+
+// The field's binary digits at their width; a number wider than the field
+// keeps its leading digits.
+QString leadingDigits(quint64 n, int width)
+{
+    const QString digits = ToBinaryString(n);
+    return digits.size() > width ? digits.left(width) : PadLeftZeros(digits, width);
+}
+
+// The field's binary digits at their width; a number wider than the field is
+// refused.
+QString exactDigits(quint64 n, int width, const char* field)
+{
+    if (n >> width)
+        invalidArgument(QString::fromLatin1(field));
+    return PadLeftZeros(ToBinaryString(n), width);
+}
+
+// The number of the family-and-middle part: the STT of its row in rNamesVN,
+// or, for a part not yet there, the count of named rows plus one, under which
+// the part is added.
+quint32 familyMiddleNumber(const QString& part)
+{
+    {
+        db::Statement find(SystemConnection, u"SELECT STT FROM rNamesVN WHERE Name = ? LIMIT 1"_s);
+        find.bind(1, part);
+        if (find.step()) {
+            const QVariant stt = find.value(0);
+            if (stt.isNull())
+                throw db::DbException(94, u"Invalid use of Null"_s, Source);
+            return quint32(stt.toLongLong());
+        }
+    }
+    const quint32 number = quint32(SystemConnection.scalar(u"SELECT COUNT(Name) FROM rNamesVN"_s).toLongLong()) + 1;
+    try {
+        SystemConnection.execute(u"INSERT INTO rNamesVN (STT, Name) VALUES (?, ?)"_s, {number, part});
+    } catch (const db::DbException&) {
+        // A dictionary that cannot take the part (read-only, a number already
+        // used) still gives the code its number.
+    }
+    return number;
+}
+
+// The number of the given name: the 1-based position of its first row in
+// rFamilyNamesVN in STT order, or, for a name not yet there, the row count
+// plus one, under which the name is added.
+quint32 givenNameNumber(const QString& name)
+{
+    std::optional<qint64> stt;
+    {
+        db::Statement find(SystemConnection,
+                           u"SELECT STT FROM rFamilyNamesVN WHERE Name = ? ORDER BY STT LIMIT 1"_s);
+        find.bind(1, name);
+        if (find.step())
+            stt = find.value(0).toLongLong();
+    }
+    if (stt)
+        return quint32(SystemConnection.scalar(u"SELECT COUNT(*) FROM rFamilyNamesVN WHERE STT <= ?"_s, {*stt})
+                           .toLongLong());
+    const quint32 number = quint32(SystemConnection.scalar(u"SELECT COUNT(*) FROM rFamilyNamesVN"_s).toLongLong()) + 1;
+    try {
+        SystemConnection.execute(u"INSERT INTO rFamilyNamesVN (STT, Name) VALUES (?, ?)"_s, {number, name});
+    } catch (const db::DbException&) {
+        // As for the family-and-middle part: the code is made all the same.
+    }
+    return number;
+}
+
+bool codeIsHeld(const db::Connection& held, const QString& code)
+{
+    db::Connection connection = held;   // a shared handle: the same open database
+    return !connection.scalar(u"SELECT 1 FROM mDSHocsinh WHERE MaHocsinh = ? LIMIT 1"_s, {code}).isNull()
+           || !connection.scalar(u"SELECT 1 FROM exmDangKyThi WHERE MaHocsinh = ? LIMIT 1"_s, {code}).isNull();
+}
+
+// The first code of the fields with counter 0..31 that the connection does not
+// hold yet.
+std::optional<QString> firstFreeCode(const db::Connection& connection, StudentCodeFields fields)
+{
+    for (int counter = 0; counter < Counters; ++counter) {
+        fields.counter = counter;
+        const QString code = EncodeStudentCode(fields);
+        if (!codeIsHeld(connection, code))
+            return code;
+    }
+    return std::nullopt;
+}
+
+// Days from 01/01/1925; nothing when the date is not valid or lies outside
+// what the 16 digits of the date field hold.
+std::optional<quint32> dayCount(const QDate& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    const qint64 days = StudentCodeEpoch().daysTo(date);
+    if (days < 0 || days > 0xFFFF)
+        return std::nullopt;
+    return quint32(days);
+}
+
+} // namespace
+
+QString CodeAlphabet()
+{
+    if (alphabetStore().isEmpty())
+        InitCodeAlphabet();
+    return alphabetStore();
+}
+
+bool InitCodeAlphabet()
+{
+    QString symbols;
+    symbols.reserve(Counters);
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        symbols.append(QChar(digit));
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+        if (letter != u'F' && letter != u'J' && letter != u'W' && letter != u'Z')
+            symbols.append(QChar(letter));
+    }
+    alphabetStore() = symbols;
+    return symbols.size() == Counters;
+}
+
+QString ToBinaryString(quint64 n)
+{
+    QString digits;
+    while (n > 0) {
+        digits.prepend(QChar(u'0' + char16_t(n % 2)));
+        n /= 2;
+    }
+    return digits;
+}
+
+QString PadLeftZeros(const QString& text, int width)
+{
+    return text.size() >= width ? text : QString(width - text.size(), u'0') + text;
+}
+
+quint64 BinaryStringToInt(const QString& digits)
+{
+    quint64 n = 0;
+    for (QChar digit : digits)
+        n = n * 2 + quint64(digit == u'1' ? 1 : 0);
+    return n;
+}
+
+QString BitsToCode(const QString& digits)
+{
+    const QString alphabet = CodeAlphabet();
+    QString code;
+    code.reserve((digits.size() + 4) / 5);
+    for (qsizetype i = 0; i < digits.size(); i += 5)
+        code.append(alphabet.at(int(BinaryStringToInt(digits.mid(i, 5)))));
+    return code;
+}
+
+QString LowerCaseVN(const QString& tcvn3Text)
+{
+    // TCVN3 capitals and their small letters: Â Ă Ô Ê Ư Ơ Đ.
+    static constexpr char16_t capitals[] = {162, 161, 164, 163, 166, 165, 167};
+    static constexpr char16_t smalls[] = {169, 168, 171, 170, 173, 172, 174};
+    QString lowered = tcvn3Text;
+    for (QChar& c : lowered) {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z') {
+            c = QChar(char16_t(u + 32));
+            continue;
+        }
+        for (int k = 0; k < 7; ++k) {
+            if (u == capitals[k]) {
+                c = QChar(smalls[k]);
+                break;
+            }
+        }
+    }
+    return lowered;
+}
+
+namespace {
+
+// Blanks (spaces) removed at both ends; other white space is part of the name.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString GetGivenName(const QString& fullName)
+{
+    const QString name = trimBlanks(fullName);
+    const qsizetype cut = name.lastIndexOf(u' ');
+    return cut < 0 ? name : name.mid(cut + 1);
+}
+
+QString GetFamilyMiddleName(const QString& fullName)
+{
+    const QString name = trimBlanks(fullName);
+    const qsizetype cut = name.lastIndexOf(u' ');
+    return cut < 0 ? QString() : name.left(cut);
+}
+
+QDate StudentCodeEpoch()
+{
+    return QDate(1925, 1, 1);
+}
+
+QString StudentCodeBits(const StudentCodeFields& fields)
+{
+    if (fields.value < 0)
+        invalidArgument(u"value"_s);
+    if (fields.counter < 0)
+        invalidArgument(u"counter"_s);
+    return exactDigits(fields.days, DateWidth, "date")
+           + (fields.flag ? u"1"_s : u"0"_s)
+           + exactDigits(quint64(fields.value), ValueWidth, "value")
+           + leadingDigits(fields.familyMiddleNumber, FamilyWidth)
+           + leadingDigits(fields.givenNumber, GivenWidth)
+           + exactDigits(fields.randomNumber, RandomWidth, "random number")
+           + exactDigits(quint64(fields.counter), CounterWidth, "counter");
+}
+
+QString EncodeStudentCode(const StudentCodeFields& fields)
+{
+    return BitsToCode(StudentCodeBits(fields));
+}
+
+void SetStudentCodeRandomSource(std::function<quint32(quint32 bound)> source)
+{
+    randomSource() = std::move(source);
+}
+
+QString GenerateStudentCode(const db::Connection& connection, const QString& fullName, bool flag,
+                            int value, const QDate& birthDate)
+{
+    if (value < 0 || value >= (1 << ValueWidth))
+        invalidArgument(u"value"_s);
+
+    StudentCodeFields fields;
+    const std::optional<quint32> birthDays = dayCount(birthDate);
+    fields.days = birthDays ? *birthDays : drawBelow(1u << DateWidth);
+    fields.flag = flag;
+    fields.value = value;
+
+    // The dictionaries work on lower-case TCVN3 whatever the school stores.
+    const QString tcvn3Name = VietTextHelper::Convert(fullName, DataCharset, VietTextHelper::TCVN3);
+    fields.familyMiddleNumber = familyMiddleNumber(LowerCaseVN(GetFamilyMiddleName(tcvn3Name)));
+    fields.givenNumber = givenNameNumber(LowerCaseVN(GetGivenName(tcvn3Name)));
+    fields.randomNumber = drawBelow(1000);
+
+    if (std::optional<QString> code = firstFreeCode(connection, fields))
+        return *code;
+    if (birthDays) {
+        // Every code of that birth date is taken: the same day of the year in
+        // 2101 (29 February, which 2101 lacks, runs on to 1 March).
+        fields.days = quint32(StudentCodeEpoch().daysTo(QDate(2101, birthDate.month(), 1).addDays(birthDate.day() - 1)));
+        if (std::optional<QString> code = firstFreeCode(connection, fields))
+            return *code;
+    }
+    throw db::DbException(NoFreeStudentCode,
+                          u"Không tạo được mã học sinh mới: mọi mã thử đều đã có trong danh sách học sinh "
+                          "hoặc danh sách dự thi."_s,
+                          Source);
+}
