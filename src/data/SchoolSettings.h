@@ -5,11 +5,15 @@
 
 struct LetterGrade
 {
-    QString inputKey;       // key typed for the grade
-    QString display;        // text shown for it
+    QString inputKey;       // key typed for the grade: one character
+    QString display;        // text shown for it (data character set, as stored)
     int markValue = 0;      // mark stored for it (0..255)
+
+    // The character code of the input key (0 when there is none).
+    int keyCode() const { return inputKey.isEmpty() ? 0 : inputKey.at(0).unicode(); }
 };
 
+// The four letter grades in the order A, B, C, G, with their defaults.
 struct LetterGradeSet
 {
     LetterGrade A{QStringLiteral("A"), QStringLiteral("K"), 7};
@@ -18,7 +22,7 @@ struct LetterGradeSet
     LetterGrade G{QStringLiteral("G"), QStringLiteral("G"), 9};
 };
 
-inline int DataCharset = 3;          // 1 TCVN3, 2 VNI, 3 Unicode, 4 VISCII
+inline int DataCharset = 3;          // 1 TCVN3, 2 VNI, 3 Unicode, 4 VISCII; kept when CHARSET is absent
 inline LetterGradeSet LetterGrades;
 inline QString SchoolName;           // as stored (data character set)
 inline QString ProvinceName;         // as stored (data character set)
