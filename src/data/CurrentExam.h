@@ -2,6 +2,8 @@
 // The working exam: the in-memory copy of its exmInfo row and the mirrors of
 // the exam-state settings rows of exmSYSVARS. Owned by the loader of the
 // school-year data; the exam dialogs update their own fields.
+#include "platform/db/Connection.h"
+
 #include <QString>
 
 struct ExamInfo
@@ -37,3 +39,18 @@ inline bool DataBackupOnLock = true;
 
 inline QString CurrentPasswordEncoded;   // set by the login
 inline constexpr int DataVersion = 2;    // the exam-data version this program handles
+
+// Loads CurrentExam, field by field, from the first exmInfo row (on the
+// connection) whose ExamCode is neither "sys" nor empty; Null columns take
+// their defaults, and a Null VersionDB or Nienkhoa is written back ("2.0",
+// CurrentSchoolYear). False without a message when there is no such row
+// (CurrentExam unchanged); false with the read-error message when the table
+// cannot be read or a value does not convert (the fields loaded before the
+// failing one keep their new values).
+bool LoadCurrentExamInfo(const db::Connection& connection);
+
+// Loads the five mirrors of exmSYSVARS on YearConnection, reading the table
+// once; a missing row is inserted with its default text and its mirror keeps
+// its value. False, without a message of its own, when the table cannot be
+// read or a value does not convert (the keys after it are not processed).
+bool LoadExamSysVars();

@@ -15,6 +15,7 @@
 //       ...
 //   }
 #include "data/CurrentExam.h"
+#include "data/DataHost.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 #ifndef TESSARIN_BINARY_DIR
@@ -77,12 +79,41 @@ inline void resetDataState()
     ProvinceName.clear();
 }
 
+// A stand-in for the main window: answers the login as told, records the
+// caption, the closes and the logins, and keeps count of the busy pointer.
+class FakeDataHost : public DataHost
+{
+public:
+    bool acceptLogin = true;
+    int logins = 0;
+    int closes = 0;
+    int menuUpdates = 0;
+    int busyDepth = 0;             // back to 0 when every busy pointer was restored
+    int busyDepthAtLogin = -1;     // busy pointers on while the login was shown
+    QString caption;
+    std::function<void()> onLogin; // runs while the login is shown
+
+    bool showLogin() override
+    {
+        ++logins;
+        busyDepthAtLogin = busyDepth;
+        if (onLogin)
+            onLogin();
+        return acceptLogin;
+    }
+    void closeData() override
+    {
+        ++closes;
+        DataHost::closeData();
+    }
+    void setCaption(const QString& text) override { caption = text; }
+    void updateMenuState() override { ++menuUpdates; }
+    void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+};
+
 class DataFixture : public ::testing::Test
 {
 protected:
-    static constexpr const char* OwnKey = "Software/Kalvoro/Tessarin";
-    static constexpr const char* SiblingKey = "Software/Kalvoro/Brevant";
-
     void SetUp() override
     {
         resetDataState();

@@ -1,0 +1,205 @@
+#include "data/CurrentExam.h"
+
+#include "common/Messages.h"
+#include "common/RecordsetHelpers.h"
+#include "data/SchoolData.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <functional>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KeyLength = 14;
+
+[[noreturn]] void throwTypeMismatch()
+{
+    throw db::DbException(13, u"Type mismatch"_s, u"Tessarin"_s);
+}
+
+// A stored value as a byte, the way a whole number, a decimal or a numeric
+// text converts (halves to even); anything else, or a number outside
+// 0..255, is an error.
+quint8 toByte(const QVariant& value)
+{
+    double number = 0;
+    bool ok = false;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        number = value.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+        number = value.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        break;
+    }
+    if (!ok || !std::isfinite(number))
+        throwTypeMismatch();
+    number = std::nearbyint(number);
+    if (number < 0 || number > 255)
+        throw db::DbException(6, u"Overflow"_s, u"Tessarin"_s);
+    return quint8(number);
+}
+
+quint8 byteOr(const QVariant& value, quint8 whenNull)
+{
+    return value.isNull() ? whenNull : toByte(value);
+}
+
+// A stored date ("YYYY-MM-DD", possibly with a time) as "dd/MM/yyyy".
+QString formatExamDate(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    QDate date;
+    if (value.typeId() == QMetaType::QDate)
+        date = value.toDate();
+    else if (value.typeId() == QMetaType::QDateTime)
+        date = value.toDateTime().date();
+    else if (value.typeId() == QMetaType::QString)
+        date = QDate::fromString(value.toString().trimmed().left(10), Qt::ISODate);
+    if (!date.isValid())
+        throwTypeMismatch();
+    return date.toString(u"dd/MM/yyyy"_s);
+}
+
+// "True"/"False" as stored in the settings rows, or a number (0 is false).
+bool toBoolean(const QVariant& value)
+{
+    const QString text = value.toString().trimmed();
+    if (text.compare(u"True"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(u"False"_s, Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok)
+        throwTypeMismatch();
+    return number != 0;
+}
+
+void showExamInfoError()
+{
+    ShowMessage(ProductTitle(), u"<b>Lỗi khi thực hiện lấy các thông tin hệ thống của kỳ thi!<nb><bo Đó&ng><ie>"_s);
+}
+
+} // namespace
+
+bool LoadCurrentExamInfo(const db::Connection& connection)
+{
+    RecordsetPtr rs;
+    try {
+        if (!OpenRecordset(u"SELECT exmInfo.* FROM exmInfo WHERE (ExamCode <> 'sys') AND (ExamCode <> '')"_s,
+                           connection, rs)) {
+            showExamInfoError();
+            return false;
+        }
+        if (rs->eof()) {
+            CloseRecordset(rs);
+            return false;
+        }
+        // The row is written back by the key as stored (blanks and all).
+        const QVariant storedCode = rs->value(u"ExamCode"_s);
+        ExamInfo& exam = CurrentExam;
+        exam.ExamCode = storedCode.toString().trimmed();
+        const QVariant name = rs->value(u"ExamName"_s);
+        exam.ExamName = name.isNull() ? u"Exam"_s : name.toString();
+
+        db::Connection target = connection;   // a handle on the same database, for the write-backs
+        const QVariant version = rs->value(u"VersionDB"_s);
+        if (version.isNull()) {
+            DataVersionText = u"2.0"_s;
+            target.execute(u"UPDATE exmInfo SET VersionDB = '2.0' WHERE ExamCode = ?"_s, {storedCode});
+        } else {
+            DataVersionText = version.toString().trimmed();
+        }
+        if (rs->value(u"Nienkhoa"_s).isNull()) {
+            target.execute(u"UPDATE exmInfo SET Nienkhoa = ? WHERE ExamCode = ?"_s,
+                           {CurrentSchoolYear.trimmed(), storedCode});
+        }
+
+        exam.ExamDate = formatExamDate(rs->value(u"ExamDate"_s));
+        const quint8 status = byteOr(rs->value(u"ExamStatus"_s), 1);
+        exam.ExamStatus = status == 0 ? 1 : status;
+        exam.ExamDataType = byteOr(rs->value(u"ExamDataType"_s), 0);
+        exam.ScoringType = byteOr(rs->value(u"ScoringType"_s), 0);
+        exam.MarkInputType = byteOr(rs->value(u"MarkInputType"_s), 1);
+        exam.KeyPhach = byteOr(rs->value(u"KeyPhach"_s), 0);
+        exam.KeyPhachType = byteOr(rs->value(u"KeyPhachType"_s), 0);
+        exam.KeyPhachStatus = byteOr(rs->value(u"KeyPhachStatus"_s), 0);
+        exam.KeyPhachNumber = byteOr(rs->value(u"KeyPhachNumber"_s), 1);
+        const QVariant key = rs->value(u"KeyPhachPassword1"_s);
+        exam.KeyPhachPassword1 = (key.isNull() ? QString() : key.toString()).leftJustified(KeyLength, u' ', true);
+        const QVariant keyFile = rs->value(u"KeyPhachFileName"_s);
+        exam.KeyPhachFileName = keyFile.isNull() ? QString() : keyFile.toString();
+        exam.PhachType = byteOr(rs->value(u"PhachType"_s), 1);
+
+        CloseRecordset(rs);
+        return true;
+    } catch (...) {
+        CaptureError();
+        try {
+            CloseRecordset(rs);
+        } catch (...) {
+        }
+        showExamInfoError();
+        return false;
+    }
+}
+
+bool LoadExamSysVars()
+{
+    struct Setting
+    {
+        QString key;
+        QString inserted;                               // text of a re-inserted row
+        std::function<void(const QVariant&)> load;      // sets the mirror from sDefault
+    };
+    const Setting settings[] = {
+        {u"examDataStatus"_s, u"0"_s, [](const QVariant& v) { ExamDataStatus = byteOr(v, 0); }},
+        {u"CurrentUser"_s, u"Admin"_s,
+         [](const QVariant& v) { CurrentUser = v.isNull() ? u"Admin"_s : v.toString(); }},
+        {u"CurrentUserLevel"_s, u"0"_s, [](const QVariant& v) { CurrentUserLevel = byteOr(v, 0); }},
+        {u"dataBackup"_s, u"True"_s,
+         [](const QVariant& v) { DataBackupOnLock = v.isNull() ? true : toBoolean(v); }},
+        {u"Version"_s, u"2.0"_s,
+         [](const QVariant& v) { DataVersionText = v.isNull() ? u"2.0"_s : v.toString(); }},
+    };
+
+    RecordsetPtr rs;
+    try {
+        if (!OpenRecordset(u"SELECT exmSYSVARS.sVar, exmSYSVARS.sDefault FROM exmSYSVARS"_s, YearConnection, rs))
+            return false;
+        SetFieldOptimize(rs, u"sVar"_s);
+        for (const Setting& setting : settings) {
+            rs->setFilter(QString());
+            rs->setFilter(u"sVar = '"_s + setting.key + u"'"_s);
+            if (!rs->eof()) {
+                setting.load(rs->value(u"sDefault"_s));
+            } else {
+                YearConnection.execute(u"INSERT INTO exmSYSVARS (sVar, sEditable, sDefault) VALUES (?, ?, ?)"_s,
+                                       {setting.key, true, setting.inserted});
+            }
+        }
+        CloseRecordset(rs);
+        return true;
+    } catch (...) {
+        CaptureError();
+        try {
+            CloseRecordset(rs);
+        } catch (...) {
+        }
+        return false;
+    }
+}
