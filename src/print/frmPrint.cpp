@@ -1,0 +1,409 @@
+#include "print/frmPrint.h"
+
+#include "common/Messages.h"
+#include "data/SchoolData.h"
+#include "platform/dialogs/CommonDialogHelper.h"
+#include "platform/forms/Forms.h"
+#include "platform/print/VP.h"
+#include "print/PageLayout.h"
+#include "print/PageSetup.h"
+#include "print/ReportHeading.h"
+#include "print/ReportRegistry.h"
+#include "print/ReportState.h"
+#include "print/frmOptPrint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A step of a routine whose failing steps are passed over.
+template<class F>
+void step(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+QString statisticsCaption(qint16 code)
+{
+    switch (code) {
+    case 25: return u"Bao cao chat luong diem tung mon"_s;
+    case 26: return u"Ket qua thi cua tung lop"_s;
+    case 27: return u"Danh sach diem thi theo lop"_s;
+    case 28: return u"Ket qua thi cua khoi lop"_s;
+    case 29: return u"Chat luong ket qua thi cua cac lop"_s;
+    case 30: return u"Chat luong ket qua do cua cac lop"_s;
+    default: return QString();
+    }
+}
+
+bool isStatisticsReport(qint16 code)
+{
+    return code >= 25 && code <= 30;
+}
+
+} // namespace
+
+frmPrint::frmPrint()
+{
+    setObjectName(u"frmPrint"_s);
+    setWindowTitle(u"Print"_s);
+    buildUi();
+    loadWindow();
+}
+
+frmPrint::~frmPrint() = default;
+
+void frmPrint::buildUi()
+{
+    cbZoom = new QComboBox(this);
+    cbZoom->setObjectName(u"cbZoom"_s);
+    cbZoom->setEditable(false);
+    cbZoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
+    const auto navButton = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"WWW"_s) + 12);
+        return b;
+    };
+    cmdTop = navButton(u"cmdTop"_s, u"|<"_s);
+    cmdPrev = navButton(u"cmdPrev"_s, u"<"_s);
+    txtPage = new QLineEdit(this);
+    txtPage->setObjectName(u"txtPage"_s);
+    txtPage->setEnabled(false);
+    txtPage->setAlignment(Qt::AlignCenter);
+    txtPage->setFixedWidth(txtPage->fontMetrics().horizontalAdvance(u"Tr : 000/000"_s) + 16);
+    cmdNext = navButton(u"cmdNext"_s, u">"_s);
+    cmdBottom = navButton(u"cmdBottom"_s, u">|"_s);
+
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(u"Toolbar1"_s);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QStyle* st = style();
+    const auto addButton = [this](const QString& key, const QString& tip, const QIcon& icon) {
+        QAction* a = Toolbar1->addAction(icon, key);
+        a->setObjectName(key);
+        a->setToolTip(tip);
+        connect(a, &QAction::triggered, this, [this, key] { ToolbarButtonClick(key); });
+        return a;
+    };
+    m_scope = addButton(u"PHAMVI"_s, u"Chon pham vi bao cao chat luong thi"_s,
+                        st->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_scope->setText(u"Phạm vi"_s);
+    m_scopeSeparator = Toolbar1->addSeparator();
+    m_scopeSeparator->setObjectName(u"sepPHAMVI"_s);
+    addButton(u"Print"_s, u"Print"_s, st->standardIcon(QStyle::SP_DialogSaveButton))->setText(u"In"_s);
+    addButton(u"Margin"_s, u"Dieu chinh do rong le"_s, st->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton))
+        ->setText(u"Lề"_s);
+    addButton(u"Hd"_s, u"Tieu de dau/cuoi trang"_s, st->standardIcon(QStyle::SP_FileDialogDetailedView))
+        ->setText(u"Tiêu đề"_s);
+    addButton(u"Sizes"_s, u"Kich thuoc trang in"_s, st->standardIcon(QStyle::SP_FileIcon))->setText(u"Trang in"_s);
+    addButton(u"Export"_s, u"Xuat du lieu sang Winword"_s, st->standardIcon(QStyle::SP_ArrowRight))
+        ->setText(u"Word"_s);
+    addButton(u"Exit"_s, u"Thoat"_s, QIcon())->setText(u"Thoát"_s);
+    m_scope->setVisible(false);
+    m_scopeSeparator->setVisible(false);
+
+    VP = new ::VP(this);
+
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(4, 2, 4, 2);
+    band->addWidget(cbZoom);
+    band->addSpacing(8);
+    band->addWidget(cmdTop);
+    band->addWidget(cmdPrev);
+    band->addWidget(txtPage);
+    band->addWidget(cmdNext);
+    band->addWidget(cmdBottom);
+    band->addSpacing(8);
+    band->addWidget(Toolbar1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(band);
+    layout->addWidget(VP, 1);
+
+    connect(cbZoom, &QComboBox::currentIndexChanged, this, [this] { cbZoom_Click(); });
+    connect(VP, &::VP::zoomStep, this, [this] { VP_ZoomStep(); });
+    connect(VP, &::VP::previewPageChanged, this, [this] { ShowPageReadout(); });
+    connect(cmdTop, &QPushButton::clicked, this, [this] {
+        if (VP->PageCount() > 0 && VP->PreviewPage() != 1)
+            showPage(1);
+    });
+    connect(cmdPrev, &QPushButton::clicked, this, [this] {
+        if (VP->PreviewPage() >= 2)
+            showPage(VP->PreviewPage() - 1);
+    });
+    connect(cmdNext, &QPushButton::clicked, this, [this] {
+        if (VP->PreviewPage() != VP->PageCount())
+            showPage(VP->PreviewPage() + 1);
+    });
+    connect(cmdBottom, &QPushButton::clicked, this, [this] {
+        if (VP->PreviewPage() != VP->PageCount())
+            showPage(VP->PageCount());
+    });
+}
+
+void frmPrint::loadWindow()
+{
+    // A failing step is passed over and the next one runs.
+    step([] { ReportLayoutPending = true; });
+    step([this] {
+        QAction* exit = button(u"Exit"_s);
+        exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        if (CurrentReportCode == 4 || CurrentReportCode == 7 || CurrentReportCode == 24)
+            exit->setToolTip(u"Dong cua so Preview"_s);
+    });
+    step([this] { SavedCaption = windowTitle(); });
+    step([this] {
+        if (!ReportScopeEnabled)
+            return;
+        m_scope->setVisible(true);
+        m_scopeSeparator->setVisible(true);
+        if (const QString caption = statisticsCaption(CurrentReportCode); !caption.isEmpty())
+            setWindowTitle(caption);
+    });
+    step([this] {
+        ZoomReady = false;
+        bIsExport = false;
+        cbZoom->clear();
+        for (int i = 1; i <= 8; ++i)
+            cbZoom->addItem(QString::number(i * 25) + u'%', i * 25);
+    });
+    step([] { PageSetup.UnitMeasure = GetDefaultUnitMeasure(); });
+    step([] { PageSetup.PrintHeader = GetDefaultPrintHeader(); });
+    step([] { GetDefaultPaperSetup(); });
+    step([this] {
+        // The control always has a printer (its own PDF printer stands in
+        // when the system has none), so preview, redraw and export work on
+        // any machine; the notice below is for a control without one.
+        if (VP->CurrentPrinter().isEmpty()) {
+            ShowMessage(ProductTitle(), u"Hệ thống chưa cài đặt máy in!<br>Có thể chức năng xem trước khi "
+                                        "in/in chạy không đúng.<bo Đó&ng><ii>"_s);
+            return;
+        }
+        if (PageSetup.PrintName.trimmed().isEmpty()) {
+            const QString first = VP->PrinterName(0);
+            if (!first.isEmpty()) {
+                PageSetup.PrintName = first;
+                VP->setCurrentPrinter(first);
+            } else {
+                PageSetup.PrintName = VP->CurrentPrinter();
+            }
+        } else {
+            // The stored printer, when this machine has it.
+            VP->setCurrentPrinter(PageSetup.PrintName);
+        }
+    });
+    step([this] {
+        VP->setOrientation(PageSetup.Orientation == 2 ? vp::Landscape : vp::Portrait);
+        VP->setPaperSize(PageSetup.PaperType);
+    });
+    step([this] { GetDefaultMargins(*VP); });
+    step([this] {
+        cbZoom->setCurrentIndex(2);
+        VP->setZoom(75);
+        ZoomReady = true;
+    });
+    step([this] {
+        if (!reports::showAsChildWindow(this)) {
+            resize(1000, 760);
+            show();
+        }
+        QApplication::processEvents();
+    });
+}
+
+QAction* frmPrint::button(const QString& key) const
+{
+    for (QAction* a : Toolbar1->actions())
+        if (a->objectName() == key)
+            return a;
+    return nullptr;
+}
+
+void frmPrint::cbZoom_Click()
+{
+    if (!ZoomReady || cbZoom->currentIndex() < 0)
+        return;
+    VP->setZoom(cbZoom->currentData().toInt());
+}
+
+void frmPrint::VP_ZoomStep()
+{
+    const int i = cbZoom->currentIndex();
+    if (i < 0 || i >= cbZoom->count() - 1)
+        return;
+    cbZoom->setCurrentIndex(i + 1);   // its own handler applies the zoom
+}
+
+void frmPrint::ShowPageReadout()
+{
+    txtPage->setText(u"Tr: "_s + QString::number(VP->PreviewPage()) + u'/' + QString::number(VP->PageCount()));
+}
+
+void frmPrint::showPage(int page)
+{
+    VP->setPreviewPage(page);
+    ShowPageReadout();
+}
+
+void frmPrint::ToolbarButtonClick(const QString& key)
+{
+    if (key == u"Print"_s) {
+        Print_Doc();
+    } else if (key == u"Margin"_s) {
+        openPageSetup(0);
+    } else if (key == u"Hd"_s) {
+        openPageSetup(1);
+    } else if (key == u"Sizes"_s) {
+        openPageSetup(2);
+    } else if (key == u"Export"_s) {
+        Export2Word();
+    } else if (key == u"PHAMVI"_s) {
+        if (ReportScopeEnabled && isStatisticsReport(CurrentReportCode))
+            reports::showScopeChooser(CurrentReportCode);
+    } else if (key == u"Exit"_s) {
+        Forms::unload(this);
+        reports::runAfterExit(CurrentReportCode);
+    }
+}
+
+void frmPrint::openPageSetup(int tab)
+{
+    // A dialog loaded hidden by Before_Print holds the page set-up as it was
+    // then; a report's fixed layout may have changed it since. Load it again
+    // so that it shows what the report is drawn with.
+    if (frmOptPrint* hidden = Forms::find<frmOptPrint>(); hidden && !hidden->isVisible())
+        Forms::unload(hidden);
+    frmOptPrint* dlg = frmOptPrint::load(frmOptPrint::Mode::ForPrintWindow);
+    if (!dlg->isLoad) {
+        Forms::unload(dlg);
+        return;
+    }
+    dlg->SSTab1->setCurrentIndex(tab);
+    dlg->exec();
+}
+
+void frmPrint::Print_Doc()
+{
+    VP->PrintDoc(true);
+}
+
+void frmPrint::Before_Print(VPDocument& control)
+{
+    step([this] {
+        if (isStatisticsReport(CurrentReportCode))
+            return;
+        m_scope->setVisible(false);
+        m_scopeSeparator->setVisible(false);
+        ReportScopeEnabled = false;
+        setWindowTitle(SavedCaption);
+    });
+    step([this, &control] {
+        if (!bIsExport)
+            return;
+        control.setExportFormat(vp::ExportRtf);
+        control.setExportFile(ExportFileName);
+        bIsExport = false;
+    });
+    frmOptPrint* dlg = nullptr;
+    step([&dlg] { dlg = frmOptPrint::load(frmOptPrint::Mode::ForPrintWindow); });
+    int paper = 0;
+    bool header = false;
+    if (dlg) {
+        if (dlg->cbPaper->currentIndex() >= 0)
+            paper = dlg->cbPaper->currentData().toInt();
+        header = dlg->chkTieude->isChecked();
+    }
+    step([&] { ApplyPageSetup(control, paper, header); });
+}
+
+void frmPrint::PrintHeaderText()
+{
+    DrawStandardHeading(*VP);
+}
+
+void frmPrint::Set_Info()
+{
+    if (VP->PrinterCount() == 0) {
+        ShowMessage(ProductTitle(), u"Bạn chưa cài đặt máy in, không thể tiếp tục được!<bo Đồng ý><ie>"_s);
+        return;
+    }
+    VP->KillDoc();
+    reports::redraw(CurrentReportCode);
+}
+
+void frmPrint::Export2Word()
+{
+    try {
+        bIsExport = true;
+        CommonDialogHelper dlg;
+        dlg.SetDefaultExt(u"RTF"_s);
+        dlg.SetOwner(Forms::mainWindow());
+        dlg.SetFilter(u"Tệp (*.RTF)|*.RTF"_s);
+        dlg.SetFilterIndex(1);
+        dlg.SetTitle(u"Save File Dialog"_s);
+        dlg.SetInitDir(DataDir);
+        dlg.SetExtraOption(true);
+        dlg.ShowSave();
+        const QString name = dlg.FileName().trimmed();
+        if (!name.isEmpty() && VP->PageCount() > 0) {
+            ExportFileName = name;
+            bool written = true;
+            if (reports::canRedraw(CurrentReportCode)) {
+                // The report is drawn again; Before_Print sends that document
+                // to the file as well.
+                Set_Info();
+                if (!bIsExport)
+                    written = VP->ExportError().isEmpty();
+            } else {
+                // No routine can draw this report again (a report drawn
+                // without a code of its own): the document shown is written
+                // as it is, and stays in the preview.
+                written = VP->ExportRtf(name);
+            }
+            if (!written)
+                throw std::runtime_error("RTF export failed");
+        }
+        bIsExport = false;
+    } catch (...) {
+        bIsExport = false;
+        ShowMessage(ProductTitle(), u"Lỗi trong khi chuyển dữ liệu, có thể do tên tệp không hợp lệ!<bo Đồng ý><ie>"_s);
+    }
+}
+
+void frmPrint::closeEvent(QCloseEvent* event)
+{
+    // Asked to close: the statistics choosers go first (unloading the class
+    // chooser turns the report code into 0).
+    step([] { ReportScopeEnabled = false; });
+    step([] { reports::unloadRegisteredOnClose(); });
+    // Then the report code as it now stands decides what else happens.
+    const qint16 code = CurrentReportCode;
+    step([code] {
+        switch (reports::closingActionFor(code)) {
+        case reports::ClosingAction::CloseAlone: break;
+        case reports::ClosingAction::ShowOwnerAgain: reports::reshowOnClose(code); break;
+        case reports::ClosingAction::CloseAllChildren: UnloadChildForms(); break;
+        }
+    });
+    event->accept();
+}

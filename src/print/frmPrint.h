@@ -1,0 +1,98 @@
+#pragma once
+// frmPrint: the one print-preview window. Every report is drawn into its
+// print control VP by the window that owns the report; the print window
+// zooms, pages, prints, opens the page set-up dialog on one of its tabs,
+// exports the report to RTF and, after a change of page set-up or for the
+// export, draws the report again through the routine registered under
+// CurrentReportCode (print/ReportRegistry.h).
+//
+// A report routine reaches it with Forms::get<frmPrint>(), which loads the
+// window (and shows it) when it is not loaded, and then follows one order:
+//
+//   frmPrint* p = Forms::get<frmPrint>();
+//   p->Before_Print(*p->VP);                   // page set-up, pending export
+//   SetReportPageLayout(ReportLayoutPending, *p->VP, 1, 1.5f, 1.5f);   // only a fixed layout
+//   p->VP->StartDoc();
+//   p->PrintHeaderText();                      // or a heading of its own
+//   ... content ...
+//   p->VP->EndDoc();
+//   p->VP->setPreviewPage(1);
+//   p->txtPage->setText(u"Tr : 1/"_s + QString::number(p->VP->PageCount()));
+//
+// The window closes through its Exit button or when the main window closes
+// its child windows; what else closing does depends on the report code
+// (reports::closingActionFor).
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class VP;
+class VPDocument;
+
+class frmPrint : public QWidget
+{
+    Q_OBJECT
+public:
+    frmPrint();
+    ~frmPrint() override;
+
+    // ---- Controls ------------------------------------------------------
+    ::VP* VP = nullptr;                  // the print control reports draw into
+    QLineEdit* txtPage = nullptr;        // page read-out, written by the reports after drawing
+    QComboBox* cbZoom = nullptr;         // 25% to 200%, item data the percent
+    QPushButton* cmdTop = nullptr;
+    QPushButton* cmdPrev = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdBottom = nullptr;
+    // Buttons by key: PHAMVI (scope), its separator "sepPHAMVI", Print,
+    // Margin, Hd, Sizes, Export, Exit; each action's objectName is its key.
+    QToolBar* Toolbar1 = nullptr;
+    QAction* button(const QString& key) const;
+
+    // ---- Public routines -----------------------------------------------
+    // Applies the page set-up to the control before a report starts its
+    // document; after an export request sends that document to the RTF file
+    // too. For report codes outside 25 to 30 it hides the scope button,
+    // clears ReportScopeEnabled and gives the window its caption back.
+    void Before_Print(VPDocument& control);
+    // The standard heading at the current position (print/ReportHeading.h).
+    void PrintHeaderText();
+    // Draws the current report again through the routine registered under
+    // CurrentReportCode; a code without one, or whose owner is not loaded,
+    // leaves the preview empty.
+    void Set_Info();
+    // Asks for an RTF file and writes the report into it.
+    void Export2Word();
+    // Prints the document after the printer dialog.
+    void Print_Doc();
+    // Runs the toolbar button with that key.
+    void ToolbarButtonClick(const QString& key);
+
+    // ---- State ---------------------------------------------------------
+    bool bIsExport = false;              // an RTF export is pending for the next Before_Print
+    QString ExportFileName;
+    QString SavedCaption;                // the caption as the window loaded
+    bool ZoomReady = false;              // zoom choices reach the control only while true
+
+    // Writes "Tr: <page shown>/<pages>" into txtPage.
+    void ShowPageReadout();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void loadWindow();
+    void cbZoom_Click();
+    void VP_ZoomStep();
+    void showPage(int page);
+    void openPageSetup(int tab);
+
+    QAction* m_scope = nullptr;
+    QAction* m_scopeSeparator = nullptr;
+};
