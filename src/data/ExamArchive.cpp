@@ -1,0 +1,310 @@
+#include "data/ExamArchive.h"
+
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "data/ExamTables.h"
+#include "data/PasswordHash.h"
+#include "data/SchoolData.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/LockMarker.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Source = u"ExamArchive"_s;
+
+QString backupFailedMessage()
+{
+    return u"<b>Quá trình thực hiện <u>Backup dữ liệu kỳ thi<nu> không thành công!<nb><bo Đó&ng><ie>"_s;
+}
+
+QString importFailedMessage()
+{
+    return u"<b>Quá trình thực hiện <u>Import dữ liệu thi từ tệp *.exm<nu> không thành công!<nb><bo Đó&ng><ie>"_s;
+}
+
+QString missingFileMessage()
+{
+    return u"<b>Tệp dữ liệu của kỳ thi bạn đã chọn không tồn tại.<nb><br>Không thể làm việc được với kỳ thi đã "
+           u"chọn<b>!<nb><bo Đó&ng><ie>"_s;
+}
+
+[[noreturn]] void fail(qint32 number, const QString& description)
+{
+    throw db::DbException(number, description, Source);
+}
+
+QString q(const QString& identifier)
+{
+    return db::Catalog::quoteIdentifier(identifier);
+}
+
+// The archive is attached to the school-year connection for the time of one
+// operation; ATTACH is not possible inside a transaction.
+class AttachedFile
+{
+public:
+    AttachedFile(const db::Connection& connection, const QString& path)
+        : m_connection(connection)
+    {
+        if (m_connection.inTransaction())
+            fail(db::ErrorCode::NotAllowed,
+                 u"An exam archive cannot be read or written while a transaction is open."_s);
+        m_alias = m_connection.attachFile(path);
+    }
+    ~AttachedFile() { release(); }
+    AttachedFile(const AttachedFile&) = delete;
+    AttachedFile& operator=(const AttachedFile&) = delete;
+
+    const QString& alias() const { return m_alias; }
+    void release()
+    {
+        if (m_alias.isEmpty())
+            return;
+        try {
+            m_connection.detach(m_alias);
+        } catch (const db::DbException&) {
+        }
+        m_alias.clear();
+    }
+
+private:
+    db::Connection m_connection;
+    QString m_alias;
+};
+
+void clearTables(const db::Connection& connection)
+{
+    db::Connection c(connection);
+    const QStringList& tables = ArchivedExamTables();
+    for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+        c.execute(u"DELETE FROM "_s + q(*it));
+}
+
+void writeArchive(const db::Connection& yearConnection, const QString& path)
+{
+    const QFileInfo target(path);
+    if (path.trimmed().isEmpty())
+        fail(db::ErrorCode::InvalidArgument, u"No archive path was given."_s);
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        fail(db::ErrorCode::GeneralFailure, u"The folder '"_s + folder.path() + u"' does not exist."_s);
+    const QString finalPath = target.absoluteFilePath();
+    if (target.exists() && (!target.isFile() || db::LockMarker::isLive(finalPath)))
+        fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s);
+
+    QTemporaryFile temporary(folder.filePath(target.completeBaseName() + u".XXXXXX.tmp"_s));
+    if (!temporary.open())
+        fail(db::ErrorCode::GeneralFailure,
+             u"No file can be written in '"_s + folder.path() + u"': "_s + temporary.errorString());
+    temporary.close();
+    const QString temporaryPath = temporary.fileName();
+
+    {
+        AttachedFile archive(yearConnection, temporaryPath);
+        db::Connection connection(yearConnection);
+        db::Catalog catalog(connection);
+        db::Transaction transaction(connection);
+        for (const QString& table : ArchivedExamTables()) {
+            if (!catalog.hasTable(table))
+                continue;
+            const db::TableDef def = catalog.table(table);
+            QStringList columns;
+            QStringList declarations;
+            for (const db::ColumnDef& c : def.columns) {
+                columns << q(c.name);
+                declarations << q(c.name) + u' ' + c.declaredType() + (c.noCase ? u" COLLATE NOCASE"_s : QString());
+            }
+            const QString list = columns.join(u", "_s);
+            connection.execute(u"CREATE TABLE "_s + archive.alias() + u'.' + q(def.name) + u" ("_s
+                               + declarations.join(u", "_s) + u')');
+            connection.execute(u"INSERT INTO "_s + archive.alias() + u'.' + q(def.name) + u" ("_s + list
+                               + u") SELECT "_s + list + u" FROM main."_s + q(def.name));
+        }
+        transaction.commit();
+        archive.release();
+    }
+
+    QFile::setPermissions(temporaryPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                             | QFile::ReadGroup | QFile::ReadOther);
+    // The old archive may have been opened meanwhile.
+    if (QFileInfo::exists(finalPath) && db::LockMarker::isLive(finalPath))
+        fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s);
+    // rename() replaces an existing archive in one step.
+    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(finalPath).constData()) != 0)
+        fail(db::ErrorCode::GeneralFailure, u"The archive '"_s + finalPath + u"' cannot be written."_s);
+    temporary.setAutoRemove(false);
+}
+
+struct TableCopy
+{
+    QString table;              // working table, as the catalog names it
+    QString archiveTable;       // the table of the archive, as the archive names it
+    QStringList columns;        // working columns, quoted
+    QStringList archiveColumns; // the same columns as the archive names them, quoted
+};
+
+// What to copy from each of the nine tables the archive has: its columns,
+// each checked against the working table's columns.
+QList<TableCopy> planImport(const db::Connection& connection, const QString& alias)
+{
+    const db::Catalog catalog(connection);
+    QList<TableCopy> plan;
+    db::Statement findTable(connection, u"SELECT name FROM "_s + alias
+                                            + u".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s);
+    db::Statement columnsOf(connection, u"SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"_s);
+    for (const QString& table : ArchivedExamTables()) {
+        findTable.reset();
+        findTable.bindAll({table});
+        if (!findTable.step())
+            continue;   // a table the archive lacks stays empty
+        TableCopy copy;
+        copy.archiveTable = findTable.value(0).toString();
+        findTable.reset();
+        const db::TableDef def = catalog.table(table);
+        copy.table = def.name;
+        columnsOf.reset();
+        columnsOf.bindAll({copy.archiveTable, alias});
+        while (columnsOf.step()) {
+            const QString name = columnsOf.value(0).toString();
+            const db::ColumnDef* column = def.column(name.trimmed());
+            if (!column)
+                fail(db::ErrorCode::ItemNotFound,
+                     u"The column "_s + name + u" of the archive's table "_s + copy.archiveTable
+                         + u" is not a column of "_s + def.name + u'.');
+            if (copy.columns.contains(q(column->name)))
+                fail(db::ErrorCode::InvalidArgument,
+                     u"The archive's table "_s + copy.archiveTable + u" names the column "_s + column->name
+                         + u" twice."_s);
+            copy.columns << q(column->name);
+            copy.archiveColumns << q(name);
+        }
+        columnsOf.reset();
+        if (!copy.columns.isEmpty())
+            plan << copy;
+    }
+    return plan;
+}
+
+// Operators' passwords must be hashes; an archive may hold the reversible
+// form the school's user table keeps.
+void hashReversiblePasswords(const db::Connection& connection)
+{
+    if (!ColumnExists(u"Password"_s, u"exmUsers"_s, connection))
+        return;
+    db::Statement read(connection,
+                       u"SELECT rowid, Password FROM exmUsers WHERE Password IS NOT NULL AND Password <> ''"_s);
+    QList<QPair<qint64, QString>> rehash;
+    while (read.step()) {
+        const QString stored = read.value(1).toString();
+        if (!IsPasswordHash(stored))
+            rehash << qMakePair(read.value(0).toLongLong(), stored);
+    }
+    read.reset();
+    if (rehash.isEmpty())
+        return;
+    db::Statement update(connection, u"UPDATE exmUsers SET Password = ? WHERE rowid = ?"_s);
+    for (const auto& [rowid, stored] : rehash) {
+        update.reset();
+        update.bindAll({HashPassword(VietTextHelper::EncodePassword(stored)), rowid});
+        update.execute();
+    }
+}
+
+void readArchive(const db::Connection& yearConnection, const QString& path)
+{
+    AttachedFile archive(yearConnection, path);
+    db::Connection connection(yearConnection);
+    const QList<TableCopy> plan = planImport(connection, archive.alias());
+    db::Transaction transaction(connection);
+    // The working tables are emptied and refilled as one change, so that they
+    // never hold parts of two exams.
+    clearTables(connection);
+    for (const TableCopy& copy : plan) {
+        connection.execute(u"INSERT INTO main."_s + q(copy.table) + u" ("_s + copy.columns.join(u", "_s)
+                           + u") SELECT "_s + copy.archiveColumns.join(u", "_s) + u" FROM "_s + archive.alias()
+                           + u'.' + q(copy.archiveTable));
+    }
+    hashReversiblePasswords(connection);
+    transaction.commit();
+}
+
+QString fileNameOfCode(const QString& examCode)
+{
+    QString name;
+    name.reserve(examCode.size());
+    for (const QChar c : examCode) {
+        if (c == u'/' || c == u'\\' || c == u'%' || c.unicode() == 0)
+            name += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            name += c;
+    }
+    return name;
+}
+
+} // namespace
+
+QString ExamArchivePath(const QString& examCode)
+{
+    QString dir = DataDir;
+    while (dir.size() > 1 && (dir.endsWith(u'/') || dir.endsWith(u'\\')))
+        dir.chop(1);
+    const QString firstYear = CurrentSchoolYear.left(CurrentSchoolYear.size() - 5);
+    return dir + u"/Exam"_s + firstYear + u'/' + fileNameOfCode(examCode) + u".exm"_s;
+}
+
+QString ExamArchiveLockPath(const QString& archivePath)
+{
+    return db::LockMarker::markerPath(archivePath.trimmed());
+}
+
+bool BackupExamData(const db::Connection& yearConnection, const QString& path)
+{
+    try {
+        writeArchive(yearConnection, path);
+    } catch (const std::exception&) {
+        CaptureError();
+        ShowMessage(ProductTitle(), backupFailedMessage());
+        return false;
+    }
+    return true;
+}
+
+bool ImportExamFile(const db::Connection& yearConnection, const QString& path)
+{
+    if (!FileExists(path)) {
+        ShowMessage(ProductTitle(), missingFileMessage());
+        return false;
+    }
+    try {
+        readArchive(yearConnection, path);
+    } catch (const std::exception&) {
+        CaptureError();
+        ShowMessage(ProductTitle(), importFailedMessage());
+        return false;
+    }
+    return true;
+}
+
+bool ClearExamTables(const db::Connection& yearConnection)
+{
+    try {
+        db::Transaction transaction(yearConnection);
+        clearTables(yearConnection);
+        transaction.commit();
+    } catch (const std::exception&) {
+        CaptureError();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Operators' passwords as they are kept in exmUsers: a salted, slow libsodium
+// hash (crypto_pwhash_str with the interactive limits), never a reversible
+// form. An operator without a password keeps an empty (or Null) value, which
+// only the empty password matches.
+#include <QString>
+
+// The stored form of a password. The empty password gives the empty text.
+// Throws db::DbException when the hash cannot be made (out of memory).
+QString HashPassword(const QString& password);
+
+// Whether the typed password matches the stored form: an empty stored form
+// matches only the empty password; a stored form that is not a hash of ours
+// matches nothing.
+bool VerifyPassword(const QString& stored, const QString& password);
+
+// Whether the text is a password hash of the kind HashPassword makes.
+bool IsPasswordHash(const QString& stored);
