@@ -1,0 +1,154 @@
+#include "data/YearData.h"
+
+#include "common/Messages.h"
+#include "common/RecordsetHelpers.h"
+#include "common/SmallHelpers.h"
+#include "data/CurrentExam.h"
+#include "data/DataHost.h"
+#include "data/ExamArchive.h"
+#include "data/ExamTables.h"
+#include "data/SchoolData.h"
+#include "platform/settings/RegistryStore.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text after the last "/" of a path.
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString yearCaption()
+{
+    return ProductTitle() + u" ["_s + fileNameOf(YearDbPath) + u"]"_s;
+}
+
+// Opens YearConnection on the file, compacting it once when it will not
+// open. False after the failure has been reported.
+bool openYearDatabase(const QString& path)
+{
+    if (OpenJetConnection(path, YearConnection))
+        return true;
+    if (!CompactDatabase(path)) {
+        ShowMessage(ProductTitle(), u"Không <b>mở<nb> được dữ liệu năm học nhà trường!<br>Có thể <b>mở<nb> tệp dữ "
+                                    u"liệu <b>đã được<nb> sao lưu!<bo Đồ&ng ý><ie>"_s);
+        return false;
+    }
+    if (!OpenJetConnection(path, YearConnection)) {
+        ShowMessage(ProductTitle(), u"Dữ liệu năm học nhà trường bị lỗi, hãy liên hệ với Kalvoro!<bo Đồ&ng ý><ie>"_s);
+        return false;
+    }
+    return true;
+}
+
+// The data is of a later version than the program: refused, closed, and the
+// program's own pointer at it forgotten so that the next start does not open
+// it again. The sibling product's values are never touched.
+void refuseNewerData()
+{
+    ShowMessage(ProductTitle(),
+                u"<b>Dữ liệu hiện thời có phiên bản lớn hơn phiên bản phần mềm TSN hiện tại<nb>.<br>Bạn phải cài đặt "
+                u"lại phần mềm TSN có phiên bản cao hơn, sau đó thực hiện mở lại...<b>!<nb><bo Đó&ng><ie>"_s);
+    dataHost().closeData();
+    try {
+        RegistryStore::removeValue(OwnRegistryKey, u"LastWorkingDB"_s);
+        RegistryStore::sync();
+    } catch (...) {
+    }
+}
+
+// exmSYSVARS says an exam is loaded while exmInfo holds none: every command
+// would stay shut behind the exam guards. The state follows the tables.
+void repairExamDataStatus()
+{
+    if (ExamDataStatus == 0)
+        return;
+    const qint64 exams = YearConnection
+                             .scalar(u"SELECT count(*) FROM exmInfo WHERE (ExamCode <> 'sys') AND (ExamCode <> '')"_s)
+                             .toLongLong();
+    if (exams > 0)
+        return;
+    ExamDataStatus = 0;
+    YearConnection.execute(u"UPDATE exmSYSVARS SET sDefault = '0' WHERE sVar = 'examDataStatus'"_s);
+}
+
+} // namespace
+
+bool MoDLNamHoc(QString& year)
+{
+    std::optional<BusyPointer> busy(std::in_place);
+
+    // Opening the school-year database; errors here are reported.
+    try {
+        QString schoolYear = year;
+        if (schoolYear.isEmpty() && !GetLastOpenState(schoolYear))
+            return false;
+        const QString path = SchoolYearFilePath(DataDir, GetSchoolFileBaseName(), schoolYear);
+        if (!FileExists(path)) {
+            if (!year.isEmpty()) {
+                ShowMessage(ProductTitle(), u"Dữ liệu của niên khoá <b>"_s + year
+                                                + u"<nb> không tồn tại.<br>Bạn hãy kiểm tra lại.<ix><bo Đóng>"_s);
+            }
+            return false;
+        }
+        if (!openYearDatabase(path))
+            return false;
+        CurrentSchoolYear = schoolYear;
+        YearDbPath = path;
+        dataHost().setCaption(yearCaption());
+    } catch (...) {
+        const ErrorInfo error = CaptureError();
+        if (YearConnection.isOpen())
+            YearConnection.close();
+        ShowGlobalError(u"MoDLNamHoc"_s, error);
+        return false;
+    }
+
+    // From here on a failure closes the data again.
+    try {
+        switch (PrepareExamTables(YearConnection)) {
+        case ExamTablesStatus::Ready:
+            break;
+        case ExamTablesStatus::NewerData:
+            refuseNewerData();
+            return false;
+        case ExamTablesStatus::Failed:
+            // The tables are as they were and the reason has been shown.
+            dataHost().closeData();
+            return false;
+        }
+
+        RecordsetPtr count;
+        if (!OpenRecordset(u"SELECT count(*) FROM exmInfo"_s, YearConnection, count)) {
+            dataHost().closeData();
+            return false;
+        }
+        if (count->value(0).toLongLong() < 1) {
+            // No exam in the working tables: empty them and take the
+            // school's operators of this school year.
+            ClearExamTables(YearConnection);
+            CopyOperatorsFromSchool(YearConnection, SchoolDbPath);
+        } else {
+            LoadCurrentExamInfo(YearConnection);
+            dataHost().setCaption(yearCaption() + u"["_s + CurrentExam.ExamCode + u":"_s + CurrentExam.ExamDate
+                                  + u"]"_s);
+        }
+        CloseRecordset(count);
+        LoadExamSysVars();
+        repairExamDataStatus();
+    } catch (...) {
+        CaptureError();
+        dataHost().closeData();
+        return false;
+    }
+
+    busy.reset();
+    if (dataHost().showLogin())
+        return true;
+    dataHost().closeData();
+    return false;
+}
