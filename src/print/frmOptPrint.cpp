@@ -74,10 +74,11 @@ frmOptPrint::frmOptPrint()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
-    // The mode comes from how the dialog is opened; a dialog loaded without
-    // a request works for the print window while there is one.
+    // The mode comes from how the dialog is opened, never from the report
+    // code: the print window asks for its mode through load(); a plain load
+    // is the main window's command.
     frmPrint* printWindow = Forms::find<frmPrint>();
-    m_mode = s_requested.value_or(printWindow ? Mode::ForPrintWindow : Mode::OnItsOwn);
+    m_mode = s_requested.value_or(Mode::OnItsOwn);
     s_requested.reset();
     if (m_mode == Mode::ForPrintWindow) {
         if (printWindow)

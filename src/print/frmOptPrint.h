@@ -40,9 +40,10 @@ class frmOptPrint : public QDialog
 public:
     enum class Mode { OnItsOwn, ForPrintWindow };
 
-    // Loading is constructing (Forms::get<frmOptPrint>()). Without a mode
-    // asked for through load(), the dialog works for the print window while
-    // that is loaded and on its own otherwise.
+    // Loading is constructing. A plain load (Forms::get<frmOptPrint>()) works
+    // on its own, as the main window's command opens it; the print window
+    // loads it through load(Mode::ForPrintWindow). A dialog asked to work for
+    // the print window while none is loaded works on its own.
     frmOptPrint();
     ~frmOptPrint() override;
 

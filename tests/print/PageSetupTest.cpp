@@ -101,6 +101,8 @@ TEST_F(PageSetupTest, UnitHeaderPaperAndOrientationRows)
     }
     removeSetting(u"UnitMeasure"_s);
     EXPECT_EQ(GetDefaultUnitMeasure(), 1);
+    setSetting(u" unitmeasure "_s, u"3"_s);   // keys match trimmed and case-blind
+    EXPECT_EQ(GetDefaultUnitMeasure(), 3);
 
     const struct
     {
@@ -217,6 +219,8 @@ TEST_F(PageSetupTest, SavedSettingsReadBackWithTheirStoredTexts)
 TEST_F(PageSetupTest, SavingAgainKeepsTheTextsAndAnEmptyPrinterNameLeavesItsRow)
 {
     setSetting(u"PrintName"_s, u"Canon"_s);
+    removeSetting(u"HeaderText"_s);
+    setSetting(u"HEADERTEXT "_s, QString());   // updated whatever the case and blanks of its key
     PageSetup.PrintName.clear();
     pagesetup::Choice choice;
     choice.headerText = u"Trang"_s;
@@ -227,7 +231,7 @@ TEST_F(PageSetupTest, SavingAgainKeepsTheTextsAndAnEmptyPrinterNameLeavesItsRow)
         SavePrintSettings(choice);
     }
     EXPECT_EQ(PageSetup.HeaderText, u"Trang "_s);
-    EXPECT_EQ(setting(u"HeaderText"_s).toString(), u"Trang "_s);
+    EXPECT_EQ(setting(u"HEADERTEXT "_s).toString(), u"Trang "_s);
     EXPECT_EQ(setting(u"PrintName"_s).toString(), u"Canon"_s);
 }
 

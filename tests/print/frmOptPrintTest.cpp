@@ -60,7 +60,7 @@ TEST_F(FrmOptPrintTest, OnItsOwnItReadsTheSettingsAndClosesThePrintWindow)
     ASSERT_NE(Forms::find<frmPrint>(), nullptr);
     Forms::unload(Forms::find<frmOptPrint>());   // as after the user closed it
     CurrentReportCode = -1;
-    frmOptPrint* dlg = loadAlone();
+    frmOptPrint* dlg = Forms::get<frmOptPrint>();   // as the main window loads its windows
 
     EXPECT_TRUE(dlg->isLoad);
     EXPECT_EQ(dlg->mode(), frmOptPrint::Mode::OnItsOwn);
