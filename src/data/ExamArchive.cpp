@@ -113,6 +113,9 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
     {
         AttachedFile archive(yearConnection, temporaryPath);
         db::Connection connection(yearConnection);
+        // The temporary file needs no rollback journal: a failed copy is
+        // thrown away whole, and only a finished one is renamed into place.
+        connection.execute(u"PRAGMA "_s + archive.alias() + u".journal_mode = OFF"_s);
         db::Catalog catalog(connection);
         db::Transaction transaction(connection);
         for (const QString& table : ArchivedExamTables()) {
