@@ -1028,12 +1028,16 @@ void FlexGrid::setIsSelected(int row, bool selected)
 
 QList<int> FlexGrid::SelectedRowList() const
 {
+    // A range selects whole rectangles; its rows count when it reaches a
+    // scrollable column (fixed cells are never selected).
     std::set<int> rows;
     const QItemSelection selection = selectionModel()->selection();
-    for (const QItemSelectionRange& range : selection)
+    for (const QItemSelectionRange& range : selection) {
+        if (range.right() < FixedCols())
+            continue;
         for (int r = std::max(range.top(), FixedRows()); r <= range.bottom(); ++r)
-            if (IsSelected(r))
-                rows.insert(r);
+            rows.insert(r);
+    }
     return QList<int>(rows.begin(), rows.end());
 }
 
@@ -1548,13 +1552,13 @@ void FlexGrid::placeCursorIfLost()
         return;
     int row = fr, col = fc;
     for (int r = fr; r < Rows(); ++r) {
-        if (!RowHidden(r)) {
+        if (!isRowHidden(r)) {
             row = r;
             break;
         }
     }
     for (int c = fc; c < Cols(); ++c) {
-        if (!ColHidden(c)) {
+        if (!isColumnHidden(c)) {
             col = c;
             break;
         }
@@ -1624,8 +1628,20 @@ void FlexGrid::keyboardSearch(const QString&)
     // Typing never jumps to a row: keys belong to editing and to the window.
 }
 
+bool FlexGrid::keyFromEditor() const
+{
+    // Keys the editor leaves (arrows, Enter) travel on to the grid; the
+    // window has had them through KeyDownEdit / KeyPressEdit already.
+    QWidget* focus = QApplication::focusWidget();
+    return m_editor && focus && (focus == m_editor || m_editor->isAncestorOf(focus));
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (keyFromEditor()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
     int code = keyCodeOf(event);
     emit KeyDown(code, event->modifiers());
     if (code == 0) {
@@ -1657,6 +1673,10 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
 
 void FlexGrid::keyReleaseEvent(QKeyEvent* event)
 {
+    if (keyFromEditor()) {
+        QTableView::keyReleaseEvent(event);
+        return;
+    }
     int code = keyCodeOf(event);
     emit KeyUp(code, event->modifiers());
     if (code == 0) {
@@ -1741,7 +1761,7 @@ void FlexGrid::fixedMouseEvent(QMouseEvent* event, int row, int col)
                 break;
             int target = Col() >= FixedCols() ? Col() : -1;
             for (int c = FixedCols(); target < 0 && c < Cols(); ++c)
-                if (!ColHidden(c))
+                if (!isColumnHidden(c))
                     target = c;
             if (target < 0)
                 break;
@@ -1966,7 +1986,8 @@ int FlexGrid::fixedColAt(int x) const
 void FlexGrid::paintFixedArea(QPainter* painter, const QRect& exposed, Qt::Orientation area,
                               const QHeaderView* header) const
 {
-    painter->fillRect(exposed, palette().color(QPalette::Window));
+    // Beyond the last row or column the grid shows the table's own background.
+    painter->fillRect(exposed, palette().color(QPalette::Base));
     const bool top = header && area == Qt::Horizontal;
     const bool left = header && area == Qt::Vertical;
 
@@ -2052,7 +2073,9 @@ void FlexGrid::syncRow(int row)
 {
     if (row < 0 || row >= Rows())
         return;
-    const bool hide = row < FixedRows() || RowHidden(row);
+    // Fixed rows are drawn by the top header; a row of no height is out of
+    // the keyboard's way as a hidden one is.
+    const bool hide = row < FixedRows() || RowHidden(row) || rowPx(row) == 0;
     m_settingSizes = true;
     if (isRowHidden(row) != hide)
         QTableView::setRowHidden(row, hide);
@@ -2065,7 +2088,7 @@ void FlexGrid::syncCol(int col)
 {
     if (col < 0 || col >= Cols())
         return;
-    const bool hide = col < FixedCols() || ColHidden(col);
+    const bool hide = col < FixedCols() || ColHidden(col) || colPx(col) == 0;
     m_settingSizes = true;
     if (isColumnHidden(col) != hide)
         setColumnHidden(col, hide);

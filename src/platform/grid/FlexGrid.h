@@ -96,8 +96,11 @@ public:
     QString ColKey(int col) const;
     void setColKey(int col, const QString& key);
     int ColIndex(const QString& key) const;        // without regard to case; -1 when none
-    int ColWidth(int col) const;                   // twips
-    void setColWidth(int col, int twips);          // -1 = the default width
+    // Widths and heights in twips; -1 = the default. A column or row of no
+    // width or height is out of sight and out of the keyboard's way, as a
+    // hidden one, without counting as hidden.
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
     bool ColHidden(int col) const;
     void setColHidden(int col, bool hidden);
     int ColAlignment(int col) const;
@@ -118,8 +121,8 @@ public:
     void setMergeCol(int col, bool merge);
 
     // ---- Rows.
-    int RowHeight(int row) const;                  // twips
-    void setRowHeight(int row, int twips);         // -1 = the default height
+    int RowHeight(int row) const;
+    void setRowHeight(int row, int twips);
     bool RowHidden(int row) const;
     void setRowHidden(int row, bool hidden);
     QColor RowBackColor(int row) const;
@@ -306,6 +309,7 @@ private:
     QString effectiveComboList(int col) const;
     bool openEditor(const QModelIndex& index, EditTrigger trigger, QEvent* event);
     bool finishEditForMove();
+    bool keyFromEditor() const;
 
     // Cursor.
     bool aboutToMoveCursor(const QModelIndex& next);

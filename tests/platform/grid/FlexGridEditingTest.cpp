@@ -200,7 +200,7 @@ TEST_F(FlexGridEditingTest, EditCellOpensTheEditorFromCodeWhatEverTheEditableMod
 
 TEST_F(FlexGridEditingTest, KeyEventsReachTheWindowWhichMaySwallowOrChangeThem)
 {
-    fill(3, 3);
+    fill(4, 3);
     grid->setEditable(EditKbd);
     QList<int> downs, presses, ups;
     QObject::connect(grid.get(), &FlexGrid::KeyDown, [&](int& code, Qt::KeyboardModifiers) {
@@ -230,6 +230,18 @@ TEST_F(FlexGridEditingTest, KeyEventsReachTheWindowWhichMaySwallowOrChangeThem)
 
     typeText(u"a"_s);
     EXPECT_EQ(grid->EditText(), u"B"_s) << "the window's replacement key is typed";
+
+    // Keys typed into the editor are the editor's (KeyPressEdit), even those
+    // it passes on, such as an arrow that ends the edit and moves on.
+    downs.clear();
+    presses.clear();
+    typeText(u"c"_s);
+    key(Qt::Key_Down);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->TextMatrix(2, 0), u"Bc"_s);
+    EXPECT_TRUE(downs.isEmpty());
+    EXPECT_TRUE(presses.isEmpty());
 }
 
 TEST_F(FlexGridEditingTest, KeysTypedIntoTheEditorCanBeFilteredByTheWindow)

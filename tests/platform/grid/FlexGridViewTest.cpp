@@ -66,6 +66,12 @@ TEST_F(FlexGridViewTest, WidthsAndHeightsAreKeptInTwips)
     EXPECT_EQ(grid->columnWidth(3), 0);
     EXPECT_EQ(grid->verticalHeader()->width(), 37) << "the fixed column's width";
 
+    // A column of no width is passed over like a hidden one, yet not hidden.
+    grid->setCol(2);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_FALSE(grid->ColHidden(3));
+
     // A width the user drags is remembered in twips.
     grid->horizontalHeader()->resizeSection(2, 80);
     EXPECT_EQ(grid->ColWidth(2), 1200);
@@ -237,6 +243,29 @@ TEST_F(FlexGridViewTest, CursorMovesRaiseLeaveBeforeAndEnterAfter)
     key(Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(events.count(u"change"_s), 1);
+}
+
+TEST_F(FlexGridViewTest, AWindowMayPutTheCursorBackWhenItMoves)
+{
+    // The pupil picker keeps the cursor on its tick column whatever is clicked.
+    fill(6, 3);
+    grid->setColCheckBox(0, true);
+    grid->setSelectionMode(SelectListBox);
+    QObject::connect(grid.get(), &FlexGrid::RowColChange, [&] {
+        grid->setEditable(EditKbdMouse);
+        if (grid->Col() != 0)
+            grid->setCol(0);
+    });
+    click(3, 2);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Col(), 0);
+    EXPECT_EQ(grid->SelectedRowList(), QList<int>{3});
+    click(5, 1, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRowList(), (QList<int>{3, 5}));
+    EXPECT_EQ(grid->Col(), 0);
+    click(4, 0);
+    EXPECT_EQ(grid->CellChecked(4, 0), int(Checked));
+    EXPECT_EQ(grid->CellChecked(3, 0), int(Unchecked));
 }
 
 TEST_F(FlexGridViewTest, RemovingTheCurrentRowMovesTheCursorToAScrollableRow)
