@@ -29,6 +29,10 @@ function(tessarin_test name)
     TESSARIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSARIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   tessarin_strict(${name})
+  # tests that open System.brx need it built first
+  if(TARGET system_db)
+    add_dependencies(${name} system_db)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
