@@ -196,6 +196,10 @@ QList<TableCopy> planImport(const db::Connection& connection, const QString& ali
         if (!copy.columns.isEmpty())
             plan << copy;
     }
+    // Without its exmInfo table a file holds no exam: importing it would only
+    // empty the working tables.
+    if (plan.isEmpty() || plan.first().table.compare(u"exmInfo"_s, Qt::CaseInsensitive) != 0)
+        fail(db::ErrorCode::NoSuchTable, u"The file holds no exam (it has no table exmInfo)."_s);
     return plan;
 }
 

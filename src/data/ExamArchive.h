@@ -25,9 +25,9 @@ QString ExamArchiveLockPath(const QString& archivePath);
 bool BackupExamData(const db::Connection& yearConnection, const QString& path);
 // Empties the nine archived working tables and fills them from the archive,
 // in one transaction. Columns of the archive are matched by name against the
-// working tables; an archive column the working table lacks, a damaged file
-// or rows the keys refuse fail the import with its message and change
-// nothing. Passwords of operators that an archive holds in the reversible
+// working tables; a file without exmInfo, an archive column the working
+// table lacks, a damaged file or rows the keys refuse fail the import with
+// its message and change nothing. Passwords of operators that an archive holds in the reversible
 // form are stored as hashes.
 bool ImportExamFile(const db::Connection& yearConnection, const QString& path);
 // Empties the nine archived working tables (newest first), all or nothing.

@@ -229,6 +229,8 @@ TEST_F(ExamArchiveTest, AFailedImportLeavesTheWorkingExamAsItWas)
              year().execute(u"CREATE TRIGGER refuse BEFORE INSERT ON exmUsers "
                               u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
          }},
+        {"no exam in the file",
+         [this] { alterArchive([](db::Connection& a) { a.execute(u"DROP TABLE exmInfo"_s); }); }},
         {"not a database",
          [this] {
              QFile file(m_archive);
