@@ -606,12 +606,7 @@ void frmSeas::mnuDongCSDLtruong_Click()
 {
     try {
         UnloadChildForms();
-        if (YearConnection.isOpen()) {
-            ExamDataStatus = 0;
-            YearConnection.close();
-        }
-        if (SchoolConnection.isOpen())
-            SchoolConnection.close();
+        CloseDataConnections();   // ExamDataStatus 0, school-year then school connection
         setWindowTitle(ProductTitle());
         UpdateMenuState();
     } catch (...) {
