@@ -696,7 +696,8 @@ void FlexGrid::Sort(SortOrder order, int fromCol, int toCol)
 
 void FlexGrid::Sort(const QList<SortKey>& keys)
 {
-    FinishEditing(true);
+    if (!FinishEditing(false))
+        FinishEditing(true);
     m_model->sortRows(keys, FixedRows());
     // The headers follow the moved rows on their own; make sure of heights
     // and hidden rows all the same.
@@ -877,6 +878,7 @@ bool FlexGrid::AllowUserResizing() const
 void FlexGrid::setAllowUserResizing(bool on)
 {
     m_allowResizing = on;
+    m_topHeader->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
 bool FlexGrid::Redraw() const
@@ -2153,6 +2155,14 @@ void FlexGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
+    // While an edit stays open (the window refused its text, perhaps with a
+    // message box that took the focus away), the focus belongs to the editor.
+    if (IsEditing()) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_editor && hasFocus())
+                m_editor->setFocus();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void FlexGrid::focusOutEvent(QFocusEvent* event)

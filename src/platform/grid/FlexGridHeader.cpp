@@ -16,7 +16,7 @@ FlexGridHeader::FlexGridHeader(Qt::Orientation orientation, FlexGrid* grid)
     setSectionsMovable(false);
     setMouseTracking(true);
     setMinimumSectionSize(0);
-    setSectionResizeMode(orientation == Qt::Horizontal ? QHeaderView::Interactive : QHeaderView::Fixed);
+    setSectionResizeMode(QHeaderView::Fixed);
 }
 
 void FlexGridHeader::paintEvent(QPaintEvent* event)
@@ -69,12 +69,9 @@ void FlexGridHeader::mousePressEvent(QMouseEvent* event)
 
 void FlexGridHeader::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_resizing || onResizeHandle(event->position().toPoint()) || event->buttons() == Qt::NoButton) {
-        // The base class drags the column border and shows the resize pointer.
+    // The base class drags a column border and shows the resize pointer.
+    if (m_resizing || event->buttons() == Qt::NoButton)
         QHeaderView::mouseMoveEvent(event);
-        if (!m_resizing && !onResizeHandle(event->position().toPoint()))
-            unsetCursor();
-    }
     int row = -1, col = -1;
     cellAt(event->position().toPoint(), &row, &col);
     m_grid->fixedMouseEvent(event, row, col);
@@ -114,25 +111,31 @@ void FlexGridCorner::paintEvent(QPaintEvent* event)
     m_grid->paintFixedArea(&painter, event->rect(), Qt::Orientation(0), nullptr);
 }
 
-void FlexGridCorner::mousePressEvent(QMouseEvent* event)
+void FlexGridCorner::forward(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    m_grid->fixedMouseEvent(event, m_grid->fixedRowAt(p.y()), m_grid->fixedColAt(p.x()));
+    const int row = m_grid->fixedRowAt(p.y()), col = m_grid->fixedColAt(p.x());
+    m_grid->fixedMouseEvent(event, row < 0 || col < 0 ? -1 : row, row < 0 || col < 0 ? -1 : col);
+}
+
+void FlexGridCorner::mousePressEvent(QMouseEvent* event)
+{
+    forward(event);
 }
 
 void FlexGridCorner::mouseMoveEvent(QMouseEvent* event)
 {
-    mousePressEvent(event);
+    forward(event);
 }
 
 void FlexGridCorner::mouseReleaseEvent(QMouseEvent* event)
 {
-    mousePressEvent(event);
+    forward(event);
 }
 
 void FlexGridCorner::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    mousePressEvent(event);
+    forward(event);
 }
 
 } // namespace grid

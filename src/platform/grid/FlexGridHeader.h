@@ -49,6 +49,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void forward(QMouseEvent* event);
+
     FlexGrid* m_grid;
 };
 

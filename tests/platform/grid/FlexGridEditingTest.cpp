@@ -4,9 +4,11 @@
 #include "GridTestSupport.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace grid;
@@ -149,6 +151,37 @@ TEST_F(FlexGridEditingTest, ValidateEditKeepsTheEditorOpenOrRewritesItsText)
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(grid->TextMatrix(2, 0), u"28/02/2000"_s);
     EXPECT_EQ(after.count(), 2);
+}
+
+TEST_F(FlexGridEditingTest, AMessageShownFromValidateEditLeavesTheEditorOpen)
+{
+    // The window tells the user what is wrong in a modal box; the box takes
+    // the focus from the editor, which must not end the edit a second time.
+    fill(3, 2);
+    grid->setEditable(EditKbd);
+    int validations = 0;
+    QObject::connect(grid.get(), &FlexGrid::ValidateEdit, [&](int, int, bool& cancel) {
+        ++validations;
+        cancel = grid->EditText() != u"ok"_s;
+        if (cancel) {
+            QDialog box(grid.get());
+            QTimer::singleShot(0, &box, &QDialog::reject);
+            box.exec();
+        }
+    });
+    typeText(u"bad"_s);
+    enter();
+    grid->activateWindow();                       // as the window manager does when the box closes
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(validations, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->EditText(), u"bad"_s);
+    ASSERT_NE(lineEditor(), nullptr) << "the focus is back in the editor";
+    grid->setEditText(u"ok"_s);
+    enter();
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->TextMatrix(1, 0), u"ok"_s);
 }
 
 TEST_F(FlexGridEditingTest, AnEditEndsBeforeTheCursorLeavesItsCell)

@@ -72,11 +72,22 @@ TEST_F(FlexGridViewTest, WidthsAndHeightsAreKeptInTwips)
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_FALSE(grid->ColHidden(3));
 
-    // A width the user drags is remembered in twips.
-    grid->horizontalHeader()->resizeSection(2, 80);
-    EXPECT_EQ(grid->ColWidth(2), 1200);
-    grid->setColWidth(2, -1);
-    EXPECT_EQ(grid->columnWidth(2), 64);
+    // A border the user drags, where the grid allows it, is remembered in twips.
+    QHeaderView* top = grid->horizontalHeader();
+    const auto drag = [&] {
+        const int border = top->sectionViewportPosition(1) + top->sectionSize(1) - 1;
+        QTest::mousePress(top->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border, 5));
+        QTest::mouseMove(top->viewport(), QPoint(border + 16, 5));
+        QTest::mouseRelease(top->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(border + 16, 5));
+    };
+    drag();
+    EXPECT_EQ(grid->ColWidth(1), 960) << "widths are fixed unless allowed";
+    grid->setAllowUserResizing(true);
+    drag();
+    EXPECT_EQ(grid->columnWidth(1), 80);
+    EXPECT_EQ(grid->ColWidth(1), 1200);
+    grid->setColWidth(1, -1);
+    EXPECT_EQ(grid->columnWidth(1), 64);
 
     // Heights: the header row twice its default, data rows one and a half.
     const int standard = grid->RowHeight(1);
@@ -282,7 +293,10 @@ TEST_F(FlexGridViewTest, RemovingTheCurrentRowMovesTheCursorToAScrollableRow)
 
 TEST_F(FlexGridViewTest, TopRowLeftColAndShowCellScroll)
 {
-    fill(200, 30, 1, 1);
+    grid->setCols(30);
+    grid->setRows(200);
+    grid->setFixedCols(1);
+    QApplication::processEvents();
     grid->setTopRow(50);
     EXPECT_EQ(grid->TopRow(), 50);
     EXPECT_GT(grid->BottomRow(), 55);
