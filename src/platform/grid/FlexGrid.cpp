@@ -1516,16 +1516,13 @@ bool FlexGrid::aboutToMoveCursor(const QModelIndex& next)
                             next.isValid() ? next.row() : -1, next.isValid() ? next.column() : -1, cancel);
     if (cancel)
         return false;
-    if (current.isValid()) {
-        m_leftCell = true;
+    if (current.isValid())
         emit LeaveCell();
-    }
     return true;
 }
 
 void FlexGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
-    m_leftCell = false;
     m_colSel = current.isValid() ? current.column() : -1;
     emit EnterCell();
     emit RowColChange();
@@ -2065,11 +2062,6 @@ void FlexGrid::paintEvent(QPaintEvent* event)
 }
 
 // ---------------------------------------------------------------- view upkeep
-
-int FlexGrid::defaultRowPx() const
-{
-    return m_defaultRowPx;
-}
 
 void FlexGrid::syncRow(int row)
 {

@@ -23,7 +23,19 @@
 // Cursor moves, by the user or by setting Row / Col: BeforeRowColChange
 // (cancel) → LeaveCell (Row and Col still name the cell being left) → the
 // move → EnterCell → RowColChange. An open edit is committed first; when its
-// ValidateEdit refuses, the cursor stays.
+// ValidateEdit refuses, the cursor stays. When scrollable cells appear and
+// the cursor stands nowhere or on a fixed cell, it goes to the first
+// scrollable cell. Moves bring the cursor's cell into view.
+//
+// Selection: in the Free and ByRow modes it follows the cursor; in ListBox
+// mode it is the user's (click, Ctrl+click, Shift+click) and code moving the
+// cursor leaves it alone. A right click changes neither cursor nor selection.
+//
+// Keys: KeyDown → KeyPress (printable keys and control characters) → KeyUp
+// for keys that reach the grid while no editor is open, before the grid acts
+// on them; KeyDownEdit → KeyPressEdit for keys typed into an open editor,
+// the one that opened it included. A drop-down cell's list opens with F4,
+// Alt+Down or its arrow; picking an entry ends the edit.
 #include "platform/grid/FlexGridTypes.h"
 
 #include <QPointer>
@@ -328,7 +340,6 @@ private:
     void syncFixedArea();
     void markSpansDirty();
     void updateSpans();
-    int defaultRowPx() const;
     void updateDefaultRowHeight();
 
     FlexGridModel* m_model = nullptr;
@@ -360,7 +371,6 @@ private:
     QPointer<QWidget> m_failedEditor;
     QString m_failedText;
 
-    bool m_leftCell = false;
     int m_colSel = -1;
     int m_mouseRow = -1;
     int m_mouseCol = -1;
