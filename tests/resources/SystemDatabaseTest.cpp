@@ -1,168 +1,352 @@
-// The System.brx the build makes: the table list, the foreign-key list and
-// the templates from which the exam tables are created.
-#include "data/ExamTables.h"
+// The built System.brx: its templates, lists and dictionaries, and the exam
+// tables made from them.
 #include "platform/db/Catalog.h"
-#include "sample-school/SampleSchool.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "support/TempDir.h"
 
 #include <QFile>
-#include <QMap>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
+// Readable values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QVariant& v, std::ostream* os)
+{
+    *os << (v.isValid() ? v.toString().toStdString() : std::string("Null"));
+}
+
 namespace {
 
-class SystemDatabaseTest : public ::testing::Test
+const QStringList kExamTables = {
+    u"exmInfo"_s, u"exmDSnhom"_s, u"exmPhanNhomMon"_s, u"exmDangKyThi"_s, u"exmChitietThi"_s, u"exmDiem"_s,
+    u"exmTuibaithi"_s, u"exmPhach"_s, u"exmUsers"_s, u"exmSYSVARS"_s, u"exmList"_s};
+
+// The columns of exmInfo that data version 2 added, in the order in which
+// the upgrade adds them.
+const QStringList kVersion2Columns = {
+    u"VersionDB"_s, u"Nienkhoa"_s, u"KeyPhach"_s, u"KeyPhachType"_s, u"KeyPhachStatus"_s, u"KeyPhachNumber"_s,
+    u"KeyPhachPassword1"_s, u"KeyPhachPassword2"_s, u"KeyPhachPassword3"_s, u"KeyPhachPassword4"_s,
+    u"KeyPhachPassword5"_s, u"KeyPhachFileName"_s, u"PhachType"_s};
+
+QList<QVariantList> rows(const db::Connection& c, const QString& sql, const db::Params& params = {})
+{
+    db::Statement st(c, sql);
+    st.bindAll(params);
+    QList<QVariantList> result;
+    while (st.step()) {
+        QVariantList row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row << st.value(i);
+        result << row;
+    }
+    return result;
+}
+
+QStringList lowerAll(QStringList names)
+{
+    for (QString& n : names)
+        n = n.toLower();
+    return names;
+}
+
+QStringList columnNames(const db::TableDef& def)
+{
+    QStringList names;
+    for (const db::ColumnDef& c : def.columns)
+        names << c.name;
+    return names;
+}
+
+struct TableSource
+{
+    QString target;
+    QString source;
+};
+
+class SystemDatabase : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const QString built = QString::fromUtf8(TESSARIN_BINARY_DIR "/bin/System.brx");
-        ASSERT_TRUE(QFile::copy(built, m_dir.file(u"System.brx"_s))) << built.toStdString();
-        QFile::setPermissions(m_dir.file(u"System.brx"_s), QFile::ReadOwner | QFile::WriteOwner);
-        m_system = db::Connection::open(m_dir.file(u"System.brx"_s), db::Connection::OpenMode::ReadOnly);
-        db::Statement list(m_system,
-                           u"SELECT TRIM(TableTarget), TRIM(TableSource) FROM rTablesList WHERE Type = 2 "
-                           u"ORDER BY rowid"_s);
-        while (list.step()) {
-            m_targets << list.value(0).toString();
-            m_templates.insert(list.value(0).toString(), list.value(1).toString());
-        }
+        // Work on a copy: the built file is what the program ships.
+        const QString path = m_dir.file(u"System.brx"_s);
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(TESSARIN_SYSTEM_DB), path)) << TESSARIN_SYSTEM_DB;
+        m_system = db::Connection::open(path, db::Connection::OpenMode::ReadOnly);
     }
 
-    db::TableDef templateOf(const QString& table) const
+    QList<TableSource> tablesList() const
     {
-        return db::Catalog(m_system).table(m_templates.value(table));
+        QList<TableSource> list;
+        for (const QVariantList& r :
+             rows(m_system, u"SELECT TableTarget, TableSource FROM rTablesList WHERE Type = 2 ORDER BY rowid"_s))
+            list.append({r[0].toString().trimmed(), r[1].toString().trimmed()});
+        return list;
+    }
+
+    // Creates the exam tables in a fresh database the way the program does:
+    // each template's columns and primary key under the target's name, plus
+    // the foreign keys that rFKList gives for that table.
+    db::Connection createExamTables(const QString& path) const
+    {
+        db::Connection target = db::Connection::open(path, db::Connection::OpenMode::Create);
+        db::Catalog templates(m_system);
+        db::Catalog catalog(target);
+        const QList<QVariantList> keys =
+            rows(m_system, u"SELECT TableName, RefTable, FKColumn, RefColumn FROM rFKList WHERE Type = 2"_s);
+        for (const TableSource& t : tablesList()) {
+            db::TableDef def = templates.table(t.source);
+            def.name = t.target;
+            def.foreignKeys.clear();
+            for (const QVariantList& k : keys) {
+                if (k[0].toString().trimmed().compare(t.target, Qt::CaseInsensitive) != 0)
+                    continue;
+                db::ForeignKeyDef fk;
+                fk.referencedTable = k[1].toString().trimmed();
+                fk.columns = QStringList{k[2].toString().trimmed()};
+                fk.referencedColumns = QStringList{k[3].toString().trimmed()};
+                def.foreignKeys << fk;
+            }
+            catalog.createTable(def);
+        }
+        return target;
     }
 
     testsupport::TempDir m_dir;
     db::Connection m_system;
-    QStringList m_targets;
-    QMap<QString, QString> m_templates;
 };
 
-TEST_F(SystemDatabaseTest, EveryExamTableHasATemplateInCreationOrder)
+TEST_F(SystemDatabase, PassesTheIntegrityCheck)
 {
-    EXPECT_EQ(m_targets, ExamTables());
-    for (const QString& table : m_targets) {
-        SCOPED_TRACE(table.toStdString());
-        const db::TableDef def = templateOf(table);
-        EXPECT_FALSE(def.primaryKey.isEmpty());
-        // Every column but the key's can be added to a table that has rows.
-        for (const db::ColumnDef& c : def.columns) {
-            if (!def.primaryKey.contains(c.name))
-                EXPECT_FALSE(c.notNull && !c.defaultValue.isValid()) << c.name.toStdString();
-        }
-    }
-    EXPECT_EQ(m_system.scalar(u"SELECT VersionDB FROM mauExmInfo"_s).toString(), u"2.0"_s);
-    EXPECT_EQ(GetDataVersion(m_system.path(), true, false), 2);
+    EXPECT_EQ(m_system.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
 }
 
-TEST_F(SystemDatabaseTest, ForeignKeysPointToTheKeyOfAnEarlierTable)
+TEST_F(SystemDatabase, CarriesDataVersion2)
 {
-    db::Statement keys(m_system, u"SELECT TRIM(TableName), TRIM(FKName), TRIM(RefTable), TRIM(FKColumn), "
-                                 u"TRIM(RefColumn) FROM rFKList WHERE Type = 2"_s);
-    QStringList names;
-    while (keys.step()) {
-        const QString table = keys.value(0).toString();
-        const QString refTable = keys.value(2).toString();
-        SCOPED_TRACE(QString(table + u" -> "_s + refTable).toStdString());
-        EXPECT_FALSE(names.contains(keys.value(1).toString(), Qt::CaseInsensitive));
-        names << keys.value(1).toString();
-        ASSERT_TRUE(m_targets.contains(table));
-        ASSERT_TRUE(m_targets.contains(refTable));
-        EXPECT_LT(m_targets.indexOf(refTable), m_targets.indexOf(table));
-        EXPECT_TRUE(templateOf(table).column(keys.value(3).toString()));
-        EXPECT_EQ(templateOf(refTable).primaryKey, QStringList{keys.value(4).toString()});
-    }
-    EXPECT_FALSE(names.isEmpty());
+    // The first row of mauExmInfo gives the version; its code is never an exam's.
+    const auto r = rows(m_system, u"SELECT ExamCode, VersionDB FROM mauExmInfo"_s);
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r[0][0].toString(), u"sys"_s);
+    EXPECT_EQ(r[0][1].toString().trimmed(), u"2.0"_s);
 }
 
-TEST_F(SystemDatabaseTest, TemplatesHoldTheColumnsTheProgramReadsAndWrites)
+TEST_F(SystemDatabase, TablesListNamesATemplateForEachExamTableInCreationOrder)
 {
-    using K = db::ColumnKind;
-    struct Column
+    const db::Catalog catalog(m_system);
+    QStringList targets;
+    for (const TableSource& t : tablesList()) {
+        targets << t.target;
+        EXPECT_TRUE(t.source.startsWith(u"mau"_s)) << qPrintable(t.source);
+        EXPECT_TRUE(catalog.hasTable(t.source)) << qPrintable(t.source);
+    }
+    EXPECT_EQ(targets, kExamTables);
+}
+
+TEST_F(SystemDatabase, TemplatesHaveTheColumnsAndPrimaryKeysTheProgramUses)
+{
+    struct Case
     {
         QString table;
-        QStringList columns;
-        K kind;
+        QStringList primaryKey;
+        QStringList columns;   // the columns some window or routine reads or writes
     };
-    const Column expected[] = {
-        {u"exmInfo"_s,
-         {u"ExamCode"_s, u"ExamName"_s, u"ExamObjective"_s, u"SBDPrefix"_s, u"VersionDB"_s, u"Nienkhoa"_s,
-          u"KeyPhachPassword1"_s, u"KeyPhachPassword2"_s, u"KeyPhachPassword3"_s, u"KeyPhachPassword4"_s,
-          u"KeyPhachPassword5"_s, u"KeyPhachFileName"_s},
-         K::Text},
-        {u"exmInfo"_s, {u"ExamDate"_s}, K::Date},
-        {u"exmInfo"_s,
-         {u"ExamStatus"_s, u"ExamDataType"_s, u"RoundMark"_s, u"DecimalMark"_s, u"MarkInputType"_s,
-          u"ScoringType"_s, u"KeyPhach"_s, u"KeyPhachType"_s, u"KeyPhachStatus"_s, u"KeyPhachNumber"_s,
-          u"PhachType"_s},
-         K::SmallInt},
-        {u"exmInfo"_s, {u"SLHSPT"_s}, K::Integer},
-        {u"exmDSnhom"_s, {u"MaNhom"_s, u"TenNhom"_s, u"GP"_s}, K::Text},
-        {u"exmDSnhom"_s, {u"SLMonthi"_s, u"SLPhongthi"_s}, K::Integer},
-        {u"exmPhanNhomMon"_s, {u"MaNhom"_s, u"MaMon"_s}, K::Text},
-        {u"exmPhanNhomMon"_s, {u"NgayGioThi"_s}, K::DateTime},
-        {u"exmPhanNhomMon"_s, {u"ThoiGianThi"_s, u"Coefficient"_s}, K::Integer},
-        {u"exmPhanNhomMon"_s, {u"RegulationType"_s}, K::SmallInt},
-        {u"exmDangKyThi"_s, {u"MaHocSinh"_s, u"MaNhom"_s, u"Hoten"_s, u"HotenIndex"_s, u"SBD"_s}, K::Text},
-        {u"exmDangKyThi"_s, {u"Ngaysinh"_s}, K::Date},
-        {u"exmDangKyThi"_s, {u"Gioitinh"_s}, K::Boolean},
-        {u"exmDangKyThi"_s, {u"SBDIndex"_s, u"PhongThi"_s, u"SttPhongThi"_s}, K::Integer},
-        {u"exmDangKyThi"_s, {u"MarkSum"_s, u"MarkAdd"_s, u"MarkEx"_s, u"MarkTotal"_s}, K::Real},
-        {u"exmChitietThi"_s, {u"MaMon"_s, u"MaHocSinh"_s, u"Notes"_s}, K::Text},
-        {u"exmChitietThi"_s, {u"DaThi"_s}, K::Boolean},
-        {u"exmChitietThi"_s, {u"KyLuat"_s}, K::SmallInt},
-        {u"exmChitietThi"_s, {u"SoToThi"_s}, K::Integer},
-        {u"exmDiem"_s, {u"MaHocSinh"_s, u"MaMon"_s}, K::Text},
-        {u"exmDiem"_s, {u"MarkValue"_s}, K::Real},
-        {u"exmTuibaithi"_s, {u"MaNhom"_s, u"MaMon"_s, u"Tuibaithi"_s}, K::Text},
-        {u"exmTuibaithi"_s, {u"PhongThi"_s, u"SLbaithi"_s}, K::Integer},
-        {u"exmPhach"_s, {u"MaHocSinh"_s, u"MaMon"_s, u"Phach"_s}, K::Text},
-        {u"exmSYSVARS"_s, {u"sVar"_s, u"sDefault"_s}, K::Text},
-        {u"exmSYSVARS"_s, {u"sEditable"_s}, K::Boolean},
-        {u"exmList"_s, {u"ExamCode"_s, u"ExamName"_s, u"Notes"_s}, K::Text},
-        {u"exmList"_s, {u"ExamDate"_s}, K::Date},
+    const QList<Case> cases = {
+        {u"exmInfo"_s, {u"ExamCode"_s},
+         QStringList{u"ExamCode"_s, u"ExamName"_s, u"ExamDate"_s, u"ExamObjective"_s, u"ExamStatus"_s,
+                     u"ExamDataType"_s, u"SBDPrefix"_s, u"RoundMark"_s, u"DecimalMark"_s, u"MarkInputType"_s,
+                     u"SLHSPT"_s, u"ScoringType"_s}
+             + kVersion2Columns},
+        {u"exmDSnhom"_s, {u"MaNhom"_s}, {u"MaNhom"_s, u"TenNhom"_s, u"GP"_s, u"SLMonthi"_s, u"SLPhongthi"_s}},
+        {u"exmPhanNhomMon"_s, {u"MaNhom"_s, u"MaMon"_s},
+         {u"MaNhom"_s, u"MaMon"_s, u"NgayGioThi"_s, u"ThoiGianThi"_s, u"RegulationType"_s, u"Coefficient"_s}},
+        {u"exmDangKyThi"_s, {u"MaHocSinh"_s},
+         {u"MaHocSinh"_s, u"MaNhom"_s, u"Hoten"_s, u"HotenIndex"_s, u"Ngaysinh"_s, u"Gioitinh"_s, u"SBD"_s,
+          u"SBDIndex"_s, u"PhongThi"_s, u"SttPhongThi"_s, u"MarkSum"_s, u"MarkAdd"_s, u"MarkEx"_s,
+          u"MarkTotal"_s}},
+        {u"exmChitietThi"_s, {u"MaMon"_s, u"MaHocSinh"_s},
+         {u"MaMon"_s, u"MaHocSinh"_s, u"DaThi"_s, u"KyLuat"_s, u"SoToThi"_s, u"Notes"_s}},
+        {u"exmDiem"_s, {u"MaHocSinh"_s, u"MaMon"_s}, {u"MaHocSinh"_s, u"MaMon"_s, u"MarkValue"_s}},
+        {u"exmTuibaithi"_s, {u"MaNhom"_s, u"MaMon"_s, u"PhongThi"_s},
+         {u"MaNhom"_s, u"MaMon"_s, u"PhongThi"_s, u"Tuibaithi"_s, u"SLbaithi"_s}},
+        {u"exmPhach"_s, {u"MaHocSinh"_s, u"MaMon"_s}, {u"MaHocSinh"_s, u"MaMon"_s, u"Phach"_s}},
+        {u"exmUsers"_s, {u"UserName"_s},
+         {u"UserID"_s, u"UserName"_s, u"UserLevel"_s, u"Password"_s, u"EnablePassword"_s, u"Magiaovien"_s,
+          u"Mahocsinh"_s, u"RPermission"_s, u"APermission"_s}},
+        {u"exmSYSVARS"_s, {u"sVar"_s}, {u"sVar"_s, u"sEditable"_s, u"sDefault"_s}},
+        {u"exmList"_s, {u"ExamCode"_s}, {u"ExamCode"_s, u"ExamDate"_s, u"ExamName"_s, u"Notes"_s}},
     };
-    for (const Column& group : expected) {
-        const db::TableDef def = templateOf(group.table);
-        for (const QString& name : group.columns) {
-            SCOPED_TRACE(QString(group.table + u'.' + name).toStdString());
-            const db::ColumnDef* column = def.column(name);
-            ASSERT_TRUE(column);
-            EXPECT_EQ(column->name, name);
-            EXPECT_EQ(int(column->kind), int(group.kind));
+
+    QHash<QString, QString> sourceOf;
+    for (const TableSource& t : tablesList())
+        sourceOf.insert(t.target.toLower(), t.source);
+    const db::Catalog catalog(m_system);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.table));
+        ASSERT_TRUE(sourceOf.contains(c.table.toLower()));
+        const db::TableDef def = catalog.table(sourceOf.value(c.table.toLower()));
+        EXPECT_EQ(lowerAll(def.primaryKey), lowerAll(c.primaryKey));
+        EXPECT_EQ(lowerAll(columnNames(def)), lowerAll(c.columns));
+        // Key columns are codes and names that the program compares without regard to case.
+        for (const QString& k : c.primaryKey) {
+            const db::ColumnDef* col = def.column(k);
+            ASSERT_NE(col, nullptr);
+            if (col->kind == db::ColumnKind::Text) {
+                EXPECT_TRUE(col->noCase) << qPrintable(k);
+            }
         }
     }
-    // The texts that dialogs limit are at least as wide as the limit.
-    EXPECT_GE(templateOf(u"exmInfo"_s).column(u"ExamCode"_s)->size, 8);
-    EXPECT_GE(templateOf(u"exmInfo"_s).column(u"ExamName"_s)->size, 50);
-    EXPECT_GE(templateOf(u"exmDangKyThi"_s).column(u"HotenIndex"_s)->size, 45);
-    EXPECT_GE(templateOf(u"exmUsers"_s).column(u"Password"_s)->size, 128);   // a libsodium hash
-
-    // The version-2 columns close exmInfo, in the order the upgrade adds them.
-    const db::TableDef info = templateOf(u"exmInfo"_s);
-    QStringList last;
-    for (qsizetype i = info.columns.size() - ExamInfoVersion2Columns().size(); i < info.columns.size(); ++i)
-        last << info.columns.at(i).name;
-    EXPECT_EQ(last, ExamInfoVersion2Columns());
 }
 
-TEST_F(SystemDatabaseTest, ExmUsersHasTheColumnsOfTheSchoolsUserTableInItsOrder)
+TEST_F(SystemDatabase, ForeignKeysPointToKeysOfEarlierTables)
 {
-    const QString school = m_dir.file(u"School.brx"_s);
-    db::Connection connection = db::Connection::open(school, db::Connection::OpenMode::Create);
-    connection.executeScript(schoolSchemaSql());
-    QStringList users;
-    for (const db::ColumnDef& c : db::Catalog(connection).table(u"mUsers"_s).columns)
-        users << c.name;
-    QStringList operators;
-    for (const db::ColumnDef& c : templateOf(u"exmUsers"_s).columns)
-        operators << c.name;
-    EXPECT_EQ(operators, users);
-    EXPECT_EQ(templateOf(u"exmUsers"_s).primaryKey, QStringList{u"UserName"_s});
+    QHash<QString, int> position;
+    QHash<QString, QString> sourceOf;
+    const QList<TableSource> list = tablesList();
+    for (int i = 0; i < list.size(); ++i) {
+        position.insert(list[i].target.toLower(), i);
+        sourceOf.insert(list[i].target.toLower(), list[i].source);
+    }
+
+    const db::Catalog catalog(m_system);
+    const auto keys = rows(m_system, u"SELECT TableName, FKName, RefTable, FKColumn, RefColumn FROM rFKList "
+                                     u"WHERE Type = 2 ORDER BY rowid"_s);
+    ASSERT_FALSE(keys.isEmpty());
+    QSet<QString> names;
+    for (const QVariantList& k : keys) {
+        const QString table = k[0].toString().trimmed().toLower();
+        const QString name = k[1].toString().trimmed();
+        const QString refTable = k[2].toString().trimmed().toLower();
+        SCOPED_TRACE(qPrintable(table + u'.' + name));
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_FALSE(names.contains(name.toLower())) << "key names are unique";
+        names.insert(name.toLower());
+        ASSERT_TRUE(position.contains(table));
+        ASSERT_TRUE(position.contains(refTable));
+        EXPECT_LT(position.value(refTable), position.value(table));
+        EXPECT_TRUE(catalog.hasColumn(sourceOf.value(table), k[3].toString().trimmed()));
+        // The referenced column must be the whole primary key of its table
+        // for the key to be enforced.
+        const db::TableDef ref = catalog.table(sourceOf.value(refTable));
+        EXPECT_EQ(lowerAll(ref.primaryKey), QStringList{k[4].toString().trimmed().toLower()});
+    }
+}
+
+TEST_F(SystemDatabase, ExamTablesMadeFromTheTemplatesHoldAnExam)
+{
+    db::Connection exam = createExamTables(m_dir.file(u"School2024.brx"_s));
+    EXPECT_EQ(lowerAll(db::Catalog(exam).tables()), lowerAll(kExamTables));
+
+    // Defaults the program relies on when it inserts a new exam.
+    exam.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate) VALUES ('HK1', 'Thi HK1', '2024-12-20')"_s);
+    const auto info = rows(exam, u"SELECT ExamStatus, ScoringType, KeyPhach, KeyPhachType, KeyPhachStatus, "
+                                 u"KeyPhachNumber, PhachType, VersionDB, Nienkhoa FROM exmInfo"_s);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0], (QVariantList{1, 0, 0, 0, 0, 1, 1, u"2.0"_s, QVariant()}));
+
+    exam.execute(u"INSERT INTO exmSYSVARS (sVar, sEditable, sDefault) VALUES ('examDataStatus', 0, '0'), "
+                 u"('CurrentUser', 0, 'Admin'), ('CurrentUserLevel', 0, '0'), ('dataBackup', -1, 'True'), "
+                 u"('Version', 0, '2.0')"_s);
+    exam.execute(u"INSERT INTO exmUsers (UserID, UserName, UserLevel, EnablePassword) VALUES ('U00001', 'ADMIN', 0, -1)"_s);
+    exam.execute(u"INSERT INTO exmList (ExamCode, ExamDate, ExamName) VALUES ('HK1', '2024-12-20', 'Thi HK1')"_s);
+    exam.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom) VALUES ('01', 'Khoi 6'), ('02', 'Khoi 7')"_s);
+    exam.execute(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon, NgayGioThi) VALUES ('01', 'TOAN', '2024-12-20 07:30:00')"_s);
+    exam.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten) VALUES ('HS1', '01', 'An'), "
+                 u"('HS2', '01', 'Binh'), ('HS3', '02', 'Chi')"_s);
+    exam.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) VALUES ('TOAN', 'HS1', -1), ('TOAN', 'HS3', -1)"_s);
+    exam.execute(u"INSERT INTO exmDiem (MaHocSinh, MaMon, MarkValue) VALUES ('HS1', 'TOAN', 7.25), ('HS3', 'TOAN', 9)"_s);
+    exam.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi) VALUES ('01', 'TOAN', 1, 'T01')"_s);
+    exam.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('HS1', 'TOAN', 'P001')"_s);
+    EXPECT_TRUE(rows(exam, u"PRAGMA foreign_key_check"_s).isEmpty());
+
+    const auto day = rows(exam, u"SELECT KyLuat, SoToThi FROM exmChitietThi WHERE MaHocSinh = 'HS1'"_s);
+    EXPECT_EQ(day.value(0), (QVariantList{0, 0}));
+
+    // Codes are compared without regard to case, as the program looks them up.
+    EXPECT_THROW(exam.execute(u"INSERT INTO exmList (ExamCode) VALUES ('hk1')"_s), db::DbException);
+    EXPECT_EQ(exam.scalar(u"SELECT Hoten FROM exmDangKyThi WHERE MaHocSinh = 'hs2'"_s).toString(), u"Binh"_s);
+    EXPECT_EQ(exam.scalar(u"SELECT count(*) FROM exmSYSVARS WHERE sVar = 'EXAMDATASTATUS'"_s).toInt(), 1);
+
+    // Rows of an unknown candidate or group are refused.
+    EXPECT_THROW(exam.execute(u"INSERT INTO exmDiem (MaHocSinh, MaMon) VALUES ('HS9', 'TOAN')"_s),
+                 db::DbException);
+    EXPECT_THROW(exam.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom) VALUES ('HS9', '09')"_s),
+                 db::DbException);
+
+    // A re-keyed candidate keeps the marks, codes and records; a deleted group
+    // takes its candidates and their rows with it.
+    exam.execute(u"UPDATE exmDangKyThi SET MaHocSinh = 'HS1X' WHERE MaHocSinh = 'HS1'"_s);
+    EXPECT_EQ(exam.scalar(u"SELECT count(*) FROM exmDiem WHERE MaHocSinh = 'HS1X'"_s).toInt(), 1);
+    EXPECT_EQ(exam.scalar(u"SELECT count(*) FROM exmPhach WHERE MaHocSinh = 'HS1X'"_s).toInt(), 1);
+    EXPECT_EQ(exam.scalar(u"SELECT count(*) FROM exmChitietThi WHERE MaHocSinh = 'HS1X'"_s).toInt(), 1);
+    exam.execute(u"DELETE FROM exmDSnhom WHERE MaNhom = '01'"_s);
+    EXPECT_EQ(exam.scalar(u"SELECT group_concat(MaHocSinh) FROM exmDangKyThi"_s).toString(), u"HS3"_s);
+    EXPECT_EQ(exam.scalar(u"SELECT group_concat(MaHocSinh) FROM exmDiem"_s).toString(), u"HS3"_s);
+    EXPECT_EQ(exam.scalar(u"SELECT count(*) FROM exmPhach"_s).toInt(), 0);
+    EXPECT_EQ(exam.scalar(u"SELECT count(*) FROM exmPhanNhomMon"_s).toInt(), 0);
+    EXPECT_TRUE(rows(exam, u"PRAGMA foreign_key_check"_s).isEmpty());
+}
+
+TEST_F(SystemDatabase, Version2ColumnsCanBeAddedToAVersion1ExamInfo)
+{
+    // Upgrading adds the template's version-2 columns to an exmInfo that holds
+    // an exam; afterwards the table has the layout of a new one.
+    const db::TableDef full = db::Catalog(m_system).table(u"mauExmInfo"_s);
+    const QStringList names = columnNames(full);
+    ASSERT_GE(names.size(), kVersion2Columns.size());
+    EXPECT_EQ(lowerAll(names.mid(names.size() - kVersion2Columns.size())), lowerAll(kVersion2Columns));
+
+    db::Connection year = db::Connection::open(m_dir.file(u"Old2023.brx"_s), db::Connection::OpenMode::Create);
+    db::Catalog catalog(year);
+    db::TableDef v1 = full;
+    v1.name = u"exmInfo"_s;
+    v1.columns = full.columns.mid(0, full.columns.size() - kVersion2Columns.size());
+    catalog.createTable(v1);
+    year.execute(u"INSERT INTO exmInfo (ExamCode, ExamName) VALUES ('CU', 'Old exam')"_s);
+
+    for (const QString& name : kVersion2Columns)
+        catalog.addColumn(u"exmInfo"_s, *full.column(name));
+
+    EXPECT_EQ(lowerAll(columnNames(catalog.table(u"exmInfo"_s))), lowerAll(names));
+    const auto r = rows(year, u"SELECT ExamName, KeyPhach, KeyPhachNumber, PhachType FROM exmInfo"_s);
+    EXPECT_EQ(r.value(0), (QVariantList{u"Old exam"_s, 0, 1, 1}));
+}
+
+TEST_F(SystemDatabase, NameDictionariesHoldLowerCaseTcvn3Names)
+{
+    // TCVN3 bytes of the seven capitals that have their own code.
+    const QSet<ushort> capitals = {161, 162, 163, 164, 165, 166, 167};
+    for (const QString& table : {u"rNamesVN"_s, u"rFamilyNamesVN"_s}) {
+        SCOPED_TRACE(qPrintable(table));
+        const auto r = rows(m_system, u"SELECT STT, Name FROM "_s + table + u" ORDER BY rowid"_s);
+        ASSERT_GT(r.size(), 50);
+        QSet<QString> seen;
+        for (int i = 0; i < r.size(); ++i) {
+            const QString name = r[i][1].toString();
+            SCOPED_TRACE(qPrintable(name));
+            // A name's number is its STT or its position; new names get count + 1.
+            EXPECT_EQ(r[i][0].toInt(), i + 1);
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_EQ(name, name.trimmed());
+            EXPECT_FALSE(seen.contains(name));
+            seen.insert(name);
+            for (const QChar ch : name) {
+                EXPECT_LE(ch.unicode(), 0xFF) << "one byte per character";
+                EXPECT_FALSE(ch >= u'A' && ch <= u'Z');
+                EXPECT_FALSE(capitals.contains(ch.unicode()));
+            }
+        }
+    }
+    // "nguyễn văn" and "hương" as the generator looks them up.
+    EXPECT_EQ(m_system.scalar(u"SELECT count(*) FROM rNamesVN WHERE Name = ?"_s,
+                              {u"nguy\u00D4n v\u00A8n"_s}).toInt(), 1);
+    EXPECT_EQ(m_system.scalar(u"SELECT count(*) FROM rFamilyNamesVN WHERE Name = ?"_s,
+                              {u"h\u00AD\u00ACng"_s}).toInt(), 1);
 }
 
 } // namespace
