@@ -1,0 +1,25 @@
+// Tessarin's entry point: the application object, then the start-up sequence
+// (single copy, decimal separator, System.brx, main window, splash, the last
+// working data and the login); the main window's event loop runs the rest.
+//
+// Environment:
+//   TESSARIN_SETTINGS    the settings file (the registry stand-in) to use
+//   TESSARIN_NO_SPLASH   set (not "0"): the splash does not wait for a key or
+//                        click, for scripted runs
+#include "mainwin/StartupSequence.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessarin"));
+    QApplication::setOrganizationName(QStringLiteral("Kalvoro"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSARIN_APP_VERSION));
+
+    if (RunStartup() != StartupResult::Running)
+        return 1;
+    const int result = QApplication::exec();
+    ReleaseStartupLock();
+    return result;
+}

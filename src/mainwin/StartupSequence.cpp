@@ -1,0 +1,208 @@
+#include "mainwin/StartupSequence.h"
+
+#include "common/Messages.h"
+#include "data/CurrentExam.h"
+#include "data/DataHost.h"
+#include "data/ExamTables.h"
+#include "data/PupilCodes.h"
+#include "data/SchoolData.h"
+#include "data/YearData.h"
+#include "mainwin/frmAbout.h"
+#include "mainwin/frmLogin.h"
+#include "mainwin/frmSeas.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <memory>
+#include <typeinfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<QLockFile>& startupLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+QString defaultLockFile()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + u"/tessarin.lock"_s;
+}
+
+// True when this process now holds the lock; false when another running copy
+// holds it. A lock left by a copy that is no longer running is taken over.
+bool takeSingleCopyLock(const QString& path)
+{
+    ReleaseStartupLock();
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError)
+            return true;   // the folder cannot hold the lock: the check cannot be made, the start goes on
+        return false;
+    }
+    startupLock() = std::move(lock);
+    return true;
+}
+
+// The main window as the data layer's host.
+class MainWindowDataHost : public DataHost
+{
+public:
+    bool showLogin() override { return frmLogin::ShowLogin(frmSeas::instance()); }
+
+    void closeData() override
+    {
+        if (frmSeas* w = frmSeas::instance()) {
+            try {
+                w->mnuDongCSDLtruong_Click();
+            } catch (...) {
+                // closing the data reports nothing
+            }
+            return;
+        }
+        DataHost::closeData();
+    }
+
+    void setCaption(const QString& caption) override
+    {
+        if (frmSeas* w = frmSeas::instance())
+            w->setWindowTitle(caption);
+    }
+
+    void updateMenuState() override { UpdateMenuState(); }
+};
+
+} // namespace
+
+QString SecondCopyMessage()
+{
+    return u"Chương trình "_s + ProductTitle()
+        + u" đã được mở!<br>Bạn không thể mở chương trình hai lần cùng một lúc.<bo Đó&ng><ix>"_s;
+}
+
+QString DecimalSeparatorMessage()
+{
+    return u"Bạn hãy đổi <b>dấu thập phân của hệ thống Windows<nb> sang dấu chấm <b>(.)<nb>!<bo Đó&ng><ii>"_s;
+}
+
+QString SystemDatabaseLockedMessage()
+{
+    return u"Dữ liệu đã bị <b>khoá<nb>, hãy liên hệ với <b>người quản trị<nb>!<bo Đồ&ng ý><ie>"_s;
+}
+
+QString SystemDataVersionMessage()
+{
+    return u"Phiên bản của dữ liệu hệ thống <b>không tương thích<nb> với phiên bản phần mềm.<br>Bạn nên cài đặt "
+           u"lại phần mềm Tessarin, sau đó thực hiện mở lại<b>!<nb><bo Đó&ng><ie>"_s;
+}
+
+bool HasDecimalPoint(const QLocale& locale)
+{
+    // Computed at run time, as the system would format any decimal.
+    volatile double five = 5.0;
+    return locale.toString(five / 4.0) == u"1.25"_s;
+}
+
+bool SplashDisabledByEnvironment()
+{
+    const QByteArray value = qgetenv("TESSARIN_NO_SPLASH");
+    return !value.isEmpty() && value != "0";
+}
+
+void ReleaseStartupLock()
+{
+    if (auto& lock = startupLock()) {
+        lock->unlock();
+        lock.reset();
+    }
+}
+
+void InstallMainWindowDataHost()
+{
+    static MainWindowDataHost host;
+    // A host the main window registered itself is left in place.
+    if (typeid(dataHost()) == typeid(DataHost))
+        setDataHost(&host);
+}
+
+StartupResult RunStartup(const StartupOptions& options)
+{
+    if (!takeSingleCopyLock(options.lockFile.isEmpty() ? defaultLockFile() : options.lockFile)) {
+        ShowMessage(ProductTitle(), SecondCopyMessage());
+        return StartupResult::Ended;
+    }
+
+    // No regional-settings panel can be started for the user here: the
+    // message says what to change, and the program stops.
+    const QLocale locale = options.systemLocale ? options.systemLocale() : QLocale::system();
+    if (!HasDecimalPoint(locale)) {
+        ShowMessage(ProductTitle(), DecimalSeparatorMessage());
+        ReleaseStartupLock();
+        return StartupResult::Ended;
+    }
+
+    QWidget* mainWindow = nullptr;
+    try {
+        CurrentUserLevel = 0;
+        AppPath = options.appPath.isEmpty() ? QCoreApplication::applicationDirPath() : options.appPath;
+        const QString systemPath = AppPath + u"/System.brx"_s;
+
+        if (!OpenJetConnection(systemPath, SystemConnection)) {
+            ShowMessage(ProductTitle(), SystemDatabaseLockedMessage());
+            ReleaseStartupLock();
+            return StartupResult::Ended;
+        }
+        if (GetDataVersion(systemPath, true, false) != DataVersion) {
+            ShowMessage(ProductTitle(), SystemDataVersionMessage());
+            SystemConnection.close();
+            ReleaseStartupLock();
+            return StartupResult::Ended;
+        }
+
+        InitCodeAlphabet();
+
+        if (options.loadMainWindow) {
+            mainWindow = options.loadMainWindow();
+        } else {
+            auto* w = new frmSeas;
+            if (w->isLoadded)
+                mainWindow = w;
+            else
+                delete w;
+        }
+        if (!mainWindow) {
+            SystemConnection.close();
+            ReleaseStartupLock();
+            return StartupResult::Ended;
+        }
+        InstallMainWindowDataHost();
+        mainWindow->showMaximized();
+
+        const bool splash = options.showSplash.value_or(!SplashDisabledByEnvironment());
+        if (splash)
+            frmAbout::ShowModal(mainWindow);
+
+        BusyPointer busy;
+        if (MoDLTruoc() && ReOpenData())
+            MoDLNamHoc(CurrentSchoolYear);
+    } catch (...) {
+        // An unexpected error ends the start-up here; with the main window up
+        // the program goes on without data.
+        CaptureError();
+        if (!mainWindow) {
+            ReleaseStartupLock();
+            return StartupResult::Ended;
+        }
+    }
+    UpdateMenuState();
+    return StartupResult::Running;
+}
