@@ -5,7 +5,11 @@
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "mainwin/MainWindowCommands.h"
+#include "mainwin/AboutBrevant.h"
 #include "mainwin/MainWindowState.h"
+#include "mainwin/frmAbout.h"
+#include "mainwin/frmKhoitaoKythiMoi.h"
+#include "mainwin/frmLogin.h"
 #include "platform/dialogs/CommonDialogHelper.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
@@ -25,6 +29,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -294,6 +299,9 @@ frmSeas::frmSeas(QWidget* parent)
         buildToolbar();
         registerOwnWindows();
         Forms::setMainWindow(this);
+        // A host put in place before the main window (a test's) is left alone.
+        if (typeid(dataHost()) == typeid(DataHost))
+            setDataHost(this);
 
         setWindowTitle(ProductTitle());
         // Nothing that needs data can be chosen before the data is opened.
@@ -307,6 +315,8 @@ frmSeas::frmSeas(QWidget* parent)
 
 frmSeas::~frmSeas()
 {
+    if (&dataHost() == static_cast<DataHost*>(this))
+        setDataHost(nullptr);
     if (theMainWindow() == this)
         theMainWindow().clear();
 }
@@ -520,8 +530,36 @@ void frmSeas::registerOwnWindows()
     MainWindowCommands::setDefaultOpener(u"frmOptPrint"_s, [](const OpenRequest&) {
         frmOptPrint::ShowPageSetupCommand();
     });
-    // TODO(login, exam creation, About): open frmLogin (blLoad), frmKhoitaoKythiMoi (isLoaded),
-    // frmAbout and AboutBrevant (no flag) here once their classes are in mainwin/.
+    MainWindowCommands::setDefaultOpener(u"frmLogin"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmLogin>(r, &frmLogin::blLoad);
+    });
+    MainWindowCommands::setDefaultOpener(u"frmKhoitaoKythiMoi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmKhoitaoKythiMoi>(r, &frmKhoitaoKythiMoi::isLoaded);
+    });
+    // The version and About windows are shown with no load-flag test.
+    MainWindowCommands::setDefaultOpener(u"frmAbout"_s, [](const OpenRequest& r) { frmAbout::ShowModal(r.frame); });
+    MainWindowCommands::setDefaultOpener(u"AboutBrevant"_s,
+                                         [](const OpenRequest& r) { AboutBrevant::ShowModal(r.frame); });
+}
+
+bool frmSeas::showLogin()
+{
+    return frmLogin::ShowLogin(this);
+}
+
+void frmSeas::closeData()
+{
+    mnuDongCSDLtruong_Click();
+}
+
+void frmSeas::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void frmSeas::updateMenuState()
+{
+    UpdateMenuState();
 }
 
 // ---------------------------------------------------------------------------

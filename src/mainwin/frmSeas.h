@@ -5,9 +5,10 @@
 // program.
 //
 // The program creates it once (new frmSeas; it registers itself as the
-// window registry's main window), reads isLoadded and shows it. Other
-// windows reach it through frmSeas::instance() and refresh its menus through
-// UpdateMenuState().
+// window registry's main window and as the data layer's host), reads
+// isLoadded and shows it. Other windows reach it through frmSeas::instance()
+// and refresh its menus through UpdateMenuState().
+#include "data/DataHost.h"
 #include "mainwin/MenuRules.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
-class frmSeas : public QMainWindow
+class frmSeas : public QMainWindow, public DataHost
 {
     Q_OBJECT
 
@@ -58,6 +59,12 @@ public:
     QAction* Button(const QString& key) const;
     // The menu item or toolbar button that a menu rule governs.
     QAction* RuleElement(menu::Cmd c) const;
+
+    // What opening and closing the data asks of the main window.
+    bool showLogin() override;
+    void closeData() override;
+    void setCaption(const QString& caption) override;
+    void updateMenuState() override;
 
     QMdiArea* mdiArea = nullptr;
     QToolBar* tbrToolbarMain = nullptr;

@@ -140,6 +140,7 @@ TEST_F(frmSeasTest, LoadPreparesTheMessageHostAndTheHelpFile)
     EXPECT_EQ(MessageBoxHost::OwnerWindow(), main.get());
     EXPECT_EQ(Forms::mainWindow(), main.get());
     EXPECT_EQ(frmSeas::instance(), main.get());
+    EXPECT_EQ(&dataHost(), static_cast<DataHost*>(main.get()));
     EXPECT_TRUE(dialogs::ApplicationHelpFile().endsWith(u"/TSN.HLP"_s));
     EXPECT_EQ(main->windowTitle(), u"Tessarin"_s);
 }
@@ -426,6 +427,33 @@ TEST_F(frmSeasTest, ClosingTheSchoolDataClosesWindowsAndConnections)
     EXPECT_EQ(main->windowTitle(), u"Tessarin"_s);
     EXPECT_FALSE(main->mnuDongCSDLtruong->isEnabled());
     EXPECT_FALSE(main->Button(u"Login"_s)->isEnabled());
+
+    // the data layer closes the data the same way through its host
+    openExam(2);
+    dataHost().setCaption(u"Tessarin [Truong2004.brx]"_s);
+    EXPECT_EQ(main->windowTitle(), u"Tessarin [Truong2004.brx]"_s);
+    dataHost().closeData();
+    EXPECT_FALSE(YearConnection.isOpen());
+    EXPECT_EQ(main->windowTitle(), u"Tessarin"_s);
+}
+
+TEST_F(frmSeasTest, VersionAndAboutWindowsAreOwnedByTheMainWindow)
+{
+    MainWindowCommands::clear();   // the main window's own openers only
+    main.reset();
+    main = std::make_unique<frmSeas>();
+    for (QAction* item : {main->mnuPhienbanPhanmem, main->mn5About}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                owner = dlg->parentWidget();
+                dlg->reject();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(owner, main.get());
+    }
 }
 
 TEST_F(frmSeasTest, ToolbarOptionalDoesNothingAndHelpOpensTheContents)
