@@ -1,0 +1,312 @@
+#include "mainwin/frmExamTimer.h"
+
+#include "common/Messages.h"
+#include "common/RecordsetHelpers.h"
+#include "data/CurrentExam.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "mainwin/frmSeas.h"
+#include "platform/forms/Forms.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString LabelFontName = u"Kalvoro Sans Serif"_s;
+
+// The working exam's row of exmInfo; the template's own row (code "sys")
+// never counts as an exam.
+const QString ExamRowCondition = u" WHERE ExamCode <> 'sys' AND ExamCode <> ''"_s;
+
+QString fromData(const QString& text)
+{
+    return VietTextHelper::decode(text, DataCharset);
+}
+
+} // namespace
+
+QString frmExamTimer::StageName(int stage)
+{
+    switch (stage) {
+    case 1:
+        return u"Khởi tạo dữ liệu"_s;
+    case 2:
+        return u"Chuẩn bị thi"_s;
+    case 3:
+        return u"Tiến hành thi"_s;
+    case 4:
+        return u"Nhập kết quả thi"_s;
+    case 5:
+        return u"Xử lý sau thi"_s;
+    default:
+        return QString();
+    }
+}
+
+frmExamTimer::frmExamTimer(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"frmExamTimer"_s);
+    setWindowTitle(u"Trang thai thoi gian ky thi"_s);
+    setModal(true);
+    blLoad = false;
+    buildWindow();
+
+    m_selectedColor = QColor(255, 0, 0);
+    m_normalColor = palette().color(QPalette::Highlight);
+
+    // Without an exam there is nothing to show: the main window unloads the
+    // dialog again without a word, and nothing is read or written.
+    if (ExamDataStatus != 1)
+        return;
+
+    readStoredStage();
+
+    lblExamName->setText(u"Kỳ thi:"_s + fromData(CurrentExam.ExamName));
+    lblSchoolName->setText(fromData(SchoolName));
+    lblSchoolYear->setText(fromData(CurrentSchoolYear));
+    txtNgaythi->setText(CurrentExam.ExamDate);
+    paintStages(CurrentExam.ExamStatus);
+    blLoad = true;
+}
+
+void frmExamTimer::buildWindow()
+{
+    QFont labelFont(LabelFontName);
+    labelFont.setPointSizeF(9);
+    QFont boldLabelFont = labelFont;
+    boldLabelFont.setBold(true);
+    QFont buttonFont(LabelFontName);
+    buttonFont.setPointSizeF(8.25);
+    buttonFont.setBold(true);
+
+    lblSchoolName = new QLabel(this);
+    lblSchoolName->setObjectName(u"lblSchoolName"_s);
+    lblSchoolName->setAlignment(Qt::AlignCenter);
+    lblSchoolName->setFont(boldLabelFont);
+    lblSchoolName->installEventFilter(this);
+    lblSchoolYear = new QLabel(this);
+    lblSchoolYear->setObjectName(u"lblSchoolYear"_s);
+    lblSchoolYear->setAlignment(Qt::AlignCenter);
+    lblSchoolYear->setFont(boldLabelFont);
+
+    lblExamName = new QLabel(u"Kỳ thi:"_s, this);
+    lblExamName->setObjectName(u"lblExamName"_s);
+    lblExamName->setFont(labelFont);
+    Label6 = new QLabel(u"Ngày thi:"_s, this);
+    Label6->setObjectName(u"Label6"_s);
+    Label6->setFont(labelFont);
+    txtNgaythi = new QLineEdit(this);
+    txtNgaythi->setObjectName(u"txtNgaythi"_s);
+    txtNgaythi->setReadOnly(true);
+    txtNgaythi->setFixedWidth(txtNgaythi->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + 12);
+    Label6->setBuddy(txtNgaythi);
+
+    auto* examRow = new QHBoxLayout;
+    examRow->addWidget(lblExamName, 1);
+    examRow->addWidget(Label6);
+    examRow->addWidget(txtNgaythi);
+
+    auto* stages = new QHBoxLayout;
+    stages->setSpacing(0);
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(StageName(i + 1), this);
+        label->setObjectName(u"Label"_s + QString::number(i + 1));
+        label->setFrameShape(QFrame::Box);
+        label->setFrameShadow(QFrame::Plain);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setFont(boldLabelFont);
+        label->setAutoFillBackground(true);
+        label->setMinimumSize(110, 44);
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        stages->addWidget(label, 1);
+        StageLabels[size_t(i)] = label;
+    }
+
+    auto separator = [this] {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    };
+
+    cmdHelp = new QPushButton(u"&Trợ giúp"_s, this);
+    cmdHelp->setObjectName(u"cmdHelp"_s);
+    cmdHelp->setAutoDefault(false);
+    cmdOK = new QPushButton(u"&Cập nhật"_s, this);
+    cmdOK->setObjectName(u"cmdOK"_s);
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(u"Đó&ng"_s, this);
+    cmdCancel->setObjectName(u"cmdCancel"_s);
+    cmdCancel->setAutoDefault(false);
+    Command1 = new QPushButton(u"Khóa cứng kỳ thi"_s, this);
+    Command1->setObjectName(u"Command1"_s);
+    Command1->setAutoDefault(false);
+    Command1->setVisible(false);
+    for (QPushButton* b : {cmdHelp, cmdOK, cmdCancel, Command1})
+        b->setFont(buttonFont);
+    connect(cmdOK, &QPushButton::clicked, this, &frmExamTimer::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command1, &QPushButton::clicked, this, &frmExamTimer::Command1_Click);
+    // cmdHelp: no help is written for this dialog.
+
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(cmdHelp, 0, 0);
+    buttons->addWidget(Command1, 1, 0);
+    buttons->setColumnStretch(1, 1);
+    buttons->addWidget(cmdOK, 0, 2);
+    buttons->addWidget(cmdCancel, 0, 3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSchoolName);
+    layout->addWidget(lblSchoolYear);
+    layout->addLayout(examRow);
+    layout->addSpacing(6);
+    layout->addLayout(stages);
+    layout->addSpacing(6);
+    layout->addWidget(separator());
+    layout->addWidget(separator());
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmExamTimer::readStoredStage()
+{
+    m_storedStage.reset();
+    m_storedRead = false;
+    RecordsetPtr rs;
+    if (!OpenRecordset(u"SELECT ExamStatus FROM exmInfo"_s + ExamRowCondition, YearConnection, rs)) {
+        ShowMessage(ProductTitle(), u"Không lấy được thông tin thời gian hệ thống. Yêu cầu bạn thiết lập và mở "
+                                    u"lại! <by Đồ&ng ý>"_s);
+        SelectedStage = CurrentExam.ExamStatus;
+        return;
+    }
+    try {
+        QVariant value;
+        if (!IsRecordsetEmpty(rs))
+            value = rs->value(u"ExamStatus"_s);
+        CloseRecordset(rs);
+        bool ok = false;
+        const qlonglong stage = value.isNull() ? 0 : value.toLongLong(&ok);
+        m_storedRead = true;
+        if (ok && stage >= 1 && stage <= 255) {
+            m_storedStage = int(stage);
+            CurrentExam.ExamStatus = quint8(stage);
+            SelectedStage = int(stage);
+        } else {
+            // No stage stored yet: the exam starts at stage 1. It is
+            // written only when the operator confirms it.
+            CurrentExam.ExamStatus = 1;
+            SelectedStage = 1;
+        }
+    } catch (...) {
+        CaptureError();
+        SelectedStage = CurrentExam.ExamStatus;
+    }
+}
+
+void frmExamTimer::paintStages(int highlighted)
+{
+    const QColor text = palette().color(QPalette::HighlightedText);
+    for (int i = 0; i < 5; ++i) {
+        QLabel* label = StageLabels[size_t(i)];
+        QPalette p = label->palette();
+        p.setColor(QPalette::Window, i + 1 == highlighted ? m_selectedColor : m_normalColor);
+        p.setColor(QPalette::WindowText, text);
+        label->setPalette(p);
+    }
+}
+
+QColor frmExamTimer::StageColor(int stage) const
+{
+    if (stage < 1 || stage > 5)
+        return QColor();
+    return StageLabels[size_t(stage - 1)]->palette().color(QPalette::Window);
+}
+
+void frmExamTimer::Label_Click(int stage)
+{
+    if (stage < 1 || stage > 5)
+        return;
+    paintStages(stage);
+    SelectedStage = stage;
+}
+
+void frmExamTimer::cmdOK_Click()
+{
+    const bool differsFromMemory = SelectedStage != CurrentExam.ExamStatus;
+    const bool differsFromStore = m_storedRead && m_storedStage != SelectedStage;
+    if (differsFromMemory || differsFromStore) {
+        // The file first: memory and menus follow only a stage that was stored.
+        try {
+            const int written = YearConnection.execute(u"UPDATE exmInfo SET ExamStatus = ?"_s + ExamRowCondition,
+                                                       {SelectedStage});
+            if (written == 0)
+                throw db::DbException(db::ErrorCode::RowNotFound, u"exmInfo holds no exam."_s,
+                                      u"frmExamTimer"_s);
+        } catch (...) {
+            ShowErrorNumber(CaptureError(), this, u"cmdOK_Click"_s);
+            return;
+        }
+        m_storedStage = SelectedStage;
+        m_storedRead = true;
+        CurrentExam.ExamStatus = quint8(SelectedStage);
+        UpdateMenuState();
+    }
+    accept();
+}
+
+void frmExamTimer::lblSchoolName_DblClick()
+{
+    Command1->setVisible(!Command1->isVisibleTo(this));
+}
+
+void frmExamTimer::Command1_Click()
+{
+    if (YearDbPath.isEmpty())
+        return;
+    if (ShowMessage(ProductTitle(), u"<b>Bạn thực sự muốn khóa sổ thi này bằng mọi giá?<nb><bn Không><by Đồng ý>"_s)
+        != 6)
+        return;
+    // The lock asks its own confirmation; when it goes ahead it unloads every
+    // window but the main window, this dialog included.
+    if (frmSeas* main = frmSeas::instance())
+        main->mnuKhoasoKythi_Click();
+}
+
+bool frmExamTimer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (int i = 0; i < 5; ++i) {
+            if (watched == StageLabels[size_t(i)]) {
+                Label_Click(i + 1);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == lblSchoolName) {
+        lblSchoolName_DblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmExamTimer::done(int result)
+{
+    QDialog::done(result);
+    if (Forms::isLoaded(this))
+        Forms::unload(this);
+}

@@ -1,0 +1,289 @@
+#include "mainwin/frmQTND.h"
+
+#include "common/DataFont.h"
+#include "common/Messages.h"
+#include "data/CurrentExam.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "mainwin/frmUserCreation.h"
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using operators::Access;
+using operators::OperatorRow;
+
+namespace {
+
+struct Hourglass
+{
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmQTND<nb>!<bo Đồ&ng ý><ie>"_s;
+
+// The deletion question of each list keeps its own spacing.
+QString deleteQuestion(int level, const QString& name)
+{
+    const QString head = u"Bạn có chắc chắn xoá người sử dụng "_s + name;
+    switch (level) {
+    case 0:
+        return head + u" không?<iq><by Có><bn Không> "_s;
+    case 1:
+        return head + u" không? <iq><by Có><bn Không>"_s;
+    default:
+        return head + u" không?<iq><by Có><bn Không>"_s;
+    }
+}
+
+} // namespace
+
+frmQTND::frmQTND(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"frmQTND"_s);
+    setWindowTitle(u"User Administration"_s);
+    setModal(true);
+    isLoaded = false;
+    buildWindow();
+    try {
+        if (!YearConnection.isOpen())
+            throw db::DbException(db::ErrorCode::ObjectClosed, u"The school-year data is not open."_s,
+                                  u"frmQTND"_s);
+        for (int level = 0; level < operators::LevelCount; ++level)
+            fillList(level);
+        isLoaded = true;
+    } catch (...) {
+        CaptureError();
+        ShowMessage(ProductTitle(), LoadFailure);
+    }
+}
+
+void frmQTND::buildWindow()
+{
+    const QString frameCaptions[3] = {u"Danh sách người dùng mức 0"_s, u"Danh sách người dùng mức 1"_s,
+                                      u"Danh sách người dùng mức 2"_s};
+    std::array<QPushButton*, 2>* buttons[3] = {&cmdFun1, &cmdFun2, &cmdFun3};
+    const char* buttonNames[3] = {"cmdFun1", "cmdFun2", "cmdFun3"};
+
+    auto* lists = new QHBoxLayout;
+    for (int level = 0; level < 3; ++level) {
+        auto* frame = new QGroupBox(frameCaptions[level], this);
+        frame->setObjectName(u"Frame"_s + QString::number(level + 1));
+        Frame[size_t(level)] = frame;
+
+        auto* grid = new grid::FlexGrid(frame);
+        grid->setObjectName(u"VSF_"_s + QString::number(level));
+        VSF[size_t(level)] = grid;
+        layOutGrid(grid);
+        connect(grid, &grid::FlexGrid::DblClick, this, [this, level] { cmdFun_Click(level, 1); });
+
+        auto* del = new QPushButton(u"Xoá"_s, frame);
+        auto* edit = new QPushButton(u"Sửa"_s, frame);
+        del->setObjectName(QString::fromLatin1(buttonNames[level]) + u"_0"_s);
+        edit->setObjectName(QString::fromLatin1(buttonNames[level]) + u"_1"_s);
+        del->setAutoDefault(false);
+        edit->setAutoDefault(false);
+        (*buttons[level])[0] = del;
+        (*buttons[level])[1] = edit;
+        connect(del, &QPushButton::clicked, this, [this, level] { cmdFun_Click(level, 0); });
+        connect(edit, &QPushButton::clicked, this, [this, level] { cmdFun_Click(level, 1); });
+
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(del);
+        row->addWidget(edit);
+        auto* v = new QVBoxLayout(frame);
+        v->addWidget(grid, 1);
+        v->addLayout(row);
+        lists->addWidget(frame);
+    }
+
+    const QString okCaptions[3] = {u"Tạo &mới"_s, u"&Trợ giúp"_s, u"Đó&ng"_s};
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(okCaptions[i], this);
+        b->setObjectName(u"cmdOK_"_s + QString::number(i));
+        b->setAutoDefault(false);
+        cmdOK[size_t(i)] = b;
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdOK_Click(i); });
+        bottom->addWidget(b);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(bottom);
+    resize(1000, 380);
+}
+
+void frmQTND::layOutGrid(grid::FlexGrid* grid)
+{
+    grid->setCols(4);
+    grid->setFixedRows(1);
+    grid->setFixedCols(0);
+    grid->setRows(1);
+    grid->setSelectionMode(grid::SelectByRow);
+    grid->setEditable(grid::EditNone);
+    if (!DataFont.name.isEmpty())
+        grid->setFontName(DataFont.name);
+    const int widths[4] = {600, 1200, 2600, 0};
+    const QString headers[4] = {QString(), u"UserName"_s, u"FullName"_s, QString()};
+    for (int c = 0; c < 4; ++c) {
+        grid->setColWidth(c, widths[c]);
+        grid->setTextMatrix(0, c, headers[c]);
+        grid->setFixedAlignment(c, grid::AlignLeftCenter);
+        grid->setCellFontBold(0, c, true);
+        grid->setCellFontSize(0, c, 8);
+    }
+    grid->setColHidden(3, true);
+    grid->setColAlignment(0, grid::AlignCenterCenter);
+}
+
+void frmQTND::Load_Data(int level)
+{
+    if (level < 0 || level >= operators::LevelCount)
+        return;
+    try {
+        fillList(level);
+    } catch (...) {
+        m_operators[size_t(level)].clear();
+        VSF[size_t(level)]->setRows(1);
+        ShowErrorNumber(CaptureError(), this, u"Load_Data"_s);
+    }
+}
+
+void frmQTND::fillList(int level)
+{
+    auto& list = m_operators[size_t(level)];
+    grid::FlexGrid* grid = VSF[size_t(level)];
+    list = operators::LoadOperators(YearConnection, level);
+    grid->setRows(int(list.size()) + 1);
+    for (int i = 0; i < list.size(); ++i) {
+        const OperatorRow& row = list.at(i);
+        grid->setTextMatrix(i + 1, 0, QString::number(i + 1));
+        grid->setTextMatrix(i + 1, 1, VietTextHelper::decode(row.userName, DataCharset));
+        grid->setTextMatrix(i + 1, 2, QString());
+        grid->setTextMatrix(i + 1, 3, row.userId.isNull() ? QString() : row.userId.toString());
+    }
+    if (!list.isEmpty())
+        grid->setRow(1);
+}
+
+const QList<OperatorRow>& frmQTND::Operators(int level) const
+{
+    static const QList<OperatorRow> none;
+    if (level < 0 || level >= operators::LevelCount)
+        return none;
+    return m_operators[size_t(level)];
+}
+
+std::optional<OperatorRow> frmQTND::SelectedOperator(int level) const
+{
+    if (level < 0 || level >= operators::LevelCount)
+        return std::nullopt;
+    const grid::FlexGrid* grid = VSF[size_t(level)];
+    const int row = grid->Row();
+    const auto& list = m_operators[size_t(level)];
+    if (row < 1 || row > list.size())
+        return std::nullopt;
+    return list.at(row - 1);
+}
+
+void frmQTND::cmdFun_Click(int level, int index)
+{
+    if (index == 0)
+        deleteOperator(level);
+    else
+        editOperator(level);
+}
+
+void frmQTND::editOperator(int level)
+{
+    const std::optional<OperatorRow> selected = SelectedOperator(level);
+    if (!selected)
+        return;
+    switch (operators::EditAccess(level, selected->userName, CurrentUser)) {
+    case Access::Ignored:
+        return;
+    case Access::Refused:
+        ShowMessage(ProductTitle(), u"Bạn không được quyền sửa người dùng mức này!<bo Đồng ý><ie>"_s);
+        return;
+    case Access::Allowed:
+        break;
+    }
+    nModi = quint8(level + 2);
+    showOperatorDialog();
+}
+
+void frmQTND::deleteOperator(int level)
+{
+    const std::optional<OperatorRow> selected = SelectedOperator(level);
+    if (!selected)
+        return;
+    switch (operators::DeleteAccess(level, selected->userName, CurrentUser)) {
+    case Access::Ignored:
+        return;
+    case Access::Refused:
+        ShowMessage(ProductTitle(), u"Bạn không được quyền xoá người dùng mức này!<bo Đồng ý><ie>"_s);
+        return;
+    case Access::Allowed:
+        break;
+    }
+    const QString shownName = operators::NameForMessage(selected->userName, DataCharset).toUpper();
+    if (ShowMessage(ProductTitle(), deleteQuestion(level, shownName)) != 6)
+        return;
+    try {
+        Hourglass wait;
+        operators::DeleteOperator(YearConnection, selected->userName, level);
+    } catch (...) {
+        const ErrorInfo error = CaptureError();
+        ShowErrorNumber(error, this, u"cmdFun"_s + QString::number(level + 1) + u"_Click"_s);
+    }
+    Load_Data(level);
+}
+
+void frmQTND::showOperatorDialog()
+{
+    frmUserCreation* dialog = Forms::get<frmUserCreation>();
+    if (dialog->parentWidget() != this)
+        dialog->setParent(this, dialog->windowFlags());
+    QPointer<frmUserCreation> guard(dialog);
+    dialog->exec();
+    if (guard && Forms::isLoaded(guard))
+        Forms::unload(guard);
+}
+
+void frmQTND::cmdOK_Click(int index)
+{
+    switch (index) {
+    case 0:
+        nModi = 1;
+        showOperatorDialog();
+        break;
+    case 2:
+        reject();
+        break;
+    default:
+        // "&Trợ giúp": no help is written for this window.
+        break;
+    }
+}
+
+void frmQTND::done(int result)
+{
+    QDialog::done(result);
+    if (Forms::isLoaded(this))
+        Forms::unload(this);
+}
