@@ -7,13 +7,17 @@
 #include "data/PupilCodes.h"
 #include "data/SchoolData.h"
 #include "data/YearData.h"
+#include "mainwin/AboutBrevant.h"
+#include "mainwin/MainWindowCommands.h"
 #include "mainwin/frmAbout.h"
+#include "mainwin/frmKhoitaoKythiMoi.h"
 #include "mainwin/frmLogin.h"
 #include "mainwin/frmSeas.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <memory>
@@ -126,6 +130,21 @@ void ReleaseStartupLock()
     }
 }
 
+void RegisterStartupWindows()
+{
+    using mainwin::MainWindowCommands;
+    using mainwin::OpenRequest;
+    MainWindowCommands::setDefaultOpener(u"frmLogin"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmLogin>(r, &frmLogin::blLoad);
+    });
+    MainWindowCommands::setDefaultOpener(u"frmKhoitaoKythiMoi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmKhoitaoKythiMoi>(r, &frmKhoitaoKythiMoi::isLoaded);
+    });
+    MainWindowCommands::setDefaultOpener(u"frmAbout"_s, [](const OpenRequest& r) { frmAbout::ShowModal(r.frame); });
+    MainWindowCommands::setDefaultOpener(u"AboutBrevant"_s,
+                                         [](const OpenRequest& r) { AboutBrevant::ShowModal(r.frame); });
+}
+
 void InstallMainWindowDataHost()
 {
     static MainWindowDataHost host;
@@ -185,6 +204,10 @@ StartupResult RunStartup(const StartupOptions& options)
             return StartupResult::Ended;
         }
         InstallMainWindowDataHost();
+        RegisterStartupWindows();
+        // Maximised; without a window manager to do it, as large as the screen.
+        if (QScreen* screen = mainWindow->screen())
+            mainWindow->setGeometry(screen->availableGeometry());
         mainWindow->showMaximized();
 
         const bool splash = options.showSplash.value_or(!SplashDisabledByEnvironment());

@@ -61,6 +61,10 @@ bool HasDecimalPoint(const QLocale& locale);
 // and between runs in tests).
 void ReleaseStartupLock();
 
+// Plugs the login, new-exam, version and About windows into the main
+// window's commands, unless the main window has plugged in its own.
+void RegisterStartupWindows();
+
 // The main window as the data layer's host (login, caption, menus, closing
 // the data) when the main window has not registered a host of its own.
 void InstallMainWindowDataHost();

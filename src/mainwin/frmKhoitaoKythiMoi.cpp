@@ -141,7 +141,9 @@ void frmKhoitaoKythiMoi::buildWindow()
     fraTTHethongKythi->setFont(bold);
     // The frame's own caption is bold, its contents are not.
     auto* system = new QWidget(fraTTHethongKythi);
-    system->setFont(own);
+    QFont plain = own;
+    plain.setBold(false);   // set explicitly, so that it is not taken from the frame
+    system->setFont(plain);
 
     lblKieuDLHocsinh = label(system, u"lblKieuDLHocsinh"_s, u"Kiểu dữ liệu học sinh thi :"_s);
     optDLHocsinhBRV = option(system, u"optDLHocsinhBRV"_s, u"Brevant"_s);

@@ -6,6 +6,7 @@
 #include "data/DataFixture.h"
 #include "data/DataHost.h"
 #include "data/SchoolData.h"
+#include "mainwin/MainWindowCommands.h"
 #include "mainwin/frmAbout.h"
 #include "mainwin/frmLogin.h"
 #include "mainwin/frmSeas.h"
@@ -75,6 +76,7 @@ protected:
     {
         ReleaseStartupLock();
         setDataHost(nullptr);
+        mainwin::MainWindowCommands::clear();
         for (QWidget* w : Forms::loaded())
             Forms::unload(w);
         Forms::deleteUnloaded();
@@ -283,5 +285,8 @@ TEST_F(StartupTest, TheMainWindowHostsTheLoginAndFollowsTheData)
     EXPECT_TRUE(main->mnuDongCSDLtruong->isEnabled());
     EXPECT_FALSE(main->mnuKhoitaoDLthi->isEnabled());
     EXPECT_FALSE(main->mn1User->isEnabled());
+    // The main window's commands reach the login, new-exam and About windows.
+    for (const char* window : {"frmLogin", "frmKhoitaoKythiMoi", "frmAbout", "AboutBrevant"})
+        EXPECT_TRUE(mainwin::MainWindowCommands::hasOpener(QString::fromLatin1(window))) << window;
     Forms::setMainWindow(nullptr);
 }
