@@ -1,0 +1,55 @@
+#include "mainwin/ExamInformation.h"
+
+#include "platform/db/DbError.h"
+#include "platform/text/VietTextHelper.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariant storedOrNull(const QString& typed, int charset)
+{
+    const QString text = typed.trimmed();
+    return text.isEmpty() ? QVariant() : QVariant(VietTextHelper::encode(text, charset));
+}
+
+} // namespace
+
+int RoundingChoiceOf(const QVariant& roundMark)
+{
+    if (roundMark.isNull())
+        return -1;
+    bool ok = false;
+    const int value = roundMark.toInt(&ok);
+    if (!ok)
+        return -1;
+    for (int i = 0; i < int(std::size(ExamRoundingChoices)); ++i)
+        if (ExamRoundingChoices[i].roundMark == value)
+            return i;
+    return -1;
+}
+
+void SaveExamSettings(const db::Connection& yearConnection, const QString& storedCode, const ExamSettings& settings,
+                      bool backupOnLock, int charset)
+{
+    const QString name = VietTextHelper::encode(settings.name.trimmed(), charset);
+    const QVariant objective = storedOrNull(settings.objective, charset);
+    const QVariant prefix = storedOrNull(settings.prefix, charset);
+
+    db::Connection year(yearConnection);
+    db::Transaction transaction(year);
+    year.execute(u"UPDATE exmList SET ExamDate = ?, ExamName = ?, Notes = ? WHERE ExamCode = ?"_s,
+                 {settings.date, name, objective, storedCode});
+    const int changed = year.execute(
+        u"UPDATE exmInfo SET ExamDate = ?, ExamName = ?, ExamObjective = ?, SBDPrefix = ?, RoundMark = ?, "
+        u"DecimalMark = ?, MarkInputType = ?, SLHSPT = ?, ScoringType = ?, KeyPhach = ? WHERE ExamCode = ?"_s,
+        {settings.date, name, objective, prefix, settings.roundMark, settings.decimalMark, settings.markInputType,
+         settings.pupilsPerRoom, settings.scoringType, int(settings.keyPhach), storedCode});
+    if (changed == 0)
+        throw db::DbException(db::ErrorCode::RowNotFound, u"The exam "_s + storedCode + u" has no exmInfo row."_s,
+                              u"Tessarin.SaveExamSettings"_s);
+    const QString backup = backupOnLock ? u"True"_s : u"False"_s;
+    if (year.execute(u"UPDATE exmSYSVARS SET sDefault = ? WHERE TRIM(LCASE(sVar)) = 'databackup'"_s, {backup}) == 0)
+        year.execute(u"INSERT INTO exmSYSVARS (sVar, sEditable, sDefault) VALUES ('dataBackup', -1, ?)"_s, {backup});
+    transaction.commit();
+}

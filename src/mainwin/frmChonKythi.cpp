@@ -1,0 +1,269 @@
+#include "mainwin/frmChonKythi.h"
+
+#include "common/DataFont.h"
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "data/CurrentExam.h"
+#include "data/DataHost.h"
+#include "data/ExamArchive.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "mainwin/ExamPeriods.h"
+#include "platform/dialogs/CommonDialogHelper.h"
+#include "platform/forms/Forms.h"
+#include "platform/msgbox/MessageBoxHost.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QString listFailedMessage()
+{
+    return u"Lỗi khi lấy dữ liệu <b>Danh sách các kỳ thi<nb>!<bo Đồ&ng ý><ie>"_s;
+}
+
+} // namespace
+
+frmChonKythi::frmChonKythi(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"frmChonKythi"_s);
+    setWindowTitle(u"Chon ky thi"_s);
+    setModal(true);
+    buildWindow();
+    load();
+}
+
+void frmChonKythi::buildWindow()
+{
+    QFont own = font();
+    own.setPointSizeF(9.75);
+    setFont(own);
+
+    chkExmFile = new QCheckBox(u"Mở kỳ thi đã có từ tệp dữ liệu bên ngoài (*.exm)"_s, this);
+    chkExmFile->setObjectName(u"chkExmFile"_s);
+    connect(chkExmFile, &QCheckBox::clicked, this, &frmChonKythi::chkExmFile_Click);
+    lblFileName = label(this, u"lblFileName"_s, u"Tên kỳ thi:"_s);
+    cboChonKythi = new QComboBox(this);
+    cboChonKythi->setObjectName(u"cboChonKythi"_s);
+    cboChonKythi->setEditable(false);
+    cboChonKythi->setMinimumWidth(320);
+    connect(cboChonKythi, &QComboBox::currentIndexChanged, this, &frmChonKythi::cboChonKythi_Click);
+    txtFileName = new QLineEdit(this);
+    txtFileName->setObjectName(u"txtFileName"_s);
+    txtFileName->setReadOnly(true);
+    cmdSelectFile = new QPushButton(u"Chọn &tệp"_s, this);
+    cmdSelectFile->setObjectName(u"cmdSelectFile"_s);
+    cmdSelectFile->setAutoDefault(false);
+    connect(cmdSelectFile, &QPushButton::clicked, this, &frmChonKythi::cmdSelectFile_Click);
+
+    fraTTKythi = new QGroupBox(this);
+    fraTTKythi->setObjectName(u"fraTTKythi"_s);
+    lblNgayBDThi = label(fraTTKythi, u"lblNgayBDThi"_s, u"Ngày bắt đầu thi:"_s);
+    mskNgayBDThi = new QLineEdit(fraTTKythi);
+    mskNgayBDThi->setObjectName(u"mskNgayBDThi"_s);
+    mskNgayBDThi->setInputMask(u"99/99/9999;_"_s);
+    mskNgayBDThi->setMaximumWidth(110);
+    lblNotes = label(fraTTKythi, u"lblNotes"_s, u"Thông tin ghi chú của kỳ thi :"_s);
+    txtNotes = new QPlainTextEdit(fraTTKythi);
+    txtNotes->setObjectName(u"txtNotes"_s);
+    txtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtNotes->setFixedHeight(txtNotes->fontMetrics().lineSpacing() * 4 + 12);
+    auto* info = new QGridLayout(fraTTKythi);
+    info->addWidget(lblNgayBDThi, 0, 0);
+    info->addWidget(mskNgayBDThi, 0, 1, Qt::AlignLeft);
+    info->addWidget(lblNotes, 1, 0, 1, 2);
+    info->addWidget(txtNotes, 2, 0, 1, 2);
+
+    cmdChon = new QPushButton(u"&Chấp nhận"_s, this);
+    cmdChon->setObjectName(u"cmdChon"_s);
+    cmdChon->setDefault(true);
+    cmdDong = new QPushButton(u"Đó&ng"_s, this);
+    cmdDong->setObjectName(u"cmdDong"_s);
+    cmdDong->setAutoDefault(false);
+    connect(cmdChon, &QPushButton::clicked, this, &frmChonKythi::cmdChon_Click);
+    connect(cmdDong, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* choice = new QGridLayout;
+    choice->addWidget(lblFileName, 0, 0);
+    // The combo box and the file name take the same place; one of them is shown.
+    choice->addWidget(cboChonKythi, 0, 1);
+    choice->addWidget(txtFileName, 0, 1);
+    choice->addWidget(cmdSelectFile, 0, 2);
+    choice->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdChon);
+    buttons->addWidget(cmdDong);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(chkExmFile);
+    layout->addLayout(choice);
+    layout->addWidget(fraTTKythi);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmChonKythi::load()
+{
+    isLoaded = false;
+    if (!YearConnection.isOpen()) {
+        ShowMessage(ProductTitle(),
+                    u"<b>Chưa mở CSDL trường!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s);
+        return;
+    }
+    try {
+        ApplyDataFont(this, DataFont.name, 10);
+        try {
+            m_exams = ReadExamList(YearConnection, DataCharset);
+        } catch (...) {
+            const ErrorInfo error = CaptureError();
+            MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
+            ShowMessage(ProductTitle(), listFailedMessage());
+            return;
+        }
+        if (m_exams.isEmpty()) {
+            ShowMessage(ProductTitle(), u"<b>Chưa tồn tại một kỳ thi nào trong danh sách các kỳ thi<nb>.<br>Không thể "
+                                        u"thực hiện được lệnh này<b>!<nb><bo Đó&ng><ix>"_s);
+            return;
+        }
+        {
+            QSignalBlocker block(cboChonKythi);
+            cboChonKythi->clear();
+            for (const ListedExam& e : std::as_const(m_exams))
+                cboChonKythi->addItem(e.name);
+            cboChonKythi->setCurrentIndex(0);
+        }
+        cboChonKythi_Click(0);
+
+        fraTTKythi->setEnabled(false);
+        chkExmFile->setChecked(false);
+        txtFileName->setVisible(false);
+        cboChonKythi->setVisible(true);
+        cmdSelectFile->setEnabled(false);
+        cboChonKythi->setFocus();
+    } catch (...) {
+        CaptureError();
+        ShowMessage(ProductTitle(), listFailedMessage());
+        return;
+    }
+    isLoaded = true;
+}
+
+void frmChonKythi::showDateAndNotes(const QVariant& date, const QVariant& notes)
+{
+    const QString shownDate = FormatStoredDate(date);
+    mskNgayBDThi->setText(shownDate);
+    txtNotes->setPlainText(notes.isNull() ? QString() : VietTextHelper::decode(notes.toString(), DataCharset));
+}
+
+void frmChonKythi::cboChonKythi_Click(int index)
+{
+    if (index < 0 || index >= m_exams.size())
+        return;
+    const ListedExam& e = m_exams.at(index);
+    mskNgayBDThi->setText(e.date);
+    txtNotes->setPlainText(e.notes);
+}
+
+void frmChonKythi::chkExmFile_Click()
+{
+    const bool file = chkExmFile->isChecked();
+    txtFileName->setVisible(file);
+    cboChonKythi->setVisible(!file);
+    cmdSelectFile->setEnabled(file);
+    lblFileName->setText(file ? u"Tên tệp:"_s : u"Tên kỳ thi:"_s);
+    if (file) {
+        txtFileName->clear();
+        mskNgayBDThi->clear();
+        txtNotes->clear();
+        cmdSelectFile->setFocus();
+    }
+}
+
+void frmChonKythi::cmdSelectFile_Click()
+{
+    try {
+        CommonDialogHelper dialog;
+        dialog.SetOwner(this);
+        dialog.SetFilter(u"Tệp (*.exm)"_s + QChar(0) + u"*.exm"_s + QChar(0));
+        dialog.SetFilterIndex(1);
+        dialog.SetInitDir(DataDir.isEmpty() ? AppPath : DataDir);
+        dialog.SetTitle(u"Mo tep du lieu thi nha truong"_s);
+        dialog.SetFlags(0);
+        dialog.SetExtraOption(true);
+        dialog.ShowOpen();
+        const QString path = dialog.FileName().trimmed();
+        if (path.isEmpty())
+            return;
+        ExternalArchiveInfo info;
+        const ExternalArchiveCheck check = CheckExternalArchive(path, CurrentSchoolYear, &info);
+        if (check != ExternalArchiveCheck::Ok) {
+            const QString message = ExternalArchiveMessage(check);
+            if (!message.isEmpty())
+                ShowMessage(ProductTitle(), message);
+            return;
+        }
+        txtFileName->setText(path);
+        if (info.knowsSchoolYear)
+            showDateAndNotes(info.examDate, info.objective);
+    } catch (...) {
+        CaptureError();
+    }
+}
+
+QString frmChonKythi::ChosenArchive() const
+{
+    if (chkExmFile->isChecked())
+        return txtFileName->text().trimmed();
+    const int index = cboChonKythi->currentIndex();
+    if (index < 0 || index >= m_exams.size())
+        return {};
+    return ExamArchivePath(m_exams.at(index).storedCode);
+}
+
+void frmChonKythi::cmdChon_Click()
+{
+    const bool outside = chkExmFile->isChecked();
+    if (outside && txtFileName->text().trimmed().isEmpty()) {
+        ShowMessage(ProductTitle(), u"Bạn chưa chọn <b>tên tệp dữ liệu thi<nb> ngoài (*.exm)<b>!<nb><bo Đó&ng><ix>"_s);
+        return;
+    }
+    const QString path = ChosenArchive();
+    if (path.isEmpty())
+        return;
+
+    // The login of an operator of the imported exam comes above this dialog
+    // (hiding a modal dialog would end its modal show).
+    const auto login = [] { return dataHost().showLogin(); };
+    if (OpenArchivedExam(path, outside, login) == OpenArchiveOutcome::Opened)
+        accept();
+}
+
+void frmChonKythi::done(int result)
+{
+    QDialog::done(result);
+    if (Forms::isLoaded(this))
+        Forms::unload(this);
+}

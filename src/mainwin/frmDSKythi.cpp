@@ -1,0 +1,341 @@
+#include "mainwin/frmDSKythi.h"
+
+#include "common/DataFont.h"
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "data/DataHost.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "mainwin/MainWindowState.h"
+#include "mainwin/frmTTKythiHienthoi.h"
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/msgbox/MessageBoxHost.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum Column { ColNumber = 0, ColCode = 1, ColName = 2, ColDate = 3, ColNotes = 4, ColumnCount = 5 };
+
+struct ColumnLook
+{
+    const char16_t* header;
+    int width;   // twips
+    bool centred;
+};
+
+constexpr ColumnLook Columns[ColumnCount] = {
+    {u"STT", 550, true},
+    {u"Mã kỳ thi", 1100, true},
+    {u"Tên kỳ thi", 2600, false},
+    {u"Ngày thi", 1200, true},
+    {u"Thông tin ghi chú", 2400, false},
+};
+
+const QColor DarkBlue(0, 0, 128);
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, qreal points, bool bold)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, DarkBlue);
+    l->setPalette(p);
+    return l;
+}
+
+} // namespace
+
+frmDSKythi::frmDSKythi(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"frmDSKythi"_s);
+    setWindowTitle(u"Danh sach cac ky thi"_s);
+    setModal(true);
+    buildWindow();
+    load();
+}
+
+frmDSKythi::~frmDSKythi()
+{
+    releaseArchive();
+}
+
+void frmDSKythi::buildWindow()
+{
+    lblTentruong = label(this, u"lblTentruong"_s, QString(), 12, true);
+    lblTentruong->setAlignment(Qt::AlignCenter);
+    lblNienkhoa = label(this, u"lblNienkhoa"_s, QString(), 9.75, true);
+    QFont underlined = lblNienkhoa->font();
+    underlined.setUnderline(true);
+    lblNienkhoa->setFont(underlined);
+    lblNienkhoa->setAlignment(Qt::AlignCenter);
+    lblTitle = label(this, u"lblTitle"_s, u"Danh sách các Kỳ thi"_s, 9.75, true);
+
+    vsfGridDSKythi = new grid::FlexGrid(this);
+    vsfGridDSKythi->setObjectName(u"vsfGridDSKythi"_s);
+    vsfGridDSKythi->setEditable(grid::EditNone);
+    vsfGridDSKythi->setSelectionMode(grid::SelectListBox);
+    vsfGridDSKythi->setMinimumSize(grid::twipsToPixels(550 + 1100 + 2600 + 1200 + 2400) + 24, 260);
+    connect(vsfGridDSKythi, &grid::FlexGrid::DblClick, this, [this] { ShowExamOfRow(vsfGridDSKythi->MouseRow()); });
+
+    cmdChapnhan = new QPushButton(u"&Xóa kỳ thi"_s, this);
+    cmdChapnhan->setObjectName(u"cmdChapnhan"_s);
+    cmdChapnhan->setAutoDefault(false);
+    cmdTTKythi = new QPushButton(u"Thông t&in kỳ thi"_s, this);
+    cmdTTKythi->setObjectName(u"cmdTTKythi"_s);
+    cmdTTKythi->setDefault(true);
+    cmdHuylenh = new QPushButton(u"&Hủy lệnh"_s, this);
+    cmdHuylenh->setObjectName(u"cmdHuylenh"_s);
+    cmdHuylenh->setAutoDefault(false);
+    QFont buttonFont = cmdChapnhan->font();
+    buttonFont.setBold(true);
+    for (QPushButton* b : {cmdChapnhan, cmdTTKythi, cmdHuylenh})
+        b->setFont(buttonFont);
+    connect(cmdChapnhan, &QPushButton::clicked, this, &frmDSKythi::DeleteSelectedExams);
+    connect(cmdTTKythi, &QPushButton::clicked, this, &frmDSKythi::cmdTTKythi_Click);
+    connect(cmdHuylenh, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The Delete key deletes from anywhere in the window.
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &frmDSKythi::DeleteSelectedExams);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdChapnhan);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdTTKythi);
+    buttons->addWidget(cmdHuylenh);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTentruong);
+    layout->addWidget(lblNienkhoa);
+    layout->addWidget(lblTitle);
+    layout->addWidget(vsfGridDSKythi, 1);
+    layout->addLayout(buttons);
+}
+
+void frmDSKythi::load()
+{
+    isLoaded = false;
+    try {
+        ApplyDataFont(this, DataFont.name, 10);
+        if (!KTvsfGrid())
+            return;
+        lblTentruong->setText(VietTextHelper::decode(SchoolName, DataCharset));
+        lblNienkhoa->setText(u"Niên khóa : "_s + VietTextHelper::decode(CurrentSchoolYear, DataCharset));
+        isListEmpty = false;
+    } catch (...) {
+        CaptureError();
+        ShowMessage(ProductTitle(), u"Lỗi trong <b>Procedure : Form_Load() của frmDSKythi<nb>!<bo Đồ&ng ý><ie>"_s);
+        return;
+    }
+    isLoaded = true;
+}
+
+bool frmDSKythi::KTvsfGrid()
+{
+    BusyPointer busy;
+    const QString failed = u"Lỗi trong <b>Function : KTvsfGrid()<nb>!<bo Đồ&ng ý><ie>"_s;
+    QList<ListedExam> exams;
+    try {
+        exams = ReadExamList(YearConnection, DataCharset);
+    } catch (...) {
+        const ErrorInfo error = CaptureError();
+        MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
+        ShowMessage(ProductTitle(), failed);
+        return false;
+    }
+    if (exams.isEmpty()) {
+        ShowMessage(ProductTitle(), u"<b>Chưa có Kỳ thi nào được tổ chức trong năm học này!<nb><bo Đó&ng><ii>"_s);
+        return false;
+    }
+
+    try {
+        grid::FlexGrid* g = vsfGridDSKythi;
+        g->setRedraw(false);
+        g->Clear();
+        g->setFixedCols(0);
+        g->setCols(ColumnCount);
+        g->setFixedRows(1);
+        g->setRows(int(exams.size()) + 1);
+        g->setRowHeight(0, -1);
+        g->setRowHeight(0, g->RowHeight(0) * 2);
+        for (int c = 0; c < ColumnCount; ++c) {
+            g->setTextMatrix(0, c, QString::fromUtf16(Columns[c].header));
+            g->setColWidth(c, Columns[c].width);
+            g->setCellFontBold(0, c, true);
+            g->setCellFontSize(0, c, 10);
+            g->setCellForeColor(0, c, DarkBlue);
+            g->setFixedAlignment(c, grid::AlignCenterCenter);
+            g->setColAlignment(c, Columns[c].centred ? grid::AlignCenterCenter : grid::AlignGeneral);
+        }
+        for (int i = 0; i < exams.size(); ++i) {
+            const int row = i + 1;
+            const ListedExam& e = exams.at(i);
+            g->setTextMatrix(row, ColNumber, QString::number(row));
+            g->setTextMatrix(row, ColCode, e.code);
+            g->setTextMatrix(row, ColName, e.name);
+            g->setTextMatrix(row, ColDate, e.date);
+            g->setTextMatrix(row, ColNotes, e.notes);
+            g->setRowData(row, e.storedCode);
+            g->setRowHeight(row, -1);
+            g->setRowHeight(row, int(std::lround(g->RowHeight(row) * 1.5)));
+        }
+        g->setRedraw(true);
+    } catch (...) {
+        CaptureError();
+        vsfGridDSKythi->setRedraw(true);
+        ShowMessage(ProductTitle(), failed);
+        return false;
+    }
+    return true;
+}
+
+QString frmDSKythi::ExamCodeOfRow(int row) const
+{
+    return vsfGridDSKythi->RowData(row).toString();
+}
+
+bool frmDSKythi::SelectedExamInfo(const QString& examCode)
+{
+    releaseArchive();
+    return OpenArchivedExamInfo(examCode, VietTextHelper::decode(examCode, DataCharset), ExamFileConnection, rsInfo);
+}
+
+void frmDSKythi::DeleteSelectedExams()
+{
+    if (isListEmpty)
+        return;
+    QList<int> rows;
+    for (int row : vsfGridDSKythi->SelectedRowList())
+        if (row >= 1)
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty()) {
+        ShowMessage(ProductTitle(), u"<b>Chưa có kỳ thi nào được chọn để xóa!<nb><bo Đó&ng><ii>"_s);
+        return;
+    }
+    if (ShowMessage(ProductTitle(), u"Bạn chắc chắn muốn <b>xóa kỳ thi được chọn<nb>?<by Đồ&ng ý><bn &Hủy lệnh><iq>"_s)
+        != 6)
+        return;
+
+    BusyPointer busy;
+    // Top down; rows below a removed one move up by one.
+    int removed = 0;
+    try {
+        for (int row : std::as_const(rows)) {
+            const int current = row - removed;
+            const ExamDeletion result =
+                DeleteListedExam(YearConnection, ExamCodeOfRow(current), vsfGridDSKythi->TextMatrix(current, ColCode));
+            if (result == ExamDeletion::InUse || result == ExamDeletion::NotDeleted)
+                break;
+            vsfGridDSKythi->RemoveItem(current);
+            ++removed;
+        }
+    } catch (...) {
+        // The exam whose row could not be deleted keeps its archive and stays listed.
+        ShowErrorNumber(CaptureError(), this, u"DeleteSelectedExams"_s);
+    }
+
+    if (vsfGridDSKythi->Rows() <= 1) {
+        isListEmpty = true;
+        cmdChapnhan->setEnabled(false);
+        cmdTTKythi->setEnabled(false);
+    } else {
+        for (int row = 1; row < vsfGridDSKythi->Rows(); ++row)
+            vsfGridDSKythi->setTextMatrix(row, ColNumber, QString::number(row));
+    }
+}
+
+void frmDSKythi::cmdTTKythi_Click()
+{
+    QList<int> rows;
+    for (int row : vsfGridDSKythi->SelectedRowList())
+        if (row >= 1)
+            rows << row;
+    if (rows.isEmpty()) {
+        ShowMessage(ProductTitle(), u"<b>Chưa có kỳ thi nào được chọn để xem thông tin!<nb><bo Đó&ng><ii>"_s);
+        return;
+    }
+    if (rows.size() > 1) {
+        ShowMessage(ProductTitle(), u"<b>Chỉ cho phép chọn một kỳ thi để xem thông tin!<nb><bo Đó&ng><ix>"_s);
+        return;
+    }
+    showExamInfo(rows.first());
+}
+
+void frmDSKythi::ShowExamOfRow(int row)
+{
+    if (row >= 1 && row < vsfGridDSKythi->Rows())
+        showExamInfo(row);
+}
+
+void frmDSKythi::showExamInfo(int row)
+{
+    const QString shownCode = vsfGridDSKythi->TextMatrix(row, ColCode);
+    if (!SelectedExamInfo(ExamCodeOfRow(row)))
+        return;
+    ViewOtherExam = true;
+    try {
+        if (auto* open = Forms::find<frmTTKythiHienthoi>())
+            Forms::unload(open);
+        frmTTKythiHienthoi* info = Forms::get<frmTTKythiHienthoi>();
+        if (info->isLoaded) {
+            info->setWindowTitle(u"Thong tin chi tiet cua Ky thi "_s + shownCode);
+            info->fraThongtinChung->setEnabled(false);
+            info->fraTTHethongKythi->setEnabled(false);
+            info->cmdChapnhan->setEnabled(false);
+            info->cmdChapnhan->setVisible(false);
+            info->exec();
+        } else {
+            Forms::unload(info);
+        }
+    } catch (...) {
+        CaptureError();
+    }
+    ViewOtherExam = false;
+    releaseArchive();
+}
+
+void frmDSKythi::releaseArchive()
+{
+    try {
+        CloseRecordset(rsInfo);
+    } catch (...) {
+        rsInfo.reset();
+    }
+    if (ExamFileConnection.isOpen())
+        ExamFileConnection.close();
+    ExamFileConnection = db::Connection();
+}
+
+void frmDSKythi::done(int result)
+{
+    QDialog::done(result);
+    if (Forms::isLoaded(this))
+        Forms::unload(this);
+}
+
+void frmDSKythi::closeEvent(QCloseEvent* event)
+{
+    releaseArchive();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,186 @@
+#include "ExamPeriodFixture.h"
+
+#include "mainwin/frmTTKythiHienthoi.h"
+#include "platform/msgbox/ScriptedMessageHost.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const auto failOnMessage = [](const QString& f) { ADD_FAILURE() << f.toStdString(); };
+
+class ExamInfoTest : public testsupport::ExamPeriodFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExamPeriodFixture::SetUp();
+        createExam(u"KT01"_s);
+    }
+
+    static void setInfo(const QString& assignments)
+    {
+        YearConnection.execute(u"UPDATE exmInfo SET "_s + assignments + u" WHERE ExamCode = 'KT01'"_s);
+    }
+
+    static QVariant info(const QString& column)
+    {
+        return YearConnection.scalar(u"SELECT "_s + column + u" FROM exmInfo WHERE ExamCode = 'KT01'"_s);
+    }
+
+    static frmTTKythiHienthoi* loadDialog()
+    {
+        frmTTKythiHienthoi* dlg = Forms::get<frmTTKythiHienthoi>();
+        EXPECT_TRUE(dlg->isLoaded);
+        return dlg;
+    }
+
+    static void unloadDialog(frmTTKythiHienthoi* dlg)
+    {
+        Forms::unload(dlg);
+        Forms::deleteUnloaded();
+    }
+};
+
+TEST_F(ExamInfoTest, TheDialogShowsTheStoredSettings)
+{
+    struct Case
+    {
+        const char* name;
+        QString stored;
+        std::function<void(frmTTKythiHienthoi*)> check;
+    };
+    const Case cases[] = {
+        {"pupils per room unset", u"SLHSPT = NULL"_s,
+         [](frmTTKythiHienthoi* d) { EXPECT_EQ(d->txtSoluongHSPT->text(), u"25"_s); }},
+        {"no rounding with 3 decimals", u"RoundMark = 10, DecimalMark = 3"_s,
+         [](frmTTKythiHienthoi* d) {
+             EXPECT_EQ(d->cboKieuLamtronDiem->currentIndex(), 3);
+             EXPECT_FALSE(d->txtSoChusoTP->isHidden());
+             EXPECT_EQ(d->txtSoChusoTP->text(), u"3"_s);
+         }},
+        {"rounding to halves", u"RoundMark = 2, DecimalMark = 1"_s,
+         [](frmTTKythiHienthoi* d) {
+             EXPECT_EQ(d->cboKieuLamtronDiem->currentIndex(), 1);
+             EXPECT_TRUE(d->txtSoChusoTP->isHidden());
+         }},
+        {"rounding unknown", u"RoundMark = 7"_s,
+         [](frmTTKythiHienthoi* d) { EXPECT_EQ(d->cboKieuLamtronDiem->currentIndex(), -1); }},
+        {"bags and codes", u"KeyPhach = 1, MarkInputType = 3"_s,
+         [](frmTTKythiHienthoi* d) {
+             EXPECT_TRUE(d->optDanhPhach->isChecked());
+             EXPECT_TRUE(d->optPhachTuibaithi->isChecked());
+             EXPECT_FALSE(d->optSBDPhongthi->isEnabled());
+             EXPECT_FALSE(d->optHotenPhongthi->isEnabled());
+         }},
+        {"letter grades count", u"ScoringType = 1"_s,
+         [](frmTTKythiHienthoi* d) { EXPECT_TRUE(d->optCongcaCacmonXeploai->isChecked()); }},
+        {"scoring unknown", u"ScoringType = 5"_s,
+         [](frmTTKythiHienthoi* d) {
+             EXPECT_FALSE(d->optCongCacmonTinhdiem->isChecked());
+             EXPECT_FALSE(d->optCongcaCacmonXeploai->isChecked());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setInfo(u"SLHSPT = 30, RoundMark = 3, DecimalMark = 2, KeyPhach = 0, MarkInputType = 1, ScoringType = 0"_s);
+        setInfo(c.stored);
+        frmTTKythiHienthoi* dlg = loadDialog();
+        c.check(dlg);
+        EXPECT_EQ(dlg->txtLoaiA->text(), QString::number(LetterGrades.A.markValue));
+        EXPECT_TRUE(dlg->txtLoaiA->isReadOnly());
+        unloadDialog(dlg);
+    }
+}
+
+TEST_F(ExamInfoTest, AcceptingSavesTheSettingsAndReloadsTheExam)
+{
+    setInfo(u"KeyPhach = 1, MarkInputType = 3, RoundMark = 10, DecimalMark = 3, SLHSPT = NULL, SBDPrefix = 'A'"_s);
+    ScriptedMessageScope messages(failOnMessage);
+    frmTTKythiHienthoi* dlg = loadDialog();
+
+    dlg->txtTenKythi->setText(u"  Thi cuối kỳ  "_s);
+    dlg->dtpNgayBatdau->setDate(QDate(2027, 1, 10));
+    dlg->txtMucdichDoituong->setPlainText(u"   "_s);
+    dlg->txtKyhieuDauSBD->clear();
+    dlg->txtSoluongHSPT->setText(u"0"_s);
+    dlg->optKhongPhach->setChecked(true);
+    dlg->optKhongPhach_Click();
+    dlg->chkBackupKhiKhoasothi->setChecked(false);
+    const int menus = host.menuUpdates;
+    dlg->cmdChapnhan_Click();
+
+    EXPECT_FALSE(Forms::isLoaded(dlg));
+    EXPECT_EQ(info(u"ExamName"_s).toString(), u"Thi cuối kỳ"_s);
+    EXPECT_EQ(info(u"ExamDate"_s).toString(), u"2027-01-10"_s);
+    EXPECT_TRUE(info(u"ExamObjective"_s).isNull());
+    EXPECT_TRUE(info(u"SBDPrefix"_s).isNull());
+    EXPECT_EQ(info(u"SLHSPT"_s).toInt(), 0);
+    EXPECT_EQ(info(u"KeyPhach"_s).toInt(), 0);
+    EXPECT_EQ(info(u"MarkInputType"_s).toInt(), 1);
+    EXPECT_EQ(info(u"RoundMark"_s).toInt(), 10);   // unchanged choices are stored as they were
+    EXPECT_EQ(info(u"DecimalMark"_s).toInt(), 3);
+    EXPECT_EQ(YearConnection.scalar(u"SELECT ExamName || '|' || ExamDate || '|' || COALESCE(Notes, '<null>') "
+                                    u"FROM exmList WHERE ExamCode = 'KT01'"_s)
+                  .toString(),
+              u"Thi cuối kỳ|2027-01-10|<null>"_s);
+    EXPECT_EQ(YearConnection.scalar(u"SELECT sDefault FROM exmSYSVARS WHERE sVar = 'dataBackup'"_s).toString(),
+              u"False"_s);
+    EXPECT_FALSE(DataBackupOnLock);
+    EXPECT_EQ(CurrentExam.ExamName, u"Thi cuối kỳ"_s);
+    EXPECT_EQ(CurrentExam.KeyPhach, 0);
+    EXPECT_EQ(host.caption, yearCaption() + u"[KT01:10/01/2027]"_s);
+    EXPECT_GT(host.menuUpdates, menus);
+}
+
+TEST_F(ExamInfoTest, TextsAreStoredAndShownInTheDataCharacterSet)
+{
+    DataCharset = 1;   // TCVN3
+    const QString stored = VietTextHelper::encode(u"Kỳ thi thử"_s, 1);
+    YearConnection.execute(u"UPDATE exmInfo SET ExamName = ? WHERE ExamCode = 'KT01'"_s, {stored});
+    ScriptedMessageScope messages(failOnMessage);
+    frmTTKythiHienthoi* dlg = loadDialog();
+    EXPECT_EQ(dlg->txtTenKythi->text(), u"Kỳ thi thử"_s);
+
+    dlg->txtTenKythi->setText(u"Thi học kỳ"_s);
+    dlg->cmdChapnhan_Click();
+    EXPECT_EQ(info(u"ExamName"_s).toString(), VietTextHelper::encode(u"Thi học kỳ"_s, 1));
+}
+
+TEST_F(ExamInfoTest, ARefusedOrFailedAcceptanceWritesNothing)
+{
+    setInfo(u"KeyPhach = 1, MarkInputType = 3"_s);
+    ScriptedMessageScope messages(failOnMessage);
+    frmTTKythiHienthoi* dlg = loadDialog();
+    const auto before = snapshot();
+
+    dlg->txtTenKythi->setText(u"   "_s);
+    messages->expectMessage(u"Bạn chưa nhập <b>tên kỳ thi"_s);
+    dlg->cmdChapnhan_Click();
+    dlg->txtTenKythi->setText(u"Tên mới"_s);
+    dlg->txtSoluongHSPT->clear();
+    messages->expectMessage(u"Bạn chưa nhập <b>số lượng học sinh/phòng thi"_s);
+    dlg->cmdChapnhan_Click();
+    EXPECT_TRUE(Forms::isLoaded(dlg));
+
+    // A write that fails half way leaves every table as it was.
+    dlg->txtSoluongHSPT->setText(u"40"_s);
+    YearConnection.execute(
+        u"CREATE TRIGGER refuse BEFORE UPDATE ON exmInfo BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    messages->expectMessage(u"Ghi dữ liệu Thông tin kỳ thi hiện thời"_s);
+    dlg->cmdChapnhan_Click();
+    EXPECT_TRUE(Forms::isLoaded(dlg));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(YearConnection.scalar(u"SELECT ExamName FROM exmList"_s).toString(), u"Kiểm tra học kỳ I"_s);
+}
+
+} // namespace
