@@ -111,6 +111,7 @@ void frmExamTimer::buildWindow()
     txtNgaythi = new QLineEdit(this);
     txtNgaythi->setObjectName(u"txtNgaythi"_s);
     txtNgaythi->setReadOnly(true);
+    txtNgaythi->setFocusPolicy(Qt::NoFocus);
     txtNgaythi->setFixedWidth(txtNgaythi->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + 12);
     Label6->setBuddy(txtNgaythi);
 
@@ -136,6 +137,11 @@ void frmExamTimer::buildWindow()
         stages->addWidget(label, 1);
         StageLabels[size_t(i)] = label;
     }
+    Label1 = StageLabels[0];
+    Label2 = StageLabels[1];
+    Label3 = StageLabels[2];
+    Label4 = StageLabels[3];
+    Label5 = StageLabels[4];
 
     auto separator = [this] {
         auto* line = new QFrame(this);

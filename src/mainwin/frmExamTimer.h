@@ -55,6 +55,11 @@ public:
     QLabel* lblExamName = nullptr;
     QLabel* Label6 = nullptr;
     QLineEdit* txtNgaythi = nullptr;
+    QLabel* Label1 = nullptr;   // the five stages, left to right
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
     std::array<QLabel*, 5> StageLabels{};   // Label1 … Label5
     QPushButton* cmdHelp = nullptr;
     QPushButton* cmdOK = nullptr;
