@@ -20,8 +20,10 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -84,8 +86,25 @@ protected:
         DataFixture::TearDown();
     }
 
+    // Acts on the window of class T once it is shown (inside its modal loop).
+    template<class T>
+    void whenShown(std::function<void(T*)> act)
+    {
+        auto* poll = new QTimer(mainWindowWatch.get());
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            T* w = Forms::find<T>();
+            if (w && w->isVisible()) {
+                poll->stop();
+                act(w);
+            }
+        });
+        poll->start();
+    }
+
     StartupOptions options;
     std::unique_ptr<QWidget> mainWindow;
+    std::unique_ptr<QObject> mainWindowWatch = std::make_unique<QObject>();
     int mainWindowLoads = 0;
 };
 
@@ -167,11 +186,9 @@ TEST_F(StartupTest, TheSplashWaitsForAKeyBeforeTheDataIsOpened)
     ScopedDataHost host(&login);
     options.showSplash = true;
     bool splashWasUp = false;
-    QTimer::singleShot(100, [&splashWasUp] {
-        if (frmAbout* splash = Forms::find<frmAbout>()) {
-            splashWasUp = splash->isVisible();
-            QTest::keyClick(splash, Qt::Key_Space);
-        }
+    whenShown<frmAbout>([&splashWasUp](frmAbout* splash) {
+        splashWasUp = true;
+        QTest::keyClick(splash, Qt::Key_Space);
     });
     EXPECT_EQ(RunStartup(options), StartupResult::Running);
     EXPECT_TRUE(splashWasUp);
@@ -190,6 +207,20 @@ TEST_F(StartupTest, ChecksBeforeTheMainWindowEndTheProgram)
                                 u"một lúc.<bo Đó&ng><ix>"_s);
         EXPECT_EQ(RunStartup(options), StartupResult::Ended);
         EXPECT_FALSE(SystemConnection.isOpen());
+    }
+    // A lock left behind by a copy that is no longer running does not count.
+    {
+        QFile stale(options.lockFile);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("4194303\ntessarin\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        const auto counting = options.loadMainWindow;
+        options.loadMainWindow = [] { return nullptr; };   // stop right after the checks
+        ScriptedMessageScope messages(failOnUnexpected());
+        EXPECT_EQ(RunStartup(options), StartupResult::Ended);
+        EXPECT_EQ(messages->shown().size(), 0);
+        options.loadMainWindow = counting;
+        ReleaseStartupLock();
     }
     // A comma as the decimal separator: nothing is opened, the store untouched.
     {
@@ -265,12 +296,10 @@ TEST_F(StartupTest, TheMainWindowHostsTheLoginAndFollowsTheData)
     // The real main window and login dialog; the operator types his password.
     writeSchool({.pupils = 30});
     options.loadMainWindow = {};
-    QTimer::singleShot(100, [] {
-        if (frmLogin* dlg = Forms::find<frmLogin>()) {
-            dlg->txtUserName->setText(u"GiaoVu"_s);
-            dlg->txtPassword->setText(u"giaovu123"_s);
-            dlg->cmdDangNhap->click();
-        }
+    whenShown<frmLogin>([](frmLogin* dlg) {
+        dlg->txtUserName->setText(u"GiaoVu"_s);
+        dlg->txtPassword->setText(u"giaovu123"_s);
+        dlg->cmdDangNhap->click();
     });
     ScriptedMessageScope messages(failOnUnexpected());
     EXPECT_EQ(RunStartup(options), StartupResult::Running);
