@@ -194,7 +194,15 @@ void frmLogin::cmdDangNhap_Click()
 {
     const QString typedName = txtUserName->text();
     const QString storedName = VietTextHelper::encode(typedName, DataCharset);
+    // The typed password is kept only until it has been checked: the box is
+    // emptied at once and the copy overwritten on every way out.
     QString password = txtPassword->text();
+    txtPassword->clear();
+    struct Wipe
+    {
+        QString& text;
+        ~Wipe() { text.fill(u'\0'); }
+    } wipe{password};
 
     QString storedPassword;
     bool enabled = false;
@@ -241,8 +249,6 @@ void frmLogin::cmdDangNhap_Click()
     }
 
     const bool right = VerifyPassword(storedPassword, password);
-    password.fill(u'\0');
-    txtPassword->clear();
     if (!right) {
         refuse(u"Bạn nhập sai <b>Mật khẩu<nb>!<ie><bo Đồ&ng ý>"_s, txtPassword);
         return;
