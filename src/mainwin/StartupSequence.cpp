@@ -8,7 +8,9 @@
 #include "data/SchoolData.h"
 #include "data/YearData.h"
 #include "mainwin/AboutBrevant.h"
+#include "mainwin/ExamPeriodWindows.h"
 #include "mainwin/MainWindowCommands.h"
+#include "mainwin/OperatorWindows.h"
 #include "mainwin/frmAbout.h"
 #include "mainwin/frmKhoitaoKythiMoi.h"
 #include "mainwin/frmLogin.h"
@@ -143,6 +145,8 @@ void RegisterStartupWindows()
     MainWindowCommands::setDefaultOpener(u"frmAbout"_s, [](const OpenRequest& r) { frmAbout::ShowModal(r.frame); });
     MainWindowCommands::setDefaultOpener(u"AboutBrevant"_s,
                                          [](const OpenRequest& r) { AboutBrevant::ShowModal(r.frame); });
+    RegisterOperatorWindows();
+    RegisterExamPeriodWindows();
 }
 
 void InstallMainWindowDataHost()
