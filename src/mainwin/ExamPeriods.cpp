@@ -67,6 +67,31 @@ QString openExamFailedMessage()
     return u"Lỗi trong khi <b>mở dữ liệu kỳ thi<nb>!<bo Đồ&ng ý><ie>"_s;
 }
 
+// Foreign-key enforcement off on the connection for a scope, and on again
+// when it ends (only outside a transaction can it change).
+class ForeignKeysSuspended
+{
+public:
+    explicit ForeignKeysSuspended(db::Connection& connection)
+        : m_connection(connection)
+    {
+        if (!m_connection.inTransaction())
+            m_connection.execute(u"PRAGMA foreign_keys = OFF"_s);
+    }
+    ~ForeignKeysSuspended()
+    {
+        try {
+            m_connection.execute(u"PRAGMA foreign_keys = ON"_s);
+        } catch (...) {
+        }
+    }
+    ForeignKeysSuspended(const ForeignKeysSuspended&) = delete;
+    ForeignKeysSuspended& operator=(const ForeignKeysSuspended&) = delete;
+
+private:
+    db::Connection& m_connection;
+};
+
 // Puts the working tables back to "no exam" after an archive was imported
 // but not opened.
 void abandonImport()
@@ -223,10 +248,25 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
         BusyPointer busy;
         {
             db::Connection year(YearConnection);
+            // Every foreign key of the exam tables lies among the nine tables
+            // that are emptied together, so none can be left dangling: their
+            // checks are suspended for the emptying, which lets SQLite drop
+            // each table's rows whole instead of one by one. The setting
+            // cannot change inside a transaction; it is back on at the end,
+            // and the keys are checked once over the result.
+            ForeignKeysSuspended suspended(year);
             db::Transaction transaction(year);
             if (!ClearExamTables(year))
                 throw db::DbException(db::ErrorCode::GeneralFailure, u"The exam tables could not be emptied."_s);
             storeExamDataStatus(year, 0);
+            const db::Catalog catalog(year);
+            for (const QString& table : ArchivedExamTables()) {
+                if (catalog.hasTable(table)
+                    && year.scalar(u"SELECT COUNT(*) FROM pragma_foreign_key_check(?)"_s, {table}).toLongLong() != 0)
+                    throw db::DbException(db::ErrorCode::IntegrityViolation,
+                                          u"Emptying the exam tables would leave rows of "_s + table
+                                              + u" without their parents."_s);
+            }
             transaction.commit();
         }
         CurrentExam.ExamCode.clear();

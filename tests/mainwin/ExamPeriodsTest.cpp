@@ -85,6 +85,7 @@ TEST_F(ExamPeriodsTest, BackupLockAndReopenFromTheListGiveTheSameExam)
     for (const QString& table : ArchivedExamTables())
         EXPECT_EQ(count(u"SELECT COUNT(*) FROM "_s + table), 0) << table.toStdString();
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM exmList"_s), 1);
+    EXPECT_EQ(count(u"PRAGMA foreign_keys"_s), 1);   // suspended for the emptying only
     EXPECT_EQ(storedExamDataStatus(), u"0"_s);
     EXPECT_EQ(ExamDataStatus, 0);
     EXPECT_TRUE(CurrentExam.ExamCode.isEmpty());
