@@ -7,6 +7,7 @@
 #include "data/DataHost.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "mainwin/ExamInformation.h"
 #include "mainwin/MainWindowState.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
@@ -36,20 +37,6 @@ constexpr int HelpContextNewExam = 2;
 const QString WriteFailedMessage =
     u"Lỗi trong <b>Procedure : cmdChapnhan_Click() (Ghi dữ liệu Khởi tạo kỳ thi mới)<nb>!<bo Đồ&ng ý><ie>"_s;
 
-struct RoundingChoice
-{
-    const char16_t* text;
-    quint8 roundMark;
-    quint8 decimalMark;
-};
-
-constexpr RoundingChoice RoundingChoices[] = {
-    {u"Đến phần nguyên", 1, 0},
-    {u"Đến 0.5", 2, 1},
-    {u"Đến 0.25", 3, 2},
-    {u"Không làm tròn", 10, 1},
-};
-constexpr int NoRoundingIndex = 3;
 
 // The candidate-number prefix: digits pass, letters pass as capitals,
 // everything else is dropped, at most three characters.
@@ -273,7 +260,7 @@ void frmKhoitaoKythiMoi::load()
     try {
         ApplyDataFont(this, DataFont.name, 10);
         cboKieuLamtronDiem->clear();
-        for (const RoundingChoice& c : RoundingChoices)
+        for (const ExamRoundingChoice& c : ExamRoundingChoices)
             cboKieuLamtronDiem->addItem(QString::fromUtf16(c.text));
         cboKieuLamtronDiem->setCurrentIndex(2);
         cboKieuLamtronDiem_Click(2);
@@ -296,11 +283,11 @@ void frmKhoitaoKythiMoi::load()
 
 void frmKhoitaoKythiMoi::cboKieuLamtronDiem_Click(int index)
 {
-    if (index < 0 || index >= int(std::size(RoundingChoices)))
+    if (index < 0 || index >= int(std::size(ExamRoundingChoices)))
         return;
-    RoundMark = RoundingChoices[index].roundMark;
-    DecimalMark = RoundingChoices[index].decimalMark;
-    const bool digits = index == NoRoundingIndex;
+    RoundMark = ExamRoundingChoices[index].roundMark;
+    DecimalMark = ExamRoundingChoices[index].decimalMark;
+    const bool digits = index == NoRoundingChoice;
     lblSoChusoTP->setVisible(digits);
     txtSoChusoTP->setVisible(digits);
     if (digits)
