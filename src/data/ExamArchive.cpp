@@ -306,6 +306,11 @@ bool ImportExamFile(const db::Connection& yearConnection, const QString& path)
 bool ClearExamTables(const db::Connection& yearConnection)
 {
     try {
+        // Every foreign key of the archived tables lies among them, so
+        // emptying them all together leaves none dangling: with the checks
+        // suspended SQLite drops each table's rows whole. A caller that holds
+        // a transaction keeps the checks as they are.
+        db::ForeignKeysSuspended keysSuspended(yearConnection);
         db::Transaction transaction(yearConnection);
         clearTables(yearConnection);
         transaction.commit();

@@ -67,31 +67,6 @@ QString openExamFailedMessage()
     return u"Lỗi trong khi <b>mở dữ liệu kỳ thi<nb>!<bo Đồ&ng ý><ie>"_s;
 }
 
-// Foreign-key enforcement off on the connection for a scope, and on again
-// when it ends (only outside a transaction can it change).
-class ForeignKeysSuspended
-{
-public:
-    explicit ForeignKeysSuspended(db::Connection& connection)
-        : m_connection(connection)
-    {
-        if (!m_connection.inTransaction())
-            m_connection.execute(u"PRAGMA foreign_keys = OFF"_s);
-    }
-    ~ForeignKeysSuspended()
-    {
-        try {
-            m_connection.execute(u"PRAGMA foreign_keys = ON"_s);
-        } catch (...) {
-        }
-    }
-    ForeignKeysSuspended(const ForeignKeysSuspended&) = delete;
-    ForeignKeysSuspended& operator=(const ForeignKeysSuspended&) = delete;
-
-private:
-    db::Connection& m_connection;
-};
-
 // Puts the working tables back to "no exam" after an archive was imported
 // but not opened.
 void abandonImport()
@@ -254,7 +229,7 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
             // each table's rows whole instead of one by one. The setting
             // cannot change inside a transaction; it is back on at the end,
             // and the keys are checked once over the result.
-            ForeignKeysSuspended suspended(year);
+            db::ForeignKeysSuspended suspended(year);
             db::Transaction transaction(year);
             if (!ClearExamTables(year))
                 throw db::DbException(db::ErrorCode::GeneralFailure, u"The exam tables could not be emptied."_s);

@@ -619,4 +619,25 @@ bool isDatabaseFile(const QString& path)
     }
 }
 
+ForeignKeysSuspended::ForeignKeysSuspended(const Connection& connection)
+    : m_connection(connection)
+{
+    if (m_connection.isOpen() && !m_connection.inTransaction()
+        && m_connection.scalar(QStringLiteral("PRAGMA foreign_keys")).toLongLong() != 0) {
+        m_connection.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        m_active = true;
+    }
+}
+
+ForeignKeysSuspended::~ForeignKeysSuspended()
+{
+    if (!m_active)
+        return;
+    try {
+        m_connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        // The connection is gone or busy; every new connection switches keys on anyway.
+    }
+}
+
 } // namespace db

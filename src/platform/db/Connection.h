@@ -134,6 +134,26 @@ private:
     bool m_done = false;
 };
 
+// Switches foreign-key enforcement off on the connection for a scope and back
+// on when the scope ends, also on an exception. SQLite can change the setting
+// only outside a transaction: inside one this does nothing. Used to empty a
+// set of tables whose keys all lie within the set, which lets SQLite drop each
+// table's rows whole instead of one by one.
+class ForeignKeysSuspended
+{
+public:
+    explicit ForeignKeysSuspended(const Connection& connection);
+    ~ForeignKeysSuspended();
+    ForeignKeysSuspended(const ForeignKeysSuspended&) = delete;
+    ForeignKeysSuspended& operator=(const ForeignKeysSuspended&) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    Connection m_connection;
+    bool m_active = false;
+};
+
 // Copies a database into a new file (VACUUM INTO), leaving the source as it
 // is; the compaction through a copy that damaged files go through. Throws on
 // failure; the destination is not left half written. The copy is written

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 using namespace dbtest;
 using db::Connection;
 using db::ErrorCode::CommandError;
@@ -315,4 +317,28 @@ TEST(Connection, CompactsIntoANewFile)
     const QStringList left = QDir(dir.path()).entryList(QDir::Files);
     EXPECT_EQ(left, QStringList({QStringLiteral("Text.brx"), QStringLiteral("Truong.brx"),
                                  QStringLiteral("Truong.brx.bak")}));
+}
+
+TEST(Connection, ForeignKeysSuspendedForAScopeOnlyOutsideATransaction)
+{
+    testsupport::TempDir dir;
+    Connection c = makeDb(dir.file(QStringLiteral("School.brx")));
+    auto keysOn = [&] { return c.scalar(QStringLiteral("PRAGMA foreign_keys")).toLongLong() != 0; };
+
+    try {
+        db::ForeignKeysSuspended off(c);
+        EXPECT_TRUE(off.active());
+        EXPECT_FALSE(keysOn());
+        throw std::runtime_error("leave the scope by an exception");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(keysOn());
+
+    {
+        db::Transaction t(c);
+        db::ForeignKeysSuspended off(c);   // SQLite cannot change the setting here
+        EXPECT_FALSE(off.active());
+        EXPECT_TRUE(keysOn());
+    }
+    EXPECT_TRUE(keysOn());
 }
