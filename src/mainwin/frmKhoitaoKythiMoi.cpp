@@ -205,6 +205,14 @@ void frmKhoitaoKythiMoi::buildWindow()
     connect(cmdChapnhan, &QPushButton::clicked, this, &frmKhoitaoKythiMoi::cmdChapnhan_Click);
     connect(cmdHuylenh, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The shared rounding and anonymisation behaviour works on these controls.
+    options.cboKieuLamtronDiem = cboKieuLamtronDiem;
+    options.lblSoChusoTP = lblSoChusoTP;
+    options.txtSoChusoTP = txtSoChusoTP;
+    options.optPhachTuibaithi = optPhachTuibaithi;
+    options.optSBDPhongthi = optSBDPhongthi;
+    options.optHotenPhongthi = optHotenPhongthi;
+
     // Layout.
     auto* top = new QGridLayout;
     top->addWidget(lblMaKythi, 0, 0);
@@ -283,35 +291,17 @@ void frmKhoitaoKythiMoi::load()
 
 void frmKhoitaoKythiMoi::cboKieuLamtronDiem_Click(int index)
 {
-    if (index < 0 || index >= int(std::size(ExamRoundingChoices)))
-        return;
-    RoundMark = ExamRoundingChoices[index].roundMark;
-    DecimalMark = ExamRoundingChoices[index].decimalMark;
-    const bool digits = index == NoRoundingChoice;
-    lblSoChusoTP->setVisible(digits);
-    txtSoChusoTP->setVisible(digits);
-    if (digits)
-        txtSoChusoTP->setText(u"1"_s);
+    options.cboKieuLamtronDiem_Click(index);
 }
 
 void frmKhoitaoKythiMoi::optKhongPhach_Click()
 {
-    KeyPhach = 0;
-    optPhachTuibaithi->setEnabled(false);
-    optSBDPhongthi->setEnabled(true);
-    optHotenPhongthi->setEnabled(true);
-    optSBDPhongthi->setChecked(true);
-    MarkInputType = 1;
+    options.optKhongPhach_Click();
 }
 
 void frmKhoitaoKythiMoi::optDanhPhach_Click()
 {
-    KeyPhach = 1;
-    optPhachTuibaithi->setEnabled(true);
-    optPhachTuibaithi->setChecked(true);
-    MarkInputType = 3;
-    optSBDPhongthi->setEnabled(false);
-    optHotenPhongthi->setEnabled(false);
+    options.optDanhPhach_Click();
 }
 
 NewExam frmKhoitaoKythiMoi::Input() const

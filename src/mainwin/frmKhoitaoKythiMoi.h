@@ -7,6 +7,7 @@
 // it. The main window loads the dialog, shows it while isLoaded is true, and
 // refreshes its menus once it has gone.
 #include "mainwin/ExamCreation.h"
+#include "mainwin/ExamOptionControls.h"
 
 #include <QDialog>
 
@@ -80,4 +81,6 @@ private:
     void cboKieuLamtronDiem_Click(int index);
     void optKhongPhach_Click();
     void optDanhPhach_Click();
+
+    ExamOptionControls<quint8> options{RoundMark, DecimalMark, KeyPhach, MarkInputType};
 };

@@ -281,6 +281,14 @@ void frmTTKythiHienthoi::buildWindow()
     connect(cmdChapnhan, &QPushButton::clicked, this, &frmTTKythiHienthoi::cmdChapnhan_Click);
     connect(cmdHuylenh, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The shared rounding and anonymisation behaviour works on these controls.
+    options.cboKieuLamtronDiem = cboKieuLamtronDiem;
+    options.lblSoChusoTP = lblSoChusoTP;
+    options.txtSoChusoTP = txtSoChusoTP;
+    options.optPhachTuibaithi = optPhachTuibaithi;
+    options.optSBDPhongthi = optSBDPhongthi;
+    options.optHotenPhongthi = optHotenPhongthi;
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdTrogiup);
     buttons->addStretch(1);
@@ -411,35 +419,17 @@ void frmTTKythiHienthoi::fill(const db::Recordset& row)
 
 void frmTTKythiHienthoi::cboKieuLamtronDiem_Click(int index)
 {
-    if (index < 0 || index >= int(std::size(ExamRoundingChoices)))
-        return;
-    RoundMark = int(ExamRoundingChoices[index].roundMark);
-    DecimalMark = int(ExamRoundingChoices[index].decimalMark);
-    const bool digits = index == NoRoundingChoice;
-    lblSoChusoTP->setVisible(digits);
-    txtSoChusoTP->setVisible(digits);
-    if (digits)
-        txtSoChusoTP->setText(u"1"_s);
+    options.cboKieuLamtronDiem_Click(index);
 }
 
 void frmTTKythiHienthoi::optKhongPhach_Click()
 {
-    KeyPhach = 0;
-    optPhachTuibaithi->setEnabled(false);
-    optSBDPhongthi->setEnabled(true);
-    optHotenPhongthi->setEnabled(true);
-    optSBDPhongthi->setChecked(true);
-    MarkInputType = 1;
+    options.optKhongPhach_Click();
 }
 
 void frmTTKythiHienthoi::optDanhPhach_Click()
 {
-    KeyPhach = 1;
-    optPhachTuibaithi->setEnabled(true);
-    optPhachTuibaithi->setChecked(true);
-    MarkInputType = 3;
-    optSBDPhongthi->setEnabled(false);
-    optHotenPhongthi->setEnabled(false);
+    options.optDanhPhach_Click();
 }
 
 ExamSettings frmTTKythiHienthoi::Settings() const

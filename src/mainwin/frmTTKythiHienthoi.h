@@ -11,6 +11,7 @@
 // (frmDSKythi::rsInfo); the exam list then disables its frames and hides the
 // accept button, so nothing can be changed or saved.
 #include "mainwin/ExamInformation.h"
+#include "mainwin/ExamOptionControls.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -102,4 +103,6 @@ private:
     void buildWindow();
     void load();
     void fill(const db::Recordset& row);
+
+    ExamOptionControls<QVariant> options{RoundMark, DecimalMark, KeyPhach, MarkInputType};
 };
