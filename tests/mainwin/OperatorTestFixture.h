@@ -27,7 +27,7 @@ struct OperatorSpec
     QVariant userId;                      // Null: no ID
     QString userName;
     int level = 0;
-    std::optional<QString> password;      // none: Null; a text: stored as its hash
+    std::optional<QString> password = std::nullopt;   // none: Null; a text: stored as its hash
     bool enablePassword = true;
 };
 

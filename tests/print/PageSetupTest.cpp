@@ -279,7 +279,9 @@ TEST(PaperNamesTest, EveryCodeHasItsPublishedName)
                 {68, u"A3 Extra Transverse 322 x 445 mm"_s}};
     for (const auto& r : rows)
         EXPECT_EQ(names.at(r.code), r.name) << r.code;
-    for (int code = 1; code <= 68; ++code)
-        if (code != 48 && code != 49)
+    for (int code = 1; code <= 68; ++code) {
+        if (code != 48 && code != 49) {
             EXPECT_FALSE(names.at(code).isEmpty()) << code;
+        }
+    }
 }

@@ -112,8 +112,9 @@ TEST_F(ExamTemplates, EveryColumnOutsideTheKeyCanBeAddedToATableWithRows)
     for (const QString& table : m_templates.keys()) {
         const db::TableDef def = templateOf(table);
         for (const db::ColumnDef& c : def.columns) {
-            if (!def.primaryKey.contains(c.name))
+            if (!def.primaryKey.contains(c.name)) {
                 EXPECT_FALSE(c.notNull && !c.defaultValue.isValid()) << qPrintable(table + u'.' + c.name);
+            }
         }
     }
 }
