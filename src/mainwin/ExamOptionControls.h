@@ -8,10 +8,15 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <QString>
+
+class QButtonGroup;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QWidget;
 
 template <typename Value>
 class ExamOptionControls
@@ -47,3 +52,21 @@ public:
 
 extern template class ExamOptionControls<quint8>;
 extern template class ExamOptionControls<QVariant>;
+
+// The anonymisation group (no codes / bags and codes) and the mark-input group
+// (by candidate number, by name, by code/bag; button ids 1 to 3) that both
+// dialogs show, built under `parent` with the dialog's own group names and
+// mark-input caption. The dialog connects the buttons to its handlers.
+struct ExamOptionGroups
+{
+    QGroupBox* anonymisation = nullptr;
+    QRadioButton* optKhongPhach = nullptr;
+    QRadioButton* optDanhPhach = nullptr;
+    QGroupBox* markInput = nullptr;
+    QRadioButton* optSBDPhongthi = nullptr;
+    QRadioButton* optHotenPhongthi = nullptr;
+    QRadioButton* optPhachTuibaithi = nullptr;
+    QButtonGroup* markTypes = nullptr;
+};
+ExamOptionGroups BuildExamOptionGroups(QWidget* parent, const QString& anonymisationName,
+                                       const QString& markInputName, const QString& markInputCaption);

@@ -162,30 +162,17 @@ void frmKhoitaoKythiMoi::buildWindow()
     txtSoChusoTP->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]?"_s), txtSoChusoTP));
     txtSoChusoTP->setMaximumWidth(30);
 
-    fraDanhphachBaithi = new QGroupBox(u"Đánh phách bài thi:"_s, system);
-    fraDanhphachBaithi->setObjectName(u"fraDanhphachBaithi"_s);
-    optKhongPhach = option(fraDanhphachBaithi, u"optKhongPhach"_s, u"&Không đánh phách"_s);
-    optDanhPhach = option(fraDanhphachBaithi, u"optDanhPhach"_s, u"Tạo túi bài thi và đánh &phách"_s);
-    auto* phach = new QVBoxLayout(fraDanhphachBaithi);
-    phach->addWidget(optKhongPhach);
-    phach->addWidget(optDanhPhach);
+    const ExamOptionGroups groups = BuildExamOptionGroups(system, u"fraDanhphachBaithi"_s, u"fraKieuNhapDiemthi"_s, u"Kiểu nhập điểm thi:"_s);
+    fraDanhphachBaithi = groups.anonymisation;
+    optKhongPhach = groups.optKhongPhach;
+    optDanhPhach = groups.optDanhPhach;
+    fraKieuNhapDiemthi = groups.markInput;
+    optSBDPhongthi = groups.optSBDPhongthi;
+    optHotenPhongthi = groups.optHotenPhongthi;
+    optPhachTuibaithi = groups.optPhachTuibaithi;
     connect(optKhongPhach, &QRadioButton::clicked, this, &frmKhoitaoKythiMoi::optKhongPhach_Click);
     connect(optDanhPhach, &QRadioButton::clicked, this, &frmKhoitaoKythiMoi::optDanhPhach_Click);
-
-    fraKieuNhapDiemthi = new QGroupBox(u"Kiểu nhập điểm thi:"_s, system);
-    fraKieuNhapDiemthi->setObjectName(u"fraKieuNhapDiemthi"_s);
-    optSBDPhongthi = option(fraKieuNhapDiemthi, u"optSBDPhongthi"_s, u"Theo số báo danh/phòng thi"_s);
-    optHotenPhongthi = option(fraKieuNhapDiemthi, u"optHotenPhongthi"_s, u"Theo họ tên học sinh/phòng thi"_s);
-    optPhachTuibaithi = option(fraKieuNhapDiemthi, u"optPhachTuibaithi"_s, u"Theo phách/túi bài thi"_s);
-    auto* marks = new QVBoxLayout(fraKieuNhapDiemthi);
-    marks->addWidget(optSBDPhongthi);
-    marks->addWidget(optHotenPhongthi);
-    marks->addWidget(optPhachTuibaithi);
-    auto* markTypes = new QButtonGroup(this);
-    markTypes->addButton(optSBDPhongthi, 1);
-    markTypes->addButton(optHotenPhongthi, 2);
-    markTypes->addButton(optPhachTuibaithi, 3);
-    connect(markTypes, &QButtonGroup::idClicked, this, [this](int id) { MarkInputType = quint8(id); });
+    connect(groups.markTypes, &QButtonGroup::idClicked, this, [this](int id) { MarkInputType = quint8(id); });
 
     cmdTrogiup = new QPushButton(u"&Trợ giúp"_s, this);
     cmdTrogiup->setObjectName(u"cmdTrogiup"_s);

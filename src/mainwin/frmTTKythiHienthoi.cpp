@@ -215,30 +215,17 @@ void frmTTKythiHienthoi::buildWindow()
     }
     grades->addStretch(1);
 
-    fraDanhphachBthi = new QGroupBox(u"Đánh phách bài thi:"_s, system);
-    fraDanhphachBthi->setObjectName(u"fraDanhphachBthi"_s);
-    optKhongPhach = option(fraDanhphachBthi, u"optKhongPhach"_s, u"&Không đánh phách"_s);
-    optDanhPhach = option(fraDanhphachBthi, u"optDanhPhach"_s, u"Tạo túi bài thi và đánh &phách"_s);
-    auto* phach = new QVBoxLayout(fraDanhphachBthi);
-    phach->addWidget(optKhongPhach);
-    phach->addWidget(optDanhPhach);
+    const ExamOptionGroups groups = BuildExamOptionGroups(system, u"fraDanhphachBthi"_s, u"fraKieuNhapdiem"_s, u"Kiểu nhập điểm thi :"_s);
+    fraDanhphachBthi = groups.anonymisation;
+    optKhongPhach = groups.optKhongPhach;
+    optDanhPhach = groups.optDanhPhach;
+    fraKieuNhapdiem = groups.markInput;
+    optSBDPhongthi = groups.optSBDPhongthi;
+    optHotenPhongthi = groups.optHotenPhongthi;
+    optPhachTuibaithi = groups.optPhachTuibaithi;
     connect(optKhongPhach, &QRadioButton::clicked, this, &frmTTKythiHienthoi::optKhongPhach_Click);
     connect(optDanhPhach, &QRadioButton::clicked, this, &frmTTKythiHienthoi::optDanhPhach_Click);
-
-    fraKieuNhapdiem = new QGroupBox(u"Kiểu nhập điểm thi :"_s, system);
-    fraKieuNhapdiem->setObjectName(u"fraKieuNhapdiem"_s);
-    optSBDPhongthi = option(fraKieuNhapdiem, u"optSBDPhongthi"_s, u"Theo số báo danh/phòng thi"_s);
-    optHotenPhongthi = option(fraKieuNhapdiem, u"optHotenPhongthi"_s, u"Theo họ tên học sinh/phòng thi"_s);
-    optPhachTuibaithi = option(fraKieuNhapdiem, u"optPhachTuibaithi"_s, u"Theo phách/túi bài thi"_s);
-    auto* marks = new QVBoxLayout(fraKieuNhapdiem);
-    marks->addWidget(optSBDPhongthi);
-    marks->addWidget(optHotenPhongthi);
-    marks->addWidget(optPhachTuibaithi);
-    auto* markTypes = new QButtonGroup(this);
-    markTypes->addButton(optSBDPhongthi, 1);
-    markTypes->addButton(optHotenPhongthi, 2);
-    markTypes->addButton(optPhachTuibaithi, 3);
-    connect(markTypes, &QButtonGroup::idClicked, this, [this](int id) { MarkInputType = id; });
+    connect(groups.markTypes, &QButtonGroup::idClicked, this, [this](int id) { MarkInputType = id; });
 
     chkBackupKhiKhoasothi = new QCheckBox(u"Backup dữ liệu khi khóa sổ kỳ thi"_s, system);
     chkBackupKhiKhoasothi->setObjectName(u"chkBackupKhiKhoasothi"_s);
