@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "sample-school/SampleSchool.h"
+#include "../support/BenchExam.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,38 +41,6 @@ School& school()
     return s;
 }
 
-void fillExam(db::Connection& c)
-{
-    db::Transaction transaction(c);
-    c.execute(u"INSERT INTO exmList (ExamCode, ExamDate, ExamName) VALUES ('KT01', '2026-12-15', 'HK1')"_s);
-    c.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate, ExamStatus, ExamDataType, MarkInputType, "
-              u"VersionDB, Nienkhoa, KeyPhach) VALUES ('KT01', ?, '2026-12-15', 4, 0, 3, '2.0', '2026-2027', 1)"_s,
-              {u"Kiểm tra học kỳ I"_s});
-    c.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES "
-              u"('01', ?, 'A', 9), ('02', ?, 'B', 9), ('03', ?, 'C', 9)"_s,
-              {u"Khối 10"_s, u"Khối 11"_s, u"Khối 12"_s});
-    c.execute(u"CREATE TEMP TABLE subjects (MaMon TEXT, n INTEGER)"_s);
-    c.execute(u"INSERT INTO subjects VALUES ('TO', 1), ('VA', 2), ('AV', 3), ('LY', 4), ('HO', 5), ('SI', 6), "
-              u"('SU', 7), ('DI', 8), ('GD', 9)"_s);
-    c.execute(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon, NgayGioThi, ThoiGianThi, RegulationType, Coefficient) "
-              u"SELECT g.MaNhom, s.MaMon, '2026-12-15 07:30:00', 90, 1, 1 FROM exmDSnhom g, subjects s"_s);
-    c.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Gioitinh, SBD, SBDIndex, PhongThi, "
-              u"SttPhongThi, MarkSum, MarkTotal) "
-              u"SELECT Mahocsinh, printf('%02d', (rn - 1) % 3 + 1), Hoten, HotenIndex, -(rn % 2), "
-              u"printf('K%04d', rn), rn, (rn - 1) / 3 / 24 + 1, (rn - 1) / 3 % 24 + 1, 60.5, 60.5 "
-              u"FROM (SELECT *, row_number() OVER (ORDER BY Mahocsinh) AS rn FROM mDSHocsinh)"_s);
-    c.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi, KyLuat, SoToThi) "
-              u"SELECT s.MaMon, k.MaHocSinh, -1, 0, 2 FROM exmDangKyThi k, subjects s"_s);
-    c.execute(u"INSERT INTO exmDiem (MaHocSinh, MaMon, MarkValue) "
-              u"SELECT k.MaHocSinh, s.MaMon, (k.SBDIndex * 7 + s.n * 3) % 41 * 0.25 FROM exmDangKyThi k, subjects s"_s);
-    c.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) "
-              u"SELECT k.MaHocSinh, s.MaMon, printf('%s%05d', s.MaMon, k.SBDIndex) FROM exmDangKyThi k, subjects s"_s);
-    c.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
-              u"SELECT k.MaNhom, s.MaMon, k.PhongThi, s.MaMon || k.MaNhom || k.PhongThi, count(*) "
-              u"FROM exmDangKyThi k, subjects s GROUP BY k.MaNhom, s.MaMon, k.PhongThi"_s);
-    c.execute(u"DROP TABLE temp.subjects"_s);
-    transaction.commit();
-}
 
 bool setUp()
 {
@@ -98,7 +67,7 @@ bool setUp()
     YearConnection = db::Connection::open(YearDbPath);
     if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready)
         return false;
-    fillExam(YearConnection);
+    benchsupport::FillBenchExam(YearConnection, 4, Pupils);
     QDir().mkpath(DataDir + u"/Exam2026"_s);
     s.archive = ExamArchivePath(u"KT01"_s);
     s.ok = true;
