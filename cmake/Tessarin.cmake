@@ -16,7 +16,7 @@ function(tessarin_strict target)
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_USE_QSTRINGBUILDER
     QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON)
 endfunction()
 
 # tessarin_test(<folder-name> SOURCES ... DEPS ...)

@@ -12,13 +12,7 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -49,10 +43,10 @@ frmLogin::frmLogin(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                           | Qt::WindowTitleHint)
 {
-    setObjectName(u"frmLogin"_s);
-    setWindowTitle(u"Dang nhap he thong"_s);
-    setModal(true);
-    buildWindow();
+    setupUi(this);
+    picPictureBox->setPixmap(TessarinLogo(48));
+    connect(cmdDangNhap, &QPushButton::clicked, this, &frmLogin::cmdDangNhap_Click);
+    connect(cmdHuyLenh, &QPushButton::clicked, this, &QDialog::reject);
 
     Hourglass wait;
     pDialogResult = false;
@@ -60,81 +54,6 @@ frmLogin::frmLogin(QWidget* parent)
     if (!YearConnection.isOpen())
         return;
     loadRememberedName();
-}
-
-void frmLogin::buildWindow()
-{
-    fraFrame = new QFrame(this);
-    fraFrame->setObjectName(u"fraFrame"_s);
-    fraFrame->setAutoFillBackground(true);
-    QPalette white = fraFrame->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    fraFrame->setPalette(white);
-    fraFrame->setFrameShape(QFrame::StyledPanel);
-
-    picPictureBox = new QLabel(fraFrame);
-    picPictureBox->setObjectName(u"picPictureBox"_s);
-    picPictureBox->setPixmap(TessarinLogo(48));
-    lblBrevant = new QLabel(u"Tessarin"_s, fraFrame);
-    lblBrevant->setObjectName(u"lblBrevant"_s);
-    QFont title = lblBrevant->font();
-    title.setPointSizeF(14);
-    title.setBold(true);
-    lblBrevant->setFont(title);
-    lblKalvoro = new QLabel(u"Kalvoro"_s, fraFrame);
-    lblKalvoro->setObjectName(u"lblKalvoro"_s);
-    lblVersion30 = new QLabel(u"Version 2.0 "_s, fraFrame);
-    lblVersion30->setObjectName(u"lblVersion30"_s);
-
-    auto* banner = new QHBoxLayout(fraFrame);
-    banner->addWidget(picPictureBox);
-    auto* names = new QVBoxLayout;
-    names->addWidget(lblBrevant);
-    names->addWidget(lblKalvoro);
-    banner->addLayout(names, 1);
-    banner->addWidget(lblVersion30, 0, Qt::AlignBottom);
-
-    lblUserName = new QLabel(u"Tên truy nhập:"_s, this);
-    lblUserName->setObjectName(u"lblUserName"_s);
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(u"txtUserName"_s);
-    lblUserName->setBuddy(txtUserName);
-    lblPassword = new QLabel(u"Mật khẩu:"_s, this);
-    lblPassword->setObjectName(u"lblPassword"_s);
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(u"txtPassword"_s);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
-    txtPassword->setMaxLength(15);
-    lblPassword->setBuddy(txtPassword);
-
-    cmdDangNhap = new QPushButton(u"Đăng &nhập"_s, this);
-    cmdDangNhap->setObjectName(u"cmdDangNhap"_s);
-    cmdDangNhap->setDefault(true);
-    cmdHuyLenh = new QPushButton(u"&Huỷ lệnh"_s, this);
-    cmdHuyLenh->setObjectName(u"cmdHuyLenh"_s);
-    cmdHuyLenh->setAutoDefault(false);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(lblUserName, 0, 0);
-    fields->addWidget(txtUserName, 0, 1);
-    fields->addWidget(lblPassword, 1, 0);
-    fields->addWidget(txtPassword, 1, 1);
-    fields->setColumnMinimumWidth(1, 180);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdDangNhap);
-    buttons->addWidget(cmdHuyLenh);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fraFrame);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(cmdDangNhap, &QPushButton::clicked, this, &frmLogin::cmdDangNhap_Click);
-    connect(cmdHuyLenh, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmLogin::loadRememberedName()

@@ -14,18 +14,17 @@
 // typed), CurrentUserLevel (the operator's level), CurrentPasswordEncoded
 // (the operator's stored password hash, never the typed password) and the
 // remembered name in exmSYSVARS; the menus are then brought up to date.
+//
+// The controls are laid out in frmLogin.ui.
+#include "ui_frmLogin.h"
+
 #include <QDialog>
 #include <QString>
-
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // Set once an operator has logged in during the run.
 inline bool LoggedIn = false;
 
-class frmLogin : public QDialog
+class frmLogin : public QDialog, public Ui::frmLogin
 {
     Q_OBJECT
 
@@ -39,24 +38,11 @@ public:
     bool pDialogResult = false;   // true only after a successful login
     bool blLoad = false;          // true when the load succeeded
 
-    QFrame* fraFrame = nullptr;
-    QLabel* picPictureBox = nullptr;
-    QLabel* lblBrevant = nullptr;
-    QLabel* lblKalvoro = nullptr;
-    QLabel* lblVersion30 = nullptr;
-    QLabel* lblUserName = nullptr;
-    QLineEdit* txtUserName = nullptr;
-    QLabel* lblPassword = nullptr;
-    QLineEdit* txtPassword = nullptr;
-    QPushButton* cmdDangNhap = nullptr;
-    QPushButton* cmdHuyLenh = nullptr;
-
     void cmdDangNhap_Click();
 
     void done(int result) override;
 
 private:
-    void buildWindow();
     void loadRememberedName();
     void refuse(const QString& markup, QLineEdit* focus);
 };
