@@ -9,13 +9,9 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -23,75 +19,11 @@ frmChangePW::frmChangePW(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"frmChangePW"_s);
-    setWindowTitle(u"User Password Setting"_s);
-    setModal(true);
-    buildWindow();
-    Label1->setText(Label1->text() + u" "_s + VietTextHelper::decode(CurrentUser, DataCharset));
-}
-
-void frmChangePW::buildWindow()
-{
-    Label1 = new QLabel(u"Thay đổi mật khẩu cho:"_s, this);
-    Label1->setObjectName(u"Label1"_s);
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-
-    Check1 = new QCheckBox(u"Đặt mật khẩu"_s, this);
-    Check1->setObjectName(u"Check1"_s);
-    Check1->setChecked(true);
+    setupUi(this);
     connect(Check1, &QCheckBox::clicked, this, &frmChangePW::Check1_Click);
-
-    auto passwordBox = [this](const char* name) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setEchoMode(QLineEdit::Password);
-        box->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
-        return box;
-    };
-    Label2 = new QLabel(u"Mật khẩu cũ"_s, this);
-    Label2->setObjectName(u"Label2"_s);
-    PWcu = passwordBox("PWcu");
-    Label3 = new QLabel(u"Mật khẩu mới"_s, this);
-    Label3->setObjectName(u"Label3"_s);
-    PWmoi = passwordBox("PWmoi");
-    Label4 = new QLabel(u"Xác nhận mật khẩu mới"_s, this);
-    Label4->setObjectName(u"Label4"_s);
-    PWmoi2 = passwordBox("PWmoi2");
-    Label2->setBuddy(PWcu);
-    Label3->setBuddy(PWmoi);
-    Label4->setBuddy(PWmoi2);
-
-    cmdOK = new QPushButton(u"&Cập nhật"_s, this);
-    cmdOK->setObjectName(u"cmdOK"_s);
-    cmdOK->setDefault(true);
-    cmdHuy = new QPushButton(u"&Huỷ lệnh"_s, this);
-    cmdHuy->setObjectName(u"cmdHuy"_s);
-    cmdHuy->setAutoDefault(false);
     connect(cmdOK, &QPushButton::clicked, this, &frmChangePW::cmdOK_Click);
     connect(cmdHuy, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(Check1, 0, 1);
-    fields->addWidget(Label2, 1, 0);
-    fields->addWidget(PWcu, 1, 1);
-    fields->addWidget(Label3, 2, 0);
-    fields->addWidget(PWmoi, 2, 1);
-    fields->addWidget(Label4, 3, 0);
-    fields->addWidget(PWmoi2, 3, 1);
-    fields->setColumnMinimumWidth(1, 180);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdHuy);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Label1->setText(Label1->text() + u" "_s + VietTextHelper::decode(CurrentUser, DataCharset));
 }
 
 void frmChangePW::Check1_Click()

@@ -6,30 +6,18 @@
 //
 // The main window shows it modally without a load-flag test; the dialog
 // unloads itself when it finishes.
+//
+// The controls are laid out in frmChangePW.ui.
+#include "ui_frmChangePW.h"
+
 #include <QDialog>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class frmChangePW : public QDialog
+class frmChangePW : public QDialog, public Ui::frmChangePW
 {
     Q_OBJECT
 
 public:
     explicit frmChangePW(QWidget* parent = nullptr);
-
-    QLabel* Label1 = nullptr;
-    QCheckBox* Check1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* PWcu = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* PWmoi = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* PWmoi2 = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdHuy = nullptr;
 
     // "&Cập nhật": checks and stores the new password; the dialog closes
     // once it is stored, or when no operator is found to store it for.
@@ -42,6 +30,5 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildWindow();
     void refuse(const QString& markup, QLineEdit* focus);
 };
