@@ -42,20 +42,6 @@ bool sameName(const QString& a, const QString& b)
 
 } // namespace
 
-QString LevelCaption(int level)
-{
-    switch (level) {
-    case 0:
-        return u"Mức 0 (Quản trị)"_s;
-    case 1:
-        return u"Mức 1 (Nhập liệu)"_s;
-    case 2:
-        return u"Mức 2 (Người dùng)"_s;
-    default:
-        return QString();
-    }
-}
-
 QString FormatUserID(int level, qint64 number)
 {
     return u"U"_s + QString::number(level) + u"%1"_s.arg(number, 4, 10, QLatin1Char('0'));

@@ -23,10 +23,6 @@ namespace operators {
 
 inline constexpr int LevelCount = 3;   // 0 administrator, 1 data entry, 2 user
 
-// "Mức 0 (Quản trị)", "Mức 1 (Nhập liệu)", "Mức 2 (Người dùng)"; empty for
-// any other level.
-QString LevelCaption(int level);
-
 // "U", the level digit and the number in at least four digits:
 // (1, 3) → "U10003", (2, 100) → "U20100", (0, 12345) → "U012345".
 QString FormatUserID(int level, qint64 number);

@@ -11,12 +11,8 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using operators::Access;
@@ -52,11 +48,26 @@ frmQTND::frmQTND(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"frmQTND"_s);
-    setWindowTitle(u"User Administration"_s);
-    setModal(true);
+    setupUi(this);
+    Frame = {Frame1, Frame2, Frame3};
+    VSF = {VSF_0, VSF_1, VSF_2};
+    cmdFun1 = {cmdFun1_0, cmdFun1_1};
+    cmdFun2 = {cmdFun2_0, cmdFun2_1};
+    cmdFun3 = {cmdFun3_0, cmdFun3_1};
+    cmdOK = {cmdOK_0, cmdOK_1, cmdOK_2};
+
+    const std::array<QPushButton*, 2>* buttons[3] = {&cmdFun1, &cmdFun2, &cmdFun3};
+    for (int level = 0; level < 3; ++level) {
+        layOutGrid(VSF[size_t(level)]);
+        connect(VSF[size_t(level)], &grid::FlexGrid::DblClick, this, [this, level] { cmdFun_Click(level, 1); });
+        for (int index = 0; index < 2; ++index)
+            connect((*buttons[level])[size_t(index)], &QPushButton::clicked, this,
+                    [this, level, index] { cmdFun_Click(level, index); });
+    }
+    for (int i = 0; i < 3; ++i)
+        connect(cmdOK[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdOK_Click(i); });
+
     isLoaded = false;
-    buildWindow();
     try {
         if (!YearConnection.isOpen())
             throw db::DbException(db::ErrorCode::ObjectClosed, u"The school-year data is not open."_s,
@@ -68,64 +79,6 @@ frmQTND::frmQTND(QWidget* parent)
         CaptureError();
         ShowMessage(ProductTitle(), LoadFailure);
     }
-}
-
-void frmQTND::buildWindow()
-{
-    const QString frameCaptions[3] = {u"Danh sách người dùng mức 0"_s, u"Danh sách người dùng mức 1"_s,
-                                      u"Danh sách người dùng mức 2"_s};
-    std::array<QPushButton*, 2>* buttons[3] = {&cmdFun1, &cmdFun2, &cmdFun3};
-    const char* buttonNames[3] = {"cmdFun1", "cmdFun2", "cmdFun3"};
-
-    auto* lists = new QHBoxLayout;
-    for (int level = 0; level < 3; ++level) {
-        auto* frame = new QGroupBox(frameCaptions[level], this);
-        frame->setObjectName(u"Frame"_s + QString::number(level + 1));
-        Frame[size_t(level)] = frame;
-
-        auto* grid = new grid::FlexGrid(frame);
-        grid->setObjectName(u"VSF_"_s + QString::number(level));
-        VSF[size_t(level)] = grid;
-        layOutGrid(grid);
-        connect(grid, &grid::FlexGrid::DblClick, this, [this, level] { cmdFun_Click(level, 1); });
-
-        auto* del = new QPushButton(u"Xoá"_s, frame);
-        auto* edit = new QPushButton(u"Sửa"_s, frame);
-        del->setObjectName(QString::fromLatin1(buttonNames[level]) + u"_0"_s);
-        edit->setObjectName(QString::fromLatin1(buttonNames[level]) + u"_1"_s);
-        del->setAutoDefault(false);
-        edit->setAutoDefault(false);
-        (*buttons[level])[0] = del;
-        (*buttons[level])[1] = edit;
-        connect(del, &QPushButton::clicked, this, [this, level] { cmdFun_Click(level, 0); });
-        connect(edit, &QPushButton::clicked, this, [this, level] { cmdFun_Click(level, 1); });
-
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(del);
-        row->addWidget(edit);
-        auto* v = new QVBoxLayout(frame);
-        v->addWidget(grid, 1);
-        v->addLayout(row);
-        lists->addWidget(frame);
-    }
-
-    const QString okCaptions[3] = {u"Tạo &mới"_s, u"&Trợ giúp"_s, u"Đó&ng"_s};
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(okCaptions[i], this);
-        b->setObjectName(u"cmdOK_"_s + QString::number(i));
-        b->setAutoDefault(false);
-        cmdOK[size_t(i)] = b;
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdOK_Click(i); });
-        bottom->addWidget(b);
-    }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(bottom);
-    resize(1000, 380);
 }
 
 void frmQTND::layOutGrid(grid::FlexGrid* grid)

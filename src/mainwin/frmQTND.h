@@ -8,20 +8,18 @@
 //
 // The main window loads it, shows it modally when isLoaded is true and
 // unloads it otherwise.
+//
+// The controls are laid out in frmQTND.ui; the arrays below index them as
+// the control arrays they are (VSF_0 is VSF[0], cmdFun1_0 is cmdFun1[0]).
 #include "mainwin/Operators.h"
+#include "ui_frmQTND.h"
 
 #include <QDialog>
 #include <QList>
 #include <array>
 #include <optional>
 
-class QGroupBox;
-class QPushButton;
-namespace grid {
-class FlexGrid;
-}
-
-class frmQTND : public QDialog
+class frmQTND : public QDialog, public Ui::frmQTND
 {
     Q_OBJECT
 
@@ -58,7 +56,6 @@ public:
     void done(int result) override;
 
 private:
-    void buildWindow();
     void layOutGrid(grid::FlexGrid* grid);
     void fillList(int level);   // Load_Data without its error report
     void editOperator(int level);

@@ -7,16 +7,10 @@
 #include "platform/forms/Forms.h"
 #include "platform/text/VietTextHelper.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -48,10 +42,14 @@ frmUserCreation::frmUserCreation(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"frmUserCreation"_s);
-    setWindowTitle(u"User Creation/Modifying"_s);
-    setModal(true);
-    buildWindow();
+    setupUi(this);
+    lblTieude = {lblTieude_0, nullptr, lblTieude_2, lblTieude_3};
+    txtPD = {txtPD_0, txtPD_1};
+    optMuc = {optMuc_0, optMuc_1, optMuc_2};
+    cmdFun = {cmdFun_0, cmdFun_1};
+    txtUserName->setValidator(new NameValidator(txtUserName));
+    connect(cmdFun[0], &QPushButton::clicked, this, [this] { cmdFun_Click(0); });
+    connect(cmdFun[1], &QPushButton::clicked, this, [this] { cmdFun_Click(1); });
 
     const frmQTND* admin = Forms::find<frmQTND>();
     m_mode = admin ? admin->nModi : 1;
@@ -60,83 +58,10 @@ frmUserCreation::frmUserCreation(QWidget* parent)
     LoadUserForEdit(m_mode == 1, m_mode == 1 ? 0 : m_mode - 2);
 }
 
-void frmUserCreation::buildWindow()
-{
-    lblTieude[0] = new QLabel(u"Tên truy cập"_s, this);
-    lblTieude[0]->setObjectName(u"lblTieude_0"_s);
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(u"txtUserName"_s);
-    txtUserName->setMaxLength(10);
-    txtUserName->setValidator(new NameValidator(txtUserName));
-    lblTieude[0]->setBuddy(txtUserName);
-
-    chMK = new QCheckBox(u"Đặt mật khẩu"_s, this);
-    chMK->setObjectName(u"chMK"_s);
-    chMK->setChecked(true);
-
-    const QString captions[2] = {u"Mật khẩu"_s, u"Xác nhận mật khẩu"_s};
-    for (int i = 0; i < 2; ++i) {
-        auto* label = new QLabel(captions[i], this);
-        label->setObjectName(u"lblTieude_"_s + QString::number(i + 2));
-        lblTieude[size_t(i + 2)] = label;
-        auto* box = new QLineEdit(this);
-        box->setObjectName(u"txtPD_"_s + QString::number(i));
-        box->setEchoMode(QLineEdit::Password);
-        box->setStyleSheet(u"QLineEdit { lineedit-password-character: 42; }"_s);
-        box->setMaxLength(15);
-        label->setBuddy(box);
-        txtPD[size_t(i)] = box;
-    }
-
-    fraUserLevel = new QGroupBox(u"Mức người sử dụng"_s, this);
-    fraUserLevel->setObjectName(u"fraUserLevel"_s);
-    auto* levels = new QVBoxLayout(fraUserLevel);
-    for (int i = 0; i < operators::LevelCount; ++i) {
-        auto* option = new QRadioButton(operators::LevelCaption(i), fraUserLevel);
-        option->setObjectName(u"optMuc_"_s + QString::number(i));
-        optMuc[size_t(i)] = option;
-        levels->addWidget(option);
-    }
-
-    cmdFun[0] = new QPushButton(u"&Cập nhật"_s, this);
-    cmdFun[0]->setObjectName(u"cmdFun_0"_s);
-    cmdFun[0]->setDefault(true);
-    cmdFun[1] = new QPushButton(u"Đó&ng"_s, this);
-    cmdFun[1]->setObjectName(u"cmdFun_1"_s);
-    cmdFun[1]->setAutoDefault(false);
-    connect(cmdFun[0], &QPushButton::clicked, this, [this] { cmdFun_Click(0); });
-    connect(cmdFun[1], &QPushButton::clicked, this, [this] { cmdFun_Click(1); });
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(lblTieude[0], 0, 0);
-    fields->addWidget(txtUserName, 0, 1);
-    fields->addWidget(chMK, 1, 1);
-    fields->addWidget(lblTieude[2], 2, 0);
-    fields->addWidget(txtPD[0], 2, 1);
-    fields->addWidget(lblTieude[3], 3, 0);
-    fields->addWidget(txtPD[1], 3, 1);
-    fields->setColumnMinimumWidth(1, 180);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdFun[0]);
-    buttons->addWidget(cmdFun[1]);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(fraUserLevel);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-}
-
 void frmUserCreation::LoadUserForEdit(bool create, int level)
 {
-    for (QLineEdit* box : txtPD) {
-        QFont bold = box->font();
-        bold.setBold(true);
-        box->setFont(bold);
+    for (QLineEdit* box : txtPD)
         box->clear();
-    }
     m_editing.reset();
     if (create) {
         optMuc[0]->setChecked(true);

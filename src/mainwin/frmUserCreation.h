@@ -7,20 +7,17 @@
 //
 // A stored password is never shown: when editing, the password boxes start
 // empty, and leaving them empty keeps the stored password.
+//
+// The controls are laid out in frmUserCreation.ui; the arrays below index
+// them as the control arrays they are (txtPD_0 is txtPD[0]).
 #include "mainwin/Operators.h"
+#include "ui_frmUserCreation.h"
 
 #include <QDialog>
 #include <array>
 #include <optional>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
-class frmUserCreation : public QDialog
+class frmUserCreation : public QDialog, public Ui::frmUserCreation
 {
     Q_OBJECT
 
@@ -44,18 +41,13 @@ public:
     int SelectedLevel() const;
 
     std::array<QLabel*, 4> lblTieude{};        // 0 name, 2 password, 3 confirmation (1 unused)
-    QLineEdit* txtUserName = nullptr;
-    QCheckBox* chMK = nullptr;
     std::array<QLineEdit*, 2> txtPD{};
-    QGroupBox* fraUserLevel = nullptr;
     std::array<QRadioButton*, 3> optMuc{};
     std::array<QPushButton*, 2> cmdFun{};
 
     void done(int result) override;
 
 private:
-    void buildWindow();
-
     quint8 m_mode = 1;
     std::optional<operators::OperatorRow> m_editing;   // the operator being edited
 };
