@@ -10,14 +10,8 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QEvent>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -36,33 +30,30 @@ QString fromData(const QString& text)
 
 } // namespace
 
-QString frmExamTimer::StageName(int stage)
-{
-    switch (stage) {
-    case 1:
-        return u"Khởi tạo dữ liệu"_s;
-    case 2:
-        return u"Chuẩn bị thi"_s;
-    case 3:
-        return u"Tiến hành thi"_s;
-    case 4:
-        return u"Nhập kết quả thi"_s;
-    case 5:
-        return u"Xử lý sau thi"_s;
-    default:
-        return QString();
-    }
-}
-
 frmExamTimer::frmExamTimer(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"frmExamTimer"_s);
-    setWindowTitle(u"Trang thai thoi gian ky thi"_s);
-    setModal(true);
+    setupUi(this);
+    StageLabels = {Label1, Label2, Label3, Label4, Label5};
+    // A .ui font has whole points only: the buttons' 8.25-point font is set
+    // here, as is the date box's width of ten digits.
+    QFont buttonFont(LabelFontName);
+    buttonFont.setPointSizeF(8.25);
+    buttonFont.setBold(true);
+    for (QPushButton* b : {cmdHelp, cmdOK, cmdCancel, Command1})
+        b->setFont(buttonFont);
+    txtNgaythi->setFixedWidth(txtNgaythi->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + 12);
+
+    for (QLabel* label : StageLabels)
+        label->installEventFilter(this);
+    lblSchoolName->installEventFilter(this);
+    connect(cmdOK, &QPushButton::clicked, this, &frmExamTimer::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command1, &QPushButton::clicked, this, &frmExamTimer::Command1_Click);
+    // cmdHelp: no help is written for this dialog.
+
     blLoad = false;
-    buildWindow();
 
     m_selectedColor = QColor(255, 0, 0);
     m_normalColor = palette().color(QPalette::Highlight);
@@ -80,114 +71,6 @@ frmExamTimer::frmExamTimer(QWidget* parent)
     txtNgaythi->setText(CurrentExam.ExamDate);
     paintStages(CurrentExam.ExamStatus);
     blLoad = true;
-}
-
-void frmExamTimer::buildWindow()
-{
-    QFont labelFont(LabelFontName);
-    labelFont.setPointSizeF(9);
-    QFont boldLabelFont = labelFont;
-    boldLabelFont.setBold(true);
-    QFont buttonFont(LabelFontName);
-    buttonFont.setPointSizeF(8.25);
-    buttonFont.setBold(true);
-
-    lblSchoolName = new QLabel(this);
-    lblSchoolName->setObjectName(u"lblSchoolName"_s);
-    lblSchoolName->setAlignment(Qt::AlignCenter);
-    lblSchoolName->setFont(boldLabelFont);
-    lblSchoolName->installEventFilter(this);
-    lblSchoolYear = new QLabel(this);
-    lblSchoolYear->setObjectName(u"lblSchoolYear"_s);
-    lblSchoolYear->setAlignment(Qt::AlignCenter);
-    lblSchoolYear->setFont(boldLabelFont);
-
-    lblExamName = new QLabel(u"Kỳ thi:"_s, this);
-    lblExamName->setObjectName(u"lblExamName"_s);
-    lblExamName->setFont(labelFont);
-    Label6 = new QLabel(u"Ngày thi:"_s, this);
-    Label6->setObjectName(u"Label6"_s);
-    Label6->setFont(labelFont);
-    txtNgaythi = new QLineEdit(this);
-    txtNgaythi->setObjectName(u"txtNgaythi"_s);
-    txtNgaythi->setReadOnly(true);
-    txtNgaythi->setFocusPolicy(Qt::NoFocus);
-    txtNgaythi->setFixedWidth(txtNgaythi->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + 12);
-    Label6->setBuddy(txtNgaythi);
-
-    auto* examRow = new QHBoxLayout;
-    examRow->addWidget(lblExamName, 1);
-    examRow->addWidget(Label6);
-    examRow->addWidget(txtNgaythi);
-
-    auto* stages = new QHBoxLayout;
-    stages->setSpacing(0);
-    for (int i = 0; i < 5; ++i) {
-        auto* label = new QLabel(StageName(i + 1), this);
-        label->setObjectName(u"Label"_s + QString::number(i + 1));
-        label->setFrameShape(QFrame::Box);
-        label->setFrameShadow(QFrame::Plain);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setFont(boldLabelFont);
-        label->setAutoFillBackground(true);
-        label->setMinimumSize(110, 44);
-        label->setCursor(Qt::PointingHandCursor);
-        label->installEventFilter(this);
-        stages->addWidget(label, 1);
-        StageLabels[size_t(i)] = label;
-    }
-    Label1 = StageLabels[0];
-    Label2 = StageLabels[1];
-    Label3 = StageLabels[2];
-    Label4 = StageLabels[3];
-    Label5 = StageLabels[4];
-
-    auto separator = [this] {
-        auto* line = new QFrame(this);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        return line;
-    };
-
-    cmdHelp = new QPushButton(u"&Trợ giúp"_s, this);
-    cmdHelp->setObjectName(u"cmdHelp"_s);
-    cmdHelp->setAutoDefault(false);
-    cmdOK = new QPushButton(u"&Cập nhật"_s, this);
-    cmdOK->setObjectName(u"cmdOK"_s);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(u"Đó&ng"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
-    Command1 = new QPushButton(u"Khóa cứng kỳ thi"_s, this);
-    Command1->setObjectName(u"Command1"_s);
-    Command1->setAutoDefault(false);
-    Command1->setVisible(false);
-    for (QPushButton* b : {cmdHelp, cmdOK, cmdCancel, Command1})
-        b->setFont(buttonFont);
-    connect(cmdOK, &QPushButton::clicked, this, &frmExamTimer::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command1, &QPushButton::clicked, this, &frmExamTimer::Command1_Click);
-    // cmdHelp: no help is written for this dialog.
-
-    auto* buttons = new QGridLayout;
-    buttons->addWidget(cmdHelp, 0, 0);
-    buttons->addWidget(Command1, 1, 0);
-    buttons->setColumnStretch(1, 1);
-    buttons->addWidget(cmdOK, 0, 2);
-    buttons->addWidget(cmdCancel, 0, 3);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblSchoolName);
-    layout->addWidget(lblSchoolYear);
-    layout->addLayout(examRow);
-    layout->addSpacing(6);
-    layout->addLayout(stages);
-    layout->addSpacing(6);
-    layout->addWidget(separator());
-    layout->addWidget(separator());
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void frmExamTimer::readStoredStage()

@@ -11,16 +11,16 @@
 //
 // The main window loads it, shows it modally when blLoad is true (an exam is
 // loaded) and unloads it otherwise.
+//
+// The controls are laid out in frmExamTimer.ui.
+#include "ui_frmExamTimer.h"
+
 #include <QColor>
 #include <QDialog>
 #include <array>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class frmExamTimer : public QDialog
+class frmExamTimer : public QDialog, public Ui::frmExamTimer
 {
     Q_OBJECT
 
@@ -30,10 +30,6 @@ public:
     bool blLoad = false;
     // The stage highlighted now; what "&Cập nhật" stores.
     int SelectedStage = 1;
-
-    // The stage names, 1 "Khởi tạo dữ liệu" … 5 "Xử lý sau thi"; empty for
-    // any other number.
-    static QString StageName(int stage);
 
     // A click on the label of the stage (1..5).
     void Label_Click(int stage);
@@ -50,21 +46,7 @@ public:
     QColor SelectedColor() const { return m_selectedColor; }
     QColor NormalColor() const { return m_normalColor; }
 
-    QLabel* lblSchoolName = nullptr;
-    QLabel* lblSchoolYear = nullptr;
-    QLabel* lblExamName = nullptr;
-    QLabel* Label6 = nullptr;
-    QLineEdit* txtNgaythi = nullptr;
-    QLabel* Label1 = nullptr;   // the five stages, left to right
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    std::array<QLabel*, 5> StageLabels{};   // Label1 … Label5
-    QPushButton* cmdHelp = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* Command1 = nullptr;
+    std::array<QLabel*, 5> StageLabels{};   // Label1 … Label5, the five stages left to right
 
     void done(int result) override;
 
@@ -72,7 +54,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildWindow();
     void readStoredStage();
     void paintStages(int highlighted);
 
