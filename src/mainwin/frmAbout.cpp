@@ -96,11 +96,8 @@ QPixmap TessarinPicture(const QSize& size)
 frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    setObjectName(u"frmAbout"_s);
-    setModal(true);
-    setFixedSize(twips(7995), twips(6045));
+    setupUi(this);
     m_picture = TessarinPicture(size());
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 void frmAbout::ShowModal(QWidget* owner)

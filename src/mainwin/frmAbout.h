@@ -3,11 +3,15 @@
 // drawn in its top-right corner. Start-up shows it once the main window is
 // up, and the Help menu's version command shows it again; any key press or
 // mouse button closes it.
+//
+// Its size is set in frmAbout.ui; the picture and the read-out are painted.
+#include "ui_frmAbout.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QStringList>
 
-class frmAbout : public QDialog
+class frmAbout : public QDialog, public Ui::frmAbout
 {
     Q_OBJECT
 

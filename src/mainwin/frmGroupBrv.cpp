@@ -14,13 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double TwipsPerPixel = 15.0;
-
-int twips(double t)
-{
-    return qRound(t / TwipsPerPixel);
-}
-
 double rnd()
 {
     return QRandomGenerator::global()->generateDouble();
@@ -68,54 +61,18 @@ constexpr CreditLine Credits[frmGroupBrv::LabelCount] = {
     {false, u"Kalvoro"},
 };
 
-// The black picture the dots are drawn on; the credit lines are its children.
-class ScrollPicture : public QWidget
-{
-public:
-    ScrollPicture(frmGroupBrv* owner, QWidget* parent)
-        : QWidget(parent), m_owner(owner)
-    {
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::black);
-        setPalette(p);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::white);
-        p.setBrush(Qt::white);
-        for (const QPoint& d : m_owner->drawnDots())
-            p.drawEllipse(d, 1, 1);
-    }
-
-private:
-    frmGroupBrv* m_owner;
-};
-
 } // namespace
 
 frmGroupBrv::frmGroupBrv(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    setObjectName(u"frmGroupBrv"_s);
-    setModal(true);
-    setFixedSize(twips(4005), twips(4875));
+    setupUi(this);
+    // A .ui font has whole points only: the window's 9.75-point font, which
+    // the headings use, and the 8.25-point font of the names are set here.
     QFont windowFont = font();
     windowFont.setPointSizeF(9.75);
     windowFont.setBold(true);
     setFont(windowFont);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    picScroll = new ScrollPicture(this, this);
-    picScroll->setObjectName(u"picScroll"_s);
-    picScroll->setGeometry(twips(15), -twips(5385), twips(3975), twips(10260));
     picScroll->installEventFilter(this);
 
     QFont entryFont = windowFont;
@@ -225,6 +182,16 @@ void frmGroupBrv::mousePressEvent(QMouseEvent*)
 
 bool frmGroupBrv::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched == picScroll) {
+        // The dots over the picture's black background.
+        QPainter p(picScroll);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::white);
+        p.setBrush(Qt::white);
+        for (const QPoint& d : m_drawn)
+            p.drawEllipse(d, 1, 1);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress && watched != this) {
         close();
         return true;

@@ -2,6 +2,13 @@
 // The credits window: the credit lines scroll upwards over a black picture
 // while white dots fall, driven by two repeating timers (50 ms for the
 // lines, 100 ms for the dots). A click or a key press closes it.
+//
+// The window and its picture are laid out in frmGroupBrv.ui: the picture is
+// taller than the window and sits above its top edge, so it has a place,
+// not a layout. The credit lines are made from the credits list and moved
+// by the timer.
+#include "ui_frmGroupBrv.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPoint>
@@ -9,7 +16,7 @@
 class QLabel;
 class QTimer;
 
-class frmGroupBrv : public QDialog
+class frmGroupBrv : public QDialog, public Ui::frmGroupBrv
 {
     Q_OBJECT
 
@@ -28,8 +35,7 @@ public:
     static constexpr int LabelCount = 32;
     static constexpr int DotCount = 51;
 
-    QWidget* picScroll = nullptr;
-    QList<QLabel*> myLabel;
+    QList<QLabel*> myLabel;   // myLabel_0 … myLabel_31
     QTimer* tmrScroll = nullptr;
     QTimer* Timer1 = nullptr;
 
