@@ -6,6 +6,7 @@
 //   TESSARIN_SETTINGS    the settings file (the registry stand-in) to use
 //   TESSARIN_NO_SPLASH   set (not "0"): the splash does not wait for a key or
 //                        click, for scripted runs
+#include "common/ProgressWindow.h"
 #include "mainwin/StartupSequence.h"
 
 #include <QApplication>
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setOrganizationName(QStringLiteral("Kalvoro"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARIN_APP_VERSION));
+
+    // Long work shows its progress on screen.
+    ProgressWindow progress;
+    ProgressScope progressShown(progress);
 
     if (RunStartup() != StartupResult::Running)
         return 1;

@@ -1,6 +1,7 @@
 #include "data/ExamArchive.h"
 
 #include "common/Messages.h"
+#include "common/Progress.h"
 #include "common/SmallHelpers.h"
 #include "data/ExamTables.h"
 #include "data/PasswordHash.h"
@@ -118,7 +119,17 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
         connection.execute(u"PRAGMA "_s + archive.alias() + u".journal_mode = OFF"_s);
         db::Catalog catalog(connection);
         db::Transaction transaction(connection);
-        for (const QString& table : ArchivedExamTables()) {
+        // One step a table; a cancelled copy is thrown away like a failed one.
+        const QStringList& tables = ArchivedExamTables();
+        ProgressRun run(BackupProgressCaption(), tables.size());
+        const auto tablesDone = [&run](qsizetype done) {
+            if (!run.step(done))
+                fail(db::ErrorCode::GeneralFailure, u"The backup was cancelled."_s);
+        };
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            if (i > 0)
+                tablesDone(i);
+            const QString& table = tables.at(i);
             if (!catalog.hasTable(table))
                 continue;
             const db::TableDef def = catalog.table(table);
@@ -134,6 +145,7 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
             connection.execute(u"INSERT INTO "_s + archive.alias() + u'.' + q(def.name) + u" ("_s + list
                                + u") SELECT "_s + list + u" FROM main."_s + q(def.name));
         }
+        tablesDone(tables.size());
         transaction.commit();
         archive.release();
     }
@@ -273,6 +285,11 @@ QString ExamArchivePath(const QString& examCode)
 QString ExamArchiveLockPath(const QString& archivePath)
 {
     return db::LockMarker::markerPath(archivePath.trimmed());
+}
+
+QString BackupProgressCaption()
+{
+    return u"Đang backup dữ liệu kỳ thi hiện thời. Chờ một lát ..."_s;
 }
 
 bool BackupExamData(const db::Connection& yearConnection, const QString& path)

@@ -22,7 +22,11 @@ QString ExamArchiveLockPath(const QString& archivePath);
 // file in that folder renamed into place at the end. An archive already at
 // the path is replaced only when no running program holds it open (a live
 // lock marker). Shows the backup-failed message and returns false on failure.
+// Long work (common/Progress.h), one step a table: cancelled, it fails and
+// leaves any archive at the path as it was.
 bool BackupExamData(const db::Connection& yearConnection, const QString& path);
+// What the backup's progress says while it runs.
+QString BackupProgressCaption();
 // Empties the nine archived working tables and fills them from the archive,
 // in one transaction. Columns of the archive are matched by name against the
 // working tables; a file without exmInfo, an archive column the working

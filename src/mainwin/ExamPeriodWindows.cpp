@@ -1,5 +1,7 @@
 #include "mainwin/ExamPeriodWindows.h"
 
+#include "common/ProgressWindow.h"
+#include "data/SchoolData.h"
 #include "mainwin/ExamPeriods.h"
 #include "mainwin/MainWindowCommands.h"
 #include "mainwin/frmBackupWaiting.h"
@@ -20,9 +22,17 @@ bool WriteArchiveWithWaitingWindow(const QString& archivePath)
     frmBackupWaiting* waiting = Forms::get<frmBackupWaiting>();
     if (QWidget* owner = Forms::mainWindow(); owner && !waiting->parentWidget())
         waiting->setParent(owner, waiting->windowFlags());
-    waiting->sBkFileName = archivePath;
-    waiting->exec();
-    return waiting->bBackupWritten;
+    bool written = false;
+    {
+        // The copy's progress shows the waiting window, the whole time from
+        // the copy to its read-back and any message about them.
+        ProgressWindow progress;
+        progress.setWaitingWindow(waiting);
+        ProgressScope installed(progress);
+        written = BackupAndVerify(YearConnection, archivePath);
+    }
+    Forms::unload(waiting);
+    return written;
 }
 
 void RegisterExamPeriodWindows()

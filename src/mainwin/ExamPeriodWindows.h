@@ -9,6 +9,7 @@
 
 void RegisterExamPeriodWindows();
 
-// Writes the archive while the backup waiting window is shown (the program's
+// Writes the archive (BackupAndVerify) with the backup waiting window shown by
+// the progress window, then unloads the waiting window (the program's
 // ArchiveWriter); true when the archive was written and read back whole.
 bool WriteArchiveWithWaitingWindow(const QString& archivePath);

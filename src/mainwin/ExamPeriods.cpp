@@ -1,6 +1,7 @@
 #include "mainwin/ExamPeriods.h"
 
 #include "common/Messages.h"
+#include "common/Progress.h"
 #include "common/RecordsetHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
@@ -133,6 +134,7 @@ bool ArchiveMatchesWorkingTables(const db::Connection& yearConnection, const QSt
 
 bool BackupAndVerify(const db::Connection& yearConnection, const QString& archivePath)
 {
+    ProgressRun run(BackupProgressCaption(), 0);
     if (!BackupExamData(yearConnection, archivePath))
         return false;
     if (ArchiveMatchesWorkingTables(yearConnection, archivePath))

@@ -6,9 +6,9 @@
 // The commands show their own questions and messages (titled with the
 // product name) and reach the main window through the data host (caption,
 // menus, login, closing the data). The windows that wrap them are
-// frmBackupWaiting (the copy, shown while it runs) and frmChonKythi (the
-// choice of an archive); ExamPeriodWindows.cpp plugs the commands into the
-// main window.
+// frmBackupWaiting (shown while the copy runs) and frmChonKythi (the choice
+// of an archive); ExamPeriodWindows.cpp plugs the commands into the main
+// window.
 //
 // An archive is never trusted before it is read back: the lock empties the
 // working tables only when the backup was written and the archive holds
@@ -38,7 +38,8 @@ bool ArchiveMatchesWorkingTables(const db::Connection& yearConnection, const QSt
 // Writes the archive (BackupExamData, which reports its own failure) and
 // reads it back; an archive that does not hold the working exam whole is
 // reported with the backup-failed message. True when the archive is written
-// and whole.
+// and whole. One piece of long work (common/Progress.h) from the copy to the
+// last message; a cancelled copy fails like any other.
 bool BackupAndVerify(const db::Connection& yearConnection, const QString& archivePath);
 
 // The message BackupExamData shows when the copy fails.
@@ -58,7 +59,7 @@ enum class BackupOutcome {
 };
 
 // Writes the archive at the path and tells whether it is written and whole;
-// the program shows the waiting window around BackupAndVerify.
+// the program runs BackupAndVerify with the waiting window as its progress.
 using ArchiveWriter = std::function<bool(const QString& archivePath)>;
 
 // The back-up command: the exam guard, the child windows closed, the archive

@@ -1,41 +1,24 @@
 #pragma once
 // The waiting window of the backup: one line that says the working exam is
-// being backed up, shown modally while the copy runs. Its one-shot timer
-// starts the copy once the window has been painted; when the copy has ended,
-// well or not, the window unloads itself and the modal show returns. It has
-// no close button and cannot be closed by the user meanwhile.
+// being backed up. It is the progress window's waiting window while the copy
+// runs (WriteArchiveWithWaitingWindow): shown modally and painted before the
+// copy starts, hidden when it has ended. It has no close button, and neither
+// Escape nor a close request ends it while it is shown.
 //
-//   frmBackupWaiting* w = Forms::get<frmBackupWaiting>();
-//   w->sBkFileName = archivePath;
-//   w->exec();
-//   const bool written = w->bBackupWritten;
+// The window is laid out in frmBackupWaiting.ui.
+#include "ui_frmBackupWaiting.h"
+
 #include <QDialog>
-#include <QString>
 
-class QLabel;
-class QTimer;
-
-class frmBackupWaiting : public QDialog
+class frmBackupWaiting : public QDialog, public Ui::frmBackupWaiting
 {
     Q_OBJECT
 
 public:
     explicit frmBackupWaiting(QWidget* parent = nullptr);
 
-    // The archive to write; set before the window is shown.
-    QString sBkFileName;
-    // After the window has gone: whether the archive was written and read back whole.
-    bool bBackupWritten = false;
-
-    QLabel* lblBackupWaiting = nullptr;
-    QTimer* tmrTimer = nullptr;
-
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    void tmrTimer_Timer();
-    bool m_done = false;
 };

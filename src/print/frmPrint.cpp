@@ -223,11 +223,12 @@ void frmPrint::loadWindow()
         ZoomReady = true;
     });
     step([this] {
+        // Shown now; it is painted when the report that loaded it lets events
+        // run, from the progress of its drawing (common/Progress.h).
         if (!reports::showAsChildWindow(this)) {
             resize(1000, 760);
             show();
         }
-        QApplication::processEvents();
     });
 }
 

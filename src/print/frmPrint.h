@@ -10,11 +10,12 @@
 // window (and shows it) when it is not loaded, and then follows one order:
 //
 //   frmPrint* p = Forms::get<frmPrint>();
+//   ProgressRun run(caption, rows);            // long work: the window is painted first
 //   p->Before_Print(*p->VP);                   // page set-up, pending export
 //   SetReportPageLayout(ReportLayoutPending, *p->VP, 1, 1.5f, 1.5f);   // only a fixed layout
 //   p->VP->StartDoc();
 //   p->PrintHeaderText();                      // or a heading of its own
-//   ... content ...
+//   ... content, run.step(row) on each row; cancelled: p->VP->KillDoc() and return ...
 //   p->VP->EndDoc();
 //   p->VP->setPreviewPage(1);
 //   p->txtPage->setText(u"Tr : 1/"_s + QString::number(p->VP->PageCount()));

@@ -1,17 +1,21 @@
 #include "ExamPeriodFixture.h"
 
+#include "common/Progress.h"
 #include "mainwin/ExamPeriods.h"
+#include "mainwin/frmBackupWaiting.h"
 #include "mainwin/frmChonKythi.h"
 #include "platform/db/LockMarker.h"
 #include "platform/dialogs/ScriptedDialogProvider.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +39,10 @@ bool writeArchive(const QString& path)
 
 class ExamPeriodsTest : public testsupport::ExamPeriodFixture
 {
+public:
+    // Long work reports here (unless it shows a window of its own).
+    SilentProgress progress;
+
 protected:
     // The working tables hold no exam, as after a lock: the operators stay.
     void emptyWorkingExam()
@@ -65,6 +73,9 @@ protected:
         }
         return path;
     }
+
+private:
+    ProgressScope m_progressInstalled{progress};
 };
 
 TEST_F(ExamPeriodsTest, BackupLockAndReopenFromTheListGiveTheSameExam)
@@ -176,6 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                      QDir().mkpath(ExamArchivePath(u"KT01"_s));
                      m->expectMessage(u"Bạn có muốn ghi đè không"_s, 6);
                      m->expectMessage(u"Không thể ghi đè được tệp dữ liệu kỳ thi hiện thời"_s);
+                 }},
+        KeptCase{"BackupCancelled",
+                 [](ExamPeriodsTest& t, ScriptedMessageScope& m, std::optional<db::LockMarker>&) {
+                     QDir().mkpath(ExamArchiveFolder());
+                     ASSERT_TRUE(BackupExamData(YearConnection, ExamArchivePath(u"KT01"_s)));
+                     YearConnection.execute(u"DELETE FROM exmDiem WHERE MaMon = 'M0'"_s);
+                     t.progress.cancelAtStep = t.progress.steps + 3;   // among the tables
+                     m->expectMessage(u"Bạn có muốn ghi đè không"_s, 6);
+                     m->expectMessage(u"Backup dữ liệu kỳ thi<nu> không thành công"_s);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -199,6 +219,63 @@ TEST_F(ExamPeriodsTest, BackupWritesTheArchiveInTheYearFolderWithoutAMessage)
     messages->expectMessage(u"Bạn có muốn ghi đè không"_s, 6);
     EXPECT_EQ(RunBackupCommand(writeArchive), BackupOutcome::Written);
     EXPECT_TRUE(ArchiveMatchesWorkingTables(YearConnection, archive));
+}
+
+TEST_F(ExamPeriodsTest, TheBackupStepsOnceATableAndACancelledOneLeavesNoFile)
+{
+    createExam(u"KT01"_s);
+    fillExam(5, 2);
+    QDir().mkpath(ExamArchiveFolder());
+    const QString path = ExamArchivePath(u"KT01"_s);
+
+    ASSERT_TRUE(BackupAndVerify(YearConnection, path));
+    const qint64 tables = ArchivedExamTables().size();
+    EXPECT_EQ(progress.starts, 2);   // the backup with its read-back, and the copy within it
+    EXPECT_EQ(progress.ends, 2);
+    EXPECT_EQ(progress.steps, tables);
+    EXPECT_EQ(progress.total, tables);
+    EXPECT_EQ(progress.done, tables);
+    EXPECT_EQ(progress.caption, BackupProgressCaption());
+
+    QFile::remove(path);
+    const qint64 stepsBefore = progress.steps;
+    progress.cancelAtStep = stepsBefore + 2;
+    ScriptedMessageScope messages(failOnMessage);
+    messages->expectMessage(u"Backup dữ liệu kỳ thi<nu> không thành công"_s);
+    EXPECT_FALSE(BackupAndVerify(YearConnection, path));
+    EXPECT_EQ(progress.steps - stepsBefore, 2);   // stopped after the second table
+    EXPECT_EQ(progress.ends, progress.starts);
+    EXPECT_TRUE(QDir(ExamArchiveFolder()).entryList(QDir::Files).isEmpty());   // the partial copy is gone
+}
+
+TEST_F(ExamPeriodsTest, TheWaitingWindowIsUpFromBeforeTheCopyUntilItHasEnded)
+{
+    createExam(u"KT01"_s);
+    fillExam(5, 2);
+    QDir().mkpath(ExamArchiveFolder());
+    const QString path = ExamArchivePath(u"KT01"_s);
+    ScriptedMessageScope messages(failOnMessage);
+
+    bool upBeforeTheCopy = false;
+    bool stayedUp = false;
+    QTimer::singleShot(0, [&] {
+        frmBackupWaiting* waiting = Forms::find<frmBackupWaiting>();
+        ASSERT_NE(waiting, nullptr);
+        upBeforeTheCopy = waiting->isVisible() && waiting->isModal() && !QFileInfo::exists(path)
+                          && QApplication::overrideCursor()
+                          && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        waiting->reject();   // Escape
+        waiting->close();    // the window manager's close
+        stayedUp = waiting->isVisible();
+    });
+    EXPECT_TRUE(WriteArchiveWithWaitingWindow(path));
+
+    EXPECT_TRUE(upBeforeTheCopy);
+    EXPECT_TRUE(stayedUp);
+    EXPECT_TRUE(ArchiveMatchesWorkingTables(YearConnection, path));
+    EXPECT_EQ(Forms::find<frmBackupWaiting>(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(progress.starts, 0);   // the waiting window's progress took the work
 }
 
 TEST_F(ExamPeriodsTest, CommandsWithoutAnExamAreRefused)

@@ -15,9 +15,9 @@
 //
 // An unloaded window is hidden at once and deleted later, once control is back
 // in the main event loop with no modal loop running, so a caller that still
-// holds the pointer after exec() may read its members. Code that lets events
-// run during long work (processEvents) should guard its own window with a
-// QPointer. Forms::deleteUnloaded() deletes them at once (tests).
+// holds the pointer after exec() may read its members. Long work whose
+// progress lets events run should guard its own window with a QPointer.
+// Forms::deleteUnloaded() deletes them at once (tests).
 //
 // A window's closeEvent can ask Forms::isUnloadingByProgram(this): true while
 // the program unloads it (Forms::unload, UnloadChildForms), when questions
