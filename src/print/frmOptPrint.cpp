@@ -12,9 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -69,10 +64,20 @@ QPixmap pagePicture(bool landscape)
 
 frmOptPrint::frmOptPrint()
 {
-    setObjectName(u"frmOptPrint"_s);
-    setWindowTitle(u"Cac thong so trang in"_s);
+    setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+    txtMargin = {txtMargin_0, txtMargin_1, txtMargin_2, txtMargin_3, txtMargin_4, txtMargin_5};
+    VSC = {VSC_0, VSC_1, VSC_2, VSC_3, VSC_4, VSC_5};
+    lblTieude = {lblTieude_0, lblTieude_1, lblTieude_2, lblTieude_3, lblTieude_4, lblTieude_5, lblTieude_6};
+    optOrient = {optOrient_0, optOrient_1};
+    Picture1 = {Picture1_0, Picture1_1};
+    cmdFun = {cmdFun_0, cmdFun_1, cmdFun_2};
+    // A margin box holds five digits; its spin bar is as high as the box.
+    for (int i = 0; i < 6; ++i) {
+        QLineEdit* box = txtMargin[size_t(i)];
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(u"00000"_s) + 16);
+        VSC[size_t(i)]->setFixedHeight(box->sizeHint().height());
+    }
 
     // The mode comes from how the dialog is opened, never from the report
     // code: the print window asks for its mode through load(); a plain load
@@ -87,7 +92,7 @@ frmOptPrint::frmOptPrint()
             m_mode = Mode::OnItsOwn;   // no print window to work for
     }
 
-    buildUi();
+    wireUi();
     loadDialog();
 }
 
@@ -134,106 +139,17 @@ int frmOptPrint::spinMaximum() const
     return pagesetup::unit(PageSetup.UnitMeasure).spinMaximum;
 }
 
-void frmOptPrint::buildUi()
+void frmOptPrint::wireUi()
 {
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(u"SSTab1"_s);
-
-    // Tab 0: the six margins.
-    auto* marginsPage = new QWidget;
-    auto* grid = new QGridLayout(marginsPage);
-    const QString captions[6] = {u"Lề trái: "_s, u"Lề phải: "_s, u"Lề trên: "_s, u"Lề dưới: "_s,
-                                 u"Lề của Tiêu đề trên: "_s, u"Lề của Tiêu đề dưới: "_s};
     for (int i = 0; i < 6; ++i) {
-        lblTieude[size_t(i)] = new QLabel(captions[i], marginsPage);
-        lblTieude[size_t(i)]->setObjectName(u"lblTieude_"_s + QString::number(i));
-        auto* box = new QLineEdit(marginsPage);
-        box->setObjectName(u"txtMargin_"_s + QString::number(i));
-        box->setMaxLength(5);
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(u"00000"_s) + 16);
-        box->installEventFilter(this);
-        txtMargin[size_t(i)] = box;
-        auto* bar = new QScrollBar(Qt::Vertical, marginsPage);
-        bar->setObjectName(u"VSC_"_s + QString::number(i));
-        bar->setFixedHeight(box->sizeHint().height());
-        bar->setSingleStep(1);
-        bar->setPageStep(10);
-        VSC[size_t(i)] = bar;
-        connect(bar, &QScrollBar::valueChanged, this, [this, i] { spinMoved(i); });
-        const int row = i % 3;
-        const int col = (i / 3) * 4;
-        grid->addWidget(lblTieude[size_t(i)], row, col);
-        grid->addWidget(box, row, col + 1);
-        grid->addWidget(bar, row, col + 2);
+        txtMargin[size_t(i)]->installEventFilter(this);
+        connect(VSC[size_t(i)], &QScrollBar::valueChanged, this, [this, i] { spinMoved(i); });
     }
-    grid->setColumnMinimumWidth(3, 16);
-    lblTieude[6] = new QLabel(marginsPage);
-    lblTieude[6]->setObjectName(u"lblTieude_6"_s);
-    grid->addWidget(lblTieude[6], 3, 0, 1, 7);
-    grid->setRowStretch(4, 1);
-    SSTab1->addTab(marginsPage, u"Căn &lề"_s);
-
-    // Tab 1: the page header and footer.
-    auto* headerPage = new QWidget;
-    auto* hv = new QVBoxLayout(headerPage);
-    chkTieude = new QCheckBox(u"&Hiện tiêu đề trang"_s, headerPage);
-    chkTieude->setObjectName(u"chkTieude"_s);
-    txtHeader = new QLineEdit(headerPage);
-    txtHeader->setObjectName(u"txtHeader"_s);
-    txtHeader->setMaxLength(50);
-    txtFooter = new QLineEdit(headerPage);
-    txtFooter->setObjectName(u"txtFooter"_s);
-    txtFooter->setMaxLength(50);
-    hv->addWidget(chkTieude);
-    hv->addWidget(new QLabel(u"Tiêu đề trên: "_s, headerPage));
-    hv->addWidget(txtHeader);
-    hv->addWidget(new QLabel(u"Tiêu đề dưới: "_s, headerPage));
-    hv->addWidget(txtFooter);
-    hv->addStretch(1);
     connect(chkTieude, &QCheckBox::toggled, this, [this](bool on) {
         txtHeader->setEnabled(on);
         txtFooter->setEnabled(on);
     });
-    SSTab1->addTab(headerPage, u"Tiê&u đề trang"_s);
-
-    // Tab 2: printer, paper and orientation.
-    auto* printerPage = new QWidget;
-    auto* pv = new QVBoxLayout(printerPage);
-    cbPrinter = new QComboBox(printerPage);
-    cbPrinter->setObjectName(u"cbPrinter"_s);
     cbPrinter->installEventFilter(this);
-    cbPaper = new QComboBox(printerPage);
-    cbPaper->setObjectName(u"cbPaper"_s);
-    pv->addWidget(new QLabel(u"Tên máy in: "_s, printerPage));
-    pv->addWidget(cbPrinter);
-    pv->addWidget(new QLabel(u"Kiểu giấy in: "_s, printerPage));
-    pv->addWidget(cbPaper);
-    auto* orientBox = new QGroupBox(u"Hướng giấy in: "_s, printerPage);
-    auto* ov = new QHBoxLayout(orientBox);
-    auto* options = new QVBoxLayout;
-    const QString orientCaptions[2] = {u"Thẳng đứng"_s, u"Nằm ngang"_s};
-    for (int i = 0; i < 2; ++i) {
-        optOrient[size_t(i)] = new QRadioButton(orientCaptions[i], orientBox);
-        optOrient[size_t(i)]->setObjectName(u"optOrient_"_s + QString::number(i));
-        options->addWidget(optOrient[size_t(i)]);
-        Picture1[size_t(i)] = new QLabel(orientBox);
-        Picture1[size_t(i)]->setObjectName(u"Picture1_"_s + QString::number(i));
-        Picture1[size_t(i)]->setPixmap(pagePicture(i == 1));
-        Picture1[size_t(i)]->setFixedSize(68, 68);
-        Picture1[size_t(i)]->setAlignment(Qt::AlignCenter);
-        connect(optOrient[size_t(i)], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                orientationChosen();
-        });
-    }
-    options->addStretch(1);
-    ov->addLayout(options, 1);
-    ov->addWidget(Picture1[0]);
-    ov->addWidget(Picture1[1]);
-    pv->addWidget(orientBox);
-    pv->addStretch(1);
-    SSTab1->addTab(printerPage, u"&Máy in"_s);
-
     connect(cbPrinter, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             printerChosen();
@@ -242,27 +158,15 @@ void frmOptPrint::buildUi()
         if (!m_filling)
             paperChosen();
     });
-
-    const QString buttonCaptions[3] = {u"&Chấp nhận"_s, u"Đó&ng"_s, u"&Trợ giúp"_s};
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(buttonCaptions[i], this);
-        b->setObjectName(u"cmdFun_"_s + QString::number(i));
-        b->setAutoDefault(i == 0);
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdFun_Click(i); });
-        cmdFun[size_t(i)] = b;
-        buttons->addWidget(b);
+    for (int i = 0; i < 2; ++i) {
+        Picture1[size_t(i)]->setPixmap(pagePicture(i == 1));
+        connect(optOrient[size_t(i)], &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                orientationChosen();
+        });
     }
-    cmdFun[0]->setDefault(true);
-
-    VP = new ::VP(this);
-    VP->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    for (int i = 0; i < 3; ++i)
+        connect(cmdFun[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdFun_Click(i); });
 }
 
 void frmOptPrint::loadDialog()

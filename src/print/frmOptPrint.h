@@ -16,25 +16,19 @@
 // Control arrays carry their index in the objectName: txtMargin_0 to
 // txtMargin_5 (left, right, top, bottom, header, footer), VSC_0 to VSC_5,
 // lblTieude_0 to lblTieude_6 (6 is the unit label), optOrient_0 (portrait)
-// and optOrient_1, Picture1_0 and Picture1_1, cmdFun_0 to cmdFun_2.
+// and optOrient_1, Picture1_0 and Picture1_1, cmdFun_0 to cmdFun_2. The
+// dialog is laid out in frmOptPrint.ui.
 #include "print/PageSetup.h"
+#include "ui_frmOptPrint.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <array>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QTabWidget;
 class VP;
 
-class frmOptPrint : public QDialog
+class frmOptPrint : public QDialog, public Ui::frmOptPrint
 {
     Q_OBJECT
 public:
@@ -60,20 +54,15 @@ public:
     bool isLoad = false;
     Mode mode() const { return m_mode; }
 
-    // ---- Controls ------------------------------------------------------
-    QTabWidget* SSTab1 = nullptr;
+    // ---- Controls (frmOptPrint.ui) ---------------------------------------
+    // The control arrays, indexing the numbered controls of the .ui.
     std::array<QLineEdit*, 6> txtMargin{};
     std::array<QScrollBar*, 6> VSC{};
     std::array<QLabel*, 7> lblTieude{};
-    QCheckBox* chkTieude = nullptr;
-    QLineEdit* txtHeader = nullptr;
-    QLineEdit* txtFooter = nullptr;
-    QComboBox* cbPrinter = nullptr;
-    QComboBox* cbPaper = nullptr;            // item data: the paper code
     std::array<QRadioButton*, 2> optOrient{};
     std::array<QLabel*, 2> Picture1{};
     std::array<QPushButton*, 3> cmdFun{};
-    ::VP* VP = nullptr;                       // the dialog's own control, never shown
+    // VP: the dialog's own control, never shown.
 
     // The control printer, paper and orientation are read from and set on.
     ::VP* target() const;
@@ -97,7 +86,7 @@ protected:
     void reject() override;
 
 private:
-    void buildUi();
+    void wireUi();
     void loadDialog();
     void printerChosen();
     void paperChosen();

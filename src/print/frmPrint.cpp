@@ -13,16 +13,13 @@
 #include "print/frmOptPrint.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -60,85 +57,42 @@ bool isStatisticsReport(qint16 code)
 
 frmPrint::frmPrint()
 {
-    setObjectName(u"frmPrint"_s);
-    setWindowTitle(u"Print"_s);
-    buildUi();
+    setupUi(this);
+    // The page buttons and the read-out are as wide as their texts need.
+    for (QPushButton* b : {cmdTop, cmdPrev, cmdNext, cmdBottom})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"WWW"_s) + 12);
+    txtPage->setFixedWidth(txtPage->fontMetrics().horizontalAdvance(u"Tr : 000/000"_s) + 16);
+    wireUi();
     loadWindow();
 }
 
 frmPrint::~frmPrint() = default;
 
-void frmPrint::buildUi()
+void frmPrint::wireUi()
 {
-    cbZoom = new QComboBox(this);
-    cbZoom->setObjectName(u"cbZoom"_s);
-    cbZoom->setEditable(false);
-    cbZoom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-
-    const auto navButton = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(u"WWW"_s) + 12);
-        return b;
-    };
-    cmdTop = navButton(u"cmdTop"_s, u"|<"_s);
-    cmdPrev = navButton(u"cmdPrev"_s, u"<"_s);
-    txtPage = new QLineEdit(this);
-    txtPage->setObjectName(u"txtPage"_s);
-    txtPage->setEnabled(false);
-    txtPage->setAlignment(Qt::AlignCenter);
-    txtPage->setFixedWidth(txtPage->fontMetrics().horizontalAdvance(u"Tr : 000/000"_s) + 16);
-    cmdNext = navButton(u"cmdNext"_s, u">"_s);
-    cmdBottom = navButton(u"cmdBottom"_s, u">|"_s);
-
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(u"Toolbar1"_s);
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QStyle* st = style();
-    const auto addButton = [this](const QString& key, const QString& tip, const QIcon& icon) {
-        QAction* a = Toolbar1->addAction(icon, key);
-        a->setObjectName(key);
-        a->setToolTip(tip);
-        connect(a, &QAction::triggered, this, [this, key] { ToolbarButtonClick(key); });
-        return a;
-    };
-    m_scope = addButton(u"PHAMVI"_s, u"Chon pham vi bao cao chat luong thi"_s,
-                        st->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_scope->setText(u"Phạm vi"_s);
-    m_scopeSeparator = Toolbar1->addSeparator();
+    // The scope button's separator is shown and hidden with it.
+    m_scope = PHAMVI;
+    const QList<QAction*> actions = Toolbar1->actions();
+    m_scopeSeparator = actions.at(actions.indexOf(m_scope) + 1);
     m_scopeSeparator->setObjectName(u"sepPHAMVI"_s);
-    addButton(u"Print"_s, u"Print"_s, st->standardIcon(QStyle::SP_DialogSaveButton))->setText(u"In"_s);
-    addButton(u"Margin"_s, u"Dieu chinh do rong le"_s, st->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton))
-        ->setText(u"Lề"_s);
-    addButton(u"Hd"_s, u"Tieu de dau/cuoi trang"_s, st->standardIcon(QStyle::SP_FileDialogDetailedView))
-        ->setText(u"Tiêu đề"_s);
-    addButton(u"Sizes"_s, u"Kich thuoc trang in"_s, st->standardIcon(QStyle::SP_FileIcon))->setText(u"Trang in"_s);
-    addButton(u"Export"_s, u"Xuat du lieu sang Winword"_s, st->standardIcon(QStyle::SP_ArrowRight))
-        ->setText(u"Word"_s);
-    addButton(u"Exit"_s, u"Thoat"_s, QIcon())->setText(u"Thoát"_s);
-    m_scope->setVisible(false);
     m_scopeSeparator->setVisible(false);
 
-    VP = new ::VP(this);
-
-    auto* band = new QHBoxLayout;
-    band->setContentsMargins(4, 2, 4, 2);
-    band->addWidget(cbZoom);
-    band->addSpacing(8);
-    band->addWidget(cmdTop);
-    band->addWidget(cmdPrev);
-    band->addWidget(txtPage);
-    band->addWidget(cmdNext);
-    band->addWidget(cmdBottom);
-    band->addSpacing(8);
-    band->addWidget(Toolbar1, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(band);
-    layout->addWidget(VP, 1);
+    QStyle* st = style();
+    const std::pair<QAction*, QStyle::StandardPixmap> icons[] = {
+        {PHAMVI, QStyle::SP_FileDialogContentsView},
+        {Print, QStyle::SP_DialogSaveButton},
+        {Margin, QStyle::SP_ToolBarHorizontalExtensionButton},
+        {Hd, QStyle::SP_FileDialogDetailedView},
+        {Sizes, QStyle::SP_FileIcon},
+        {Export, QStyle::SP_ArrowRight},
+    };
+    for (const auto& [action, icon] : icons)
+        action->setIcon(st->standardIcon(icon));
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        connect(a, &QAction::triggered, this, [this, key = a->objectName()] { ToolbarButtonClick(key); });
+    }
 
     connect(cbZoom, &QComboBox::currentIndexChanged, this, [this] { cbZoom_Click(); });
     connect(VP, &::VP::zoomStep, this, [this] { VP_ZoomStep(); });

@@ -23,36 +23,31 @@
 // The window closes through its Exit button or when the main window closes
 // its child windows; what else closing does depends on the report code
 // (reports::closingActionFor).
+//
+// The window is laid out in frmPrint.ui.
+#include "ui_frmPrint.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QAction;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QToolBar;
-class VP;
 class VPDocument;
 
-class frmPrint : public QWidget
+class frmPrint : public QWidget, public Ui::frmPrint
 {
     Q_OBJECT
 public:
     frmPrint();
     ~frmPrint() override;
 
-    // ---- Controls ------------------------------------------------------
-    ::VP* VP = nullptr;                  // the print control reports draw into
-    QLineEdit* txtPage = nullptr;        // page read-out, written by the reports after drawing
-    QComboBox* cbZoom = nullptr;         // 25% to 200%, item data the percent
-    QPushButton* cmdTop = nullptr;
-    QPushButton* cmdPrev = nullptr;
-    QPushButton* cmdNext = nullptr;
-    QPushButton* cmdBottom = nullptr;
-    // Buttons by key: PHAMVI (scope), its separator "sepPHAMVI", Print,
-    // Margin, Hd, Sizes, Export, Exit; each action's objectName is its key.
-    QToolBar* Toolbar1 = nullptr;
+    // ---- Controls (frmPrint.ui) -----------------------------------------
+    // VP: the print control reports draw into; txtPage: the page read-out,
+    // written by the reports after drawing; cbZoom: 25% to 200%, item data
+    // the percent; cmdTop, cmdPrev, cmdNext, cmdBottom: the page buttons;
+    // Toolbar1: the buttons by key, PHAMVI (scope), its separator
+    // "sepPHAMVI", Print, Margin, Hd, Sizes, Export, Exit; each action's
+    // objectName is its key.
     QAction* button(const QString& key) const;
 
     // ---- Public routines -----------------------------------------------
@@ -87,7 +82,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildUi();
+    void wireUi();
     void loadWindow();
     void cbZoom_Click();
     void VP_ZoomStep();
