@@ -48,14 +48,18 @@ bool OpenRecordsetBatch(RecordsetPtr& rs, const QString& sql, const db::Connecti
         rs->open(connection, sql, params, db::LockType::BatchOptimistic);
         return true;
     } catch (...) {
-        const ErrorInfo error = CaptureError();
-        if (error.number == db::ErrorCode::GeneralFailure)
-            ShowMessage(ProductTitle(), AccessVersionMessage);
-        else if (showErrors)
-            ShowMessage(ProductTitle(), u"Lỗi số "_s + QString::number(error.number) + u" : "_s
-                                            + error.description + u"<ie><bo Đóng>"_s);
+        ReportBatchOpenFailure(CaptureError(), showErrors);
         return false;
     }
+}
+
+void ReportBatchOpenFailure(const ErrorInfo& error, bool showErrors)
+{
+    if (error.number == db::ErrorCode::GeneralFailure)
+        ShowMessage(ProductTitle(), AccessVersionMessage);
+    else if (showErrors)
+        ShowMessage(ProductTitle(), u"Lỗi số "_s + QString::number(error.number) + u" : "_s + error.description
+                                        + u"<ie><bo Đóng>"_s);
 }
 
 void CloseRecordset(RecordsetPtr& rs)
@@ -76,7 +80,7 @@ bool IsRecordsetEmpty(const db::Recordset* rs)
 {
     try {
         return !rs || !rs->isOpen() || (rs->bof() && rs->eof());
-    } catch (...) {
+    } catch (const db::DbException&) {
         return true;
     }
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QWidget;
+struct ErrorInfo;
 
 using RecordsetPtr = std::unique_ptr<db::Recordset>;
 
@@ -30,6 +31,9 @@ bool OpenRecordset(const QString& sql, const db::Connection& connection, Records
 // when showErrors is true.
 bool OpenRecordsetBatch(RecordsetPtr& rs, const QString& sql, const db::Connection& connection,
                         bool showErrors, const db::Params& params = {});
+// What OpenRecordsetBatch shows when a recordset cannot be opened; also for
+// the readers that report a failed read the same way.
+void ReportBatchOpenFailure(const ErrorInfo& error, bool showErrors);
 
 // Nothing for none. An open recordset has a pending edit of its current row
 // cancelled and is closed (pending batch changes are dropped); the variable

@@ -1,6 +1,7 @@
 #include "common/SmallHelpers.h"
 
 #include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 
 #include <QAbstractSpinBox>
@@ -38,18 +39,6 @@ int CountChar(const QString& text, const QString& ch)
 }
 
 namespace {
-
-// Trims blanks only, as the captions are written.
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
 
 // The number a text starts with: sign, digits, decimal point and exponent,
 // white space inside ignored; 0 when there is none. `ok` is false when the
@@ -103,7 +92,7 @@ double leadingNumber(const QString& text, bool* ok)
 
 qint16 GetTrailingNumber(const QString& text)
 {
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = TrimBlanks(text);
     const qsizetype blank = trimmed.lastIndexOf(u' ');
     if (trimmed.isEmpty() || blank < 0)
         return -1;
@@ -158,6 +147,7 @@ bool IsMonthFirstDateFormat()
         const QLocale system = QLocale::system();
         return IsMonthFirstDateFormat(system.dateFormat(QLocale::ShortFormat), system);
     } catch (...) {
+        // A provider that fails leaves the day first, the usual order here.
         return false;
     }
 }

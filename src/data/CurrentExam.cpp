@@ -1,13 +1,12 @@
 #include "data/CurrentExam.h"
 
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "data/SchoolData.h"
 
 #include <QDate>
 #include <QDateTime>
-
-#include <functional>
 
 #include <cmath>
 
@@ -22,39 +21,9 @@ constexpr int KeyLength = 14;
     throw db::DbException(13, u"Type mismatch"_s, u"Tessarin"_s);
 }
 
-// A stored value as a byte, the way a whole number, a decimal or a numeric
-// text converts (halves to even); anything else, or a number outside
-// 0..255, is an error.
-quint8 toByte(const QVariant& value)
-{
-    double number = 0;
-    bool ok = false;
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        number = value.toDouble(&ok);
-        break;
-    case QMetaType::QString:
-        number = value.toString().trimmed().toDouble(&ok);
-        break;
-    default:
-        break;
-    }
-    if (!ok || !std::isfinite(number))
-        throwTypeMismatch();
-    number = std::nearbyint(number);
-    if (number < 0 || number > 255)
-        throw db::DbException(6, u"Overflow"_s, u"Tessarin"_s);
-    return quint8(number);
-}
-
 quint8 byteOr(const QVariant& value, quint8 whenNull)
 {
-    return value.isNull() ? whenNull : toByte(value);
+    return value.isNull() ? whenNull : ToByte(value);
 }
 
 // A stored date ("YYYY-MM-DD", possibly with a time) as "dd/MM/yyyy".
@@ -72,21 +41,6 @@ QString formatExamDate(const QVariant& value)
     if (!date.isValid())
         throwTypeMismatch();
     return date.toString(u"dd/MM/yyyy"_s);
-}
-
-// "True"/"False" as stored in the settings rows, or a number (0 is false).
-bool toBoolean(const QVariant& value)
-{
-    const QString text = value.toString().trimmed();
-    if (text.compare(u"True"_s, Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(u"False"_s, Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok)
-        throwTypeMismatch();
-    return number != 0;
 }
 
 void showExamInfoError()
@@ -147,59 +101,10 @@ bool LoadCurrentExamInfo(const db::Connection& connection)
 
         CloseRecordset(rs);
         return true;
-    } catch (...) {
+    } catch (const db::DbException&) {
         CaptureError();
-        try {
-            CloseRecordset(rs);
-        } catch (...) {
-        }
+        IgnoreFailure([&] { CloseRecordset(rs); });
         showExamInfoError();
-        return false;
-    }
-}
-
-bool LoadExamSysVars()
-{
-    struct Setting
-    {
-        QString key;
-        QString inserted;                               // text of a re-inserted row
-        std::function<void(const QVariant&)> load;      // sets the mirror from sDefault
-    };
-    const Setting settings[] = {
-        {u"examDataStatus"_s, u"0"_s, [](const QVariant& v) { ExamDataStatus = byteOr(v, 0); }},
-        {u"CurrentUser"_s, u"Admin"_s,
-         [](const QVariant& v) { CurrentUser = v.isNull() ? u"Admin"_s : v.toString(); }},
-        {u"CurrentUserLevel"_s, u"0"_s, [](const QVariant& v) { CurrentUserLevel = byteOr(v, 0); }},
-        {u"dataBackup"_s, u"True"_s,
-         [](const QVariant& v) { DataBackupOnLock = v.isNull() ? true : toBoolean(v); }},
-        {u"Version"_s, u"2.0"_s,
-         [](const QVariant& v) { DataVersionText = v.isNull() ? u"2.0"_s : v.toString(); }},
-    };
-
-    RecordsetPtr rs;
-    try {
-        if (!OpenRecordset(u"SELECT exmSYSVARS.sVar, exmSYSVARS.sDefault FROM exmSYSVARS"_s, YearConnection, rs))
-            return false;
-        SetFieldOptimize(rs, u"sVar"_s);
-        for (const Setting& setting : settings) {
-            rs->setFilter(QString());
-            rs->setFilter(u"sVar = '"_s + setting.key + u"'"_s);
-            if (!rs->eof()) {
-                setting.load(rs->value(u"sDefault"_s));
-            } else {
-                YearConnection.execute(u"INSERT INTO exmSYSVARS (sVar, sEditable, sDefault) VALUES (?, ?, ?)"_s,
-                                       {setting.key, true, setting.inserted});
-            }
-        }
-        CloseRecordset(rs);
-        return true;
-    } catch (...) {
-        CaptureError();
-        try {
-            CloseRecordset(rs);
-        } catch (...) {
-        }
         return false;
     }
 }

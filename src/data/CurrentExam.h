@@ -1,7 +1,8 @@
 #pragma once
 // The working exam: the in-memory copy of its exmInfo row and the mirrors of
-// the exam-state settings rows of exmSYSVARS. Owned by the loader of the
-// school-year data; the exam dialogs update their own fields.
+// the exam-state settings rows of exmSYSVARS (loaded and kept in step by
+// data/SettingsRows.h). Owned by the loader of the school-year data; the exam
+// dialogs update their own fields.
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ struct ExamInfo
 inline ExamInfo CurrentExam;
 inline QString DataVersionText;      // exmInfo.VersionDB / exmSYSVARS Version, "2.0"
 
-// Mirrors of exmSYSVARS.
+// Mirrors of exmSYSVARS (data/SettingsRows.h).
 inline quint8 ExamDataStatus = 0;    // 0 no exam in the working tables, 1 an exam is loaded
 inline QString CurrentUser;
 inline quint8 CurrentUserLevel = 0;  // 0 administrator, 1 data entry, 2 user
@@ -48,9 +49,3 @@ inline constexpr int DataVersion = 2;    // the exam-data version this program h
 // cannot be read or a value does not convert (the fields loaded before the
 // failing one keep their new values).
 bool LoadCurrentExamInfo(const db::Connection& connection);
-
-// Loads the five mirrors of exmSYSVARS on YearConnection, reading the table
-// once; a missing row is inserted with its default text and its mirror keeps
-// its value. False, without a message of its own, when the table cannot be
-// read or a value does not convert (the keys after it are not processed).
-bool LoadExamSysVars();

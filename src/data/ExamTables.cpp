@@ -1,10 +1,12 @@
 #include "data/ExamTables.h"
 
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/PasswordHash.h"
 #include "data/SchoolData.h"
+#include "data/SettingsRows.h"
 #include "platform/db/Catalog.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -35,11 +37,6 @@ QString unknownVersionMessage()
 {
     return u"<b>Không xác định được phiên bản dữ liệu thi trong dữ liệu năm học<nb>.<br>Dữ liệu được giữ "
            u"nguyên, không được nâng cấp. Bạn hãy kiểm tra lại tệp dữ liệu<b>!<nb><bo Đó&ng><ie>"_s;
-}
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 [[noreturn]] void fail(qint32 number, const QString& description)
@@ -111,7 +108,7 @@ bool readForeignKeyList(int type, QList<ForeignKeyRow>& rows)
 const TableListRow* findTarget(const QList<TableListRow>& rows, const QString& name)
 {
     for (const TableListRow& row : rows) {
-        if (sameName(row.target, name))
+        if (SameName(row.target, name))
             return &row;
     }
     return nullptr;
@@ -135,7 +132,7 @@ db::ForeignKeyDef foreignKey(const ForeignKeyRow& row, const db::TableDef& table
         fail(db::ErrorCode::ItemNotFound,
              u"The key "_s + row.name + u" names the column "_s + row.column + u", which "_s + table.name
                  + u" does not have."_s);
-    const bool self = sameName(row.refTable, table.name);
+    const bool self = SameName(row.refTable, table.name);
     if (!self && !target.hasTable(row.refTable))
         fail(db::ErrorCode::NoSuchTable,
              u"The key "_s + row.name + u" of "_s + table.name + u" refers to the table "_s + row.refTable
@@ -155,34 +152,12 @@ db::ForeignKeyDef foreignKey(const ForeignKeyRow& row, const db::TableDef& table
     return key;
 }
 
-void insertSettingsRows(const db::Connection& connection)
-{
-    struct Row
-    {
-        QString key;
-        bool editable;
-        QString value;
-    };
-    const Row rows[] = {
-        {u"examDataStatus"_s, false, u"0"_s}, {u"CurrentUser"_s, false, u"Admin"_s},
-        {u"CurrentUserLevel"_s, false, u"0"_s}, {u"dataBackup"_s, true, u"True"_s},
-        {u"Version"_s, false, u"2.0"_s},
-    };
-    db::Statement insert(connection, u"INSERT INTO exmSYSVARS(sVar, sEditable, sDefault) VALUES(?, ?, ?)"_s);
-    for (const Row& row : rows) {
-        insert.reset();
-        insert.bindAll({row.key, row.editable, row.value});
-        insert.execute();
-    }
-}
-
 bool createTables(const QStringList& tables, const db::Connection& connection, int type)
 {
     QList<ForeignKeyRow> keys;
     QList<TableListRow> list;
     if (!readForeignKeyList(type, keys) || !readTableList(type, list))
         return false;
-    bool settingsCreated = false;
     try {
         db::Transaction transaction(connection);
         db::Catalog target(connection);
@@ -212,15 +187,14 @@ bool createTables(const QStringList& tables, const db::Connection& connection, i
             }
             def.primaryKey = source.primaryKey;
             for (const ForeignKeyRow& key : keys) {
-                if (sameName(key.table, name))
+                if (SameName(key.table, name))
                     def.foreignKeys << foreignKey(key, def, target);
             }
             target.createTable(def);   // a table that exists already fails here
 
-            if (sameName(name, u"exmSYSVARS"_s)) {
-                insertSettingsRows(connection);
-                settingsCreated = true;
-            } else if (sameName(name, u"exmUsers"_s)) {
+            if (SameName(name, u"exmSYSVARS"_s)) {
+                InsertInitialExamSettings(connection);
+            } else if (SameName(name, u"exmUsers"_s)) {
                 CopyOperatorsFromSchool(connection, SchoolDbPath);
             }
         }
@@ -228,13 +202,6 @@ bool createTables(const QStringList& tables, const db::Connection& connection, i
     } catch (const std::exception&) {
         CaptureError();
         return false;
-    }
-    if (settingsCreated) {
-        ExamDataStatus = 0;
-        CurrentUser = u"Admin"_s;
-        CurrentUserLevel = 0;
-        DataBackupOnLock = true;
-        DataVersionText = u"2.0"_s;
     }
     return true;
 }
@@ -291,7 +258,7 @@ bool addMissingColumns(const QString& tableName, const db::Connection& connectio
                 column.notNull = false;
             const ForeignKeyRow* keyRow = nullptr;
             for (const ForeignKeyRow& k : keys) {
-                if (sameName(k.table, table) && sameName(k.column, column.name)) {
+                if (SameName(k.table, table) && SameName(k.column, column.name)) {
                     keyRow = &k;
                     break;
                 }
@@ -321,12 +288,7 @@ bool upgradeToV2(const db::Connection& connection, bool* reported)
         if (!createTables({u"exmTuibaithi"_s, u"exmPhach"_s}, connection, 2))
             return false;
         // One Version row: an existing one is brought to 2.0, a missing one inserted.
-        db::Connection c(connection);
-        const int updated = c.execute(u"UPDATE exmSYSVARS SET sDefault = ? WHERE TRIM(LCASE(sVar)) = ?"_s,
-                                      {u"2.0"_s, u"version"_s});
-        if (updated == 0)
-            c.execute(u"INSERT INTO exmSYSVARS(sVar, sEditable, sDefault) VALUES(?, ?, ?)"_s,
-                      {u"Version"_s, false, u"2.0"_s});
+        WriteSetting(connection, SettingsTable::Exam, u"Version"_s, u"2.0"_s, false);
         transaction.commit();
     } catch (const std::exception&) {
         CaptureError();
@@ -420,10 +382,7 @@ int examTableVersion(const db::Connection& connection)
         if (const auto value = firstValue(connection, u"SELECT exmInfo.VersionDB FROM exmInfo"_s))
             return versionOfText(*value).value_or(DataVersionUnknown);
         // No exam in the working tables: the Version settings row decides.
-        if (const auto value = firstValue(connection,
-                                          u"SELECT exmSYSVARS.sDefault AS VersionDB FROM exmSYSVARS "
-                                          u"WHERE TRIM(LCASE(exmSYSVARS.sVar)) = ?"_s,
-                                          {u"version"_s}))
+        if (const auto value = ReadSetting(connection, SettingsTable::Exam, u"Version"_s))
             return versionOfText(*value).value_or(DataVersionUnknown);
         // Without it the tables hold no exam whose data an upgrade could lose.
         return 1;
@@ -615,11 +574,11 @@ void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString
         if (!t)
             fail(db::ErrorCode::ItemNotFound,
                  u"The column "_s + c.name + u" of mUsers is not in exmUsers."_s);
-        if (sameName(c.name, u"Password"_s))
+        if (SameName(c.name, u"Password"_s))
             password = int(from.size());
-        else if (sameName(c.name, u"Mahocsinh"_s))
+        else if (SameName(c.name, u"Mahocsinh"_s))
             pupil = int(from.size());
-        else if (sameName(c.name, u"Magiaovien"_s))
+        else if (SameName(c.name, u"Magiaovien"_s))
             teacher = int(from.size());
         from << db::Catalog::quoteIdentifier(c.name);
         into << db::Catalog::quoteIdentifier(t->name);

@@ -1,5 +1,6 @@
 #include "data/PupilCodes.h"
 
+#include "common/LegacyRuntime.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/DbError.h"
@@ -223,32 +224,16 @@ QString LowerCaseVN(const QString& tcvn3Text)
     return lowered;
 }
 
-namespace {
-
-// Blanks (spaces) removed at both ends; other white space is part of the name.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
-
 QString GetGivenName(const QString& fullName)
 {
-    const QString name = trimBlanks(fullName);
+    const QString name = TrimBlanks(fullName);
     const qsizetype cut = name.lastIndexOf(u' ');
     return cut < 0 ? name : name.mid(cut + 1);
 }
 
 QString GetFamilyMiddleName(const QString& fullName)
 {
-    const QString name = trimBlanks(fullName);
+    const QString name = TrimBlanks(fullName);
     const qsizetype cut = name.lastIndexOf(u' ');
     return cut < 0 ? QString() : name.left(cut);
 }

@@ -6,6 +6,7 @@
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
 #include "data/SchoolSettingsLoader.h"
+#include "data/SettingsRows.h"
 #include "platform/db/LockMarker.h"
 #include "platform/settings/RegistryStore.h"
 
@@ -128,7 +129,8 @@ bool OpenJetConnection(const QString& path, db::Connection& connection)
         connection = opener() ? opener()(path) : db::Connection::open(path);
         if (connection.isOpen())
             return true;
-    } catch (...) {
+    } catch (const db::DbException&) {
+        // A file that does not open gives false; the caller says so.
     }
     connection = db::Connection();
     return false;
@@ -254,31 +256,18 @@ void SaveLastWorkingDir(const QString& folder)
 
 QString GetSchoolVersion()
 {
-    RecordsetPtr rs;
-    QString version;
     try {
-        OpenRecordsetBatch(rs, u"SELECT * FROM sysVars WHERE UCASE(TRIM(sVar)) = ?"_s, SchoolConnection, false,
-                           {u"VERSION"_s});
-        if (!rs)
-            throw db::DbException(db::ErrorCode::ObjectClosed, u"The settings could not be read."_s);
-        if (!rs->eof()) {
-            const QVariant value = rs->value(u"sDefault"_s);
-            if (!value.isNull())
-                version = value.toString().trimmed();
-        }
-        CloseRecordset(rs);
-    } catch (...) {
-        const ErrorInfo error = CaptureError();
-        try {
-            CloseRecordset(rs);
-        } catch (...) {
-        }
-        ShowMessage(ProductTitle(), u"Error "_s + QString::number(error.number)
+        const std::optional<QVariant> value = ReadSetting(SchoolConnection, SettingsTable::School, u"VERSION"_s);
+        return value && !value->isNull() ? value->toString().trimmed() : QString();
+    } catch (const db::DbException&) {
+        ReportBatchOpenFailure(CaptureError(), false);
+        // This report has always named the error of reading the recordset
+        // that failed to open: "object closed".
+        ShowMessage(ProductTitle(), u"Error "_s + QString::number(db::ErrorCode::ObjectClosed)
                                         + u"Global Module - Get Version Function.<br>Lỗi trong khi lấy phiên "
                                           u"bản.<bo Đồ&ng ý><ie>"_s);
         return QString();
     }
-    return version;
 }
 
 bool ReOpenData()

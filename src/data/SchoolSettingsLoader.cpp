@@ -1,17 +1,20 @@
 #include "data/SchoolSettingsLoader.h"
 
 #include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "data/SettingsRows.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageBoxHost.h"
 
 #include <QCoreApplication>
-#include <cmath>
+#include <algorithm>
 #include <iterator>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,43 +80,11 @@ bool askProgramToClose()
     throw db::DbException(number, description, Source);
 }
 
-// Blanks removed at both ends (other white space is kept).
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString requireText(const QVariant& value)
 {
     if (value.isNull())
         fail(94, u"Invalid use of Null"_s);
     return value.toString();
-}
-
-// A setting as a small whole number: read as a number, rounded half to even,
-// 0..255.
-int toByte(const QVariant& value)
-{
-    if (value.isNull())
-        fail(94, u"Invalid use of Null"_s);
-    bool ok = false;
-    double number = 0;
-    if (value.typeId() == QMetaType::QString)
-        number = value.toString().trimmed().toDouble(&ok);
-    else
-        number = value.toDouble(&ok);
-    if (!ok || std::isnan(number))
-        fail(13, u"Type mismatch"_s);
-    const double rounded = std::nearbyint(number);
-    if (!(rounded >= 0 && rounded <= 255))
-        fail(6, u"Overflow"_s);
-    return int(rounded);
 }
 
 // The key of a letter grade: the first character of its text.
@@ -129,38 +100,38 @@ enum class Field { KeyInput, Display, Value };
 
 struct GradeKey
 {
-    const char16_t* key;          // the upper-case key
+    const char16_t* key;
     LetterGrade LetterGradeSet::*grade;
     Field field;
 };
 
 const GradeKey GradeKeys[] = {
-    {u"AKEYINPUT", &LetterGradeSet::A, Field::KeyInput},
-    {u"BKEYINPUT", &LetterGradeSet::B, Field::KeyInput},
-    {u"CKEYINPUT", &LetterGradeSet::C, Field::KeyInput},
-    {u"GKEYINPUT", &LetterGradeSet::G, Field::KeyInput},
-    {u"AMARKDISPLAY", &LetterGradeSet::A, Field::Display},
-    {u"BMARKDISPLAY", &LetterGradeSet::B, Field::Display},
-    {u"CMARKDISPLAY", &LetterGradeSet::C, Field::Display},
-    {u"GMARKDISPLAY", &LetterGradeSet::G, Field::Display},
-    {u"AMARKVALUE", &LetterGradeSet::A, Field::Value},
-    {u"BMARKVALUE", &LetterGradeSet::B, Field::Value},
-    {u"CMARKVALUE", &LetterGradeSet::C, Field::Value},
-    {u"GMARKVALUE", &LetterGradeSet::G, Field::Value},
+    {u"AKeyInput", &LetterGradeSet::A, Field::KeyInput},
+    {u"BKeyInput", &LetterGradeSet::B, Field::KeyInput},
+    {u"CKeyInput", &LetterGradeSet::C, Field::KeyInput},
+    {u"GKeyInput", &LetterGradeSet::G, Field::KeyInput},
+    {u"AMarkDisplay", &LetterGradeSet::A, Field::Display},
+    {u"BMarkDisplay", &LetterGradeSet::B, Field::Display},
+    {u"CMarkDisplay", &LetterGradeSet::C, Field::Display},
+    {u"GMarkDisplay", &LetterGradeSet::G, Field::Display},
+    {u"AMarkValue", &LetterGradeSet::A, Field::Value},
+    {u"BMarkValue", &LetterGradeSet::B, Field::Value},
+    {u"CMarkValue", &LetterGradeSet::C, Field::Value},
+    {u"GMarkValue", &LetterGradeSet::G, Field::Value},
 };
 
 // A letter-grade row: the grade's field takes the value unless it is Null.
 bool readGradeRow(const QString& key, const QVariant& value)
 {
     for (const GradeKey& g : GradeKeys) {
-        if (key != QStringView(g.key))
+        if (!SameName(key, QString::fromUtf16(g.key)))
             continue;
         if (!value.isNull()) {
             LetterGrade& grade = LetterGrades.*(g.grade);
             switch (g.field) {
             case Field::KeyInput: grade.inputKey = firstCharacter(value); break;
             case Field::Display: grade.display = value.toString(); break;
-            case Field::Value: grade.markValue = toByte(value); break;
+            case Field::Value: grade.markValue = ToByte(value); break;
             }
         }
         return true;
@@ -171,7 +142,7 @@ bool readGradeRow(const QString& key, const QVariant& value)
 int addedRowIndex(const QString& key)
 {
     for (int i = 0; i < AddedRowCount; ++i) {
-        if (key == QString::fromUtf16(AddedRows[i].key).toUpper())
+        if (SameName(key, QString::fromUtf16(AddedRows[i].key)))
             return i;
     }
     return -1;
@@ -195,10 +166,9 @@ void SetCurrentFilePath(const QString& schoolDbPath)
     const QString folder = slash < 0 ? QString() : schoolDbPath.left(slash);
     const QString fileName = slash < 0 ? QString() : schoolDbPath.mid(slash + 1);
     try {
-        const QString update = u"UPDATE sysVars SET sDefault = ? WHERE UCASE(sVar) = ?"_s;
-        SchoolConnection.execute(update, {folder, u"DATAPATH"_s});
-        SchoolConnection.execute(update, {fileName, u"SCHOOLFILENAME"_s});
-    } catch (...) {
+        UpdateSetting(SchoolConnection, SettingsTable::School, u"DATAPATH"_s, folder);
+        UpdateSetting(SchoolConnection, SettingsTable::School, u"SCHOOLFILENAME"_s, fileName);
+    } catch (const db::DbException&) {
         const ErrorInfo error = CaptureError();
         MessageBoxHost::ShowPlain(ProductTitle(),
                                   u"Loi so: "_s + QString::number(error.number) + u" - SetCurrentFilePath Procedure\n"_s
@@ -226,19 +196,18 @@ bool LoadSchoolSettings()
         const QVariant storedKey = rs->value(u"sVar"_s);
         if (storedKey.isNull())
             continue;
-        const QString key = trimBlanks(storedKey.toString()).toUpper();
+        const QString key = storedKey.toString();
         const QVariant value = rs->value(u"sDefault"_s);
 
-        if (key == u"DISPLAYFONT") {
-            fontName = trimBlanks(requireText(value));
-        } else if (key == u"DISPLAYFONTSIZE") {
-            fontSize = value.isNull() ? 10 : std::max(toByte(value), 8);
-        } else if (key == u"CHARSET") {
-            DataCharset = toByte(value);
-        } else if (key == u"SYSTEMPATH") {
+        if (SameName(key, u"DISPLAYFONT"_s)) {
+            fontName = TrimBlanks(requireText(value));
+        } else if (SameName(key, u"DISPLAYFONTSIZE"_s)) {
+            fontSize = value.isNull() ? 10 : std::max(int(ToByte(value)), 8);
+        } else if (SameName(key, u"CHARSET"_s)) {
+            DataCharset = ToByte(value);
+        } else if (SameName(key, u"SYSTEMPATH"_s)) {
             AppPath = programFolder;
-            SchoolConnection.execute(u"UPDATE sysVars SET sDefault = ? WHERE sVar = ?"_s,
-                                     {programFolder, u"SYSTEMPATH"_s});
+            UpdateSetting(SchoolConnection, SettingsTable::School, u"SYSTEMPATH"_s, programFolder);
         } else {
             readGradeRow(key, value);
         }
@@ -253,35 +222,33 @@ bool LoadSchoolSettings()
     // The rows no school row has yet, all or none.
     {
         db::Transaction transaction(SchoolConnection);
-        db::Statement insert(SchoolConnection,
-                             u"INSERT INTO sysVars (sVar, sEditable, sDefault) VALUES (?, ?, ?)"_s);
         for (int i = 0; i < AddedRowCount; ++i) {
             if (present[i])
                 continue;
             const AddedRow& row = AddedRows[i];
-            insert.reset();
-            insert.bindAll({QString::fromUtf16(row.key), -1,
-                            row.value ? QVariant(QString::fromUtf16(row.value)) : QVariant()});
-            insert.execute();
+            WriteSetting(SchoolConnection, SettingsTable::School, QString::fromUtf16(row.key),
+                         row.value ? QVariant(QString::fromUtf16(row.value)) : QVariant());
         }
         transaction.commit();
     }
 
     // The program folder as the school database now holds it.
-    if (!OpenRecordsetBatch(rs, u"SELECT sDefault FROM sysVars WHERE UCASE(sVar) = UCASE(?)"_s, SchoolConnection,
-                            true, {u"SystemPath"_s})) {
+    std::optional<QVariant> systemPath;
+    try {
+        systemPath = ReadSetting(SchoolConnection, SettingsTable::School, u"SystemPath"_s);
+    } catch (const db::DbException&) {
+        ReportBatchOpenFailure(CaptureError(), true);
         if (askProgramToClose())
             return false;
         ShowMessage(ProductTitle(), generalFailure());
         return false;
     }
-    if (IsRecordsetEmpty(rs)) {
-        CloseRecordset(rs);
+    if (!systemPath) {
         ShowMessage(ProductTitle(), u"Lỗi khi lấy đường dẫn mặc định của chương trình BRV.<ie><bo Đóng>"_s);
         ShowMessage(ProductTitle(), generalFailure());
         return false;
     }
-    AppPath = requireText(rs->value(u"sDefault"_s));
+    AppPath = requireText(*systemPath);
 
     // The school's name and province; a school whose province or district is
     // not found counts as no school.

@@ -8,6 +8,7 @@
 #include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
+#include "data/SettingsRows.h"
 #include "platform/settings/RegistryStore.h"
 
 #include <optional>
@@ -58,6 +59,7 @@ void refuseNewerData()
         RegistryStore::removeValue(OwnRegistryKey, u"LastWorkingDB"_s);
         RegistryStore::sync();
     } catch (...) {
+        // Forgetting the pointer is a courtesy: the data is refused either way.
     }
 }
 
@@ -72,8 +74,7 @@ void repairExamDataStatus()
                              .toLongLong();
     if (exams > 0)
         return;
-    ExamDataStatus = 0;
-    YearConnection.execute(u"UPDATE exmSYSVARS SET sDefault = '0' WHERE sVar = 'examDataStatus'"_s);
+    WriteSetting(YearConnection, SettingsTable::Exam, u"examDataStatus"_s, u"0"_s);
 }
 
 } // namespace

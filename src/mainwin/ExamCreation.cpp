@@ -2,6 +2,7 @@
 
 #include "data/ExamArchive.h"
 #include "data/ExamTables.h"
+#include "data/SettingsRows.h"
 #include "platform/db/DbError.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -127,10 +128,7 @@ void CreateExam(const db::Connection& yearConnection, const QString& schoolDbPat
                   schoolYear.trimmed(), int(exam.keyPhach)});
 
     // The tables now hold an exam; the settings row is added when missing.
-    const int changed = year.execute(
-        u"UPDATE exmSYSVARS SET sDefault = '1' WHERE TRIM(LCASE(sVar)) = 'examdatastatus'"_s);
-    if (changed == 0)
-        year.execute(u"INSERT INTO exmSYSVARS (sVar, sEditable, sDefault) VALUES ('examDataStatus', -1, '1')"_s);
+    WriteSetting(year, SettingsTable::Exam, u"examDataStatus"_s, u"1"_s);
 
     transaction.commit();
 }

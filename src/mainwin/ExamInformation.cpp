@@ -1,5 +1,6 @@
 #include "mainwin/ExamInformation.h"
 
+#include "data/SettingsRows.h"
 #include "platform/db/DbError.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -49,7 +50,6 @@ void SaveExamSettings(const db::Connection& yearConnection, const QString& store
         throw db::DbException(db::ErrorCode::RowNotFound, u"The exam "_s + storedCode + u" has no exmInfo row."_s,
                               u"Tessarin.SaveExamSettings"_s);
     const QString backup = backupOnLock ? u"True"_s : u"False"_s;
-    if (year.execute(u"UPDATE exmSYSVARS SET sDefault = ? WHERE TRIM(LCASE(sVar)) = 'databackup'"_s, {backup}) == 0)
-        year.execute(u"INSERT INTO exmSYSVARS (sVar, sEditable, sDefault) VALUES ('dataBackup', -1, ?)"_s, {backup});
+    WriteSetting(year, SettingsTable::Exam, u"dataBackup"_s, backup);
     transaction.commit();
 }

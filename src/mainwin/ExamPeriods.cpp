@@ -1,5 +1,6 @@
 #include "mainwin/ExamPeriods.h"
 
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/Progress.h"
 #include "common/RecordsetHelpers.h"
@@ -8,6 +9,7 @@
 #include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
+#include "data/SettingsRows.h"
 #include "data/YearData.h"
 #include "mainwin/ExamCreation.h"
 #include "mainwin/MainWindowState.h"
@@ -38,13 +40,11 @@ QStringList columnNames(const db::TableDef& table)
 }
 
 // Records in exmSYSVARS whether the working tables hold an exam ("0" or
-// "1"), adding the row when it is missing.
-void storeExamDataStatus(db::Connection& year, int status)
+// "1"), adding the row when it is missing; ExamDataStatus follows once the
+// write is committed.
+void storeExamDataStatus(const db::Connection& year, int status)
 {
-    const QString value = QString::number(status);
-    if (year.execute(u"UPDATE exmSYSVARS SET sDefault = ? WHERE sVar = 'examDataStatus'"_s, {value}) == 0)
-        year.execute(u"INSERT INTO exmSYSVARS (sVar, sEditable, sDefault) VALUES ('examDataStatus', -1, ?)"_s,
-                     {value});
+    WriteSetting(year, SettingsTable::Exam, u"examDataStatus"_s, QString::number(status));
 }
 
 QString backupGuardMessage()
@@ -249,7 +249,6 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
         CurrentExam.ExamCode.clear();
         CurrentExam.ExamName.clear();
         CurrentExam.ExamDate.clear();
-        ExamDataStatus = 0;
         CurrentExam.ExamStatus = 0;
         dataHost().setCaption(MainWindowCaption());
         dataHost().updateMenuState();
@@ -457,9 +456,7 @@ OpenArchiveOutcome OpenArchivedExam(const QString& path, bool outsideFile, const
             return OpenArchiveOutcome::NoExam;
         }
 
-        db::Connection year(YearConnection);
-        storeExamDataStatus(year, 1);
-        ExamDataStatus = 1;
+        storeExamDataStatus(YearConnection, 1);
         dataHost().setCaption(MainWindowCaption());
         return OpenArchiveOutcome::Opened;
     } catch (...) {
@@ -468,11 +465,8 @@ OpenArchiveOutcome OpenArchivedExam(const QString& path, bool outsideFile, const
         ExamDataStatus = 0;
         ShowMessage(ProductTitle(), openExamFailedMessage());
         abandonImport();
-        try {
-            db::Connection year(YearConnection);
-            storeExamDataStatus(year, 0);
-        } catch (...) {
-        }
+        // The state in memory is already "no exam"; the row follows when it can.
+        IgnoreFailure([] { storeExamDataStatus(YearConnection, 0); });
         return OpenArchiveOutcome::NoExam;
     }
 }

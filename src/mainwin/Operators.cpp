@@ -1,5 +1,6 @@
 #include "mainwin/Operators.h"
 
+#include "common/LegacyRuntime.h"
 #include "data/PasswordHash.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -22,22 +23,6 @@ QString idText(const QVariant& id)
 bool hasId(const QVariant& id)
 {
     return !idText(id).isEmpty();
-}
-
-bool isTrue(const QVariant& value)
-{
-    if (value.isNull())
-        return false;
-    bool ok = false;
-    const qlonglong n = value.toLongLong(&ok);
-    if (ok)
-        return n != 0;
-    return value.toString().trimmed().compare(u"True"_s, Qt::CaseInsensitive) == 0;
-}
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -85,7 +70,7 @@ QList<OperatorRow> LoadOperators(const db::Connection& connection, int level)
         row.userId = read.value(0);
         row.userName = read.value(1).toString();
         row.level = int(read.value(2).toLongLong());
-        row.enablePassword = isTrue(read.value(3));
+        row.enablePassword = IsTrue(read.value(3));
         const QVariant password = read.value(4);
         row.hasPassword = !password.isNull() && !password.toString().isEmpty();
         rows.append(row);
@@ -147,7 +132,7 @@ int RenumberUserIDs(const db::Connection& connection, int level)
 
 bool IsAdminName(const QString& userName)
 {
-    return userName.trimmed().toUpper() == u"ADMIN"_s;
+    return SameName(userName, u"Admin"_s);
 }
 
 Access EditAccess(int level, const QString& selectedName, const QString& currentUser)
@@ -156,7 +141,7 @@ Access EditAccess(int level, const QString& selectedName, const QString& current
         return Access::Allowed;
     if (IsAdminName(selectedName))
         return Access::Ignored;
-    if (IsAdminName(currentUser) || sameName(currentUser, selectedName))
+    if (IsAdminName(currentUser) || SameName(currentUser, selectedName))
         return Access::Allowed;
     return Access::Refused;
 }

@@ -1,6 +1,7 @@
 #include "mainwin/frmDSKythi.h"
 
 #include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
 #include "data/DataHost.h"
@@ -317,11 +318,7 @@ void frmDSKythi::showExamInfo(int row)
 
 void frmDSKythi::releaseArchive()
 {
-    try {
-        CloseRecordset(rsInfo);
-    } catch (...) {
-        rsInfo.reset();
-    }
+    IgnoreFailure([this] { CloseRecordset(rsInfo); });   // the variable is cleared either way
     if (ExamFileConnection.isOpen())
         ExamFileConnection.close();
     ExamFileConnection = db::Connection();

@@ -1,5 +1,6 @@
 #include "mainwin/frmLogin.h"
 
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "data/CurrentExam.h"
@@ -7,12 +8,15 @@
 #include "data/PasswordHash.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "data/SettingsRows.h"
 #include "mainwin/frmAbout.h"
 #include "platform/forms/Forms.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QApplication>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,17 +29,6 @@ struct Hourglass
 };
 
 const QString DatabaseErrorMessage = u"Lỗi truy xuất CSDL!<bo Đồ&ng ý><ie>"_s;
-
-// The operator's level as a byte; false when the stored value is not one.
-bool toLevel(const QVariant& value, quint8& level)
-{
-    bool ok = false;
-    const qlonglong n = value.toLongLong(&ok);
-    if (value.isNull() || !ok || n < 0 || n > 255)
-        return false;
-    level = quint8(n);
-    return true;
-}
 
 } // namespace
 
@@ -58,24 +51,18 @@ frmLogin::frmLogin(QWidget* parent)
 
 void frmLogin::loadRememberedName()
 {
-    RecordsetPtr rs;
-    if (!OpenRecordsetBatch(rs, u"SELECT sDefault FROM exmSYSVARS WHERE UCASE(sVar) = 'CURRENTUSER'"_s,
-                            YearConnection, true))
-        return;
+    std::optional<QVariant> name;
     try {
-        // A Null remembered name leaves the box empty; the dialog is still
-        // offered, so the main window's login command never fails silently.
-        if (!IsRecordsetEmpty(rs)) {
-            const QVariant name = rs->value(u"sDefault"_s);
-            if (!name.isNull()) {
-                txtUserName->setText(VietTextHelper::decode(name.toString(), DataCharset));
-                txtUserName->selectAll();
-            }
-        }
-        CloseRecordset(rs);
-    } catch (...) {
-        rs.reset();
+        name = ReadSetting(YearConnection, SettingsTable::Exam, u"CurrentUser"_s);
+    } catch (const db::DbException&) {
+        ReportBatchOpenFailure(CaptureError(), true);
         return;
+    }
+    // A Null remembered name leaves the box empty; the dialog is still
+    // offered, so the main window's login command never fails silently.
+    if (name && !name->isNull()) {
+        txtUserName->setText(VietTextHelper::decode(name->toString(), DataCharset));
+        txtUserName->selectAll();
     }
     txtUserName->setFocus();
     blLoad = true;
@@ -143,15 +130,10 @@ void frmLogin::cmdDangNhap_Click()
                 return;
             }
             storedPassword = rs->value(u"Password"_s).toString();
-            const QVariant enable = rs->value(u"EnablePassword"_s);
-            enabled = !enable.isNull() && enable.toLongLong() != 0;
-            const bool levelOk = toLevel(rs->value(u"UserLevel"_s), level);
+            enabled = IsTrue(rs->value(u"EnablePassword"_s));
+            level = ToByte(rs->value(u"UserLevel"_s));
             CloseRecordset(rs);
-            if (!levelOk) {
-                ShowMessage(ProductTitle(), DatabaseErrorMessage);
-                return;
-            }
-        } catch (...) {
+        } catch (const db::DbException&) {
             CaptureError();
             ShowMessage(ProductTitle(), DatabaseErrorMessage);
             return;
@@ -176,9 +158,8 @@ void frmLogin::cmdDangNhap_Click()
     // Remember the name for the next login first: when that fails, nothing
     // of the logged-in state has changed.
     try {
-        YearConnection.execute(u"UPDATE exmSYSVARS SET sDefault = ? WHERE UCASE(sVar) = 'CURRENTUSER'"_s,
-                               {storedName});
-    } catch (...) {
+        UpdateSetting(YearConnection, SettingsTable::Exam, u"CurrentUser"_s, storedName);
+    } catch (const db::DbException&) {
         CaptureError();
         ShowMessage(ProductTitle(), DatabaseErrorMessage);
         return;

@@ -1,6 +1,7 @@
 #include "mainwin/frmSeas.h"
 
 #include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
@@ -28,6 +29,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QToolBar>
+#include <functional>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -609,15 +611,11 @@ void frmSeas::runWindowCommand(const QString& item)
     if (c->rule && !rulesAllow(*c->rule))
         return;
 
-    const auto step = [c](const auto& work) {
-        if (!c->ignoreErrors) {
+    const auto step = [c](const std::function<void()>& work) {
+        if (c->ignoreErrors)
+            IgnoreFailure(work);
+        else
             work();
-            return;
-        }
-        try {
-            work();
-        } catch (...) {
-        }
     };
     try {
         if (c->closesChildren)
@@ -695,26 +693,22 @@ void frmSeas::showHelpContents()
 
 void frmSeas::closeEvent(QCloseEvent* event)
 {
-    try {
-        UnloadChildForms();
-    } catch (...) {
-    }
+    // Shutting down goes on past every step that fails.
+    IgnoreFailure([] { UnloadChildForms(); });
     qint16 answer = 0;
-    try {
+    IgnoreFailure([&answer] {
         answer = ShowMessage(ProductTitle(),
                              u"Có chắc chắn <b>thoát khỏi<nb> chương trình không?<by &Có><bn &Không><iq>"_s);
-    } catch (...) {
-    }
+    });
     if (answer != 6) {
         event->ignore();
         return;
     }
     for (db::Connection* connection : {&YearConnection, &SchoolConnection, &SystemConnection}) {
-        try {
+        IgnoreFailure([connection] {
             if (connection->isOpen())
                 connection->close();
-        } catch (...) {
-        }
+        });
     }
     MessageBoxHost::Release();
     ReleaseDataFont();

@@ -1,6 +1,7 @@
 #include "mainwin/frmTTKythiHienthoi.h"
 
 #include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
@@ -336,10 +337,7 @@ void frmTTKythiHienthoi::load()
         txtLoaiD->setText(QString::number(LetterGrades.G.markValue));
     } catch (...) {
         CaptureError();
-        try {
-            CloseRecordset(own);
-        } catch (...) {
-        }
+        IgnoreFailure([&own] { CloseRecordset(own); });
         ShowMessage(ProductTitle(), LoadFailedMessage);
         return;
     }

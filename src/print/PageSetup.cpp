@@ -1,15 +1,18 @@
 #include "print/PageSetup.h"
 
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "data/SettingsRows.h"
 #include "platform/print/VPDocument.h"
 #include "platform/print/VPPaper.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -73,35 +76,22 @@ QStringList PaperNames()
 
 namespace {
 
-const QString KeyQuery = u"SELECT * FROM sysVars WHERE UCASE(TRIM(sVar)) = UCASE(TRIM(?))"_s;
-const QString NumberUpdate = u"UPDATE sysVars SET sDefault = ? WHERE UCASE(TRIM(sVar)) = UCASE(TRIM(?))"_s;
-
-// One settings row read for a reader. Throws when the query cannot be run.
+// One settings row read for a reader. Throws when it cannot be read, after
+// the recordset helper's report of a general failure.
 struct Row
 {
     bool exists = false;
     QVariant value;   // sDefault; Null when the column is Null
 };
 
-Row readRow(RecordsetPtr& rs, const QString& key)
-{
-    if (!OpenRecordsetBatch(rs, KeyQuery, SchoolConnection, false, {key}))
-        throw db::DbException(LastError().number, LastError().description, LastError().source);
-    Row row;
-    if (rs->bof() && rs->eof())
-        return row;
-    rs->moveFirst();
-    row.exists = true;
-    row.value = rs->value(u"sDefault"_s);
-    return row;
-}
-
-void closeQuietly(RecordsetPtr& rs)
+Row readRow(const QString& key)
 {
     try {
-        CloseRecordset(rs);
-    } catch (...) {
-        rs.reset();
+        const std::optional<QVariant> value = ReadSetting(SchoolConnection, SettingsTable::School, key);
+        return value ? Row{true, *value} : Row{};
+    } catch (const db::DbException&) {
+        ReportBatchOpenFailure(CaptureError(), false);
+        throw;
     }
 }
 
@@ -119,44 +109,37 @@ bool numberWithin(const Row& row, double low, double high, bool lowExclusive, do
 // Runs one settings update; a failure is passed over.
 void updateRow(const QString& key, const QString& value)
 {
-    try {
-        SchoolConnection.execute(NumberUpdate, {value, key});
-    } catch (...) {
-    }
+    IgnoreFailure([&] { UpdateSetting(SchoolConnection, SettingsTable::School, key, value); });
 }
 
 } // namespace
 
 quint8 GetDefaultUnitMeasure()
 {
-    RecordsetPtr rs;
     quint8 result = 1;
     try {
-        const Row row = readRow(rs, u"UnitMeasure"_s);
+        const Row row = readRow(u"UnitMeasure"_s);
         double v = 0;
         if (numberWithin(row, 1, 4, false, &v))
             result = quint8(std::nearbyint(v));
-    } catch (...) {
+    } catch (const db::DbException&) {
         ShowMessage(ProductTitle(), u"Lỗi trong khi lấy dữ liệu đơn vị đo mặc định!<bo Đồng ý><ia>"_s);
         result = 1;
     }
-    closeQuietly(rs);
     return result;
 }
 
 bool GetDefaultPrintHeader()
 {
-    RecordsetPtr rs;
     bool result = true;
     try {
-        const Row row = readRow(rs, u"PrintHeader"_s);
+        const Row row = readRow(u"PrintHeader"_s);
         if (row.exists)
-            result = !row.value.isNull() && row.value.toString().trimmed().toUpper() == u"TRUE"_s;
-    } catch (...) {
+            result = !row.value.isNull() && SameName(row.value.toString(), u"True"_s);
+    } catch (const db::DbException&) {
         ShowMessage(ProductTitle(), u"Lỗi trong khi lấy dữ liệu tiêu đề mặc định!<bo Đồng ý><ia>"_s);
         result = true;
     }
-    closeQuietly(rs);
     return result;
 }
 
@@ -179,46 +162,42 @@ void GetDefaultMargins(const VPDocument& control)
     };
     const auto defaultOf = [&u](const Field& f) { return f.headerOrFooter ? u.headerDefault : u.marginDefault; };
 
-    RecordsetPtr rs;
     try {
         const double limit = control.PageHeight() / u.twipsPerUnit;
         for (const Field& f : fields) {
-            const Row row = readRow(rs, QString::fromUtf16(f.key));
+            const Row row = readRow(QString::fromUtf16(f.key));
             double v = 0;
             PageSetup.*f.field = numberWithin(row, 0, limit, true, &v) ? pagesetup::roundForUnit(v, u.code)
                                                                          : defaultOf(f);
         }
-    } catch (...) {
+    } catch (const db::DbException&) {
         ShowMessage(ProductTitle(), u"Lỗi trong khi lấy dữ liệu căn lề mặc định!<bo Đồng ý><ia>"_s);
         for (const Field& f : fields)
             PageSetup.*f.field = defaultOf(f);
     }
-    closeQuietly(rs);
 }
 
 void GetDefaultPaperSetup()
 {
-    RecordsetPtr rs;
     try {
         double v = 0;
-        const Row paper = readRow(rs, u"PaperType"_s);
+        const Row paper = readRow(u"PaperType"_s);
         // A value that rounds to no paper code (0.3) counts as refused too.
         if (numberWithin(paper, 0, vp::LastPaperCode, true, &v) && std::nearbyint(v) >= vp::FirstPaperCode)
             PageSetup.PaperType = quint8(std::nearbyint(v));
         else
             PageSetup.PaperType = vp::DefaultPaperCode;
 
-        const Row orientation = readRow(rs, u"Orientation"_s);
+        const Row orientation = readRow(u"Orientation"_s);
         PageSetup.Orientation = numberWithin(orientation, 1, 2, false, &v) ? quint8(std::nearbyint(v)) : 1;
 
-        const Row printer = readRow(rs, u"PrintName"_s);
+        const Row printer = readRow(u"PrintName"_s);
         PageSetup.PrintName = printer.exists && !printer.value.isNull() ? printer.value.toString() : QString();
-    } catch (...) {
+    } catch (const db::DbException&) {
         ShowMessage(ProductTitle(), u"Lỗi trong khi lấy dữ liệu máy in mặc định!<bo Đồng ý><ie>"_s);
         PageSetup.PaperType = vp::DefaultPaperCode;
         PageSetup.Orientation = 1;
     }
-    closeQuietly(rs);
 }
 
 void SavePrintSettings(const pagesetup::Choice& choice)

@@ -1,6 +1,7 @@
 #include "print/frmOptPrint.h"
 
 #include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "data/SchoolData.h"
 #include "platform/forms/Forms.h"
@@ -28,15 +29,6 @@ using namespace Qt::StringLiterals;
 std::optional<frmOptPrint::Mode> frmOptPrint::s_requested;
 
 namespace {
-
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 // An upright page bearing a large letter A; turned on its side for landscape.
 QPixmap pagePicture(bool landscape)
@@ -179,13 +171,13 @@ void frmOptPrint::loadDialog()
     }
     const bool alone = m_mode == Mode::OnItsOwn;
     if (alone) {
-        step([] { PageSetup.UnitMeasure = GetDefaultUnitMeasure(); });
-        step([] { PageSetup.PrintHeader = GetDefaultPrintHeader(); });
-        step([this] { GetDefaultMargins(*VP); });
-        step([] { GetDefaultPaperSetup(); });
+        IgnoreFailure([] { PageSetup.UnitMeasure = GetDefaultUnitMeasure(); });
+        IgnoreFailure([] { PageSetup.PrintHeader = GetDefaultPrintHeader(); });
+        IgnoreFailure([this] { GetDefaultMargins(*VP); });
+        IgnoreFailure([] { GetDefaultPaperSetup(); });
         SSTab1->setCurrentIndex(2);
     }
-    step([this] {
+    IgnoreFailure([this] {
         // The header and footer print in the data font.
         QFont f = font();
         if (!DataFont.name.isEmpty())
@@ -194,22 +186,22 @@ void frmOptPrint::loadDialog()
         txtHeader->setFont(f);
         txtFooter->setFont(f);
     });
-    step([this] {
+    IgnoreFailure([this] {
         const float values[6] = {PageSetup.LeftMargin,   PageSetup.RightMargin,  PageSetup.TopMargin,
                                  PageSetup.BottomMargin, PageSetup.HeaderMargin, PageSetup.FooterMargin};
         for (int i = 0; i < 6; ++i)
             txtMargin[size_t(i)]->setText(pagesetup::numberText(values[i]));
     });
-    step([this] {
+    IgnoreFailure([this] {
         chkTieude->setChecked(PageSetup.PrintHeader);
         txtHeader->setEnabled(PageSetup.PrintHeader);
         txtFooter->setEnabled(PageSetup.PrintHeader);
     });
-    step([this] {
+    IgnoreFailure([this] {
         txtHeader->setText(PageSetup.HeaderText);
         txtFooter->setText(PageSetup.FooterText);
     });
-    step([this] {
+    IgnoreFailure([this] {
         m_filling = true;
         cbPrinter->clear();
         const QStringList printers = target()->Printers();
@@ -221,20 +213,20 @@ void frmOptPrint::loadDialog()
         m_filling = false;
         printerChosen();
     });
-    step([this] { LoadPaperSizes(); });
-    step([this, alone] {
+    IgnoreFailure([this] { LoadPaperSizes(); });
+    IgnoreFailure([this, alone] {
         target()->setOrientation(PageSetup.Orientation == 1 ? vp::Portrait : vp::Landscape);
         if (alone)
             if (frmPrint* printWindow = Forms::find<frmPrint>())
                 Forms::unload(printWindow);
     });
-    step([this] {
+    IgnoreFailure([this] {
         const bool portrait = target()->Orientation() == vp::Portrait;
         optOrient[portrait ? 0 : 1]->setChecked(true);
         Picture1[0]->setVisible(portrait);
         Picture1[1]->setVisible(!portrait);
     });
-    step([this] {
+    IgnoreFailure([this] {
         const int maximum = spinMaximum();
         for (int i = 0; i < 6; ++i) {
             QScrollBar* bar = VSC[size_t(i)];
@@ -248,7 +240,7 @@ void frmOptPrint::loadDialog()
         }
         lblTieude[6]->setText(pagesetup::unit(PageSetup.UnitMeasure).label);
     });
-    step([this, alone] {
+    IgnoreFailure([this, alone] {
         const QString text = alone ? VP->CurrentPrinter() : target()->CurrentPrinter();
         QString shown = text;
         if (alone && !PageSetup.PrintName.isEmpty())

@@ -1,5 +1,6 @@
 #include "print/frmPrint.h"
 
+#include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "data/SchoolData.h"
 #include "platform/dialogs/CommonDialogHelper.h"
@@ -24,16 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A step of a routine whose failing steps are passed over.
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 QString statisticsCaption(qint16 code)
 {
@@ -118,15 +109,15 @@ void frmPrint::wireUi()
 void frmPrint::loadWindow()
 {
     // A failing step is passed over and the next one runs.
-    step([] { ReportLayoutPending = true; });
-    step([this] {
+    IgnoreFailure([] { ReportLayoutPending = true; });
+    IgnoreFailure([this] {
         QAction* exit = button(u"Exit"_s);
         exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
         if (CurrentReportCode == 4 || CurrentReportCode == 7 || CurrentReportCode == 24)
             exit->setToolTip(u"Dong cua so Preview"_s);
     });
-    step([this] { SavedCaption = windowTitle(); });
-    step([this] {
+    IgnoreFailure([this] { SavedCaption = windowTitle(); });
+    IgnoreFailure([this] {
         if (!ReportScopeEnabled)
             return;
         m_scope->setVisible(true);
@@ -134,17 +125,17 @@ void frmPrint::loadWindow()
         if (const QString caption = statisticsCaption(CurrentReportCode); !caption.isEmpty())
             setWindowTitle(caption);
     });
-    step([this] {
+    IgnoreFailure([this] {
         ZoomReady = false;
         bIsExport = false;
         cbZoom->clear();
         for (int i = 1; i <= 8; ++i)
             cbZoom->addItem(QString::number(i * 25) + u'%', i * 25);
     });
-    step([] { PageSetup.UnitMeasure = GetDefaultUnitMeasure(); });
-    step([] { PageSetup.PrintHeader = GetDefaultPrintHeader(); });
-    step([] { GetDefaultPaperSetup(); });
-    step([this] {
+    IgnoreFailure([] { PageSetup.UnitMeasure = GetDefaultUnitMeasure(); });
+    IgnoreFailure([] { PageSetup.PrintHeader = GetDefaultPrintHeader(); });
+    IgnoreFailure([] { GetDefaultPaperSetup(); });
+    IgnoreFailure([this] {
         // The control always has a printer (its own PDF printer stands in
         // when the system has none), so preview, redraw and export work on
         // any machine; the notice below is for a control without one.
@@ -166,17 +157,17 @@ void frmPrint::loadWindow()
             VP->setCurrentPrinter(PageSetup.PrintName);
         }
     });
-    step([this] {
+    IgnoreFailure([this] {
         VP->setOrientation(PageSetup.Orientation == 2 ? vp::Landscape : vp::Portrait);
         VP->setPaperSize(PageSetup.PaperType);
     });
-    step([this] { GetDefaultMargins(*VP); });
-    step([this] {
+    IgnoreFailure([this] { GetDefaultMargins(*VP); });
+    IgnoreFailure([this] {
         cbZoom->setCurrentIndex(2);
         VP->setZoom(75);
         ZoomReady = true;
     });
-    step([this] {
+    IgnoreFailure([this] {
         // Shown now; it is painted when the report that loaded it lets events
         // run, from the progress of its drawing (common/Progress.h).
         if (!reports::showAsChildWindow(this)) {
@@ -264,7 +255,7 @@ void frmPrint::Print_Doc()
 
 void frmPrint::Before_Print(VPDocument& control)
 {
-    step([this] {
+    IgnoreFailure([this] {
         if (isStatisticsReport(CurrentReportCode))
             return;
         m_scope->setVisible(false);
@@ -272,7 +263,7 @@ void frmPrint::Before_Print(VPDocument& control)
         ReportScopeEnabled = false;
         setWindowTitle(SavedCaption);
     });
-    step([this, &control] {
+    IgnoreFailure([this, &control] {
         if (!bIsExport)
             return;
         control.setExportFormat(vp::ExportRtf);
@@ -280,7 +271,7 @@ void frmPrint::Before_Print(VPDocument& control)
         bIsExport = false;
     });
     frmOptPrint* dlg = nullptr;
-    step([&dlg] { dlg = frmOptPrint::load(frmOptPrint::Mode::ForPrintWindow); });
+    IgnoreFailure([&dlg] { dlg = frmOptPrint::load(frmOptPrint::Mode::ForPrintWindow); });
     int paper = 0;
     bool header = false;
     if (dlg) {
@@ -288,7 +279,7 @@ void frmPrint::Before_Print(VPDocument& control)
             paper = dlg->cbPaper->currentData().toInt();
         header = dlg->chkTieude->isChecked();
     }
-    step([&] { ApplyPageSetup(control, paper, header); });
+    IgnoreFailure([&] { ApplyPageSetup(control, paper, header); });
 }
 
 void frmPrint::PrintHeaderText()
@@ -349,11 +340,11 @@ void frmPrint::closeEvent(QCloseEvent* event)
 {
     // Asked to close: the statistics choosers go first (unloading the class
     // chooser turns the report code into 0).
-    step([] { ReportScopeEnabled = false; });
-    step([] { reports::unloadRegisteredOnClose(); });
+    IgnoreFailure([] { ReportScopeEnabled = false; });
+    IgnoreFailure([] { reports::unloadRegisteredOnClose(); });
     // Then the report code as it now stands decides what else happens.
     const qint16 code = CurrentReportCode;
-    step([code] {
+    IgnoreFailure([code] {
         switch (reports::closingActionFor(code)) {
         case reports::ClosingAction::CloseAlone: break;
         case reports::ClosingAction::ShowOwnerAgain: reports::reshowOnClose(code); break;

@@ -6,6 +6,7 @@
 #include "data/CurrentExam.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
+#include "data/SettingsRows.h"
 #include "platform/db/Catalog.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 

@@ -7,6 +7,7 @@
 #include "data/DataHost.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
+#include "data/SettingsRows.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 

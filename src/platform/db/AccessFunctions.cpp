@@ -46,7 +46,8 @@
 //                        comparison ignores case for every letter (Unicode),
 //                        as Jet does; SQLite's ignores case for ASCII only.
 //
-// Conversions
+// Conversions (CINT, CLNG, CBYTE and the numbers and Booleans read from text
+// follow platform/db/Conversions.h, which the program's own code shares)
 //   VAL(s)               the number at the start of the text, as VBA reads it:
 //                        blanks anywhere are skipped, an optional sign, digits,
 //                        one ".", an exponent E/D, or &H/&O prefixes; reading
@@ -122,6 +123,8 @@
 //                        (write x * 1.0 / y).
 #include "platform/db/AccessFunctions.h"
 
+#include "platform/db/Conversions.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -170,21 +173,6 @@ void resultError(sqlite3_context* ctx, const char* message)
     sqlite3_result_error(ctx, message, -1);
 }
 
-std::optional<double> numberFromText(const QString& raw)
-{
-    const QString text = raw.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(text, &ok);
-    if (ok)
-        return d;
-    const double d2 = text.toDouble(&ok);
-    if (ok)
-        return d2;
-    return std::nullopt;
-}
-
 // A number from an argument: integers and reals as they are, text that reads
 // as a number. Blobs and other text: none.
 std::optional<double> numberOf(sqlite3_value* v)
@@ -195,7 +183,7 @@ std::optional<double> numberOf(sqlite3_value* v)
     case SQLITE_FLOAT:
         return sqlite3_value_double(v);
     case SQLITE_TEXT:
-        return numberFromText(textOf(v));
+        return NumberFromText(textOf(v));
     default:
         return std::nullopt;
     }
@@ -1074,45 +1062,49 @@ void valFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // --- conversions -------------------------------------------------------------
 
-void wholeConversion(sqlite3_context* ctx, sqlite3_value* v, double low, double high)
+void wholeConversion(sqlite3_context* ctx, sqlite3_value* v, WholeKind kind)
 {
     if (isNull(v))
         return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        const qint64 i = sqlite3_value_int64(v);
-        if (double(i) < low || double(i) > high)
-            return resultError(ctx, Overflow);
-        return sqlite3_result_int64(ctx, i);
+    WholeNumber whole;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        whole = ToWhole(qint64(sqlite3_value_int64(v)), kind);
+        break;
+    case SQLITE_FLOAT:
+        whole = ToWhole(sqlite3_value_double(v), kind);
+        break;
+    case SQLITE_TEXT:
+        whole = ToWhole(textOf(v), kind);
+        break;
+    default:
+        whole.error = ConversionError::TypeMismatch;
+        break;
     }
-    std::optional<double> d = numberOf(v);
-    if (!d && sqlite3_value_type(v) == SQLITE_TEXT) {
-        const QString t = textOf(v).trimmed();
-        if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0)
-            d = -1;
-        else if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0)
-            d = 0;
-    }
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    const double r = bankersRound(*d);
-    if (!std::isfinite(r) || r < low || r > high)
+    switch (whole.error) {
+    case ConversionError::None:
+        return sqlite3_result_int64(ctx, whole.value);
+    case ConversionError::Overflow:
         return resultError(ctx, Overflow);
-    sqlite3_result_int64(ctx, qint64(r));
+    case ConversionError::TypeMismatch:
+        break;
+    }
+    resultError(ctx, TypeMismatch);
 }
 
 void cintFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    wholeConversion(ctx, argv[0], -32768, 32767);
+    wholeConversion(ctx, argv[0], WholeKind::Integer);
 }
 
 void clngFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    wholeConversion(ctx, argv[0], -2147483648.0, 2147483647.0);
+    wholeConversion(ctx, argv[0], WholeKind::Long);
 }
 
 void cbyteFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    wholeConversion(ctx, argv[0], 0, 255);
+    wholeConversion(ctx, argv[0], WholeKind::Byte);
 }
 
 void cdblFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1143,11 +1135,8 @@ void cboolFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
-        const QString t = textOf(argv[0]).trimmed();
-        if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0)
-            return sqlite3_result_int64(ctx, -1);
-        if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0)
-            return sqlite3_result_int64(ctx, 0);
+        if (const auto boolean = BooleanFromText(textOf(argv[0])))
+            return sqlite3_result_int64(ctx, *boolean);
     }
     const auto d = numberOf(argv[0]);
     if (!d)

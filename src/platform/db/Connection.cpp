@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <map>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -106,11 +108,13 @@ struct Connection::Impl
     std::map<QString, Attached> attached;
     int savepointCounter = 0;
     int aliasCounter = 0;
+    std::vector<std::function<void()>> whenCommitted;   // waiting for the outermost commit
 
     ~Impl() { close(); }
 
     void close()
     {
+        whenCommitted.clear();
         attached.clear();
         if (db) {
             sqlite3_close_v2(db);
@@ -259,6 +263,14 @@ Connection::OpenMode Connection::mode() const
 bool Connection::inTransaction() const
 {
     return isOpen() && sqlite3_get_autocommit(m_impl->db) == 0;
+}
+
+void Connection::whenCommitted(std::function<void()> fn)
+{
+    if (inTransaction())
+        m_impl->whenCommitted.push_back(std::move(fn));
+    else
+        fn();
 }
 
 // ---------------------------------------------------------------------------
@@ -494,6 +506,7 @@ Transaction::Transaction(const Connection& connection)
 {
     if (!connection.isOpen())
         throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, u"BeginTrans"_s);
+    m_committedMark = connection.m_impl->whenCommitted.size();
     if (connection.inTransaction()) {
         m_savepoint = u"tessarin_sp"_s + QString::number(++connection.m_impl->savepointCounter);
         m_connection.execute(u"SAVEPOINT "_s + m_savepoint);
@@ -510,6 +523,8 @@ Transaction::~Transaction()
     try {
         rollback();
     } catch (...) {
+        // A destructor must not throw; SQLite rolls back what is left when the
+        // connection closes.
     }
 }
 
@@ -527,6 +542,7 @@ void Transaction::commit()
     } catch (const DbException&) {
         // A refused commit (a deferred key check, a full disk) leaves nothing half done.
         m_done = true;
+        m_connection.m_impl->whenCommitted.clear();
         if (m_connection.inTransaction()) {
             try {
                 m_connection.execute(u"ROLLBACK"_s);
@@ -536,6 +552,9 @@ void Transaction::commit()
         throw;
     }
     m_done = true;
+    const std::vector<std::function<void()>> committed = std::exchange(m_connection.m_impl->whenCommitted, {});
+    for (const std::function<void()>& fn : committed)
+        fn();
 }
 
 void Transaction::rollback()
@@ -543,6 +562,8 @@ void Transaction::rollback()
     if (m_done)
         return;
     m_done = true;
+    std::vector<std::function<void()>>& pending = m_connection.m_impl->whenCommitted;
+    pending.resize(std::min(pending.size(), m_committedMark));
     if (!m_connection.isOpen() || !m_connection.inTransaction())
         return;   // SQLite already rolled back (or the connection went away)
     if (!m_savepoint.isEmpty()) {

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QList>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,12 @@ public:
     QString attachFile(const QString& path);
 
     bool inTransaction() const;
+    // Runs fn once what is written now is committed: at once when no
+    // transaction is open, else when the outermost Transaction commits. It is
+    // dropped when that transaction, or the savepoint open when fn was given,
+    // rolls back, and when the connection closes first. fn must not throw.
+    // Keeps values held in memory in step with the rows they mirror.
+    void whenCommitted(std::function<void()> fn);
 
     sqlite3* handle() const;           // for the db layer's own classes only
     OpenMode mode() const;
@@ -131,6 +139,7 @@ public:
 private:
     Connection m_connection;
     QString m_savepoint;   // empty for the outermost transaction
+    std::size_t m_committedMark = 0;   // whenCommitted functions given before it began
     bool m_done = false;
 };
 

@@ -16,6 +16,7 @@ QString BrowseForFolder(QWidget* owner, const QString& title)
         const QString chosen = dialogs::provider()->chooseFolder(owner, title, start);
         return chosen.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(chosen));
     } catch (...) {
+        // A folder chooser that fails counts as one the user cancelled.
         return {};
     }
 }
