@@ -19,15 +19,14 @@ const QString Source = u"Tessarin"_s;
     throw db::DbException(13, u"Type mismatch"_s, Source);
 }
 
-qint64 toWhole(const QVariant& value, db::WholeKind kind)
+// The kinds of value the conversions tell apart.
+enum class Kind { Boolean, Whole, Decimal, Text, Other };
+
+Kind kindOf(const QVariant& value)
 {
-    if (value.isNull())
-        throw db::DbException(94, u"Invalid use of Null"_s, Source);
-    db::WholeNumber whole{0, db::ConversionError::TypeMismatch};
     switch (value.typeId()) {
     case QMetaType::Bool:
-        whole = db::ToWhole(qint64(value.toBool() ? -1 : 0), kind);
-        break;
+        return Kind::Boolean;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -36,18 +35,38 @@ qint64 toWhole(const QVariant& value, db::WholeKind kind)
     case QMetaType::UShort:
     case QMetaType::UChar:
     case QMetaType::SChar:
-        whole = db::ToWhole(value.toLongLong(), kind);
-        break;
+        return Kind::Whole;
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case QMetaType::ULongLong:   // may lie beyond qint64
     case QMetaType::Double:
     case QMetaType::Float:
+        return Kind::Decimal;
+    case QMetaType::QString:
+        return Kind::Text;
+    default:
+        return Kind::Other;
+    }
+}
+
+qint64 toWhole(const QVariant& value, db::WholeKind kind)
+{
+    if (value.isNull())
+        throw db::DbException(94, u"Invalid use of Null"_s, Source);
+    db::WholeNumber whole{0, db::ConversionError::TypeMismatch};
+    switch (kindOf(value)) {
+    case Kind::Boolean:
+        whole = db::ToWhole(qint64(value.toBool() ? -1 : 0), kind);
+        break;
+    case Kind::Whole:
+        whole = db::ToWhole(value.toLongLong(), kind);
+        break;
+    case Kind::Decimal:
         whole = db::ToWhole(value.toDouble(), kind);
         break;
-    case QMetaType::QString:
+    case Kind::Text:
         whole = db::ToWhole(value.toString(), kind);
         break;
-    default:
+    case Kind::Other:
         break;
     }
     if (whole.error != db::ConversionError::None)
@@ -76,24 +95,14 @@ bool IsTrue(const QVariant& value)
 {
     if (value.isNull())
         return false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    switch (kindOf(value)) {
+    case Kind::Boolean:
         return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
+    case Kind::Whole:
         return value.toLongLong() != 0;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case Kind::Decimal:
         return value.toDouble() != 0;
-    case QMetaType::QString: {
+    case Kind::Text: {
         const QString text = value.toString();
         if (const std::optional<qint64> boolean = db::BooleanFromText(text))
             return *boolean != 0;
@@ -101,7 +110,7 @@ bool IsTrue(const QVariant& value)
             return *number != 0;
         break;
     }
-    default:
+    case Kind::Other:
         break;
     }
     raise(db::ConversionError::TypeMismatch);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -227,6 +228,60 @@ TEST(Connection, TransactionsAndSavepoints)
         t.rollback();
     }
     EXPECT_EQ(count(), 4);
+}
+
+// What is written waits for the outermost commit: a value mirrored in memory
+// follows only the rows that stay.
+TEST(Connection, WhenCommittedWaitsForTheOutermostCommit)
+{
+    testsupport::TempDir dir;
+    Connection c = makeDb(dir.file(QStringLiteral("School.brx")));
+    QStringList ran;
+    const auto note = [&ran](const char* what) { return [&ran, what] { ran << QString::fromLatin1(what); }; };
+
+    c.whenCommitted(note("alone"));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("alone")});   // no transaction: at once
+
+    ran.clear();
+    {
+        db::Transaction outer(c);
+        c.whenCommitted(note("outer"));
+        {
+            db::Transaction inner(c);
+            c.whenCommitted(note("dropped with its savepoint"));
+        }
+        {
+            db::Transaction inner(c);
+            c.whenCommitted(note("released"));
+            inner.commit();
+        }
+        EXPECT_TRUE(ran.isEmpty());
+        outer.commit();
+    }
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("outer"), QStringLiteral("released")}));
+
+    ran.clear();
+    {
+        db::Transaction t(c);
+        c.whenCommitted(note("rolled back"));
+    }
+    c.whenCommitted(note("after"));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("after")});
+
+    // a commit that is refused runs nothing, nor does a later one
+    c.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    ran.clear();
+    {
+        db::Transaction t(c);
+        c.execute(QStringLiteral("INSERT INTO child (code) VALUES ('99')"));
+        c.whenCommitted(note("refused"));
+        expectError(IntegrityViolation, [&] { t.commit(); });
+    }
+    {
+        db::Transaction t(c);
+        t.commit();
+    }
+    EXPECT_TRUE(ran.isEmpty());
 }
 
 TEST(Connection, AttachBindsThePathAndChecksTheAlias)
