@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QDateTime>
 
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 

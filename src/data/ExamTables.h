@@ -19,8 +19,9 @@ const QStringList& ExamInfoVersion2Columns();
 // Creates the listed tables (trimmed names; a name without a row of the table
 // list is skipped) from their templates: columns with their kinds, sizes,
 // defaults and counters, the primary key, and the cascading foreign keys of
-// the foreign-key list. exmSYSVARS gets its five settings rows (and the shared
-// mirrors their values), exmUsers the school's operators
+// the foreign-key list. exmSYSVARS gets its five settings rows (on
+// YearConnection the shared mirrors take their values once they are
+// committed: InsertInitialExamSettings), exmUsers the school's operators
 // (CopyOperatorsFromSchool from SchoolDbPath). False when a list cannot be
 // read, a table exists already, a template or a referenced table is missing;
 // then nothing is created.

@@ -159,7 +159,7 @@ bool CompactDatabase(const QString& path)
             throw db::DbException(db::ErrorCode::GeneralFailure, u"The compacted copy cannot replace the file."_s);
         }
         return true;
-    } catch (...) {
+    } catch (const db::DbException&) {
         if (markerFound)
             return true;
         ShowMessage(ProductTitle(),

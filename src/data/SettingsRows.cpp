@@ -122,10 +122,9 @@ void WriteSetting(const db::Connection& connection, SettingsTable table, const Q
 void InsertInitialExamSettings(const db::Connection& connection)
 {
     for (const MirroredSetting& setting : MirroredSettings) {
-        const Assign mirror = mirrorOf(connection, SettingsTable::Exam, setting.key, setting.initial);
         insertRow(connection, SettingsTable::Exam, setting.key, setting.editable, setting.initial);
-        if (mirror)
-            db::Connection(connection).whenCommitted(mirror);
+        if (connection == YearConnection)
+            db::Connection(connection).whenCommitted(setting.mirror(setting.initial));
     }
 }
 

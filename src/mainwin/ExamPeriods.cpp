@@ -126,7 +126,7 @@ bool ArchiveMatchesWorkingTables(const db::Connection& yearConnection, const QSt
         }
         archive.close();
         return whole;
-    } catch (...) {
+    } catch (const db::DbException&) {
         CaptureError();
         return false;
     }
@@ -337,7 +337,7 @@ ExternalArchiveCheck CheckExternalArchive(const QString& path, const QString& sc
             }
             CloseRecordset(rs);
         }
-    } catch (...) {
+    } catch (const db::DbException&) {
         CaptureError();
         result = ExternalArchiveCheck::Unreadable;
     }
@@ -378,7 +378,7 @@ bool ArchiveBringsOperators(const QString& path)
         }
         file.close();
         return operators;
-    } catch (...) {
+    } catch (const db::DbException&) {
         CaptureError();
         return true;
     }
