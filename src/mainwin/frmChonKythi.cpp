@@ -229,6 +229,7 @@ void frmChonKythi::cmdSelectFile_Click()
         if (info.knowsSchoolYear)
             showDateAndNotes(info.examDate, info.objective);
     } catch (...) {
+        // Choosing a file ends where it failed, without a message of its own.
         CaptureError();
     }
 }

@@ -310,6 +310,7 @@ void frmDSKythi::showExamInfo(int row)
             Forms::unload(info);
         }
     } catch (...) {
+        // The detail window reports its own errors; the list stays as it is.
         CaptureError();
     }
     ViewOtherExam = false;
