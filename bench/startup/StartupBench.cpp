@@ -68,7 +68,7 @@ struct School
         YearConnection = db::Connection::open(YearDbPath);
         if (!CreateTablesFromTemplate(ExamTables(), YearConnection, 2))
             return;
-        NewExam exam;
+        ExamSettings exam;
         exam.code = u"HK1"_s;
         exam.name = u"Kiểm tra học kỳ I"_s;
         exam.date = QDate(2026, 12, 15);

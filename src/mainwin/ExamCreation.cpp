@@ -38,7 +38,7 @@ QString ExamInWorkingTables(const db::Connection& yearConnection)
     return code.isNull() ? QString() : code.toString().trimmed();
 }
 
-ExamCreationCheck CheckNewExam(const db::Connection& yearConnection, const NewExam& exam, int charset,
+ExamCreationCheck CheckNewExam(const db::Connection& yearConnection, const ExamSettings& exam, int charset,
                                QString* heldExam)
 {
     const QString held = ExamInWorkingTables(yearConnection);
@@ -90,7 +90,7 @@ QString ExamCreationMessage(ExamCreationCheck check, const QString& heldExam)
 }
 
 void CreateExam(const db::Connection& yearConnection, const QString& schoolDbPath, const QString& schoolYear,
-                const QString& dataVersionText, const NewExam& exam, int charset)
+                const QString& dataVersionText, const ExamSettings& exam, int charset)
 {
     db::Connection year(yearConnection);
     db::Transaction transaction(year);
@@ -123,8 +123,8 @@ void CreateExam(const db::Connection& yearConnection, const QString& schoolDbPat
                  u"RoundMark, DecimalMark, MarkInputType, VersionDB, Nienkhoa, KeyPhach, KeyPhachNumber, "
                  u"KeyPhachPassword2, KeyPhachPassword3, KeyPhachPassword4, KeyPhachPassword5, ExamStatus) "
                  u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, NULL, NULL, NULL, NULL, 1)"_s,
-                 {code, exam.date, name, objective, int(exam.examDataType), prefix, int(exam.roundMark),
-                  int(exam.decimalMark), int(exam.markInputType), dataVersionText.trimmed().isEmpty() ? u"2.0"_s : dataVersionText.trimmed(),
+                 {code, exam.date, name, objective, int(exam.examDataType), prefix, SettingValue(exam.roundMark),
+                  SettingValue(exam.decimalMark), int(exam.markInputType), dataVersionText.trimmed().isEmpty() ? u"2.0"_s : dataVersionText.trimmed(),
                   schoolYear.trimmed(), int(exam.keyPhach)});
 
     // The tables now hold an exam; the settings row is added when missing.

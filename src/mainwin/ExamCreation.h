@@ -8,26 +8,13 @@
 // then the exam's rows go into exmList and exmInfo and exmSYSVARS records
 // that an exam is loaded. A failure leaves the database as it was.
 //
-// Texts in NewExam are as typed (Unicode); they are trimmed, checked, and
-// written in the school's data character set.
+// The exam is given as ExamSettings (ExamSettings.h); creation writes its
+// code, name, date, objective, data type, prefix, rounding, mark input and
+// anonymisation, and leaves the other columns to the table's defaults.
+#include "mainwin/ExamSettings.h"
 #include "platform/db/Connection.h"
 
-#include <QDate>
 #include <QString>
-
-struct NewExam
-{
-    QString code;              // at most 8 characters, see IsValidExamCode
-    QString name;              // at most 50 characters
-    QDate date;
-    QString objective;         // at most 255 characters; blank is stored as Null
-    quint8 examDataType = 0;   // 0 pupils of the school, 1 candidates entered for the exam
-    QString prefix;            // candidate-number prefix, up to 3 letters or digits; blank is Null
-    quint8 roundMark = 3;      // 1, 2, 3 or 10
-    quint8 decimalMark = 2;    // 0..9
-    quint8 markInputType = 1;  // 1 by candidate number, 2 by name, 3 by anonymisation code
-    quint8 keyPhach = 0;       // 1 paper bags and anonymisation codes
-};
 
 enum class ExamCreationCheck {
     Ok,
@@ -54,7 +41,7 @@ QString ExamInWorkingTables(const db::Connection& yearConnection);
 // Whether the exam may be created; `heldExam` receives the code of the exam
 // already in the working tables (ExamInTables). Reads only; throws
 // db::DbException when the tables cannot be read.
-ExamCreationCheck CheckNewExam(const db::Connection& yearConnection, const NewExam& exam, int charset,
+ExamCreationCheck CheckNewExam(const db::Connection& yearConnection, const ExamSettings& exam, int charset,
                                QString* heldExam = nullptr);
 
 // The refusal message of a check result (empty for Ok).
@@ -64,4 +51,4 @@ QString ExamCreationMessage(ExamCreationCheck check, const QString& heldExam = Q
 // throws db::DbException (NotAllowed) when CheckNewExam() refuses the exam;
 // throws the database's error when a write fails; nothing is written then.
 void CreateExam(const db::Connection& yearConnection, const QString& schoolDbPath, const QString& schoolYear,
-                const QString& dataVersionText, const NewExam& exam, int charset);
+                const QString& dataVersionText, const ExamSettings& exam, int charset);

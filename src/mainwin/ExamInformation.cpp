@@ -16,20 +16,6 @@ QVariant storedOrNull(const QString& typed, int charset)
 
 } // namespace
 
-int RoundingChoiceOf(const QVariant& roundMark)
-{
-    if (roundMark.isNull())
-        return -1;
-    bool ok = false;
-    const int value = roundMark.toInt(&ok);
-    if (!ok)
-        return -1;
-    for (int i = 0; i < int(std::size(ExamRoundingChoices)); ++i)
-        if (ExamRoundingChoices[i].roundMark == value)
-            return i;
-    return -1;
-}
-
 void SaveExamSettings(const db::Connection& yearConnection, const QString& storedCode, const ExamSettings& settings,
                       bool backupOnLock, int charset)
 {
@@ -42,10 +28,12 @@ void SaveExamSettings(const db::Connection& yearConnection, const QString& store
     year.execute(u"UPDATE exmList SET ExamDate = ?, ExamName = ?, Notes = ? WHERE ExamCode = ?"_s,
                  {settings.date, name, objective, storedCode});
     const int changed = year.execute(
-        u"UPDATE exmInfo SET ExamDate = ?, ExamName = ?, ExamObjective = ?, SBDPrefix = ?, RoundMark = ?, "
-        u"DecimalMark = ?, MarkInputType = ?, SLHSPT = ?, ScoringType = ?, KeyPhach = ? WHERE ExamCode = ?"_s,
-        {settings.date, name, objective, prefix, settings.roundMark, settings.decimalMark, settings.markInputType,
-         settings.pupilsPerRoom, settings.scoringType, int(settings.keyPhach), storedCode});
+        u"UPDATE exmInfo SET ExamDate = ?, ExamName = ?, ExamObjective = ?, SBDPrefix = ?, "
+        u"RoundMark = COALESCE(?, RoundMark), DecimalMark = COALESCE(?, DecimalMark), MarkInputType = ?, "
+        u"SLHSPT = ?, ScoringType = COALESCE(?, ScoringType), KeyPhach = ? WHERE ExamCode = ?"_s,
+        {settings.date, name, objective, prefix, SettingValue(settings.roundMark), SettingValue(settings.decimalMark),
+         int(settings.markInputType), settings.pupilsPerRoom, SettingValue(settings.scoringType),
+         int(settings.keyPhach), storedCode});
     if (changed == 0)
         throw db::DbException(db::ErrorCode::RowNotFound, u"The exam "_s + storedCode + u" has no exmInfo row."_s,
                               u"Tessarin.SaveExamSettings"_s);

@@ -5,8 +5,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "mainwin/ExamInformation.h"
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,13 +14,12 @@
 
 using namespace Qt::StringLiterals;
 
-template <typename Value>
-void ExamOptionControls<Value>::cboKieuLamtronDiem_Click(int index)
+void ExamOptionControls::cboKieuLamtronDiem_Click(int index)
 {
     if (index < 0 || index >= int(std::size(ExamRoundingChoices)))
         return;
-    RoundMark = Value(int(ExamRoundingChoices[index].roundMark));
-    DecimalMark = Value(int(ExamRoundingChoices[index].decimalMark));
+    values.roundMark = ExamRoundingChoices[index].roundMark;
+    values.decimalMark = ExamRoundingChoices[index].decimalMark;
     const bool digits = index == NoRoundingChoice;
     lblSoChusoTP->setVisible(digits);
     txtSoChusoTP->setVisible(digits);
@@ -30,30 +27,25 @@ void ExamOptionControls<Value>::cboKieuLamtronDiem_Click(int index)
         txtSoChusoTP->setText(u"1"_s);
 }
 
-template <typename Value>
-void ExamOptionControls<Value>::optKhongPhach_Click()
+void ExamOptionControls::optKhongPhach_Click()
 {
-    KeyPhach = 0;
+    values.keyPhach = 0;
     optPhachTuibaithi->setEnabled(false);
     optSBDPhongthi->setEnabled(true);
     optHotenPhongthi->setEnabled(true);
     optSBDPhongthi->setChecked(true);
-    MarkInputType = Value(1);
+    values.markInputType = 1;
 }
 
-template <typename Value>
-void ExamOptionControls<Value>::optDanhPhach_Click()
+void ExamOptionControls::optDanhPhach_Click()
 {
-    KeyPhach = 1;
+    values.keyPhach = 1;
     optPhachTuibaithi->setEnabled(true);
     optPhachTuibaithi->setChecked(true);
-    MarkInputType = Value(3);
+    values.markInputType = 3;
     optSBDPhongthi->setEnabled(false);
     optHotenPhongthi->setEnabled(false);
 }
-
-template class ExamOptionControls<quint8>;
-template class ExamOptionControls<QVariant>;
 
 namespace {
 

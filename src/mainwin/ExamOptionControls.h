@@ -2,11 +2,9 @@
 // The exam-system controls that the new-exam dialog and the exam-information
 // dialog share: the rounding list with its decimals box, and the
 // anonymisation options with the mark-input options they rule. A dialog owns
-// one, binds it to its working values (quint8 in the new-exam dialog, QVariant
-// in the exam-information dialog), points it at its controls once they are
-// built, and forwards its handlers to it.
-#include <QVariant>
-#include <QtGlobal>
+// one, binds it to its working ExamSettings, points it at its controls once
+// they are built, and forwards its handlers to it.
+#include "mainwin/ExamSettings.h"
 
 #include <QString>
 
@@ -18,14 +16,10 @@ class QLineEdit;
 class QRadioButton;
 class QWidget;
 
-template <typename Value>
 class ExamOptionControls
 {
 public:
-    ExamOptionControls(Value& roundMark, Value& decimalMark, quint8& keyPhach, Value& markInputType)
-        : RoundMark(roundMark), DecimalMark(decimalMark), KeyPhach(keyPhach), MarkInputType(markInputType)
-    {
-    }
+    explicit ExamOptionControls(ExamSettings& values) : values(values) {}
 
     QComboBox* cboKieuLamtronDiem = nullptr;
     QLabel* lblSoChusoTP = nullptr;
@@ -34,11 +28,8 @@ public:
     QRadioButton* optSBDPhongthi = nullptr;
     QRadioButton* optHotenPhongthi = nullptr;
 
-    // The working values the controls set (the owning dialog's members).
-    Value& RoundMark;
-    Value& DecimalMark;
-    quint8& KeyPhach;
-    Value& MarkInputType;
+    // The working values the controls set (the owning dialog's member).
+    ExamSettings& values;
 
     // Rounding item `index` chosen: its rounding and decimals, and the
     // decimals box shown (holding 1) only for no rounding. An index outside
@@ -49,9 +40,6 @@ public:
     // Anonymisation: marks are entered by code/bag only.
     void optDanhPhach_Click();
 };
-
-extern template class ExamOptionControls<quint8>;
-extern template class ExamOptionControls<QVariant>;
 
 // The anonymisation group (no codes / bags and codes) and the mark-input group
 // (by candidate number, by name, by code/bag; button ids 1 to 3) that both

@@ -7,7 +7,6 @@
 #include "data/DataHost.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
-#include "mainwin/ExamInformation.h"
 #include "mainwin/MainWindowState.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
@@ -140,7 +139,7 @@ void frmKhoitaoKythiMoi::buildWindow()
     auto* dataTypes = new QButtonGroup(this);
     dataTypes->addButton(optDLHocsinhBRV, 0);
     dataTypes->addButton(optDLHocsinhNhapmoi, 1);
-    connect(dataTypes, &QButtonGroup::idClicked, this, [this](int id) { ExamDataType = quint8(id); });
+    connect(dataTypes, &QButtonGroup::idClicked, this, [this](int id) { working.examDataType = quint8(id); });
 
     lblKyhieuDauSBD = label(system, u"lblKyhieuDauSBD"_s, u"Ký hiệu đầu SBD :"_s);
     txtKyhieuDauSBD = new QLineEdit(system);
@@ -172,7 +171,7 @@ void frmKhoitaoKythiMoi::buildWindow()
     optPhachTuibaithi = groups.optPhachTuibaithi;
     connect(optKhongPhach, &QRadioButton::clicked, this, &frmKhoitaoKythiMoi::optKhongPhach_Click);
     connect(optDanhPhach, &QRadioButton::clicked, this, &frmKhoitaoKythiMoi::optDanhPhach_Click);
-    connect(groups.markTypes, &QButtonGroup::idClicked, this, [this](int id) { MarkInputType = quint8(id); });
+    connect(groups.markTypes, &QButtonGroup::idClicked, this, [this](int id) { working.markInputType = quint8(id); });
 
     cmdTrogiup = new QPushButton(u"&Trợ giúp"_s, this);
     cmdTrogiup->setObjectName(u"cmdTrogiup"_s);
@@ -260,9 +259,9 @@ void frmKhoitaoKythiMoi::load()
         cboKieuLamtronDiem->setCurrentIndex(2);
         cboKieuLamtronDiem_Click(2);
         optDLHocsinhBRV->setChecked(true);
-        ExamDataType = 0;
+        working.examDataType = 0;
         optSBDPhongthi->setChecked(true);
-        MarkInputType = 1;
+        working.markInputType = 1;
         dtpNgayBatdau->setDisplayFormat(u"dd/MM/yyyy"_s);
         dtpNgayBatdau->setDate(QDate::currentDate());
         optKhongPhach->setChecked(true);
@@ -291,22 +290,17 @@ void frmKhoitaoKythiMoi::optDanhPhach_Click()
     options.optDanhPhach_Click();
 }
 
-NewExam frmKhoitaoKythiMoi::Input() const
+ExamSettings frmKhoitaoKythiMoi::Input() const
 {
-    NewExam e;
+    ExamSettings e = working;
     e.code = txtMaKythi->text();
     e.name = txtTenKythi->text();
     e.date = dtpNgayBatdau->date();
     e.objective = txtMucdichDoituong->toPlainText();
-    e.examDataType = ExamDataType;
     e.prefix = txtKyhieuDauSBD->text();
-    e.roundMark = RoundMark;
-    e.decimalMark = DecimalMark;
     // The decimals box, while shown, gives the number of decimals (a blank box 0).
     if (!txtSoChusoTP->isHidden())
         e.decimalMark = quint8(txtSoChusoTP->text().trimmed().toInt());
-    e.markInputType = MarkInputType;
-    e.keyPhach = KeyPhach;
     return e;
 }
 
@@ -320,7 +314,7 @@ void frmKhoitaoKythiMoi::done(int result)
 void frmKhoitaoKythiMoi::cmdChapnhan_Click()
 {
     BusyPointer busy;
-    const NewExam exam = Input();
+    const ExamSettings exam = Input();
 
     QString heldExam;
     ExamCreationCheck check = ExamCreationCheck::Ok;

@@ -30,13 +30,6 @@ public:
 
     bool isLoaded = false;
 
-    // The choices the option buttons and the rounding list set.
-    quint8 ExamDataType = 0;
-    quint8 RoundMark = 3;
-    quint8 DecimalMark = 2;
-    quint8 MarkInputType = 1;
-    quint8 KeyPhach = 0;
-
     QLabel* lblMaKythi = nullptr;
     QLineEdit* txtMaKythi = nullptr;
     QLabel* lblNgayBatdau = nullptr;
@@ -71,7 +64,7 @@ public:
     void cmdChapnhan_Click();
 
     // What the dialog holds now, as CreateExam takes it.
-    NewExam Input() const;
+    ExamSettings Input() const;
 
     void done(int result) override;
 
@@ -82,5 +75,7 @@ private:
     void optKhongPhach_Click();
     void optDanhPhach_Click();
 
-    ExamOptionControls<quint8> options{RoundMark, DecimalMark, KeyPhach, MarkInputType};
+    // The choices the option buttons and the rounding list set.
+    ExamSettings working;
+    ExamOptionControls options{working};
 };

@@ -90,14 +90,16 @@ QString shown(const QVariant& stored)
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
 }
 
-// A stored whole number, or -1 when it is Null or no number.
-int storedNumber(const QVariant& stored)
+// A stored byte; not set when it is Null or does not convert to a byte.
+std::optional<quint8> storedByte(const QVariant& stored)
 {
     if (stored.isNull())
-        return -1;
-    bool ok = false;
-    const int value = stored.toInt(&ok);
-    return ok ? value : -1;
+        return std::nullopt;
+    try {
+        return ToByte(stored);
+    } catch (const db::DbException&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -193,7 +195,7 @@ void frmTTKythiHienthoi::buildWindow()
     auto* scoring = new QButtonGroup(this);
     scoring->addButton(optCongCacmonTinhdiem, 0);
     scoring->addButton(optCongcaCacmonXeploai, 1);
-    connect(scoring, &QButtonGroup::idClicked, this, [this](int id) { ScoringType = id; });
+    connect(scoring, &QButtonGroup::idClicked, this, [this](int id) { working.scoringType = quint8(id); });
 
     lblLoaiA = label(system, u"lblLoaiA"_s, u"Loại A :"_s);
     txtLoaiA = textBox(system, u"txtLoaiA"_s, 0);
@@ -226,7 +228,7 @@ void frmTTKythiHienthoi::buildWindow()
     optPhachTuibaithi = groups.optPhachTuibaithi;
     connect(optKhongPhach, &QRadioButton::clicked, this, &frmTTKythiHienthoi::optKhongPhach_Click);
     connect(optDanhPhach, &QRadioButton::clicked, this, &frmTTKythiHienthoi::optDanhPhach_Click);
-    connect(groups.markTypes, &QButtonGroup::idClicked, this, [this](int id) { MarkInputType = id; });
+    connect(groups.markTypes, &QButtonGroup::idClicked, this, [this](int id) { working.markInputType = quint8(id); });
 
     chkBackupKhiKhoasothi = new QCheckBox(u"Backup dữ liệu khi khóa sổ kỳ thi"_s, system);
     chkBackupKhiKhoasothi->setObjectName(u"chkBackupKhiKhoasothi"_s);
@@ -357,9 +359,9 @@ void frmTTKythiHienthoi::fill(const db::Recordset& row)
 
     // Rounding: a known RoundMark selects its item as a click does; any other
     // value selects nothing and is kept as stored.
-    RoundMark = row.value(u"RoundMark"_s);
-    DecimalMark = row.value(u"DecimalMark"_s);
-    const int rounding = RoundingChoiceOf(RoundMark);
+    working.roundMark = storedByte(row.value(u"RoundMark"_s));
+    working.decimalMark = storedByte(row.value(u"DecimalMark"_s));
+    const int rounding = RoundingChoiceOf(working.roundMark);
     cboKieuLamtronDiem->setCurrentIndex(rounding);
     if (rounding < 0) {
         lblSoChusoTP->setVisible(false);
@@ -372,17 +374,16 @@ void frmTTKythiHienthoi::fill(const db::Recordset& row)
         }
     }
 
-    ScoringType = row.value(u"ScoringType"_s);
-    const int scoring = ScoringType.isNull() ? 0 : storedNumber(ScoringType);
-    if (scoring == 0) {
+    // Scoring: Null counts as 0; a value no option stands for is kept.
+    const QVariant scoring = row.value(u"ScoringType"_s);
+    working.scoringType = scoring.isNull() ? std::optional<quint8>(0) : storedByte(scoring);
+    if (working.scoringType == 0)
         optCongCacmonTinhdiem->setChecked(true);
-        ScoringType = 0;
-    } else if (scoring == 1) {
+    else if (working.scoringType == 1)
         optCongcaCacmonXeploai->setChecked(true);
-    }
 
     const QVariant keyPhach = row.value(u"KeyPhach"_s);
-    if (keyPhach.isNull() || storedNumber(keyPhach) == 0) {
+    if (keyPhach.isNull() || storedByte(keyPhach) == 0) {
         optKhongPhach->setChecked(true);
         optKhongPhach_Click();
     } else {
@@ -392,11 +393,11 @@ void frmTTKythiHienthoi::fill(const db::Recordset& row)
 
     // The stored mark-input mode wins over the option rules, even when they
     // have just disabled its option.
-    const int markInput = storedNumber(row.value(u"MarkInputType"_s));
+    const std::optional<quint8> markInput = storedByte(row.value(u"MarkInputType"_s));
     if (markInput >= 1 && markInput <= 3) {
         QRadioButton* modes[] = {optSBDPhongthi, optHotenPhongthi, optPhachTuibaithi};
-        modes[markInput - 1]->setChecked(true);
-        MarkInputType = markInput;
+        modes[*markInput - 1]->setChecked(true);
+        working.markInputType = *markInput;
     }
 
     chkBackupKhiKhoasothi->setChecked(DataBackupOnLock);
@@ -419,20 +420,15 @@ void frmTTKythiHienthoi::optDanhPhach_Click()
 
 ExamSettings frmTTKythiHienthoi::Settings() const
 {
-    ExamSettings s;
+    ExamSettings s = working;
     s.name = txtTenKythi->text();
     s.date = dtpNgayBatdau->date();
     s.objective = txtMucdichDoituong->toPlainText();
     s.pupilsPerRoom = txtSoluongHSPT->text().trimmed().toInt();
     s.prefix = txtKyhieuDauSBD->text();
-    s.roundMark = RoundMark;
-    s.decimalMark = DecimalMark;
     // The decimals box, while shown, gives the number of decimals (a blank box 0).
     if (!txtSoChusoTP->isHidden())
-        s.decimalMark = txtSoChusoTP->text().trimmed().toInt();
-    s.scoringType = ScoringType;
-    s.markInputType = MarkInputType;
-    s.keyPhach = KeyPhach;
+        s.decimalMark = quint8(txtSoChusoTP->text().trimmed().toInt());
     return s;
 }
 
@@ -454,7 +450,7 @@ void frmTTKythiHienthoi::cmdChapnhan_Click()
     }
     const ExamSettings settings = Settings();
     if (!txtSoChusoTP->isHidden())
-        DecimalMark = settings.decimalMark;
+        working.decimalMark = settings.decimalMark;
     const bool backupOnLock = chkBackupKhiKhoasothi->isChecked();
     try {
         SaveExamSettings(YearConnection, CurrentExam.ExamCode, settings, backupOnLock, DataCharset);

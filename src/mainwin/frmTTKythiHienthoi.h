@@ -14,7 +14,6 @@
 #include "mainwin/ExamOptionControls.h"
 
 #include <QDialog>
-#include <QVariant>
 
 class QComboBox;
 class QDateEdit;
@@ -38,15 +37,6 @@ public:
     explicit frmTTKythiHienthoi(QWidget* parent = nullptr);
 
     bool isLoaded = false;
-
-    // The working values the controls set, read on acceptance. Values the
-    // controls do not know (a RoundMark or ScoringType no item stands for)
-    // stay as they were loaded until a control is chosen.
-    QVariant RoundMark;
-    QVariant DecimalMark;
-    QVariant ScoringType;
-    QVariant MarkInputType;
-    quint8 KeyPhach = 0;
 
     QGroupBox* fraThongtinChung = nullptr;
     QLabel* lblTenKythi = nullptr;
@@ -104,5 +94,9 @@ private:
     void load();
     void fill(const db::Recordset& row);
 
-    ExamOptionControls<QVariant> options{RoundMark, DecimalMark, KeyPhach, MarkInputType};
+    // The working values the controls set, read on acceptance. Values the
+    // controls do not know (a RoundMark or ScoringType no item stands for)
+    // stay as they were loaded until a control is chosen.
+    ExamSettings working;
+    ExamOptionControls options{working};
 };

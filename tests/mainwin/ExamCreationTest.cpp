@@ -245,7 +245,7 @@ TEST_F(ExamCreationTest, AnExamInTheWorkingTablesStaysWhole)
     EXPECT_TRUE(operatorKept());
 
     // The rule refuses the same way when called without the dialog.
-    NewExam exam;
+    ExamSettings exam;
     exam.code = u"KT02"_s;
     exam.name = u"Moi"_s;
     exam.date = QDate(2026, 12, 1);

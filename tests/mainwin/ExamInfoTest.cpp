@@ -142,6 +142,37 @@ TEST_F(ExamInfoTest, AcceptingSavesTheSettingsAndReloadsTheExam)
     EXPECT_GT(host.menuUpdates, menus);
 }
 
+TEST_F(ExamInfoTest, SettingsNoControlStandsForAreSavedAsStored)
+{
+    struct Case
+    {
+        const char* name;
+        QString stored;
+        QString expected;   // RoundMark|DecimalMark|ScoringType after accepting unchanged
+    };
+    const Case cases[] = {
+        {"rounding and decimals unset", u"RoundMark = NULL, DecimalMark = NULL"_s, u"<null>|<null>|0"_s},
+        {"unknown rounding", u"RoundMark = 7, DecimalMark = 4"_s, u"7|4|0"_s},
+        {"rounding no byte", u"RoundMark = 300, DecimalMark = 'x'"_s, u"300|x|0"_s},
+        {"scoring unset counts as 0", u"ScoringType = NULL"_s, u"3|2|0"_s},
+        {"unknown scoring", u"ScoringType = 5"_s, u"3|2|5"_s},
+    };
+    ScriptedMessageScope messages(failOnMessage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setInfo(u"RoundMark = 3, DecimalMark = 2, ScoringType = 0"_s);
+        setInfo(c.stored);
+        frmTTKythiHienthoi* dlg = loadDialog();
+        dlg->cmdChapnhan_Click();
+        EXPECT_FALSE(Forms::isLoaded(dlg));
+        Forms::deleteUnloaded();
+        EXPECT_EQ(info(u"COALESCE(RoundMark, '<null>') || '|' || COALESCE(DecimalMark, '<null>') || '|' || "
+                       u"COALESCE(ScoringType, '<null>')"_s)
+                      .toString(),
+                  c.expected);
+    }
+}
+
 TEST_F(ExamInfoTest, TextsAreStoredAndShownInTheDataCharacterSet)
 {
     DataCharset = 1;   // TCVN3

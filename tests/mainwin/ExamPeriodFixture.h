@@ -60,7 +60,7 @@ protected:
     void createExam(const QString& code, const QString& name = QStringLiteral("Kiểm tra học kỳ I"),
                     quint8 keyPhach = 0)
     {
-        NewExam exam;
+        ExamSettings exam;
         exam.code = code;
         exam.name = name;
         exam.date = QDate(2026, 12, 15);
