@@ -25,10 +25,6 @@ enum class ExamCreationCheck {
     MissingName,
 };
 
-inline constexpr int ExamCodeMaxLength = 8;
-inline constexpr int ExamNameMaxLength = 50;
-inline constexpr int ExamObjectiveMaxLength = 255;
-
 // The code names the exam's archive file <code>.exm: it may hold letters,
 // digits, blanks and the characters '-', '_' and '.', not begin with '.', and
 // have at most 8 characters. The code is taken trimmed.

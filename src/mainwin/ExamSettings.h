@@ -33,6 +33,9 @@ struct ExamSettings
     quint8 keyPhach = 0;                     // 1 paper bags and anonymisation codes
 };
 
+inline constexpr int ExamCodeMaxLength = 8;
+inline constexpr int ExamObjectiveMaxLength = 255;
+
 // A byte setting as a database value: Null when it is not set.
 inline QVariant SettingValue(std::optional<quint8> value)
 {

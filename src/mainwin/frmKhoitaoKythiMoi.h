@@ -6,22 +6,13 @@
 // CurrentExam is loaded from its new row, and the main window's caption names
 // it. The main window loads the dialog, shows it while isLoaded is true, and
 // refreshes its menus once it has gone.
-#include "mainwin/ExamCreation.h"
-#include "mainwin/ExamOptionControls.h"
+//
+// The controls are laid out in frmKhoitaoKythiMoi.ui; the rules of those it
+// shares with the exam-information dialog are ExamSettingsDialog's.
+#include "mainwin/ExamSettingsDialog.h"
+#include "ui_frmKhoitaoKythiMoi.h"
 
-#include <QDialog>
-
-class QButtonGroup;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-
-class frmKhoitaoKythiMoi : public QDialog
+class frmKhoitaoKythiMoi : public ExamSettingsDialog, public Ui::frmKhoitaoKythiMoi
 {
     Q_OBJECT
 
@@ -30,52 +21,11 @@ public:
 
     bool isLoaded = false;
 
-    QLabel* lblMaKythi = nullptr;
-    QLineEdit* txtMaKythi = nullptr;
-    QLabel* lblNgayBatdau = nullptr;
-    QDateEdit* dtpNgayBatdau = nullptr;
-    QLabel* lblTenKythi = nullptr;
-    QLineEdit* txtTenKythi = nullptr;
-    QLabel* lblMucdichDoituong = nullptr;
-    QPlainTextEdit* txtMucdichDoituong = nullptr;
-    QGroupBox* fraTTHethongKythi = nullptr;
-    QLabel* lblKieuDLHocsinh = nullptr;
-    QRadioButton* optDLHocsinhBRV = nullptr;
-    QLabel* lblGhichuBRV = nullptr;
-    QRadioButton* optDLHocsinhNhapmoi = nullptr;
-    QLabel* lblGhichuNhapmoi = nullptr;
-    QLabel* lblKyhieuDauSBD = nullptr;
-    QLineEdit* txtKyhieuDauSBD = nullptr;
-    QLabel* lblKieuLamtronDiem = nullptr;
-    QComboBox* cboKieuLamtronDiem = nullptr;
-    QLabel* lblSoChusoTP = nullptr;
-    QLineEdit* txtSoChusoTP = nullptr;
-    QGroupBox* fraDanhphachBaithi = nullptr;
-    QRadioButton* optKhongPhach = nullptr;
-    QRadioButton* optDanhPhach = nullptr;
-    QGroupBox* fraKieuNhapDiemthi = nullptr;
-    QRadioButton* optSBDPhongthi = nullptr;
-    QRadioButton* optHotenPhongthi = nullptr;
-    QRadioButton* optPhachTuibaithi = nullptr;
-    QPushButton* cmdTrogiup = nullptr;
-    QPushButton* cmdChapnhan = nullptr;
-    QPushButton* cmdHuylenh = nullptr;
-
     void cmdChapnhan_Click();
 
     // What the dialog holds now, as CreateExam takes it.
     ExamSettings Input() const;
 
-    void done(int result) override;
-
 private:
-    void buildWindow();
     void load();
-    void cboKieuLamtronDiem_Click(int index);
-    void optKhongPhach_Click();
-    void optDanhPhach_Click();
-
-    // The choices the option buttons and the rounding list set.
-    ExamSettings working;
-    ExamOptionControls options{working};
 };

@@ -10,26 +10,17 @@
 // exmInfo row that the exam list has opened from an archive
 // (frmDSKythi::rsInfo); the exam list then disables its frames and hides the
 // accept button, so nothing can be changed or saved.
-#include "mainwin/ExamInformation.h"
-#include "mainwin/ExamOptionControls.h"
-
-#include <QDialog>
-
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QCheckBox;
+//
+// The controls are laid out in frmTTKythiHienthoi.ui; the rules of those it
+// shares with the new-exam dialog are ExamSettingsDialog's.
+#include "mainwin/ExamSettingsDialog.h"
+#include "ui_frmTTKythiHienthoi.h"
 
 namespace db {
 class Recordset;
 }
 
-class frmTTKythiHienthoi : public QDialog
+class frmTTKythiHienthoi : public ExamSettingsDialog, public Ui::frmTTKythiHienthoi
 {
     Q_OBJECT
 
@@ -38,65 +29,14 @@ public:
 
     bool isLoaded = false;
 
-    QGroupBox* fraThongtinChung = nullptr;
-    QLabel* lblTenKythi = nullptr;
-    QLineEdit* txtTenKythi = nullptr;
-    QLabel* lblNgayBatdau = nullptr;
-    QDateEdit* dtpNgayBatdau = nullptr;
-    QLabel* lblMucdichDoituong = nullptr;
-    QPlainTextEdit* txtMucdichDoituong = nullptr;
-
-    QGroupBox* fraTTHethongKythi = nullptr;
-    QLabel* lblSoluongHSPT = nullptr;
-    QLineEdit* txtSoluongHSPT = nullptr;
-    QLabel* lblKyhieuDauSBD = nullptr;
-    QLineEdit* txtKyhieuDauSBD = nullptr;
-    QLabel* lblKieuLamtronDiem = nullptr;
-    QComboBox* cboKieuLamtronDiem = nullptr;
-    QLabel* lblSoChusoTP = nullptr;
-    QLineEdit* txtSoChusoTP = nullptr;
-    QLabel* lblDiemTonghop = nullptr;
-    QRadioButton* optCongCacmonTinhdiem = nullptr;
-    QRadioButton* optCongcaCacmonXeploai = nullptr;
-    QLabel* lblLoaiA = nullptr;
-    QLineEdit* txtLoaiA = nullptr;
-    QLabel* lblLoaiB = nullptr;
-    QLineEdit* txtLoaiB = nullptr;
-    QLabel* lblLoaiC = nullptr;
-    QLineEdit* txtLoaiC = nullptr;
-    QLabel* lblLoaiD = nullptr;
-    QLineEdit* txtLoaiD = nullptr;
-    QGroupBox* fraDanhphachBthi = nullptr;
-    QRadioButton* optKhongPhach = nullptr;
-    QRadioButton* optDanhPhach = nullptr;
-    QGroupBox* fraKieuNhapdiem = nullptr;
-    QRadioButton* optSBDPhongthi = nullptr;
-    QRadioButton* optHotenPhongthi = nullptr;
-    QRadioButton* optPhachTuibaithi = nullptr;
-    QCheckBox* chkBackupKhiKhoasothi = nullptr;
-
-    QPushButton* cmdTrogiup = nullptr;
-    QPushButton* cmdChapnhan = nullptr;
-    QPushButton* cmdHuylenh = nullptr;
-
     void cmdChapnhan_Click();
-    void cboKieuLamtronDiem_Click(int index);
-    void optKhongPhach_Click();
-    void optDanhPhach_Click();
 
-    // What the dialog holds now, as SaveExamSettings takes it.
-    ExamSettings Settings() const;
-
-    void done(int result) override;
-
-private:
-    void buildWindow();
-    void load();
-    void fill(const db::Recordset& row);
-
-    // The working values the controls set, read on acceptance. Values the
+    // What the dialog holds now, as SaveExamSettings takes it. Values the
     // controls do not know (a RoundMark or ScoringType no item stands for)
     // stay as they were loaded until a control is chosen.
-    ExamSettings working;
-    ExamOptionControls options{working};
+    ExamSettings Settings() const;
+
+private:
+    void load();
+    void fill(const db::Recordset& row);
 };
