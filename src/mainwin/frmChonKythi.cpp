@@ -14,27 +14,9 @@
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 QString listFailedMessage()
 {
@@ -47,82 +29,21 @@ frmChonKythi::frmChonKythi(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"frmChonKythi"_s);
-    setWindowTitle(u"Chon ky thi"_s);
-    setModal(true);
-    buildWindow();
-    load();
-}
+    setupUi(this);
 
-void frmChonKythi::buildWindow()
-{
+    // A .ui font has whole points only: the window's 9.75 points are set here.
     QFont own = font();
     own.setPointSizeF(9.75);
     setFont(own);
-
-    chkExmFile = new QCheckBox(u"Mở kỳ thi đã có từ tệp dữ liệu bên ngoài (*.exm)"_s, this);
-    chkExmFile->setObjectName(u"chkExmFile"_s);
-    connect(chkExmFile, &QCheckBox::clicked, this, &frmChonKythi::chkExmFile_Click);
-    lblFileName = label(this, u"lblFileName"_s, u"Tên kỳ thi:"_s);
-    cboChonKythi = new QComboBox(this);
-    cboChonKythi->setObjectName(u"cboChonKythi"_s);
-    cboChonKythi->setEditable(false);
-    cboChonKythi->setMinimumWidth(320);
-    connect(cboChonKythi, &QComboBox::currentIndexChanged, this, &frmChonKythi::cboChonKythi_Click);
-    txtFileName = new QLineEdit(this);
-    txtFileName->setObjectName(u"txtFileName"_s);
-    txtFileName->setReadOnly(true);
-    cmdSelectFile = new QPushButton(u"Chọn &tệp"_s, this);
-    cmdSelectFile->setObjectName(u"cmdSelectFile"_s);
-    cmdSelectFile->setAutoDefault(false);
-    connect(cmdSelectFile, &QPushButton::clicked, this, &frmChonKythi::cmdSelectFile_Click);
-
-    fraTTKythi = new QGroupBox(this);
-    fraTTKythi->setObjectName(u"fraTTKythi"_s);
-    lblNgayBDThi = label(fraTTKythi, u"lblNgayBDThi"_s, u"Ngày bắt đầu thi:"_s);
-    mskNgayBDThi = new QLineEdit(fraTTKythi);
-    mskNgayBDThi->setObjectName(u"mskNgayBDThi"_s);
-    mskNgayBDThi->setInputMask(u"99/99/9999;_"_s);
-    mskNgayBDThi->setMaximumWidth(110);
-    lblNotes = label(fraTTKythi, u"lblNotes"_s, u"Thông tin ghi chú của kỳ thi :"_s);
-    txtNotes = new QPlainTextEdit(fraTTKythi);
-    txtNotes->setObjectName(u"txtNotes"_s);
-    txtNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Four lines of notes.
     txtNotes->setFixedHeight(txtNotes->fontMetrics().lineSpacing() * 4 + 12);
-    auto* info = new QGridLayout(fraTTKythi);
-    info->addWidget(lblNgayBDThi, 0, 0);
-    info->addWidget(mskNgayBDThi, 0, 1, Qt::AlignLeft);
-    info->addWidget(lblNotes, 1, 0, 1, 2);
-    info->addWidget(txtNotes, 2, 0, 1, 2);
 
-    cmdChon = new QPushButton(u"&Chấp nhận"_s, this);
-    cmdChon->setObjectName(u"cmdChon"_s);
-    cmdChon->setDefault(true);
-    cmdDong = new QPushButton(u"Đó&ng"_s, this);
-    cmdDong->setObjectName(u"cmdDong"_s);
-    cmdDong->setAutoDefault(false);
+    connect(chkExmFile, &QCheckBox::clicked, this, &frmChonKythi::chkExmFile_Click);
+    connect(cboChonKythi, &QComboBox::currentIndexChanged, this, &frmChonKythi::cboChonKythi_Click);
+    connect(cmdSelectFile, &QPushButton::clicked, this, &frmChonKythi::cmdSelectFile_Click);
     connect(cmdChon, &QPushButton::clicked, this, &frmChonKythi::cmdChon_Click);
     connect(cmdDong, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* choice = new QGridLayout;
-    choice->addWidget(lblFileName, 0, 0);
-    // The combo box and the file name take the same place; one of them is shown.
-    choice->addWidget(cboChonKythi, 0, 1);
-    choice->addWidget(txtFileName, 0, 1);
-    choice->addWidget(cmdSelectFile, 0, 2);
-    choice->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdChon);
-    buttons->addWidget(cmdDong);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(chkExmFile);
-    layout->addLayout(choice);
-    layout->addWidget(fraTTKythi);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    load();
 }
 
 void frmChonKythi::load()

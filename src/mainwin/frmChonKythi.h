@@ -6,20 +6,15 @@
 //
 // The main window opens it modally while no exam is loaded, shows it only
 // when isLoaded is true, and refreshes its menus once it has gone.
+//
+// The controls are laid out in frmChonKythi.ui.
 #include "mainwin/ExamList.h"
+#include "ui_frmChonKythi.h"
 
 #include <QDialog>
 #include <QList>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-class frmChonKythi : public QDialog
+class frmChonKythi : public QDialog, public Ui::frmChonKythi
 {
     Q_OBJECT
 
@@ -27,19 +22,6 @@ public:
     explicit frmChonKythi(QWidget* parent = nullptr);
 
     bool isLoaded = false;
-
-    QCheckBox* chkExmFile = nullptr;
-    QLabel* lblFileName = nullptr;
-    QComboBox* cboChonKythi = nullptr;
-    QLineEdit* txtFileName = nullptr;
-    QPushButton* cmdSelectFile = nullptr;
-    QGroupBox* fraTTKythi = nullptr;
-    QLabel* lblNgayBDThi = nullptr;
-    QLineEdit* mskNgayBDThi = nullptr;
-    QLabel* lblNotes = nullptr;
-    QPlainTextEdit* txtNotes = nullptr;
-    QPushButton* cmdChon = nullptr;
-    QPushButton* cmdDong = nullptr;
 
     void cboChonKythi_Click(int index);
     void chkExmFile_Click();
@@ -53,7 +35,6 @@ public:
     void done(int result) override;
 
 private:
-    void buildWindow();
     void load();
     void showDateAndNotes(const QVariant& date, const QVariant& notes);
 

@@ -15,12 +15,7 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QCloseEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QShortcut>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -47,69 +42,29 @@ constexpr ColumnLook Columns[ColumnCount] = {
 
 const QColor DarkBlue(0, 0, 128);
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, qreal points, bool bold)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    QFont f = l->font();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, DarkBlue);
-    l->setPalette(p);
-    return l;
-}
-
 } // namespace
 
 frmDSKythi::frmDSKythi(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
 {
-    setObjectName(u"frmDSKythi"_s);
-    setWindowTitle(u"Danh sach cac ky thi"_s);
-    setModal(true);
-    buildWindow();
-    load();
-}
+    setupUi(this);
 
-frmDSKythi::~frmDSKythi()
-{
-    releaseArchive();
-}
+    // A .ui font has whole points only: the two 9.75-point captions are set here.
+    for (QLabel* l : {lblNienkhoa, lblTitle}) {
+        QFont f = l->font();
+        f.setPointSizeF(9.75);
+        l->setFont(f);
+    }
 
-void frmDSKythi::buildWindow()
-{
-    lblTentruong = label(this, u"lblTentruong"_s, QString(), 12, true);
-    lblTentruong->setAlignment(Qt::AlignCenter);
-    lblNienkhoa = label(this, u"lblNienkhoa"_s, QString(), 9.75, true);
-    QFont underlined = lblNienkhoa->font();
-    underlined.setUnderline(true);
-    lblNienkhoa->setFont(underlined);
-    lblNienkhoa->setAlignment(Qt::AlignCenter);
-    lblTitle = label(this, u"lblTitle"_s, u"Danh sách các Kỳ thi"_s, 9.75, true);
-
-    vsfGridDSKythi = new grid::FlexGrid(this);
-    vsfGridDSKythi->setObjectName(u"vsfGridDSKythi"_s);
     vsfGridDSKythi->setEditable(grid::EditNone);
     vsfGridDSKythi->setSelectionMode(grid::SelectListBox);
-    vsfGridDSKythi->setMinimumSize(grid::twipsToPixels(550 + 1100 + 2600 + 1200 + 2400) + 24, 260);
+    int columnsWidth = 0;
+    for (const ColumnLook& c : Columns)
+        columnsWidth += c.width;
+    vsfGridDSKythi->setMinimumSize(grid::twipsToPixels(columnsWidth) + 24, 260);   // every column in sight
     connect(vsfGridDSKythi, &grid::FlexGrid::DblClick, this, [this] { ShowExamOfRow(vsfGridDSKythi->MouseRow()); });
 
-    cmdChapnhan = new QPushButton(u"&Xóa kỳ thi"_s, this);
-    cmdChapnhan->setObjectName(u"cmdChapnhan"_s);
-    cmdChapnhan->setAutoDefault(false);
-    cmdTTKythi = new QPushButton(u"Thông t&in kỳ thi"_s, this);
-    cmdTTKythi->setObjectName(u"cmdTTKythi"_s);
-    cmdTTKythi->setDefault(true);
-    cmdHuylenh = new QPushButton(u"&Hủy lệnh"_s, this);
-    cmdHuylenh->setObjectName(u"cmdHuylenh"_s);
-    cmdHuylenh->setAutoDefault(false);
-    QFont buttonFont = cmdChapnhan->font();
-    buttonFont.setBold(true);
-    for (QPushButton* b : {cmdChapnhan, cmdTTKythi, cmdHuylenh})
-        b->setFont(buttonFont);
     connect(cmdChapnhan, &QPushButton::clicked, this, &frmDSKythi::DeleteSelectedExams);
     connect(cmdTTKythi, &QPushButton::clicked, this, &frmDSKythi::cmdTTKythi_Click);
     connect(cmdHuylenh, &QPushButton::clicked, this, &QDialog::reject);
@@ -118,19 +73,12 @@ void frmDSKythi::buildWindow()
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deleteKey, &QShortcut::activated, this, &frmDSKythi::DeleteSelectedExams);
+    load();
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdChapnhan);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdTTKythi);
-    buttons->addWidget(cmdHuylenh);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblTentruong);
-    layout->addWidget(lblNienkhoa);
-    layout->addWidget(lblTitle);
-    layout->addWidget(vsfGridDSKythi, 1);
-    layout->addLayout(buttons);
+frmDSKythi::~frmDSKythi()
+{
+    releaseArchive();
 }
 
 void frmDSKythi::load()

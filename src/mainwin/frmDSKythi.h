@@ -6,21 +6,18 @@
 // The main window opens it modally while no exam is loaded; it shows it only
 // when isLoaded is true (a school year without exams is refused with a
 // message).
+//
+// The controls are laid out in frmDSKythi.ui; the delete button "&Xóa kỳ
+// thi" is cmdChapnhan.
 #include "common/RecordsetHelpers.h"
 #include "mainwin/ExamList.h"
 #include "platform/db/Connection.h"
+#include "ui_frmDSKythi.h"
 
 #include <QDialog>
 #include <QList>
 
-class QLabel;
-class QPushButton;
-
-namespace grid {
-class FlexGrid;
-}
-
-class frmDSKythi : public QDialog
+class frmDSKythi : public QDialog, public Ui::frmDSKythi
 {
     Q_OBJECT
 
@@ -32,14 +29,6 @@ public:
     // The exmInfo row of the exam being viewed, read from its archive; open
     // only while the information dialog shows it.
     RecordsetPtr rsInfo;
-
-    QLabel* lblTentruong = nullptr;
-    QLabel* lblNienkhoa = nullptr;
-    QLabel* lblTitle = nullptr;
-    grid::FlexGrid* vsfGridDSKythi = nullptr;
-    QPushButton* cmdChapnhan = nullptr;   // "&Xóa kỳ thi"
-    QPushButton* cmdTTKythi = nullptr;
-    QPushButton* cmdHuylenh = nullptr;
 
     // Fills the grid from exmList; true when the list holds at least one exam.
     bool KTvsfGrid();
@@ -65,7 +54,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildWindow();
     void load();
     void showExamInfo(int row);
     void releaseArchive();
