@@ -24,6 +24,9 @@ frmChangePW::frmChangePW(QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, &frmChangePW::cmdOK_Click);
     connect(cmdHuy, &QPushButton::clicked, this, &QDialog::reject);
     Label1->setText(Label1->text() + u" "_s + VietTextHelper::decode(CurrentUser, DataCharset));
+    // The dialog opens on the old password, not on the tick box first in the
+    // tab order: a Space typed there would untick it and lock the form.
+    PWcu->setFocus();
 }
 
 void frmChangePW::Check1_Click()

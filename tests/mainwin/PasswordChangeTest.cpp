@@ -4,6 +4,7 @@
 #include "mainwin/OperatorTestFixture.h"
 #include "mainwin/frmChangePW.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,25 @@ TEST_F(PasswordChangeTest, NamesTheOperatorAndStartsWithEverythingEnabled)
     dlg->Check1->click();
     EXPECT_TRUE(dlg->cmdOK->isEnabled());
     EXPECT_TRUE(dlg->PWcu->isEnabled());
+}
+
+TEST_F(PasswordChangeTest, OpensWithTheFocusOnTheOldPassword)
+{
+    frmChangePW* dlg = Forms::get<frmChangePW>();
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    ASSERT_EQ(QApplication::focusWidget(), dlg->PWcu);
+
+    // What is typed first goes into the box; a Space does not untick the form.
+    QTest::keyClicks(QApplication::focusWidget(), u"cu 1"_s);
+    EXPECT_EQ(dlg->PWcu->text(), u"cu 1"_s);
+    EXPECT_TRUE(dlg->Check1->isChecked());
+    EXPECT_TRUE(dlg->cmdOK->isEnabled());
+
+    // The tab order is kept: the tick box comes before the password boxes.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg->Check1);
 }
 
 TEST_F(PasswordChangeTest, RightOldPasswordStoresTheNewOneAsAHash)
