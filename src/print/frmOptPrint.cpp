@@ -20,8 +20,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +138,7 @@ void frmOptPrint::wireUi()
     for (int i = 0; i < 6; ++i) {
         txtMargin[size_t(i)]->installEventFilter(this);
         connect(VSC[size_t(i)], &QScrollBar::valueChanged, this, [this, i] { spinMoved(i); });
+        connect(txtMargin[size_t(i)], &QLineEdit::textEdited, this, [this, i] { marginTyped(i); });
     }
     connect(chkTieude, &QCheckBox::toggled, this, [this](bool on) {
         txtHeader->setEnabled(on);
@@ -331,6 +334,21 @@ void frmOptPrint::spinMoved(int index)
                                                  : pagesetup::numberText(float(maximum - position) / 10.0f));
 }
 
+void frmOptPrint::marginTyped(int index)
+{
+    // The spin bar moves to the typed value, without writing it back, so that
+    // its arrows step from what is in the box; a value beyond its range puts
+    // it at that end, and a box holding no number leaves it where it is.
+    double v = 0;
+    if (!isLoad || !pagesetup::readNumber(txtMargin[size_t(index)]->text(), &v))
+        return;
+    const int maximum = spinMaximum();
+    const double position = isPoints() ? maximum - v : maximum - 10.0 * v;
+    QScrollBar* bar = VSC[size_t(index)];
+    const QSignalBlocker quiet(bar);
+    bar->setValue(int(std::lround(std::clamp(position, 0.0, double(maximum)))));
+}
+
 bool frmOptPrint::ValidateMargin(int index)
 {
     double v = 0;
@@ -390,9 +408,19 @@ bool frmOptPrint::eventFilter(QObject* watched, QEvent* event)
         const bool printable = !text.isEmpty() && text.at(0).isPrint();
         if (watched == cbPrinter && printable)
             return true;   // the printer is chosen from the list only
-        for (QLineEdit* box : txtMargin)
-            if (watched == box && printable && !text.at(0).isDigit() && text.at(0) != u'.')
+        for (QLineEdit* box : txtMargin) {
+            if (watched != box || !printable)
+                continue;
+            if (text.at(0) == u',') {
+                // A comma typed as the decimal separator is the point.
+                QKeyEvent point(QEvent::KeyPress, Qt::Key_Period,
+                                static_cast<QKeyEvent*>(event)->modifiers(), u"."_s);
+                QApplication::sendEvent(box, &point);
+                return true;
+            }
+            if (!text.at(0).isDigit() && text.at(0) != u'.')
                 return true;   // digits and the point only
+        }
     } else if (event->type() == QEvent::FocusOut && isLoad) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* next = QApplication::focusWidget();

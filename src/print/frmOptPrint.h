@@ -13,6 +13,10 @@
 //   it shows PageSetup as the print window loaded it and works directly on
 //   the print window's control.
 //
+// A margin box takes digits and the point (a comma typed is taken as the
+// point); its spin bar counts tenths of the unit (whole points), follows what
+// is typed and writes its own position into the box when moved.
+//
 // Control arrays carry their index in the objectName: txtMargin_0 to
 // txtMargin_5 (left, right, top, bottom, header, footer), VSC_0 to VSC_5,
 // lblTieude_0 to lblTieude_6 (6 is the unit label), optOrient_0 (portrait)
@@ -92,6 +96,7 @@ private:
     void paperChosen();
     void orientationChosen();
     void spinMoved(int index);
+    void marginTyped(int index);
     int spinMaximum() const;
     bool isPoints() const;
 

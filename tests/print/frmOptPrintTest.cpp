@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -221,10 +222,6 @@ TEST_F(FrmOptPrintTest, SpinBarsCountTenthsOfTheUnit)
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);   // the upward arrow
     EXPECT_EQ(dlg->txtMargin[0]->text(), u"2.6"_s);
 
-    // A typed value does not move the bar: the next movement replaces it.
-    dlg->txtMargin[0]->setText(u"1"_s);
-    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(dlg->txtMargin[0]->text(), u"2.7"_s);
     Forms::unload(dlg);
     Forms::deleteUnloaded();
 
@@ -236,6 +233,70 @@ TEST_F(FrmOptPrintTest, SpinBarsCountTenthsOfTheUnit)
     dlg->VSC[0]->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(dlg->txtMargin[0]->text(), u"25.1"_s);
     EXPECT_EQ(dlg->lblTieude[6]->text(), u"Đơn vị tính: milimeter"_s);
+}
+
+TEST_F(FrmOptPrintTest, TheSpinBarStepsFromATypedValue)
+{
+    enum Arrow { Up, Down };
+    const struct
+    {
+        int unit;
+        const char* typed;
+        Arrow arrow;
+        QString shown;
+    } cases[] = {
+        {1, "1", Up, u"1.1"_s},       // the bar stood at 2.5
+        {1, "4.5", Down, u"4.4"_s},
+        {1, "1,5", Up, u"1.6"_s},     // a comma is the point
+        {1, "7", Down, u"4.9"_s},     // beyond the range: the bar stands at its end
+        {1, ".", Up, u"2.6"_s},       // no number: the bar stays
+        {2, "0.5", Down, u"0.4"_s},
+        {3, "25", Up, u"26"_s},
+        {3, "100", Down, u"99"_s},
+        {4, "25", Up, u"25.1"_s},
+        {4, "12.5", Down, u"12.4"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.unit << " " << c.typed);
+        setSetting(u"UnitMeasure"_s, QString::number(c.unit));
+        setSetting(u"LeftMargin"_s, QString());   // the unit's default
+        frmOptPrint* dlg = loadAlone();
+        QLineEdit* box = dlg->txtMargin[0];
+        box->clear();
+        for (const char* ch = c.typed; *ch; ++ch)
+            typeKey(box, *ch);
+        dlg->VSC[0]->triggerAction(c.arrow == Up ? QAbstractSlider::SliderSingleStepSub
+                                                 : QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(box->text(), c.shown);
+        Forms::unload(dlg);
+        Forms::deleteUnloaded();
+    }
+}
+
+TEST_F(FrmOptPrintTest, ACommaIsTypedAsThePoint)
+{
+    const struct
+    {
+        const char* typed;
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {"2,5", u"2.5"_s, u"2.5"_s},
+        {",75", u".75"_s, u"0.75"_s},
+        {"3,", u"3."_s, u"3"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmOptPrint* dlg = loadAlone();
+        QLineEdit* box = dlg->txtMargin[3];
+        box->clear();
+        for (const char* ch = c.typed; *ch; ++ch)
+            typeKey(box, *ch);
+        EXPECT_EQ(box->text(), c.shown);
+        dlg->cmdFun_Click(0);
+        EXPECT_EQ(setting(u"BottomMargin"_s).toString(), c.stored);
+        Forms::deleteUnloaded();
+    }
 }
 
 TEST_F(FrmOptPrintTest, TypedKeysAreFiltered)
