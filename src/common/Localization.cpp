@@ -50,7 +50,7 @@ protected:
             const QString text = key->text();
             const QDateTimeEdit::Section section = m_box->currentSection();
             const bool digit = text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9'
-                               && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
             if (!digit || m_box->isReadOnly()
                 || (section != QDateTimeEdit::DaySection && section != QDateTimeEdit::MonthSection)) {
                 m_first = -1;
