@@ -7,6 +7,7 @@
 #include "data/PasswordHash.h"
 #include "data/SchoolData.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -16,7 +17,6 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -155,9 +155,9 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
     // The old archive may have been opened meanwhile.
     if (QFileInfo::exists(finalPath) && db::LockMarker::isLive(finalPath))
         fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s);
-    // rename() replaces an existing archive in one step.
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(finalPath).constData()) != 0)
-        fail(db::ErrorCode::GeneralFailure, u"The archive '"_s + finalPath + u"' cannot be written."_s);
+    // Flushed, then renamed over the old archive in one step: the name holds
+    // the old archive or the whole new one, also after a power loss.
+    db::replaceFile(temporaryPath, finalPath);
     temporary.setAutoRemove(false);
 }
 

@@ -7,6 +7,7 @@
 #include "data/DataHost.h"
 #include "data/SchoolSettingsLoader.h"
 #include "data/SettingsRows.h"
+#include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
 #include "platform/settings/RegistryStore.h"
 
@@ -152,11 +153,13 @@ bool CompactDatabase(const QString& path)
         if (markerFound && !db::LockMarker::removeStale(path))
             return true;
         db::compactInto(path, copy);
-        // rename() replaces the original in one step: there is no moment
+        // The copy replaces the original in one step: there is no moment
         // without a database file, and a failure leaves the original.
-        if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
+        try {
+            db::replaceFile(copy, path);
+        } catch (const db::DbException&) {
             QFile::remove(copy);
-            throw db::DbException(db::ErrorCode::GeneralFailure, u"The compacted copy cannot replace the file."_s);
+            throw;
         }
         return true;
     } catch (const db::DbException&) {

@@ -6,6 +6,7 @@
 // database under the output's name.
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DurableFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,10 +96,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!removeIfPresent(output))
-        return 1;
-    if (!QFile::rename(building, output)) {
-        printError(u"cannot rename "_s % building % u" to "_s % output);
+    try {
+        db::replaceFile(building, output);
+    } catch (const db::DbException& e) {
+        printError(e.description());
         QFile::remove(building);
         return 1;
     }

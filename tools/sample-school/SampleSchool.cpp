@@ -5,6 +5,7 @@
 #include "sample-school/SchemaSql.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/SystemHelper.h"
@@ -615,8 +616,9 @@ SampleSchoolResult writeSampleSchool(const SampleSchoolOptions& options)
     }
 
     for (int i = 0; i < finals.size(); ++i) {
-        QFile::remove(finals.at(i));
-        if (!QFile::rename(temporaries.at(i), finals.at(i))) {
+        try {
+            db::replaceFile(temporaries.at(i), finals.at(i));
+        } catch (const db::DbException&) {
             removeTemporaries();
             for (int j = 0; j < i; ++j)
                 QFile::remove(finals.at(j));

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/AccessFunctions.h"
+#include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
 #include "platform/db/SqliteSupport.h"
 
@@ -11,13 +12,8 @@
 #include <QTemporaryFile>
 #include <algorithm>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -614,17 +610,13 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
     connection.close();
 
     QFile::setPermissions(temporaryPath, QFile::permissions(sourcePath));
-    const int fd = ::open(QFile::encodeName(temporaryPath).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    if (::rename(QFile::encodeName(temporaryPath).constData(),
-                 QFile::encodeName(destination.absoluteFilePath()).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    try {
+        replaceFile(temporaryPath, destination.absoluteFilePath());
+    } catch (const DbException& e) {
         QFile::remove(temporaryPath);
-        throwError(ErrorCode::GeneralFailure,
-                   u"The destination '"_s + destinationPath + u"' cannot be written ("_s + reason + u")."_s, op);
+        throwError(e.number(), u"The destination '"_s + destinationPath + u"' cannot be written ("_s
+                                   + e.description() + u")."_s,
+                   op);
     }
 }
 

@@ -1,0 +1,94 @@
+#include "platform/db/DurableFile.h"
+
+#include "platform/db/SqliteSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace db {
+
+namespace {
+
+std::function<void(const QString&)>& syncObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+QString reason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// fsync on a descriptor; EINVAL (and the like) means the file system has
+// nothing to flush this way.
+bool syncDescriptor(int fd)
+{
+    if (::fsync(fd) == 0)
+        return true;
+    return errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+}
+
+// Flushes a folder's entries (the names created, renamed or removed in it).
+bool syncFolder(const QString& folder)
+{
+    if (syncObserver())
+        syncObserver()(folder);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = syncDescriptor(fd);
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+void setSyncObserver(std::function<void(const QString& path)> observer)
+{
+    syncObserver() = std::move(observer);
+}
+
+void replaceFile(const QString& temporaryPath, const QString& finalPath)
+{
+    const QString op = u"ReplaceFile"_s;
+    const QByteArray from = QFile::encodeName(temporaryPath);
+    const QByteArray to = QFile::encodeName(finalPath);
+
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const QString why = reason();
+        detail::throwError(ErrorCode::GeneralFailure,
+                           u"The file '"_s + temporaryPath + u"' cannot be opened ("_s + why + u")."_s, op);
+    }
+    if (syncObserver())
+        syncObserver()(temporaryPath);
+    const bool synced = syncDescriptor(fd);
+    const QString syncError = synced ? QString() : reason();
+    ::close(fd);
+    // Data that may not have reached the disk never replaces the old file.
+    if (!synced)
+        detail::throwError(ErrorCode::GeneralFailure,
+                           u"The file '"_s + temporaryPath + u"' cannot be written to disk ("_s + syncError + u")."_s,
+                           op);
+
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        const QString why = reason();
+        detail::throwError(ErrorCode::GeneralFailure,
+                           u"The file '"_s + finalPath + u"' cannot be replaced ("_s + why + u")."_s, op);
+    }
+    // The rename itself lives in the folder. The new file is in place either
+    // way: a folder that cannot be flushed only leaves the rename to the
+    // system's own write-back.
+    syncFolder(QFileInfo(finalPath).absolutePath());
+}
+
+} // namespace db
