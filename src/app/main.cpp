@@ -10,6 +10,7 @@
 //                        click, for scripted runs
 #include "common/Localization.h"
 #include "common/ProgressWindow.h"
+#include "data/SchoolData.h"
 #include "mainwin/StartupSequence.h"
 
 #include <QApplication>
@@ -29,9 +30,14 @@ int main(int argc, char** argv)
     ProgressWindow progress;
     ProgressScope progressShown(progress);
 
-    if (RunStartup() != StartupResult::Running)
+    if (RunStartup() != StartupResult::Running) {
+        CloseAllConnections();
         return 1;
+    }
     const int result = QApplication::exec();
+    // However the event loop ended, the databases are closed (and their lock
+    // markers released) while the program is still whole.
+    CloseAllConnections();
     ReleaseStartupLock();
     return result;
 }

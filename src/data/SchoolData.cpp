@@ -183,6 +183,13 @@ void CloseDataConnections()
         SchoolConnection.close();
 }
 
+void CloseAllConnections()
+{
+    CloseDataConnections();
+    if (SystemConnection.isOpen())
+        SystemConnection.close();
+}
+
 // ---------------------------------------------------------------------------
 // Settings store
 

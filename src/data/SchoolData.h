@@ -70,6 +70,9 @@ QString GetSchoolVersion();
 // school-year connection closed when it is open, then the school
 // connection. Paths, CurrentExam and the operator are kept.
 void CloseDataConnections();
+// Closes the school-year, school and system connections, as the program
+// ends: none is left to the destruction of the globals after main().
+void CloseAllConnections();
 
 // Naming rule between the two data files and the school year.
 // <folder>/<base name><first year of schoolYear>.brx ("/" added unless the
