@@ -55,6 +55,10 @@ private:
             if (word == u"iq") return setIcon(Icon::Question);
             if (word == u"ii") return setIcon(Icon::Notice);
             if (word == u"ia") return setIcon(Icon::Alert);
+            if (word == u"lt") {
+                m_pending.append(u'<');
+                return true;
+            }
             return false;
         }
         const QString caption = inner.mid(blank + 1).trimmed();
@@ -133,6 +137,13 @@ private:
 Message parseMarkup(const QString& markup)
 {
     return Parser().parse(markup);
+}
+
+QString escapeMarkup(const QString& text)
+{
+    QString out = text;
+    out.replace(u'<', u"<lt>"_s);
+    return out;
 }
 
 QString stripAccessKey(const QString& caption)

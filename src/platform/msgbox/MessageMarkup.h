@@ -6,7 +6,7 @@
 //   <u> … <nu>   underline on / off     <by Caption>  yes button           (result 6)
 //   <ie> error  <ix> refusal/warning    <bn Caption>  no button            (result 7)
 //   <iq> question  <ii> notice          <bc Caption>  cancel button        (result 2)
-//   <ia> page set-up alert
+//   <ia> page set-up alert              <lt>          a literal '<'
 //
 // Tags may stand anywhere; callers often compose a message from several
 // literals, so a tag opened in one literal may be closed in the next: the
@@ -16,6 +16,10 @@
 // caption) is ordinary text and shown as written. An '&' in a caption marks
 // the next letter as the access key ("&&" is a literal '&'); '&' in the text
 // itself is shown as written.
+//
+// Text that comes from data, files or paths (an exam code, a folder, an error
+// description) goes into a message through escapeMarkup(), so that it is shown
+// as written and can add no button, icon or emphasis.
 #include <QList>
 #include <QString>
 
@@ -76,6 +80,11 @@ struct Message
 };
 
 Message parseMarkup(const QString& markup);
+
+// The text as mark-up that shows it as written: every '<' becomes "<lt>".
+// Escape a value on its own, after any change of case (tag words are lower
+// case), before it is joined with the message's own tags.
+QString escapeMarkup(const QString& text);
 
 // The caption without its access-key marker ("Đó&ng" → "Đóng", "A&&B" → "A&B").
 QString stripAccessKey(const QString& caption);

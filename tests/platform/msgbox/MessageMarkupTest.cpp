@@ -121,3 +121,28 @@ TEST(MessageMarkup, HtmlEscapesTheTextAndKeepsBlanks)
     EXPECT_EQ(m.html(), u"<p style=\"white-space:pre-wrap\">a &lt;x&gt; &amp; &quot;q&quot;  "
                         "<b>1 &lt; 2</b><br>c</p>"_s);
 }
+
+// Values from data, files or paths are shown as written, whatever tags they
+// hold, and add no button, icon, emphasis or line break.
+TEST(MessageMarkup, EscapedValuesAreShownAsWritten)
+{
+    const QString values[] = {
+        u"<b>KT01<nb>"_s,
+        u"<bo Xoá><by Có><ie>"_s,
+        u"/data/<br>/Exam2026"_s,
+        u"KT<"_s,
+        u"<lt>"_s,
+        u"a<<b>>b"_s,
+        u"<"_s,
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        const Message m = parseMarkup(u"Kỳ thi <b>"_s + escapeMarkup(value) + u"<nb> đang mở.<bo Đó&ng><ix>"_s);
+        EXPECT_EQ(m.plainText(), u"Kỳ thi "_s + value + u" đang mở."_s);
+        ASSERT_EQ(m.runs.size(), 3);
+        EXPECT_EQ(m.runs[1], (msgbox::Run{value, true}));
+        EXPECT_EQ(m.icon, msgbox::Icon::Refusal);
+        ASSERT_EQ(m.buttons.size(), 1);
+        EXPECT_EQ(m.buttons[0].caption, u"Đó&ng"_s);
+    }
+}
