@@ -6,9 +6,11 @@
 #include "data/ExamTables.h"
 #include "data/PasswordHash.h"
 #include "data/SchoolData.h"
+#include "data/SettingsRows.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QDir>
@@ -34,6 +36,13 @@ QString importFailedMessage()
     return u"<b>Quá trình thực hiện <u>Import dữ liệu thi từ tệp *.exm<nu> không thành công!<nb><bo Đó&ng><ie>"_s;
 }
 
+// An archive whose tables the import would read only in part.
+QString archiveShapeMessage(const QString& item)
+{
+    return u"<b>Tệp dữ liệu thi<nb> bạn chọn <b>không đúng cấu trúc dữ liệu thi<nb> ("_s + msgbox::escapeMarkup(item)
+        + u").<br>Dữ liệu thi không được Import từ tệp này, dữ liệu hiện thời được giữ nguyên<b>!<nb><bo Đó&ng><ie>"_s;
+}
+
 QString missingFileMessage()
 {
     return u"<b>Tệp dữ liệu của kỳ thi bạn đã chọn không tồn tại.<nb><br>Không thể làm việc được với kỳ thi đã "
@@ -44,6 +53,23 @@ QString missingFileMessage()
 {
     throw db::DbException(number, description, Source);
 }
+
+// The archive cannot be imported whole: a table the import reads is not a
+// table, or lacks a column of the working table. `item` names it ("exmDiem",
+// "exmDiem.MarkValue").
+class ArchiveShapeError : public db::DbException
+{
+public:
+    ArchiveShapeError(const QString& item, const QString& description)
+        : db::DbException(db::ErrorCode::InvalidArgument, description, Source)
+        , m_item(item)
+    {
+    }
+    const QString& item() const { return m_item; }
+
+private:
+    QString m_item;
+};
 
 QString q(const QString& identifier)
 {
@@ -169,15 +195,21 @@ struct TableCopy
     QStringList archiveColumns; // the same columns as the archive names them, quoted
 };
 
-// What to copy from each of the nine tables the archive has: its columns,
-// each checked against the working table's columns.
+// What to copy from each of the nine tables the archive has. Every table
+// read must be a table holding every column of the working table, so that no
+// column of a whole exam (the marks, say) comes in as Null unnoticed; only a
+// version-1 archive lacks the version-2 columns of exmInfo (and the two
+// version-2 tables: a table the archive lacks stays empty). Checked before
+// anything is written.
 QList<TableCopy> planImport(const db::Connection& connection, const QString& alias)
 {
     const db::Catalog catalog(connection);
     QList<TableCopy> plan;
-    db::Statement findTable(connection, u"SELECT name FROM "_s + alias
-                                            + u".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s);
+    db::Statement findTable(connection, u"SELECT name, type FROM "_s + alias
+                                            + u".sqlite_master WHERE type IN ('table', 'view') "
+                                              u"AND name = ? COLLATE NOCASE"_s);
     db::Statement columnsOf(connection, u"SELECT name FROM pragma_table_info(?, ?) ORDER BY cid"_s);
+    bool version1 = false;
     for (const QString& table : ArchivedExamTables()) {
         findTable.reset();
         findTable.bindAll({table});
@@ -185,9 +217,13 @@ QList<TableCopy> planImport(const db::Connection& connection, const QString& ali
             continue;   // a table the archive lacks stays empty
         TableCopy copy;
         copy.archiveTable = findTable.value(0).toString();
+        const QString type = findTable.value(1).toString();
         findTable.reset();
         const db::TableDef def = catalog.table(table);
         copy.table = def.name;
+        if (type != u"table"_s)
+            throw ArchiveShapeError(def.name, u"The archive's "_s + copy.archiveTable + u" is a "_s + type
+                                                  + u", not a table."_s);
         columnsOf.reset();
         columnsOf.bindAll({copy.archiveTable, alias});
         while (columnsOf.step()) {
@@ -205,8 +241,20 @@ QList<TableCopy> planImport(const db::Connection& connection, const QString& ali
             copy.archiveColumns << q(name);
         }
         columnsOf.reset();
-        if (!copy.columns.isEmpty())
-            plan << copy;
+
+        const bool examInfo = def.name.compare(u"exmInfo"_s, Qt::CaseInsensitive) == 0;
+        if (examInfo)
+            version1 = !copy.columns.contains(q(u"VersionDB"_s), Qt::CaseInsensitive);
+        for (const db::ColumnDef& column : def.columns) {
+            if (copy.columns.contains(q(column.name)))
+                continue;
+            if (examInfo && version1 && ExamInfoVersion2Columns().contains(column.name, Qt::CaseInsensitive))
+                continue;
+            throw ArchiveShapeError(def.name + u'.' + column.name,
+                                    u"The archive's table "_s + copy.archiveTable + u" lacks the column "_s
+                                        + column.name + u" of "_s + def.name + u'.');
+        }
+        plan << copy;
     }
     // Without its exmInfo table a file holds no exam: importing it would only
     // empty the working tables.
@@ -255,6 +303,9 @@ void readArchive(const db::Connection& yearConnection, const QString& path)
                            + u'.' + q(copy.archiveTable));
     }
     hashReversiblePasswords(connection);
+    // With the exam, in the same step: the tables never hold an exam that
+    // the settings say is not loaded.
+    WriteSetting(connection, SettingsTable::Exam, u"examDataStatus"_s, u"1"_s);
     transaction.commit();
 }
 
@@ -312,6 +363,10 @@ bool ImportExamFile(const db::Connection& yearConnection, const QString& path)
     }
     try {
         readArchive(yearConnection, path);
+    } catch (const ArchiveShapeError& e) {
+        CaptureError();
+        ShowMessage(ProductTitle(), archiveShapeMessage(e.item()));
+        return false;
     } catch (const std::exception&) {
         CaptureError();
         ShowMessage(ProductTitle(), importFailedMessage());

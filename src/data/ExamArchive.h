@@ -28,11 +28,17 @@ bool BackupExamData(const db::Connection& yearConnection, const QString& path);
 // What the backup's progress says while it runs.
 QString BackupProgressCaption();
 // Empties the nine archived working tables and fills them from the archive,
-// in one transaction. Columns of the archive are matched by name against the
-// working tables; a file without exmInfo, an archive column the working
-// table lacks, a damaged file or rows the keys refuse fail the import with
-// its message and change nothing. Passwords of operators that an archive holds in the reversible
-// form are stored as hashes.
+// and records in exmSYSVARS that an exam is loaded (examDataStatus 1, which
+// ExamDataStatus follows when it is committed on YearConnection), in one
+// transaction. Columns of the
+// archive are matched by name against the working tables. Before anything is
+// written, each table read must be a table (not a view) holding every column
+// of its working table (a version-1 archive lacks the version-2 columns of
+// exmInfo); otherwise the import is refused with a message naming the table
+// or column. A file without exmInfo, an archive column the working table
+// lacks, a damaged file or rows the keys refuse fail the import with its
+// message; nothing changes. Passwords of operators that an archive holds in
+// the reversible form are stored as hashes.
 bool ImportExamFile(const db::Connection& yearConnection, const QString& path);
 // Empties the nine archived working tables (newest first), all or nothing.
 bool ClearExamTables(const db::Connection& yearConnection);

@@ -63,18 +63,24 @@ void refuseNewerData()
     }
 }
 
-// exmSYSVARS says an exam is loaded while exmInfo holds none: every command
-// would stay shut behind the exam guards. The state follows the tables.
+// The state follows the tables. exmSYSVARS says an exam is loaded while
+// exmInfo holds none: every command would stay shut behind the exam guards.
+// It says none is loaded while exmInfo holds one (an import of an older copy
+// killed before it recorded the exam): backup, lock and a new exam would all
+// be refused.
 void repairExamDataStatus()
 {
-    if (ExamDataStatus == 0)
-        return;
     const qint64 exams = YearConnection
                              .scalar(u"SELECT count(*) FROM exmInfo WHERE (ExamCode <> 'sys') AND (ExamCode <> '')"_s)
                              .toLongLong();
-    if (exams > 0)
+    quint8 status = ExamDataStatus;
+    if (exams == 0 && ExamDataStatus != 0)
+        status = 0;
+    else if (exams > 0 && ExamDataStatus == 0)
+        status = 1;
+    else
         return;
-    WriteSetting(YearConnection, SettingsTable::Exam, u"examDataStatus"_s, u"0"_s);
+    WriteSetting(YearConnection, SettingsTable::Exam, u"examDataStatus"_s, QString::number(status));
 }
 
 } // namespace

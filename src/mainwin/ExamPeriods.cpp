@@ -69,10 +69,21 @@ QString openExamFailedMessage()
 }
 
 // Puts the working tables back to "no exam" after an archive was imported
-// but not opened.
+// but not opened: emptied, and recorded as holding no exam, in one step (the
+// import recorded them as holding one).
 void abandonImport()
 {
-    ClearExamTables(YearConnection);
+    try {
+        db::Connection year(YearConnection);
+        db::ForeignKeysSuspended suspended(year);
+        db::Transaction transaction(year);
+        if (!ClearExamTables(year))
+            return;
+        storeExamDataStatus(year, 0);
+        transaction.commit();
+    } catch (...) {
+        CaptureError();
+    }
 }
 
 } // namespace
@@ -323,6 +334,12 @@ ExternalArchiveCheck CheckExternalArchive(const QString& path, const QString& sc
     try {
         if (GetDataVersion(path, false, true, file) > DataVersion) {
             result = ExternalArchiveCheck::NewerVersion;
+        } else if (!TableExists(u"exmInfo"_s, file)
+                   || file.scalar(u"SELECT count(*) FROM exmInfo WHERE (ExamCode <> 'sys') AND (ExamCode <> '')"_s)
+                              .toLongLong()
+                          == 0) {
+            // Not a file of another school year: a file without an exam.
+            result = ExternalArchiveCheck::NoExam;
         } else if (ColumnExists(u"Nienkhoa"_s, u"exmInfo"_s, file)) {
             found.knowsSchoolYear = true;
             RecordsetPtr rs;
@@ -359,6 +376,8 @@ QString ExternalArchiveMessage(ExternalArchiveCheck check)
     case ExternalArchiveCheck::NewerVersion:
         return u"<b>Dữ liệu hiện thời có phiên bản lớn hơn phiên bản phần mềm TSN hiện tại<nb>.<br>Bạn phải cài đặt "
                u"lại phần mềm TSN có phiên bản cao hơn, sau đó thực hiện mở lại...<b>!<nb><bo Đó&ng><ie>"_s;
+    case ExternalArchiveCheck::NoExam:
+        return ArchiveWithoutExamMessage();
     case ExternalArchiveCheck::OtherSchoolYear:
         return u"<b>Niên khoá dữ liệu thi<nb> chọn <b>khác<nb> với <b>niên khoá dữ liệu năm học<nb>.<br>Phần mềm không "
                u"thể làm việc được với tệp dữ liệu thi mà bạn đã chọn<b>!<nb><bo Đó&ng><ie>"_s;
@@ -456,7 +475,7 @@ OpenArchiveOutcome OpenArchivedExam(const QString& path, bool outsideFile, const
             return OpenArchiveOutcome::NoExam;
         }
 
-        storeExamDataStatus(YearConnection, 1);
+        // The import recorded the exam as loaded, and ExamDataStatus followed.
         dataHost().setCaption(MainWindowCaption());
         return OpenArchiveOutcome::Opened;
     } catch (...) {
@@ -465,8 +484,6 @@ OpenArchiveOutcome OpenArchivedExam(const QString& path, bool outsideFile, const
         ExamDataStatus = 0;
         ShowMessage(ProductTitle(), openExamFailedMessage());
         abandonImport();
-        // The state in memory is already "no exam"; the row follows when it can.
-        IgnoreFailure([] { storeExamDataStatus(YearConnection, 0); });
         return OpenArchiveOutcome::NoExam;
     }
 }

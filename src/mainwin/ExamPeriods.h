@@ -111,12 +111,13 @@ enum class ExternalArchiveCheck {
     NewerVersion,     // data version above the program's
     OtherSchoolYear,  // exmInfo knows school years, none is the open one
     Unreadable,       // the exmInfo query failed
+    NoExam,           // no exmInfo, or no exam in it
 };
 
 // Tests an archive chosen outside the year's exam folder on a connection of
 // its own (closed again): it must open, its data version must not exceed
-// DataVersion and, when its exmInfo knows the school year, hold a row of
-// `schoolYear`. Shows no message.
+// DataVersion, its exmInfo must hold an exam and, when it knows the school
+// year, a row of `schoolYear`. Shows no message.
 ExternalArchiveCheck CheckExternalArchive(const QString& path, const QString& schoolYear,
                                           ExternalArchiveInfo* info = nullptr);
 // The refusal message of a check result (empty for Ok and Unreadable).

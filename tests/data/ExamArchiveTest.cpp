@@ -22,6 +22,7 @@ namespace {
 const QString BackupFailed = u"<u>Backup dữ liệu kỳ thi<nu> không thành công"_s;
 const QString ImportFailed = u"<u>Import dữ liệu thi từ tệp *.exm<nu> không thành công"_s;
 const QString FileMissing = u"Tệp dữ liệu của kỳ thi bạn đã chọn không tồn tại"_s;
+const QString NotAnExamArchive = u"<b>không đúng cấu trúc dữ liệu thi<nb> ("_s;
 
 using Rows = QList<QVariantList>;
 
@@ -140,6 +141,11 @@ protected:
 
     qint64 count(const QString& table) { return year().scalar(u"SELECT count(*) FROM "_s + table).toLongLong(); }
 
+    QString storedExamDataStatus()
+    {
+        return year().scalar(u"SELECT sDefault FROM exmSYSVARS WHERE sVar = 'examDataStatus'"_s).toString();
+    }
+
     QStringList leftoverFiles() const
     {
         QStringList files = QDir(examFolder()).entryList(QDir::Files);
@@ -254,6 +260,67 @@ TEST_F(ExamArchiveTest, AFailedImportLeavesTheWorkingExamAsItWas)
     messages().expectMessage(FileMissing);
     EXPECT_FALSE(ImportExamFile(year(), tempFile(u"missing.exm"_s)));
     EXPECT_EQ(snapshot(), before);
+}
+
+// The import writes the exam and the record that it is loaded as one change:
+// once it has returned, a kill leaves an exam that the next opening sees as
+// loaded; a failed import leaves both as they were.
+TEST_F(ExamArchiveTest, TheImportRecordsTheLoadedExamWithIt)
+{
+    ASSERT_TRUE(BackupExamData(year(), m_archive));
+    // As the lock leaves the working tables.
+    ASSERT_TRUE(ClearExamTables(year()));
+    year().execute(u"UPDATE exmSYSVARS SET sDefault = '0' WHERE sVar = 'examDataStatus'"_s);
+
+    year().execute(u"CREATE TRIGGER refuse BEFORE INSERT ON exmUsers BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    messages().expectMessage(ImportFailed);
+    EXPECT_FALSE(ImportExamFile(year(), m_archive));
+    EXPECT_EQ(count(u"exmInfo"_s), 0);
+    EXPECT_EQ(storedExamDataStatus(), u"0"_s);
+    year().execute(u"DROP TRIGGER refuse"_s);
+
+    // Without its row the status is added with the exam.
+    year().execute(u"DELETE FROM exmSYSVARS WHERE sVar = 'examDataStatus'"_s);
+    ASSERT_TRUE(ImportExamFile(year(), m_archive));
+    EXPECT_EQ(count(u"exmInfo"_s), 1);
+    EXPECT_EQ(storedExamDataStatus(), u"1"_s);
+}
+
+// An archive is checked before anything is read from it: a table the import
+// reads that is a view, or lacks a column of the working table, refuses the
+// whole file with a message naming what is wrong.
+TEST_F(ExamArchiveTest, ArchivesWithoutTheWholeExamAreRefusedBeforeTheyAreRead)
+{
+    ASSERT_TRUE(BackupExamData(year(), m_archive));
+    year().execute(u"UPDATE exmDiem SET MarkValue = 10"_s);
+    const QMap<QString, Rows> before = snapshot();
+    const QString good = tempFile(u"good.exm"_s);
+    ASSERT_TRUE(QFile::copy(m_archive, good));
+
+    struct Case
+    {
+        const char* name;
+        QString sql;
+        QString named;
+    };
+    const Case cases[] = {
+        {"the marks without their values", u"ALTER TABLE exmDiem DROP COLUMN MarkValue"_s, u"exmDiem.MarkValue"_s},
+        {"operators without passwords", u"ALTER TABLE exmUsers DROP COLUMN Password"_s, u"exmUsers.Password"_s},
+        // VersionDB makes it a version-2 file: every column of exmInfo is due.
+        {"a version-2 exam without a version-2 column", u"ALTER TABLE exmInfo DROP COLUMN KeyPhachNumber"_s,
+         u"exmInfo.KeyPhachNumber"_s},
+        {"marks as a view",
+         u"ALTER TABLE exmDiem RENAME TO marks; CREATE VIEW exmDiem AS SELECT * FROM marks"_s, u"exmDiem"_s},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(m_archive);
+        ASSERT_TRUE(QFile::copy(good, m_archive));
+        alterArchive([&](db::Connection& a) { a.executeScript(test.sql); });
+        messages().expectMessage(NotAnExamArchive + test.named + u")."_s);
+        EXPECT_FALSE(ImportExamFile(year(), m_archive));
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(ExamArchiveTest, AVersion1ArchiveFillsSevenTablesAndLeavesDefaults)

@@ -265,6 +265,22 @@ TEST_F(YearDataTest, ExamStateSayingAnExamIsLoadedIsRepairedWhenThereIsNone)
     }
 }
 
+// Left by an older copy killed between importing an exam and recording it:
+// the opening records the exam the tables hold, so that backup, lock and a
+// new exam are not all refused.
+TEST_F(YearDataTest, AnExamInTheTablesThatIsNotRecordedIsRecordedWhenOpened)
+{
+    writeSchool();
+    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ASSERT_TRUE(openAll());
+    insertExam(u"KT01"_s);
+    setExamSetting(u"examDataStatus"_s, u"0"_s);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(ExamDataStatus, 1);
+    EXPECT_EQ(examSetting(YearConnection, u"examDataStatus"_s).toString(), u"1"_s);
+    EXPECT_EQ(CurrentExam.ExamCode, u"KT01"_s);
+}
+
 TEST_F(YearDataTest, MissingSchoolYearFile)
 {
     writeSchool();

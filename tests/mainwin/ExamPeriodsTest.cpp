@@ -442,6 +442,7 @@ TEST_F(ExamPeriodsTest, AnOperatorWhoIsNotTheExamsLogsInAgain)
     EXPECT_EQ(host.logins, 1);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM exmInfo"_s) + count(u"SELECT COUNT(*) FROM exmUsers"_s), 0);
     EXPECT_EQ(ExamDataStatus, 0);
+    EXPECT_EQ(storedExamDataStatus(), u"0"_s);   // the import had recorded the exam
     EXPECT_EQ(CurrentExam.ExamCode, u"OLD"_s);
     EXPECT_EQ(CurrentUser, u"Admin"_s);
 
@@ -487,6 +488,10 @@ TEST_F(ExamPeriodsTest, OutsideArchivesAreCheckedWhenChosen)
         {"another school year",
          [this] { return outsideArchive([](db::Connection& c) { c.execute(u"UPDATE exmInfo SET Nienkhoa = '2019-2020'"_s); }); },
          ExternalArchiveCheck::OtherSchoolYear, true},
+        // Not a file of another school year: one without an exam.
+        {"an empty exmInfo",
+         [this] { return outsideArchive([](db::Connection& c) { c.execute(u"DELETE FROM exmInfo"_s); }); },
+         ExternalArchiveCheck::NoExam, false},
         {"a later version",
          [this] { return outsideArchive([](db::Connection& c) { c.execute(u"UPDATE exmInfo SET VersionDB = '3.0'"_s); }); },
          ExternalArchiveCheck::NewerVersion, false},
@@ -534,6 +539,13 @@ TEST_F(ExamPeriodsTest, OutsideArchivesAreCheckedWhenChosen)
     dlg->cmdSelectFile_Click();
     EXPECT_EQ(dlg->txtFileName->text(), good);
     EXPECT_EQ(files->last().file.title, u"Mo tep du lieu thi nha truong"_s);
+
+    const QString empty = outsideArchive([](db::Connection& c) { c.execute(u"DELETE FROM exmInfo"_s); },
+                                         u"empty.exm"_s);
+    files->expectOpen(empty);
+    messages->expectMessage(ArchiveWithoutExamMessage());
+    dlg->cmdSelectFile_Click();
+    EXPECT_EQ(dlg->txtFileName->text(), good);
 }
 
 } // namespace
