@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -130,12 +131,16 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
     if (target.exists() && (!target.isFile() || db::LockMarker::isLive(finalPath)))
         fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s);
 
+    RemoveBackupLeftovers(folder.path());
     QTemporaryFile temporary(folder.filePath(target.completeBaseName() + u".XXXXXX.tmp"_s));
     if (!temporary.open())
         fail(db::ErrorCode::GeneralFailure,
              u"No file can be written in '"_s + folder.path() + u"': "_s + temporary.errorString());
-    temporary.close();
     const QString temporaryPath = temporary.fileName();
+    // Held from the start, so that another program's clean-up of leftovers
+    // takes this backup for one in progress; a kill leaves the marker stale.
+    const db::LockMarker inProgress(temporaryPath);
+    temporary.close();
 
     {
         AttachedFile archive(yearConnection, temporaryPath);
@@ -309,6 +314,13 @@ void readArchive(const db::Connection& yearConnection, const QString& path)
     transaction.commit();
 }
 
+// Names of the backup's temporary archive and of its marker.
+bool isBackupLeftoverName(const QString& name)
+{
+    static const QRegularExpression pattern(u"^.+\\.[^./]{6}\\.(tmp|ldb)$"_s);
+    return pattern.match(name).hasMatch();
+}
+
 QString fileNameOfCode(const QString& examCode)
 {
     QString name;
@@ -373,6 +385,24 @@ bool ImportExamFile(const db::Connection& yearConnection, const QString& path)
         return false;
     }
     return true;
+}
+
+void RemoveBackupLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.trimmed().isEmpty() || !dir.exists())
+        return;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!isBackupLeftoverName(name))
+            continue;
+        const QString path = dir.filePath(name);
+        const QString archive = name.endsWith(u".tmp"_s) ? path : path.chopped(3) + u"tmp"_s;
+        if (db::LockMarker::isLive(archive))
+            continue;   // a backup in progress, here or in another program
+        db::LockMarker::removeStale(archive);
+        if (archive == path)
+            QFile::remove(path);
+    }
 }
 
 bool ClearExamTables(const db::Connection& yearConnection)

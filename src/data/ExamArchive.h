@@ -19,7 +19,7 @@ QString ExamArchivePath(const QString& examCode);
 QString ExamArchiveLockPath(const QString& archivePath);
 
 // Writes the archive at `path` (its folder must exist) through a temporary
-// file in that folder renamed into place at the end. An archive already at
+// file in that folder, flushed and renamed into place at the end. An archive already at
 // the path is replaced only when no running program holds it open (a live
 // lock marker). Shows the backup-failed message and returns false on failure.
 // Long work (common/Progress.h), one step a table: cancelled, it fails and
@@ -40,5 +40,11 @@ QString BackupProgressCaption();
 // message; nothing changes. Passwords of operators that an archive holds in
 // the reversible form are stored as hashes.
 bool ImportExamFile(const db::Connection& yearConnection, const QString& path);
+// Removes what a backup killed before its end left in the exam folder: its
+// temporary archive (<name>.XXXXXX.tmp) and that file's lock marker
+// (<name>.XXXXXX.ldb), unless a running program holds them (a backup in
+// progress). Nothing else in the folder is touched. Called by every backup and
+// when the school-year data is opened.
+void RemoveBackupLeftovers(const QString& folder);
 // Empties the nine archived working tables (newest first), all or nothing.
 bool ClearExamTables(const db::Connection& yearConnection);

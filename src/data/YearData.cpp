@@ -11,6 +11,8 @@
 #include "data/SettingsRows.h"
 #include "platform/settings/RegistryStore.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +108,7 @@ bool MoDLNamHoc(QString& year)
             return false;
         CurrentSchoolYear = schoolYear;
         YearDbPath = path;
+        RemoveBackupLeftovers(QFileInfo(ExamArchivePath(u"_"_s)).path());
         dataHost().setCaption(yearCaption());
     } catch (...) {
         const ErrorInfo error = CaptureError();

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -383,6 +384,44 @@ TEST_F(ExamArchiveTest, ABackupThatCannotBeWrittenLeavesTheOldArchive)
     ASSERT_TRUE(BackupExamData(year(), m_archive));
     db::Connection archive = db::Connection::open(m_archive, db::Connection::OpenMode::ReadOnly);
     EXPECT_EQ(archive.scalar(u"SELECT min(MarkValue) FROM exmDiem"_s).toDouble(), 9.5);
+}
+
+// What a backup killed at each of its steps leaves in the exam folder goes
+// with the next backup; a backup in progress (its marker held) and every
+// other file stay.
+TEST_F(ExamArchiveTest, LeftoversOfAKilledBackupGoWithTheNextBackup)
+{
+    ASSERT_TRUE(BackupExamData(year(), m_archive));
+    QFile archive(m_archive);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray whole = archive.readAll();
+    archive.close();
+    const QByteArray deadMarker = "999999999\n" + QSysInfo::machineHostName().toUtf8() + "\nflock\n";
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile f(examFolder() + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    // Killed while copying: part of the archive and its marker.
+    write(u"KT01.a1B2c3.tmp"_s, whole.left(4096));
+    write(u"KT01.a1B2c3.ldb"_s, deadMarker);
+    // Killed before the copy began: an empty file, its marker without text.
+    write(u"KT01.d4E5f6.tmp"_s, QByteArray());
+    write(u"KT01.d4E5f6.ldb"_s, QByteArray());
+    // Killed after the copy, before the rename.
+    write(u"KT01.q9W8e7.tmp"_s, whole);
+    // Killed after the rename, before the marker was released.
+    write(u"KT01.z1X2c3.ldb"_s, deadMarker);
+    // Another program's backup in progress, and files that are no leftovers.
+    write(u"KT02.p0O9i8.tmp"_s, whole.left(1024));
+    const db::LockMarker inProgress(examFolder() + u"/KT02.p0O9i8.tmp"_s);
+    write(u"ghichu.tmp"_s, "x");
+    write(u"KT02.exm"_s, whole);
+
+    ASSERT_TRUE(BackupExamData(year(), m_archive));
+    QStringList left = leftoverFiles();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{u"KT02.exm"_s, u"KT02.p0O9i8.ldb"_s, u"KT02.p0O9i8.tmp"_s, u"ghichu.tmp"_s}));
 }
 
 TEST_F(ExamArchiveTest, EmptyingIsAllOrNothing)

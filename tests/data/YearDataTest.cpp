@@ -10,6 +10,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -279,6 +280,26 @@ TEST_F(YearDataTest, AnExamInTheTablesThatIsNotRecordedIsRecordedWhenOpened)
     EXPECT_EQ(ExamDataStatus, 1);
     EXPECT_EQ(examSetting(YearConnection, u"examDataStatus"_s).toString(), u"1"_s);
     EXPECT_EQ(CurrentExam.ExamCode, u"KT01"_s);
+}
+
+// A backup killed in the middle leaves its temporary archive and marker in
+// the exam folder: opening the school-year data removes them.
+TEST_F(YearDataTest, OpeningRemovesTheLeftoversOfAKilledBackup)
+{
+    writeSchool();
+    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ASSERT_TRUE(openAll());
+    const QString folder = DataDir + u"/Exam2026"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [name, text] : {std::pair{u"KT01.a1B2c3.tmp"_s, QByteArray("SQLite format 3")},
+                                     std::pair{u"KT01.a1B2c3.ldb"_s, QByteArray("999999999\n\nflock\n")},
+                                     std::pair{u"KT01.exm"_s, QByteArray("kept")}}) {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"KT01.exm"_s});
 }
 
 TEST_F(YearDataTest, MissingSchoolYearFile)
