@@ -1,6 +1,7 @@
 #include "common/Messages.h"
 
 #include "platform/msgbox/MessageBoxHost.h"
+#include "platform/msgbox/MessageMarkup.h"
 
 #include <QWidget>
 #include <exception>
@@ -87,8 +88,8 @@ void ShowErrorNumber(const ErrorInfo& error, const QWidget* window, const QStrin
     if (error.number == 0)
         return;
     const QString title = window ? WindowName(window) + u'-' + procedure : ProductTitle();
-    ShowMessage(title, u"Lỗi số "_s + QString::number(error.number) + u": "_s + error.description
-                           + u"<ie><bo Đóng>"_s);
+    ShowMessage(title, u"Lỗi số "_s + QString::number(error.number) + u": "_s
+                           + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
 }
 
 void ShowErrorNumber(qint32 number, const QWidget* window, const QString& procedure)
@@ -112,5 +113,5 @@ void ShowGlobalError(const QString& procedure, const ErrorInfo& error)
     if (error.number == 0)
         return;
     ShowMessage(u"Global - "_s + procedure, u"Lỗi số "_s + QString::number(error.number) + u" : "_s
-                                                + error.description + u"<ie><bo Đóng>"_s);
+                                                + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
 }

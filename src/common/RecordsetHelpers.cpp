@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "platform/msgbox/MessageBoxHost.h"
+#include "platform/msgbox/MessageMarkup.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -58,8 +59,8 @@ void ReportBatchOpenFailure(const ErrorInfo& error, bool showErrors)
     if (error.number == db::ErrorCode::GeneralFailure)
         ShowMessage(ProductTitle(), AccessVersionMessage);
     else if (showErrors)
-        ShowMessage(ProductTitle(), u"Lỗi số "_s + QString::number(error.number) + u" : "_s + error.description
-                                        + u"<ie><bo Đóng>"_s);
+        ShowMessage(ProductTitle(), u"Lỗi số "_s + QString::number(error.number) + u" : "_s
+                                        + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
 }
 
 void CloseRecordset(RecordsetPtr& rs)

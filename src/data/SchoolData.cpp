@@ -9,14 +9,13 @@
 #include "data/SettingsRows.h"
 #include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "platform/settings/RegistryStore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -140,7 +139,7 @@ bool OpenJetConnection(const QString& path, db::Connection& connection)
 bool CompactDatabase(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        ShowMessage(ProductTitle(), u"Tên tệp "_s + path + u" không đúng!<bo Đồng ý><ie>"_s);
+        ShowMessage(ProductTitle(), u"Tên tệp "_s + msgbox::escapeMarkup(path) + u" không đúng!<bo Đồng ý><ie>"_s);
         return false;
     }
     const QString copy = path + u".bak"_s;
@@ -308,7 +307,7 @@ bool ReOpenData()
         }
         if (compareVersions(*number, MinimumSchoolVersion) < 0) {
             ShowMessage(ProductTitle(),
-                        u"Bạn đang mở dữ liệu <b>Brevant "_s + version
+                        u"Bạn đang mở dữ liệu <b>Brevant "_s + msgbox::escapeMarkup(version)
                             + u"<nb>!<br>Cần phải <b><i>chuyển<ni><nb>  dữ liệu sang định dạng <b><i>Brevant "
                               u"2.0<ni><nb>!<br>Hãy sử dụng chương trình <b>Brevant<nb> để chuyển đổi sang Version "
                               u"5.0?<bo Đó&ng><ix>"_s);

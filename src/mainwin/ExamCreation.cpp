@@ -4,6 +4,7 @@
 #include "data/ExamTables.h"
 #include "data/SettingsRows.h"
 #include "platform/db/DbError.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
 using namespace Qt::StringLiterals;
@@ -74,7 +75,7 @@ QString ExamCreationMessage(ExamCreationCheck check, const QString& heldExam)
     case ExamCreationCheck::Ok:
         return {};
     case ExamCreationCheck::ExamInTables:
-        return u"Chương trình <b>đang làm việc với kỳ thi "_s + heldExam
+        return u"Chương trình <b>đang làm việc với kỳ thi "_s + msgbox::escapeMarkup(heldExam)
             + u"<nb>.<br>Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s;
     case ExamCreationCheck::MissingCode:
         return u"Bạn chưa nhập <b>mã kỳ thi<nb>!<bo Đó&ng><ix>"_s;

@@ -4,6 +4,7 @@
 #include "data/ExamArchive.h"
 #include "mainwin/ExamPeriods.h"
 #include "platform/db/LockMarker.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QDate>
@@ -21,7 +22,7 @@ QString shown(const QVariant& stored, int charset)
 
 QString cannotDeleteMessage(const QString& code)
 {
-    return u"<b>Không thể xóa được tệp dữ liệu kỳ thi "_s + code
+    return u"<b>Không thể xóa được tệp dữ liệu kỳ thi "_s + msgbox::escapeMarkup(code)
         + u"<nb>.<br>Có thể do tệp đang mở hoặc bạn không được quyền xóa<b>!<nb><bo Đó&ng><ie>"_s;
 }
 
@@ -77,13 +78,13 @@ QList<ListedExam> ReadExamList(const db::Connection& yearConnection, int charset
 
 QString ArchiveInUseMessage(const QString& shownCode)
 {
-    return u"<b>Tệp dữ liệu của kỳ thi "_s + shownCode
+    return u"<b>Tệp dữ liệu của kỳ thi "_s + msgbox::escapeMarkup(shownCode)
         + u" đang bị mở<nb>.<br>Bạn hãy đóng những ứng dụng có thể trước khi tiếp tục<b>!<nb><bo Đó&ng><ie>"_s;
 }
 
 QString ArchiveWasMissingMessage(const QString& shownCode)
 {
-    return u"<b>Tệp dữ liệu của kỳ thi "_s + shownCode
+    return u"<b>Tệp dữ liệu của kỳ thi "_s + msgbox::escapeMarkup(shownCode)
         + u" không tồn tại<nb>.<br>Kỳ thi chỉ được xóa khỏi danh sách các kỳ thi<b>!<nb><bo Đó&ng><ii>"_s;
 }
 
@@ -132,12 +133,12 @@ bool OpenArchivedExamInfo(const QString& storedCode, const QString& shownCode, d
         ShowMessage(ProductTitle(), message);
         return false;
     };
-    const QString viewFailed = u"Lỗi trong khi <b>View thông tin của kỳ thi "_s + shownCode
+    const QString viewFailed = u"Lỗi trong khi <b>View thông tin của kỳ thi "_s + msgbox::escapeMarkup(shownCode)
         + u"<nb>!<bo Đồ&ng ý><ie>"_s;
     try {
         const QString path = ExamArchivePath(storedCode);
         if (!QFileInfo(path).isFile())
-            return refuse(u"<b>Tệp dữ liệu của kỳ thi "_s + shownCode
+            return refuse(u"<b>Tệp dữ liệu của kỳ thi "_s + msgbox::escapeMarkup(shownCode)
                           + u" không tồn tại<nb>.<br>Không thể xem thông tin chi tiết của kỳ thi này<b>!<nb>"
                             u"<bo Đó&ng><ie>"_s);
         if (IsArchiveInUse(path))
@@ -149,7 +150,7 @@ bool OpenArchivedExamInfo(const QString& storedCode, const QString& shownCode, d
             archive = db::Connection::open(path, db::Connection::OpenMode::ReadOnly);
         } catch (...) {
             CaptureError();
-            return refuse(u"<b>Tệp dữ liệu của kỳ thi "_s + shownCode
+            return refuse(u"<b>Tệp dữ liệu của kỳ thi "_s + msgbox::escapeMarkup(shownCode)
                           + u" có thể bị lỗi<nb>.<br>Không thể xem thông tin chi tiết của kỳ thi này<b>!<nb>"
                             u"<bo Đó&ng><ie>"_s);
         }

@@ -2,6 +2,7 @@
 
 #include "common/LegacyRuntime.h"
 #include "data/PasswordHash.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QRegularExpression>
@@ -232,10 +233,7 @@ PasswordChange ChangeOwnPassword(const db::Connection& connection, const QString
 
 QString NameForMessage(const QString& storedName, int charset)
 {
-    QString name = VietTextHelper::decode(storedName, charset).trimmed();
-    // A zero-width space after '<' turns any tag word into plain text.
-    name.replace(u"<"_s, u"<\u200B"_s);
-    return name;
+    return msgbox::escapeMarkup(VietTextHelper::decode(storedName, charset).trimmed().toUpper());
 }
 
 bool IsNameCharacter(QChar c)

@@ -112,8 +112,8 @@ enum class PasswordChange {
 PasswordChange ChangeOwnPassword(const db::Connection& connection, const QString& userName, int level,
                                  const QString& oldPassword, const QString& newPassword);
 
-// An operator's stored name as a message shows it: decoded from the data
-// character set and trimmed, with every '<' kept from starting a mark-up tag
+// An operator's stored name as the deletion question shows it: decoded from
+// the data character set, trimmed, in capitals and escaped for the mark-up
 // (names copied from the school's user list are not filtered as typed ones
 // are).
 QString NameForMessage(const QString& storedName, int charset);

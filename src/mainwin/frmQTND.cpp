@@ -194,7 +194,7 @@ void frmQTND::deleteOperator(int level)
     case Access::Allowed:
         break;
     }
-    const QString shownName = operators::NameForMessage(selected->userName, DataCharset).toUpper();
+    const QString shownName = operators::NameForMessage(selected->userName, DataCharset);
     if (ShowMessage(ProductTitle(), deleteQuestion(level, shownName)) != 6)
         return;
     try {

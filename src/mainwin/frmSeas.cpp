@@ -15,6 +15,7 @@
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageBoxHost.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "print/ReportState.h"
 #include "print/frmOptPrint.h"
 
@@ -219,7 +220,8 @@ bool passesGuard(Guard guard)
         if (ExamDataStatus == 0)
             return true;
         if (ExamDataStatus == 1)
-            ShowMessage(ProductTitle(), u"Chương trình <b>đang làm việc với kỳ thi "_s + CurrentExam.ExamCode
+            ShowMessage(ProductTitle(), u"Chương trình <b>đang làm việc với kỳ thi "_s
+                                            + msgbox::escapeMarkup(CurrentExam.ExamCode)
                                             + u"<nb>.<br>Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s);
         return false;
     case Guard::PupilsOfSchool:

@@ -79,6 +79,25 @@ TEST_F(MessagesTest, StartUpErrorsNameTheProcedure)
     EXPECT_EQ(messages->last().text, u"Lỗi số -2147467259 : file is not a database<ie><bo Đóng>"_s);
 }
 
+// An error text may quote data (a value, a path, a name): it is shown as
+// written and adds no button, icon or emphasis.
+TEST_F(MessagesTest, ErrorReportsShowTheDescriptionAsWritten)
+{
+    const QString description = u"no such table: <b>x<bo Bỏ qua><ii>"_s;
+    messages->expectMessage().expectMessage();
+    ShowErrorNumber(ErrorInfo{3265, description, {}}, nullptr, QString());
+    ShowGlobalError(u"MoDLNamHoc"_s, ErrorInfo{3265, description, {}});
+    for (const auto& shown : messages->shown()) {
+        const msgbox::Message m = shown.parsed();
+        EXPECT_TRUE(m.plainText().endsWith(description)) << m.plainText().toStdString();
+        ASSERT_EQ(m.buttons.size(), 1);
+        EXPECT_EQ(m.buttons[0].caption, u"Đóng"_s);
+        EXPECT_EQ(m.icon, msgbox::Icon::Error);
+        for (const auto& run : m.runs)
+            EXPECT_FALSE(run.bold);
+    }
+}
+
 TEST_F(MessagesTest, CaptureErrorReadsTheExceptionBeingHandled)
 {
     struct Case { const char* name; std::function<void()> raise; ErrorInfo expected; };

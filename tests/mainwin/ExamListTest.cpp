@@ -1,6 +1,8 @@
 #include "ExamPeriodFixture.h"
 
 #include "mainwin/ExamList.h"
+#include "mainwin/Operators.h"
+#include "mainwin/ExamCreation.h"
 #include "mainwin/ExamPeriods.h"
 #include "mainwin/frmDSKythi.h"
 #include "mainwin/frmTTKythiHienthoi.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -229,6 +232,41 @@ TEST_F(ExamListTest, AnArchiveThatIsMissingOrInUseIsNotShown)
     messages->expectMessage(u"Tệp dữ liệu của kỳ thi KT02 đang bị mở"_s);
     EXPECT_FALSE(list->SelectedExamInfo(u"KT02"_s));
     EXPECT_FALSE(list->rsInfo);
+}
+
+// Exam codes come from archives and the exam list, names from the school's
+// user list: in a message they are shown as written, and a code that looks
+// like mark-up adds no button, icon or emphasis.
+TEST(ExamMessages, ValuesFromDataAreShownAsWritten)
+{
+    const QString plain = u"KT01"_s;
+    const QString hostile = u"<nb><bo Xoá>k<br>t<ii>"_s;
+    const struct
+    {
+        const char* name;
+        std::function<QString(const QString&)> build;
+        bool capitals;   // the message shows the value in capitals
+    } messages[] = {
+        {"archive in use", [](const QString& v) { return ArchiveInUseMessage(v); }, false},
+        {"archive missing", [](const QString& v) { return ArchiveWasMissingMessage(v); }, false},
+        {"exam in the tables",
+         [](const QString& v) { return ExamCreationMessage(ExamCreationCheck::ExamInTables, v); }, false},
+        {"operator's name",
+         [](const QString& v) -> QString {
+             return u"Xoá "_s + operators::NameForMessage(v, 3) + u"?<iq><by Có><bn Không>"_s;
+         },
+         true},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.name);
+        const msgbox::Message expected = msgbox::parseMarkup(m.build(plain));
+        const msgbox::Message shown = msgbox::parseMarkup(m.build(hostile));
+        EXPECT_EQ(shown.plainText(),
+                  expected.plainText().replace(plain, m.capitals ? hostile.toUpper() : hostile));
+        EXPECT_EQ(shown.buttons, expected.buttons);
+        EXPECT_EQ(shown.icon, expected.icon);
+        EXPECT_EQ(shown.runs.size(), expected.runs.size());
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/DialogProvider.h"
 #include "platform/msgbox/MessageBoxHost.h"
+#include "platform/msgbox/MessageMarkup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ bool OpenHelpFile(const QString& helpFile, int contextNumber, QWidget*)
     if (page.isEmpty()) {
         MessageBoxHost::Show(MessageBoxHost::ApplicationTitle(),
                              u"Chưa cài đặt phần trợ giúp.<br>Không tìm thấy tệp <b>"_s
-                                 + indexPage(helpFile) + u"<nb>.<bo Đó&ng><ii>"_s);
+                                 + msgbox::escapeMarkup(indexPage(helpFile)) + u"<nb>.<bo Đó&ng><ii>"_s);
         return false;
     }
     return provider()->openUrl(QUrl::fromLocalFile(page)).ok;
