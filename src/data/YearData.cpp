@@ -9,6 +9,7 @@
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "data/SettingsRows.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "platform/settings/RegistryStore.h"
 
 #include <QFileInfo>
@@ -46,6 +47,27 @@ bool openYearDatabase(const QString& path)
         return false;
     }
     return true;
+}
+
+// The tables of the sibling product's school-year database that the opening
+// itself reads (pupils and teachers for the operators) and that every window
+// after it needs. A file without them (an empty file, another program's
+// database) is no school-year data: nothing is created in it.
+bool isSchoolYearDatabase(const db::Connection& connection)
+{
+    const QStringList tables = {u"mDSHocsinh"_s, u"mDSLophoc"_s, u"mDSMonhoc"_s, u"mDSGiaovien"_s};
+    for (const QString& table : tables) {
+        if (!TableExists(table, connection))
+            return false;
+    }
+    return true;
+}
+
+QString notSchoolYearDataMessage(const QString& path)
+{
+    return u"<b>Tệp dữ liệu năm học<nb> "_s + msgbox::escapeMarkup(fileNameOf(path))
+        + u" <b>không phải là dữ liệu năm học nhà trường<nb> hoặc chưa có dữ liệu.<br>Phần mềm không thể làm "
+          u"việc được với tệp dữ liệu này<b>!<nb><bo Đó&ng><ie>"_s;
 }
 
 // The data is of a later version than the program: refused, closed, and the
@@ -99,7 +121,7 @@ bool MoDLNamHoc(QString& year)
         const QString path = SchoolYearFilePath(DataDir, GetSchoolFileBaseName(), schoolYear);
         if (!FileExists(path)) {
             if (!year.isEmpty()) {
-                ShowMessage(ProductTitle(), u"Dữ liệu của niên khoá <b>"_s + year
+                ShowMessage(ProductTitle(), u"Dữ liệu của niên khoá <b>"_s + msgbox::escapeMarkup(year)
                                                 + u"<nb> không tồn tại.<br>Bạn hãy kiểm tra lại.<ix><bo Đóng>"_s);
             }
             return false;
@@ -120,6 +142,11 @@ bool MoDLNamHoc(QString& year)
 
     // From here on a failure closes the data again.
     try {
+        if (!isSchoolYearDatabase(YearConnection)) {
+            ShowMessage(ProductTitle(), notSchoolYearDataMessage(YearDbPath));
+            dataHost().closeData();
+            return false;
+        }
         switch (PrepareExamTables(YearConnection)) {
         case ExamTablesStatus::Ready:
             break;

@@ -15,9 +15,11 @@
 #include "mainwin/frmKhoitaoKythiMoi.h"
 #include "mainwin/frmLogin.h"
 #include "mainwin/frmSeas.h"
+#include "platform/db/Connection.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -105,6 +107,12 @@ QString SystemDatabaseLockedMessage()
     return u"Dữ liệu đã bị <b>khoá<nb>, hãy liên hệ với <b>người quản trị<nb>!<bo Đồ&ng ý><ie>"_s;
 }
 
+QString SystemDatabaseDamagedMessage()
+{
+    return u"Tệp dữ liệu hệ thống <b>System.brx<nb> đã <b>bị lỗi<nb>.<br>Bạn nên cài đặt lại phần mềm Tessarin, "
+           u"sau đó thực hiện mở lại<b>!<nb><bo Đó&ng><ie>"_s;
+}
+
 QString SystemDataVersionMessage()
 {
     return u"Phiên bản của dữ liệu hệ thống <b>không tương thích<nb> với phiên bản phần mềm.<br>Bạn nên cài đặt "
@@ -180,7 +188,11 @@ StartupResult RunStartup(const StartupOptions& options)
         const QString systemPath = AppPath + u"/System.brx"_s;
 
         if (!OpenJetConnection(systemPath, SystemConnection)) {
-            ShowMessage(ProductTitle(), SystemDatabaseLockedMessage());
+            // A file that is there and readable but no sound database is
+            // damaged, not locked.
+            const QFileInfo file(systemPath);
+            const bool damaged = file.isFile() && file.isReadable() && !db::isDatabaseFile(systemPath);
+            ShowMessage(ProductTitle(), damaged ? SystemDatabaseDamagedMessage() : SystemDatabaseLockedMessage());
             ReleaseStartupLock();
             return StartupResult::Ended;
         }

@@ -52,6 +52,8 @@ bool SplashDisabledByEnvironment();
 QString SecondCopyMessage();
 QString DecimalSeparatorMessage();
 QString SystemDatabaseLockedMessage();
+// A System.brx that is there and can be read but is not a sound database.
+QString SystemDatabaseDamagedMessage();
 QString SystemDataVersionMessage();
 
 // Whether the locale writes 5/4 as "1.25".

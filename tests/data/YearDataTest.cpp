@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -300,6 +302,45 @@ TEST_F(YearDataTest, OpeningRemovesTheLeftoversOfAKilledBackup)
     }
     ASSERT_TRUE(reopen());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"KT01.exm"_s});
+}
+
+// An empty file or another program's database under the school-year name is
+// refused as such, with nothing created in it.
+TEST_F(YearDataTest, AYearFileThatIsNotSchoolYearDataIsRefusedUnchanged)
+{
+    const SampleSchoolResult& s = writeSchool();
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"an empty file",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         }},
+        {"another program's database",
+         [](const QString& path) {
+             QFile::remove(path);
+             db::Connection c = db::Connection::open(path, db::Connection::OpenMode::Create);
+             c.execute(u"CREATE TABLE Notes (Text TEXT)"_s);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(s.yearDbPath);
+        QFile file(s.yearDbPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        messages->expectMessage(u"<b>Tệp dữ liệu năm học<nb> Truong2026.brx <b>không phải là dữ liệu năm học "
+                                u"nhà trường<nb>"_s);
+        EXPECT_FALSE(openAll());
+        expectClosed(host);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
 }
 
 TEST_F(YearDataTest, MissingSchoolYearFile)

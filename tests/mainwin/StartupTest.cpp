@@ -252,18 +252,31 @@ TEST_F(StartupTest, AMissingOrForeignSystemDatabaseEndsTheProgram)
         const char* name;
         const char* version;   // nullptr: no System.brx at all
         QString message;
+        QByteArray content = {};   // a file of these bytes instead of the system database
     };
+    const QString damaged = u"Tệp dữ liệu hệ thống <b>System.brx<nb> đã <b>bị lỗi<nb>"_s;
+    const QByteArray whole = [this] {
+        QFile f(systemDbPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     const Case cases[] = {
         {"missing", nullptr, u"Dữ liệu đã bị <b>khoá<nb>, hãy liên hệ với <b>người quản trị<nb>!<bo Đồ&ng ý><ie>"_s},
         {"1.0", "1.0", u"Phiên bản của dữ liệu hệ thống <b>không tương thích<nb>"_s},
         {"3.0", "3.0", u"Phiên bản của dữ liệu hệ thống <b>không tương thích<nb>"_s},
         {"empty", "", u"Phiên bản của dữ liệu hệ thống <b>không tương thích<nb>"_s},
+        // Damaged, not locked: each names its own fault.
+        {"not a database", "", damaged, QByteArray(4096, 'x')},
+        {"cut short", "", damaged, whole.left(whole.size() / 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString dir = tempFile(QString::fromLatin1(c.name));
         ASSERT_TRUE(QDir().mkpath(dir));
-        if (c.version) {
+        if (!c.content.isEmpty()) {
+            QFile file(dir + u"/System.brx"_s);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        } else if (c.version) {
             const QString path = dir + u"/System.brx"_s;
             QFile::copy(systemDbPath(), path);
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
