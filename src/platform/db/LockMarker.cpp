@@ -136,6 +136,15 @@ MarkerState judgeText(const QByteArray& text, bool lockFree)
 // The marker's state; a stale marker is deleted when asked.
 MarkerState probe(const QString& marker, bool removeStale)
 {
+    // A marker this process holds is live without a look: where flock is
+    // emulated by fcntl (NFS), closing a probe's descriptor would drop the
+    // process's own lock.
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        if (r.held.contains(marker))
+            return MarkerState::Live;
+    }
     const QByteArray path = QFile::encodeName(marker);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
