@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,6 +40,50 @@ public:
         }
         return Acceptable;
     }
+};
+
+// Keeps the tab stop of a group of options on its checked option. Qt leaves
+// it on the option that last had the focus, which need not be the checked
+// one once code or a click elsewhere has moved the check.
+class CheckedOptionTabStop : public QObject
+{
+public:
+    CheckedOptionTabStop(const QList<QAbstractButton*>& options, QObject* parent)
+        : QObject(parent)
+        , m_options(options)
+    {
+        for (QAbstractButton* option : m_options) {
+            option->installEventFilter(this);
+            connect(option, &QAbstractButton::toggled, this, &CheckedOptionTabStop::update);
+        }
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Qt moves the tab stop to an option that takes the focus: it comes
+        // back to the checked one when the focus leaves the group.
+        if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FocusOut)
+            update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void update()
+    {
+        QAbstractButton* stop = nullptr;
+        for (QAbstractButton* option : m_options)
+            if (option->isChecked() && option->isEnabled())
+                stop = option;
+        for (QAbstractButton* option : m_options) {
+            const int policy = option->focusPolicy();
+            const bool tab = !stop || option == stop;
+            option->setFocusPolicy(Qt::FocusPolicy(tab ? policy | Qt::TabFocus : policy & ~Qt::TabFocus));
+        }
+    }
+
+    QList<QAbstractButton*> m_options;
 };
 
 } // namespace
@@ -88,9 +133,16 @@ void ExamSettingsDialog::wireSettingsControls(const SettingsControls& controls, 
     markTypes->addButton(c.optHotenPhongthi, 2);
     markTypes->addButton(c.optPhachTuibaithi, 3);
     connect(markTypes, &QButtonGroup::idClicked, this, [this](int id) { working.markInputType = quint8(id); });
+    tabIntoCheckedOption({c.optKhongPhach, c.optDanhPhach});
+    tabIntoCheckedOption(markTypes->buttons());
 
     connect(c.cmdTrogiup, &QPushButton::clicked, this, [this, helpContext] { dialogs::ShowHelp(helpContext, this); });
     connect(c.cmdHuylenh, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ExamSettingsDialog::tabIntoCheckedOption(const QList<QAbstractButton*>& options)
+{
+    new CheckedOptionTabStop(options, this);
 }
 
 void ExamSettingsDialog::cboKieuLamtronDiem_Click(int index)

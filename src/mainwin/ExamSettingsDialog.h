@@ -11,7 +11,9 @@
 #include "mainwin/ExamSettings.h"
 
 #include <QDialog>
+#include <QList>
 
+class QAbstractButton;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -66,6 +68,12 @@ protected:
     // `helpContext`), the cancel button and the option controls; the dialog
     // connects cmdChapnhan itself.
     void wireSettingsControls(const SettingsControls& controls, int helpContext);
+
+    // Tab enters the group of options on its checked one, and the next Tab
+    // leaves the group; the arrow keys move within it. While the checked
+    // option is disabled (or none is checked) Tab enters on the first option
+    // it can reach. wireSettingsControls does this for the shared groups.
+    void tabIntoCheckedOption(const QList<QAbstractButton*>& options);
 
     // The working settings with what the shared controls hold now: name,
     // date, objective, prefix, and the decimals box while it is shown (a

@@ -36,6 +36,7 @@ frmKhoitaoKythiMoi::frmKhoitaoKythiMoi(QWidget* parent) : ExamSettingsDialog(par
     dataTypes->addButton(optDLHocsinhBRV, 0);
     dataTypes->addButton(optDLHocsinhNhapmoi, 1);
     connect(dataTypes, &QButtonGroup::idClicked, this, [this](int id) { working.examDataType = quint8(id); });
+    tabIntoCheckedOption(dataTypes->buttons());
     connect(cmdChapnhan, &QPushButton::clicked, this, &frmKhoitaoKythiMoi::cmdChapnhan_Click);
     load();
 }

@@ -60,6 +60,7 @@ frmTTKythiHienthoi::frmTTKythiHienthoi(QWidget* parent) : ExamSettingsDialog(par
     scoring->addButton(optCongCacmonTinhdiem, 0);
     scoring->addButton(optCongcaCacmonXeploai, 1);
     connect(scoring, &QButtonGroup::idClicked, this, [this](int id) { working.scoringType = quint8(id); });
+    tabIntoCheckedOption(scoring->buttons());
     connect(cmdChapnhan, &QPushButton::clicked, this, &frmTTKythiHienthoi::cmdChapnhan_Click);
     load();
 }

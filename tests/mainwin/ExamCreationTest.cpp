@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -136,6 +137,31 @@ TEST_F(ExamCreationTest, DefaultsWriteTheRowsAndLoadTheNewExam)
     EXPECT_TRUE(CurrentExam.KeyPhachFileName.isEmpty());
     EXPECT_TRUE(CurrentExam.KeyPhachPassword2.trimmed().isEmpty());
     EXPECT_EQ(host.caption, u"Tessarin [Truong2026.brx][KT01:15/12/2026]"_s);
+}
+
+TEST_F(ExamCreationTest, TabEntersAGroupOfOptionsOnItsCheckedOne)
+{
+    ScriptedMessageScope messages(failOnUnexpected());
+    frmKhoitaoKythiMoi* dlg = openDialog(u"KT01"_s, u"Thi"_s);
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    const auto press = [](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        return QApplication::focusWidget();
+    };
+
+    // A mode clicked, then anonymisation on and off again: the check is back
+    // on the first mode, away from the option last clicked in the group.
+    QTest::mouseClick(dlg->optHotenPhongthi, Qt::LeftButton);
+    QTest::mouseClick(dlg->optDanhPhach, Qt::LeftButton);
+    QTest::mouseClick(dlg->optKhongPhach, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), dlg->optKhongPhach);
+    ASSERT_TRUE(dlg->optSBDPhongthi->isChecked());
+    EXPECT_EQ(press(), dlg->optSBDPhongthi);
+    EXPECT_EQ(press(), dlg->cmdTrogiup);
+    EXPECT_EQ(press(Qt::ShiftModifier), dlg->optSBDPhongthi);
+    EXPECT_EQ(press(Qt::ShiftModifier), dlg->optKhongPhach);
 }
 
 TEST_F(ExamCreationTest, ChoicesOfTheDialogAreStored)

@@ -4,12 +4,14 @@
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +50,22 @@ protected:
     {
         Forms::unload(dlg);
         Forms::deleteUnloaded();
+    }
+
+    // The dialog on screen with the focus on `start`.
+    static void showWithFocusOn(frmTTKythiHienthoi* dlg, QWidget* start)
+    {
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        start->setFocus(Qt::OtherFocusReason);
+    }
+
+    // A key pressed where the focus is; the widget that has the focus then.
+    static QWidget* press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
     }
 };
 
@@ -100,6 +118,36 @@ TEST_F(ExamInfoTest, TheDialogShowsTheStoredSettings)
         EXPECT_TRUE(dlg->txtLoaiA->isReadOnly());
         unloadDialog(dlg);
     }
+}
+
+TEST_F(ExamInfoTest, TabEntersEachGroupOfOptionsOnItsCheckedOne)
+{
+    ScriptedMessageScope messages(failOnMessage);
+    // Stored choices that are none of their groups' first options.
+    setInfo(u"ScoringType = 1, KeyPhach = 0, MarkInputType = 2"_s);
+    frmTTKythiHienthoi* dlg = loadDialog();
+    showWithFocusOn(dlg, dlg->cboKieuLamtronDiem);
+    for (QWidget* next : QList<QWidget*>{dlg->optCongcaCacmonXeploai, dlg->optKhongPhach, dlg->optHotenPhongthi,
+                                         dlg->chkBackupKhiKhoasothi})
+        EXPECT_EQ(press(Qt::Key_Tab), next) << next->objectName().toStdString();
+    for (QWidget* next : QList<QWidget*>{dlg->optHotenPhongthi, dlg->optKhongPhach, dlg->optCongcaCacmonXeploai,
+                                         dlg->cboKieuLamtronDiem})
+        EXPECT_EQ(press(Qt::Key_Tab, Qt::ShiftModifier), next) << next->objectName().toStdString();
+    unloadDialog(dlg);
+
+    // Anonymised, the stored mode on an option that anonymisation disables:
+    // Tab reaches the option left enabled.
+    setInfo(u"KeyPhach = 1, MarkInputType = 1"_s);
+    dlg = loadDialog();
+    showWithFocusOn(dlg, dlg->optDanhPhach);
+    EXPECT_EQ(press(Qt::Key_Tab), dlg->optPhachTuibaithi);
+    // Anonymisation switched off from the keyboard: the mark input is back
+    // on its first mode, and so is Tab.
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ShiftModifier), dlg->optDanhPhach);
+    EXPECT_EQ(press(Qt::Key_Up), dlg->optKhongPhach);
+    ASSERT_TRUE(dlg->optKhongPhach->isChecked());
+    EXPECT_TRUE(dlg->optSBDPhongthi->isChecked());
+    EXPECT_EQ(press(Qt::Key_Tab), dlg->optSBDPhongthi);
 }
 
 TEST_F(ExamInfoTest, AcceptingSavesTheSettingsAndReloadsTheExam)
