@@ -1,5 +1,6 @@
 #include "ExamPeriodFixture.h"
 
+#include "mainwin/frmKhoitaoKythiMoi.h"
 #include "mainwin/frmTTKythiHienthoi.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/text/VietTextHelper.h"
@@ -8,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -148,6 +151,31 @@ TEST_F(ExamInfoTest, TabEntersEachGroupOfOptionsOnItsCheckedOne)
     ASSERT_TRUE(dlg->optKhongPhach->isChecked());
     EXPECT_TRUE(dlg->optSBDPhongthi->isChecked());
     EXPECT_EQ(press(Qt::Key_Tab), dlg->optSBDPhongthi);
+}
+
+TEST_F(ExamInfoTest, CaptionsLookAsInTheNewExamDialog)
+{
+    ScriptedMessageScope messages(failOnMessage);
+    frmTTKythiHienthoi* dlg = loadDialog();
+    frmKhoitaoKythiMoi* creation = Forms::get<frmKhoitaoKythiMoi>();
+    ASSERT_TRUE(creation->isLoaded);
+
+    // Bold: the titles of the two frames and the buttons; every other caption
+    // is drawn as the caption of the same name in the new-exam dialog.
+    const QList<QWidget*> bold = {dlg->fraThongtinChung, dlg->fraTTHethongKythi, dlg->cmdTrogiup, dlg->cmdChapnhan,
+                                  dlg->cmdHuylenh};
+    int twins = 0;
+    for (QWidget* w : dlg->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QGroupBox*>(w))
+            continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_EQ(w->font().bold(), bold.contains(w));
+        if (const QWidget* twin = creation->findChild<QWidget*>(w->objectName())) {
+            EXPECT_EQ(w->font(), twin->font());
+            ++twins;
+        }
+    }
+    EXPECT_GE(twins, 12);
 }
 
 TEST_F(ExamInfoTest, AcceptingSavesTheSettingsAndReloadsTheExam)
