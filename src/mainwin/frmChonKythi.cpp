@@ -14,6 +14,8 @@
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -176,9 +178,15 @@ void frmChonKythi::cmdChon_Click()
     if (path.isEmpty())
         return;
 
-    // The login of an operator of the imported exam comes above this dialog
-    // (hiding a modal dialog would end its modal show).
-    const auto login = [] { return dataHost().showLogin(); };
+    // The login of an operator of the imported exam is shown with this
+    // dialog out of sight, and the dialog comes back after it whatever its
+    // answer. QWidget's own hide keeps the modal show running, where
+    // QDialog's would end it.
+    const auto login = [this] {
+        QWidget::setVisible(false);
+        const auto comeBack = qScopeGuard([this] { show(); });
+        return dataHost().showLogin();
+    };
     if (OpenArchivedExam(path, outside, login) == OpenArchiveOutcome::Opened)
         accept();
 }

@@ -2,7 +2,9 @@
 // The exam-opening dialog: makes an archived exam the working exam of the
 // open school year, either an exam of the school year's list (its archive in
 // the year's exam folder) or any other archive file chosen on disk. The work
-// itself is OpenArchivedExam (ExamPeriods.h).
+// itself is OpenArchivedExam (ExamPeriods.h); when the logged-in operator
+// is not one of the exam's, the login asked for again is shown while the
+// dialog is out of sight.
 //
 // The main window opens it modally while no exam is loaded, shows it only
 // when isLoaded is true, and refreshes its menus once it has gone.

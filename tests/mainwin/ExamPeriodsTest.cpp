@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -454,6 +455,69 @@ TEST_F(ExamPeriodsTest, AnOperatorWhoIsNotTheExamsLogsInAgain)
     EXPECT_EQ(CurrentUserLevel, 1);
     EXPECT_EQ(CurrentExam.ExamCode, u"KT01"_s);
     EXPECT_EQ(ExamDataStatus, 1);
+}
+
+TEST_F(ExamPeriodsTest, TheOpeningDialogStepsAsideForTheLoginAndStaysOpenAfterARefusal)
+{
+    createExam(u"KT01"_s);
+    fillExam(4, 1);
+    const QString path = outsideArchive([](db::Connection& c) { c.execute(u"DELETE FROM exmUsers WHERE UserName = 'Admin'"_s); });
+    emptyWorkingExam();
+    ScriptedMessageScope messages(failOnMessage);
+    dialogs::ScriptedDialogScope files([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+
+    frmChonKythi* dlg = Forms::get<frmChonKythi>();
+    ASSERT_TRUE(dlg->isLoaded);
+    dlg->chkExmFile->setChecked(true);
+    dlg->chkExmFile_Click();
+    files->expectOpen(path);
+    dlg->cmdSelectFile_Click();
+
+    // Accepted twice while the main window's command shows the dialog: the
+    // first login is refused, the second is one of the exam's operators'.
+    QList<bool> shownAtLogin;
+    host.acceptLogin = false;
+    host.onLogin = [&] { shownAtLogin << dlg->isVisible(); };
+    QTimer::singleShot(0, dlg, [&] {
+        dlg->cmdChon->click();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(ExamDataStatus, 0);
+        host.acceptLogin = true;
+        host.onLogin = [&] {
+            shownAtLogin << dlg->isVisible();
+            loginAs(u"GiaoVu"_s);
+        };
+        QTimer::singleShot(0, dlg, [dlg] { dlg->cmdChon->click(); });
+    });
+    // A dialog that never closes fails the test instead of hanging it.
+    QTimer::singleShot(10000, dlg, [dlg] {
+        ADD_FAILURE() << "the dialog is still open";
+        dlg->show();
+        dlg->reject();
+    });
+    ASSERT_TRUE(MainWindowCommands::open(OpenRequest{u"frmChonKythi"_s}));
+
+    EXPECT_EQ(host.logins, 2);
+    EXPECT_EQ(shownAtLogin, (QList<bool>{false, false}));
+    EXPECT_EQ(ExamDataStatus, 1);
+    EXPECT_EQ(CurrentUser, u"GiaoVu"_s);
+    EXPECT_FALSE(Forms::isLoaded(dlg));
+}
+
+TEST_F(ExamPeriodsTest, TheFileBoxOfTheOpeningDialogIsAsWideAsTheList)
+{
+    createExam(u"KT01"_s);
+    emptyWorkingExam();
+    frmChonKythi* dlg = Forms::get<frmChonKythi>();
+    ASSERT_TRUE(dlg->isLoaded);
+    dlg->show();
+    QApplication::processEvents();
+    const int listWidth = dlg->cboChonKythi->width();
+
+    dlg->chkExmFile->setChecked(true);
+    dlg->chkExmFile_Click();
+    QApplication::processEvents();
+    EXPECT_GE(dlg->txtFileName->width(), listWidth);
 }
 
 TEST_F(ExamPeriodsTest, AnArchiveWithoutAnExamIsNotOpened)
