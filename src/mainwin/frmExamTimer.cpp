@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,16 @@ frmExamTimer::frmExamTimer(QWidget* parent)
     for (QPushButton* b : {cmdHelp, cmdOK, cmdCancel, Command1})
         b->setFont(buttonFont);
     txtNgaythi->setFixedWidth(txtNgaythi->fontMetrics().horizontalAdvance(u"00/00/00000"_s) + 12);
+    // Each stage's name on one line inside its margin, whatever the font
+    // measures: the five stages are as wide as the widest name needs (its
+    // width rounded up, as the wrapping measures it to fractions of a pixel).
+    int stageWidth = 0;
+    for (QLabel* label : StageLabels) {
+        const qreal text = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+        stageWidth = std::max(stageWidth, int(std::ceil(text)) + 1 + 2 * (label->frameWidth() + label->margin()));
+    }
+    for (QLabel* label : StageLabels)
+        label->setMinimumWidth(std::max(label->minimumWidth(), stageWidth));
 
     for (QLabel* label : StageLabels)
         label->installEventFilter(this);

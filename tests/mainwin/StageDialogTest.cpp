@@ -7,6 +7,7 @@
 #include "mainwin/frmSeas.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,26 @@ TEST_F(StageDialogTest, ShowsTheExamAndItsStoredStage)
     EXPECT_EQ(dlg->StageColor(1), dlg->NormalColor());
     EXPECT_EQ(dlg->SelectedStage, 3);
     EXPECT_FALSE(dlg->Command1->isVisibleTo(dlg));
+}
+
+TEST_F(StageDialogTest, EveryStageNameShowsWholeOnOneLine)
+{
+    frmExamTimer* dlg = Forms::get<frmExamTimer>();
+    ASSERT_TRUE(dlg->blLoad);
+    dlg->show();
+    QApplication::processEvents();
+    for (const QLabel* label : dlg->StageLabels) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        // The name as the label wraps it inside its margin: one line, at
+        // least two pixels clear of the frame on either side.
+        const QRect inside = label->contentsRect();
+        const int m = label->margin();
+        const QFontMetrics metrics = label->fontMetrics();
+        const QRect text = metrics.boundingRect(inside.adjusted(m, m, -m, -m),
+                                                int(label->alignment()) | Qt::TextWordWrap, label->text());
+        EXPECT_EQ(text.height(), metrics.height());
+        EXPECT_TRUE(inside.adjusted(2, 0, -2, 0).contains(text)) << text.width() << " wide in " << inside.width();
+    }
 }
 
 TEST_F(StageDialogTest, LeavingWithoutConfirmingWritesNothing)
