@@ -10,12 +10,39 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <QStringList>
 #include <algorithm>
 #include <set>
 
 using namespace Qt::StringLiterals;
 
 namespace grid {
+
+namespace {
+
+// A cell text cut to the width it is drawn in: a line that does not fit ends
+// in "…" where it is cut.
+QString elided(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (!text.contains(u'\n'))
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join(u'\n');
+}
+
+int widestLine(const QString& text, const QFontMetrics& metrics)
+{
+    if (!text.contains(u'\n'))
+        return metrics.horizontalAdvance(text);
+    int widest = 0;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
+    return widest;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- painting
 
@@ -96,12 +123,30 @@ void FlexGrid::paintCell(QPainter* painter, const QRect& rect, int row, int col,
         box.palette = palette();
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
         if (!text.isEmpty()) {
+            // Up to the grid line; what does not fit ends in "…".
             const int left = x + boxWidth + gap;
-            painter->drawText(QRect(left, inner.top(), std::max(inner.right() + 1 - left, 0), inner.height()),
-                              int(Qt::AlignLeft) | int(align & Qt::AlignVertical_Mask), text);
+            const QRect room(left, inner.top(), std::max(rect.right() - left, 0), inner.height());
+            painter->drawText(room, int(Qt::AlignLeft) | int(align & Qt::AlignVertical_Mask),
+                              elided(text, painter->fontMetrics(), room.width()));
         }
     } else if (!text.isEmpty()) {
-        painter->drawText(inner, flags, text);
+        QRect room = inner;
+        if (!wordWrap()) {
+            // A line wider than the room inside the margins takes them, up to
+            // the grid lines on the side or sides it runs to; what still does
+            // not fit ends in "…". Wrapped text keeps its own lines.
+            const QFontMetrics metrics = painter->fontMetrics();
+            const int widest = widestLine(text, metrics);
+            if (widest > inner.width()) {
+                if (!(align & Qt::AlignLeft))
+                    room.setLeft(rect.left() + 1);
+                if (!(align & Qt::AlignRight))
+                    room.setRight(rect.right() - 1);
+                if (widest > room.width())
+                    text = elided(text, metrics, room.width());
+            }
+        }
+        painter->drawText(room, flags, text);
     }
 
     if (current && m_focusRect && !fixed && hasFocus()) {

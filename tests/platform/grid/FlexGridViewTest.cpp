@@ -453,6 +453,52 @@ TEST_F(FlexGridViewTest, CellLooksAreReadBack)
     EXPECT_FALSE(grid->grab().isNull());
 }
 
+TEST_F(FlexGridViewTest, ATextWiderThanItsCellEndsInAnEllipsis)
+{
+    fill(3, 3);
+    grid->setColWidth(1, 900);
+    const QString text = u"Khối 10, 11 và 12 của toàn trường"_s;
+    const QFontMetrics metrics(grid->font());
+    ASSERT_GT(metrics.horizontalAdvance(text), grid->columnWidth(1));
+
+    // What the cell (row, 1) shows with `shown` in it.
+    const auto look = [&](int row, const QString& shown) {
+        grid->setTextMatrix(row, 1, shown);
+        QApplication::processEvents();
+        if (row < grid->FixedRows()) {
+            QHeaderView* top = grid->horizontalHeader();
+            return top->viewport()->grab(QRect(top->sectionViewportPosition(1), 0, top->sectionSize(1), top->height()))
+                .toImage();
+        }
+        return grid->viewport()->grab(grid->visualRect(grid->model()->index(row, 1))).toImage();
+    };
+    // The cell looks as it does with a beginning of the text and "…" in
+    // sight, short of the cell's edge.
+    const auto endsInAnEllipsis = [&](int row) {
+        const QImage cut = look(row, text);
+        QString tried;
+        for (int width = grid->columnWidth(1) - 2; width > 0; --width) {
+            const QString shorter = metrics.elidedText(text, Qt::ElideRight, width);
+            if (shorter == tried)
+                continue;
+            tried = shorter;
+            if (look(row, shorter) == cut)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(endsInAnEllipsis(2)) << "a scrolling cell";
+    EXPECT_TRUE(endsInAnEllipsis(0)) << "a header cell";
+
+    // A centred text that fits between the grid lines, though not between
+    // the margins, is drawn whole.
+    const QString caption = u"Mã kỳ thi"_s;
+    const int captionWidth = metrics.horizontalAdvance(caption);
+    grid->setFixedAlignment(1, AlignCenterCenter);
+    grid->setColWidth(1, (captionWidth + 4) * 15);
+    EXPECT_NE(look(0, caption), look(0, metrics.elidedText(caption, Qt::ElideRight, captionWidth - 1)));
+}
+
 TEST_F(FlexGridViewTest, ClientSizeIsInTwipsInsideTheScrollBars)
 {
     fill(3, 2);
