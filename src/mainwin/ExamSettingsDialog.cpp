@@ -1,5 +1,7 @@
 #include "mainwin/ExamSettingsDialog.h"
 
+#include "common/Localization.h"
+
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
 
@@ -109,6 +111,9 @@ void ExamSettingsDialog::wireSettingsControls(const SettingsControls& controls, 
         buttonFont.setPointSizeF(8.25);
         b->setFont(buttonFont);
     }
+
+    // The exam date: a Vietnamese calendar, and a typed day that counts at once.
+    SetupDateBox(c.dtpNgayBatdau);
 
     // Three lines of the objective; a multi-line box has no length limit of its own.
     c.txtMucdichDoituong->setFixedHeight(c.txtMucdichDoituong->fontMetrics().lineSpacing() * 3 + 12);

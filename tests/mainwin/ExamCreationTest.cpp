@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -101,6 +102,7 @@ TEST_F(ExamCreationTest, DefaultsWriteTheRowsAndLoadTheNewExam)
     EXPECT_EQ(dlg->cboKieuLamtronDiem->currentText(), u"Đến 0.25"_s);
     EXPECT_TRUE(dlg->txtSoChusoTP->isHidden());
     EXPECT_EQ(dlg->dtpNgayBatdau->date(), QDate::currentDate());
+    EXPECT_EQ(dlg->dtpNgayBatdau->calendarWidget()->locale().language(), QLocale::Vietnamese);
     EXPECT_FALSE(dlg->optPhachTuibaithi->isEnabled());
     dlg->dtpNgayBatdau->setDate(QDate(2026, 12, 15));
     dlg->cmdChapnhan->click();

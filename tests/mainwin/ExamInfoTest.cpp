@@ -5,6 +5,7 @@
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,6 +168,12 @@ TEST_F(ExamInfoTest, CaptionsLookAsInTheNewExamDialog)
     int twins = 0;
     for (QWidget* w : dlg->findChildren<QWidget*>()) {
         if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QGroupBox*>(w))
+            continue;
+        // The date box's calendar pop-up draws its own month and year buttons.
+        bool inCalendar = false;
+        for (QWidget* p = w; p && !inCalendar; p = p->parentWidget())
+            inCalendar = qobject_cast<QCalendarWidget*>(p) != nullptr;
+        if (inCalendar)
             continue;
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_EQ(w->font().bold(), bold.contains(w));
