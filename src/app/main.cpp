@@ -1,8 +1,8 @@
 // Tessarin's entry point: the application object, Qt's own texts in
-// Vietnamese (when Qt's translations are installed), then the start-up
-// sequence (single copy, decimal separator, System.brx, main window, splash,
-// the last working data and the login); the main window's event loop runs the
-// rest.
+// Vietnamese (Qt's translation when installed, else the program's own), then
+// the start-up sequence (single copy, decimal separator, System.brx, main
+// window, splash, the last working data and the login); the main window's
+// event loop runs the rest.
 //
 // Environment:
 //   TESSARIN_SETTINGS    the settings file (the registry stand-in) to use

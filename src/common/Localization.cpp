@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Built from resources/translations/qtbase_vi.ts.
+constexpr char16_t BuiltInQtTranslation[] = u":/translations/qtbase_vi.qm";
+
 QLocale vietnamese()
 {
     return QLocale(QLocale::Vietnamese, QLocale::Vietnam);
@@ -123,18 +126,23 @@ private:
 
 QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& folder)
 {
-    const QString file =
+    const QString installed =
         QDir(folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder)
             .filePath(u"qtbase_vi.qm"_s);
-    // Checked first: QTranslator would otherwise go on to shorter names.
-    if (!QFileInfo(file).isFile())
-        return nullptr;
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(file) || !QCoreApplication::installTranslator(translator)) {
+    // Qt's own file comes first when it is there (QTranslator would
+    // otherwise go on to shorter names such as qtbase.qm); ours when it is
+    // missing or cannot be read.
+    QStringList files;
+    if (QFileInfo(installed).isFile())
+        files << installed;
+    files << QString::fromUtf16(BuiltInQtTranslation);
+    for (const QString& file : std::as_const(files)) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(file) && QCoreApplication::installTranslator(translator))
+            return translator;
         delete translator;
-        return nullptr;
     }
-    return translator;
+    return nullptr;
 }
 
 void SetupDateBox(QDateEdit* box)

@@ -10,12 +10,15 @@ class QCoreApplication;
 class QDateEdit;
 class QTranslator;
 
-// Installs Qt's Vietnamese translation (qtbase_vi.qm, from Debian's
-// qt6-translations-l10n) so that Qt's own dialogs and buttons speak
-// Vietnamese. It is looked for in `folder`, Qt's translations folder when
-// empty. Returns the installed translator (owned by the application), or
-// nullptr when the file is missing or cannot be read: Qt's texts then stay
-// English.
+// Installs a Vietnamese translation of Qt's own texts so that Qt's dialogs
+// and buttons speak Vietnamese: Qt's own qtbase_vi.qm when the installation
+// has one (looked for in `folder`, Qt's translations folder when empty),
+// else the program's own, built in from resources/translations/qtbase_vi.ts
+// (Debian's qt6-translations-l10n ships none): the standard buttons, the file
+// and print dialogs, the context menus of text and number boxes and scroll
+// bars, the windows inside the main window. Returns the installed translator
+// (owned by the application), or nullptr when neither can be read: Qt's texts
+// then stay English.
 QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& folder = QString());
 
 // Makes a date box the program's date box: dd/MM/yyyy, a calendar popup in

@@ -1,20 +1,40 @@
 // Qt's own texts in Vietnamese, and the program's date boxes: a Vietnamese
 // calendar, numbers left alone, a day that takes effect as it is typed.
 #include "common/Localization.h"
+#include "platform/dialogs/DialogProvider.h"
+#include "platform/msgbox/MessageBoxHost.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -69,11 +89,12 @@ TEST(QtTranslationsTest, TheFileOfTheFolderGivenTranslatesQtButNotNumbers)
     const Uninstall installed{InstallQtTranslations(*QCoreApplication::instance(), dir.path())};
     ASSERT_NE(installed.translator, nullptr);
     EXPECT_NE(qtCancel(), u"Cancel"_s);
+    EXPECT_NE(qtCancel(), u"Hủy bỏ"_s);   // Qt's file, not ours
     EXPECT_EQ(QLocale(), QLocale::c());
     EXPECT_EQ(QLocale().toString(1.25), u"1.25"_s);
 }
 
-TEST(QtTranslationsTest, WithoutAReadableFileQtStaysEnglish)
+TEST(QtTranslationsTest, WithoutAReadableFileOursTranslatesQtButNotNumbers)
 {
     const struct
     {
@@ -92,9 +113,173 @@ TEST(QtTranslationsTest, WithoutAReadableFileQtStaysEnglish)
             file.write(c.content);
         }
         const Uninstall installed{InstallQtTranslations(*QCoreApplication::instance(), dir.path())};
-        EXPECT_EQ(installed.translator, nullptr);
-        EXPECT_EQ(qtCancel(), u"Cancel"_s);
+        ASSERT_NE(installed.translator, nullptr);
+        EXPECT_EQ(qtCancel(), u"Hủy bỏ"_s);
+        EXPECT_EQ(QLocale(), QLocale::c());
+        EXPECT_EQ(QLocale().toString(1.25), u"1.25"_s);
     }
+}
+
+namespace {
+
+// Records every text Qt looks up while it is installed (it is asked before
+// the translators installed earlier) and answers none.
+class LookupSpy : public QTranslator
+{
+public:
+    LookupSpy() { QCoreApplication::installTranslator(this); }
+    ~LookupSpy() override { QCoreApplication::removeTranslator(this); }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int) const override
+    {
+        asked.insert({context, sourceText, disambiguation ? disambiguation : ""});
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+    // context, source text, disambiguation
+    mutable std::set<std::tuple<QByteArray, QByteArray, QByteArray>> asked;
+};
+
+// Runs `open`, which shows a modal dialog or a pop-up menu and waits for it,
+// hands what it showed to `look`, then closes it.
+void lookAtWhatOpens(const std::function<void()>& open, const std::function<void(QWidget*)>& look)
+{
+    bool seen = false;
+    const QObject scope;   // drops the look if `open` shows nothing
+    QTimer::singleShot(0, &scope, [&] {
+        QWidget* shown = QApplication::activePopupWidget();
+        if (!shown)
+            shown = QApplication::activeModalWidget();
+        if (!shown)
+            return;
+        seen = true;
+        look(shown);
+        shown->close();
+    });
+    open();
+    EXPECT_TRUE(seen) << "nothing opened";
+}
+
+QString buttonText(QWidget* dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    QAbstractButton* button = box ? box->button(which) : nullptr;
+    return button ? button->text() : QString();
+}
+
+QString labelText(QWidget* dialog, const QString& name)
+{
+    auto* label = dialog->findChild<QLabel*>(name);
+    return label ? label->text() : QString();
+}
+
+QStringList menuTexts(QWidget* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    return texts;
+}
+
+void openContextMenu(QWidget* widget)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// Every text of Qt's that the program's users meet comes from our
+// translation when Qt has none: the file dialogs the program opens, its plain
+// message box, standard buttons, the context menus of its text, number and
+// date boxes and scroll bars, the windows inside the main window and the
+// print dialog. A text Qt asks for that ours lacks (a new or reworded text of
+// another Qt version) would stay English; the key names of shortcuts stay as
+// they are printed on the keys.
+TEST(QtTranslationsTest, OursHoldsEveryTextQtsDialogsAskFor)
+{
+    testsupport::TempDir dir;   // holds no qtbase_vi.qm
+    const Uninstall ours{InstallQtTranslations(*QCoreApplication::instance(), dir.path())};
+    ASSERT_NE(ours.translator, nullptr);
+    LookupSpy spy;
+
+    // The program's file dialogs are Qt's own widgets, never a native one.
+    dialogs::SystemDialogProvider files;
+    dialogs::FileDialogRequest request;
+    request.title = u"Mở tệp"_s;
+    request.initialDir = dir.path();
+    request.filters = {{u"Bảng tính Excel"_s, u"*.xls"_s}};
+    lookAtWhatOpens([&] { files.openFile(request); }, [](QWidget* dialog) {
+        EXPECT_EQ(labelText(dialog, u"lookInLabel"_s), u"Tìm trong:"_s);
+        EXPECT_EQ(labelText(dialog, u"fileNameLabel"_s), u"&Tên tệp:"_s);
+        EXPECT_EQ(labelText(dialog, u"fileTypeLabel"_s), u"Kiểu tệp:"_s);
+        EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Open), u"&Mở"_s);
+        EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Cancel), u"Hủy bỏ"_s);
+    });
+    request.confirmOverwrite = true;
+    lookAtWhatOpens([&] { files.saveFile(request); }, [](QWidget* dialog) {
+        EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Save), u"&Lưu"_s);
+    });
+    lookAtWhatOpens([&] { files.chooseFolder(nullptr, u"Chọn thư mục"_s, dir.path()); }, [](QWidget* dialog) {
+        EXPECT_EQ(labelText(dialog, u"fileNameLabel"_s), u"Thư mục:"_s);
+        EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Open), u"&Chọn"_s);
+    });
+
+    lookAtWhatOpens([] { msgbox::DialogMessageHost().showPlain(u"Tessarin"_s, u"x"_s, msgbox::PlainIcon::Error, nullptr); },
+                    [](QWidget* box) { EXPECT_EQ(buttonText(box, QDialogButtonBox::Ok), u"Đồng ý"_s); });
+    {
+        QMessageBox box(QMessageBox::Question, u"Tessarin"_s, u"x"_s, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDetailedText(u"x"_s);
+        box.show();
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), u"&Có"_s);
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), u"&Không"_s);
+        QDialogButtonBox all(QDialogButtonBox::Ok | QDialogButtonBox::Save | QDialogButtonBox::Open | QDialogButtonBox::Close
+                             | QDialogButtonBox::Apply | QDialogButtonBox::Reset | QDialogButtonBox::Help
+                             | QDialogButtonBox::Discard | QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Abort
+                             | QDialogButtonBox::Retry | QDialogButtonBox::Ignore | QDialogButtonBox::YesToAll
+                             | QDialogButtonBox::NoToAll | QDialogButtonBox::SaveAll);
+    }
+
+    QLineEdit line(u"x"_s);
+    delete line.createStandardContextMenu();
+    QPlainTextEdit text;
+    delete text.createStandardContextMenu();
+    QDoubleSpinBox number;
+    number.show();
+    lookAtWhatOpens([&] { openContextMenu(&number); }, [](QWidget* menu) {
+        EXPECT_TRUE(menuTexts(menu).contains(u"&Sao chép"_s)) << menuTexts(menu).join(u", "_s).toStdString();
+        EXPECT_TRUE(menuTexts(menu).contains(u"Tăng lê&n"_s)) << menuTexts(menu).join(u", "_s).toStdString();
+    });
+    QDateEdit date;
+    SetupDateBox(&date);
+    date.show();
+    lookAtWhatOpens([&] { openContextMenu(&date); }, [](QWidget*) {});
+    date.calendarWidget()->show();
+    QScrollBar bar(Qt::Vertical);
+    bar.show();
+    lookAtWhatOpens([&] { openContextMenu(&bar); }, [](QWidget* menu) {
+        EXPECT_TRUE(menuTexts(menu).contains(u"Cuộn tới đây"_s)) << menuTexts(menu).join(u", "_s).toStdString();
+    });
+    QMdiArea area;
+    area.addSubWindow(new QWidget)->show();
+
+    QPrinter printer;
+    QPrintDialog print(&printer);
+    lookAtWhatOpens([&] { print.exec(); }, [](QWidget* dialog) {
+        EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Ok), u"&In"_s);
+        if (auto* properties = dialog->findChild<QPushButton*>(u"properties"_s); properties && properties->isEnabled())
+            lookAtWhatOpens([&] { properties->click(); }, [](QWidget*) {});
+    });
+
+    QStringList missing;
+    for (const auto& [context, source, disambiguation] : spy.asked)
+        if (context != "QShortcut"
+            && ours.translator->translate(context.constData(), source.constData(), disambiguation.constData()).isEmpty())
+            missing << QString::fromUtf8(context + " / " + source + " / " + disambiguation);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
 }
 
 namespace {
