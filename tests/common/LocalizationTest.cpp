@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -220,27 +221,39 @@ TEST(QtTranslationsTest, OursHoldsEveryTextQtsDialogsAskFor)
         EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Cancel), u"Hủy bỏ"_s);
     });
     request.confirmOverwrite = true;
+    ASSERT_TRUE(QFile(dir.file(u"a.xls"_s)).open(QIODevice::WriteOnly));
     lookAtWhatOpens([&] { files.saveFile(request); }, [](QWidget* dialog) {
         EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Save), u"&Lưu"_s);
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        chooser->selectFile(u"a.xls"_s);
+        QAbstractButton* save = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+        lookAtWhatOpens([&] { save->click(); }, [](QWidget* question) {
+            EXPECT_TRUE(labelText(question, u"qt_msgbox_label"_s)
+                            .endsWith(u"a.xls đã tồn tại.\nBạn có muốn thay thế không?"_s));
+        });
     });
     lookAtWhatOpens([&] { files.chooseFolder(nullptr, u"Chọn thư mục"_s, dir.path()); }, [](QWidget* dialog) {
         EXPECT_EQ(labelText(dialog, u"fileNameLabel"_s), u"Thư mục:"_s);
         EXPECT_EQ(buttonText(dialog, QDialogButtonBox::Open), u"&Chọn"_s);
     });
 
-    lookAtWhatOpens([] { msgbox::DialogMessageHost().showPlain(u"Tessarin"_s, u"x"_s, msgbox::PlainIcon::Error, nullptr); },
-                    [](QWidget* box) { EXPECT_EQ(buttonText(box, QDialogButtonBox::Ok), u"Đồng ý"_s); });
+    lookAtWhatOpens(
+        [] { msgbox::DialogMessageHost().showPlain(u"Tessarin"_s, u"x"_s, msgbox::PlainIcon::Error, nullptr); },
+        [](QWidget* box) { EXPECT_EQ(buttonText(box, QDialogButtonBox::Ok), u"Đồng ý"_s); });
     {
-        QMessageBox box(QMessageBox::Question, u"Tessarin"_s, u"x"_s, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QMessageBox box(QMessageBox::Question, u"Tessarin"_s, u"x"_s,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDetailedText(u"x"_s);
         box.show();
         EXPECT_EQ(box.button(QMessageBox::Yes)->text(), u"&Có"_s);
         EXPECT_EQ(box.button(QMessageBox::No)->text(), u"&Không"_s);
-        QDialogButtonBox all(QDialogButtonBox::Ok | QDialogButtonBox::Save | QDialogButtonBox::Open | QDialogButtonBox::Close
-                             | QDialogButtonBox::Apply | QDialogButtonBox::Reset | QDialogButtonBox::Help
-                             | QDialogButtonBox::Discard | QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Abort
-                             | QDialogButtonBox::Retry | QDialogButtonBox::Ignore | QDialogButtonBox::YesToAll
-                             | QDialogButtonBox::NoToAll | QDialogButtonBox::SaveAll);
+        const QDialogButtonBox all(
+            QDialogButtonBox::Ok | QDialogButtonBox::Save | QDialogButtonBox::Open | QDialogButtonBox::Close
+            | QDialogButtonBox::Apply | QDialogButtonBox::Reset | QDialogButtonBox::Help | QDialogButtonBox::Discard
+            | QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Abort | QDialogButtonBox::Retry
+            | QDialogButtonBox::Ignore | QDialogButtonBox::YesToAll | QDialogButtonBox::NoToAll
+            | QDialogButtonBox::SaveAll);
     }
 
     QLineEdit line(u"x"_s);
@@ -277,7 +290,8 @@ TEST(QtTranslationsTest, OursHoldsEveryTextQtsDialogsAskFor)
     QStringList missing;
     for (const auto& [context, source, disambiguation] : spy.asked)
         if (context != "QShortcut"
-            && ours.translator->translate(context.constData(), source.constData(), disambiguation.constData()).isEmpty())
+            && ours.translator->translate(context.constData(), source.constData(), disambiguation.constData())
+                   .isEmpty())
             missing << QString::fromUtf8(context + " / " + source + " / " + disambiguation);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
 }
