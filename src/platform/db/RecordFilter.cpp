@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +20,21 @@ namespace {
 enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike, IsNull, IsNotNull };
 enum class LiteralKind { Null, Text, Number, Date, Boolean };
 
+// Parentheses nest at most this deep; deeper nesting is refused as unreadable
+// rather than parsed by ever deeper recursion.
+constexpr int MaxNesting = 100;
+
+// A number written as text: decimal with a point, as the filter writes
+// numbers. "nan" and "inf" are text.
+std::optional<double> numberInText(const QString& text)
+{
+    bool ok = false;
+    const double d = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(d))
+        return d;
+    return std::nullopt;
+}
+
 std::optional<double> numberOf(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -25,13 +42,8 @@ std::optional<double> numberOf(const QVariant& v)
     case QMetaType::Int:
     case QMetaType::Double:
         return v.toDouble();
-    case QMetaType::QString: {
-        bool ok = false;
-        const double d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
-        if (ok)
-            return d;
-        return std::nullopt;
-    }
+    case QMetaType::QString:
+        return numberInText(v.toString());
     default:
         return std::nullopt;
     }
@@ -43,13 +55,15 @@ bool isNumeric(const QVariant& v)
     return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
 }
 
+// A value as text: whole numbers without decimals, other numbers with up to
+// 15 significant digits (1E+20 beyond the whole numbers of 64 bits).
 QString textOf(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
-        if (d == double(qint64(d)))
+        if (std::isfinite(d) && std::fabs(d) < 9.0e18 && d == std::trunc(d))
             return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
+        return QString::number(d, 'g', 15).toUpper();
     }
     return v.toString();
 }
@@ -143,6 +157,13 @@ int sign(double d)
     return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
+// Order of two numbers; unlike the sign of their difference, it holds for
+// infinities too.
+int order(double a, double b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 [[noreturn]] void syntaxError(const QString& expression, const QString& what)
 {
     throwError(ErrorCode::InvalidArgument,
@@ -154,7 +175,9 @@ int sign(double d)
 struct RecordFilter::Node
 {
     enum class Kind { And, Or, Compare } kind = Kind::Compare;
-    std::shared_ptr<const Node> left, right;
+    // And, Or: the operands of a whole run ("a AND b AND c" is one node), so
+    // that a long run is evaluated and freed without recursion.
+    std::vector<std::shared_ptr<const Node>> operands;
     int column = -1;
     Op op = Op::Eq;
     LiteralKind literalKind = LiteralKind::Null;
@@ -165,9 +188,17 @@ struct RecordFilter::Node
     {
         switch (kind) {
         case Kind::And:
-            return left->evaluate(row) && right->evaluate(row);
+            for (const auto& operand : operands) {
+                if (!operand->evaluate(row))
+                    return false;
+            }
+            return true;
         case Kind::Or:
-            return left->evaluate(row) || right->evaluate(row);
+            for (const auto& operand : operands) {
+                if (operand->evaluate(row))
+                    return true;
+            }
+            return false;
         case Kind::Compare:
             return compare(row.value(column));
         }
@@ -222,12 +253,12 @@ struct RecordFilter::Node
             const bool lit = literal.toDouble() != 0;
             if (op == Op::Eq || op == Op::Ne)
                 return ((*n != 0) == lit) == (op == Op::Eq);
-            return holds(sign(*n - literal.toDouble()));
+            return holds(order(*n, literal.toDouble()));
         }
         case LiteralKind::Number: {
             if (const auto n = numberOf(value))
-                return holds(sign(*n - literal.toDouble()));
-            return holds(QString::compare(textOf(value), textOf(literal), Qt::CaseInsensitive));
+                return holds(order(*n, literal.toDouble()));
+            return holds(sign(QString::compare(textOf(value), textOf(literal), Qt::CaseInsensitive)));
         }
         case LiteralKind::Date: {
             if (value.typeId() == QMetaType::QString) {
@@ -236,17 +267,16 @@ struct RecordFilter::Node
                     return holds(*d < lit ? -1 : *d > lit ? 1 : 0);
                 }
             }
-            return holds(QString::compare(textOf(value), literal.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s),
-                                          Qt::CaseInsensitive));
+            return holds(sign(QString::compare(textOf(value),
+                                               literal.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s),
+                                               Qt::CaseInsensitive)));
         }
         case LiteralKind::Text: {
             if (isNumeric(value)) {
-                bool ok = false;
-                const double lit = QLocale::c().toDouble(literal.toString().trimmed(), &ok);
-                if (ok)
-                    return holds(sign(value.toDouble() - lit));
+                if (const auto lit = numberInText(literal.toString()))
+                    return holds(order(value.toDouble(), *lit));
             }
-            return holds(QString::compare(textOf(value), literal.toString(), Qt::CaseInsensitive));
+            return holds(sign(QString::compare(textOf(value), literal.toString(), Qt::CaseInsensitive)));
         }
         case LiteralKind::Null:
             break;
@@ -412,43 +442,44 @@ private:
 
     void advance() { m_token = m_lexer.next(); }
 
-    NodePtr combine(RecordFilter::Node::Kind kind, NodePtr left, NodePtr right)
+    // One operand alone, or a node of the whole run.
+    template<typename ParseOperand>
+    NodePtr parseRun(RecordFilter::Node::Kind kind, const char16_t* keyword, ParseOperand parseOperand)
     {
+        NodePtr first = parseOperand();
+        if (!isKeyword(m_token, keyword))
+            return first;
         auto node = std::make_shared<RecordFilter::Node>();
         node->kind = kind;
-        node->left = std::move(left);
-        node->right = std::move(right);
+        node->operands.push_back(std::move(first));
+        while (isKeyword(m_token, keyword)) {
+            advance();
+            node->operands.push_back(parseOperand());
+        }
         return node;
     }
 
     NodePtr parseOr()
     {
-        NodePtr left = parseAnd();
-        while (isKeyword(m_token, u"OR")) {
-            advance();
-            left = combine(RecordFilter::Node::Kind::Or, left, parseAnd());
-        }
-        return left;
+        return parseRun(RecordFilter::Node::Kind::Or, u"OR", [this] { return parseAnd(); });
     }
 
     NodePtr parseAnd()
     {
-        NodePtr left = parseFactor();
-        while (isKeyword(m_token, u"AND")) {
-            advance();
-            left = combine(RecordFilter::Node::Kind::And, left, parseFactor());
-        }
-        return left;
+        return parseRun(RecordFilter::Node::Kind::And, u"AND", [this] { return parseFactor(); });
     }
 
     NodePtr parseFactor()
     {
         if (m_token.type == Token::Type::LParen) {
+            if (++m_depth > MaxNesting)
+                syntaxError(m_source, u"parentheses are nested more than %1 deep"_s.arg(MaxNesting));
             advance();
             NodePtr inner = parseOr();
             if (m_token.type != Token::Type::RParen)
                 syntaxError(m_source, u"a parenthesis is not closed"_s);
             advance();
+            --m_depth;
             return inner;
         }
         return parseComparison();
@@ -550,6 +581,7 @@ private:
     Lexer m_lexer;
     const FieldResolver& m_resolve;
     Token m_token;
+    int m_depth = 0;
 };
 
 } // namespace

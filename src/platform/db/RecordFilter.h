@@ -15,7 +15,18 @@
 // LIKE takes '*' or '%' for any run of characters. #dates# are read as
 // YYYY-MM-DD or month first (#5/31/2004#), as Access reads them, and compare
 // with dates stored as text. TRUE is -1 and FALSE 0; a Boolean field equals
-// TRUE when it is non-zero.
+// TRUE when it is non-zero. Parentheses nest at most 100 deep.
+//
+// A value and a literal of different kinds compare as ADO compares a field
+// with a literal converted to the field's kind; as a column may hold numbers
+// and text side by side, the kind is the value's, row by row:
+// - a number literal and text: as numbers when the text reads as one
+//   (decimal with a point, blanks around it ignored: "07" = 7), otherwise as
+//   text against the number written as CStr writes it ("abc" > 5, "1E+20");
+// - a text literal and a number: as numbers when the literal reads as one
+//   (Diem = '7.5'), otherwise as text against the number's text.
+// No row raises an error: a filter that parses can be evaluated on any row.
+// "nan" and "inf" are text, not numbers.
 #include <QList>
 #include <QString>
 #include <QVariant>

@@ -2,6 +2,8 @@
 
 #include "platform/db/RecordFilter.h"
 
+#include <limits>
+
 using namespace dbtest;
 using db::detail::RecordFilter;
 
@@ -89,6 +91,68 @@ TEST(RecordFilter, MalformedExpressionsAreRefused)
         expectError(db::ErrorCode::InvalidArgument, [&] { RecordFilter::parse(QString::fromUtf8(bad), resolve); });
     }
     expectError(db::ErrorCode::ItemNotFound, [&] { RecordFilter::parse(QStringLiteral("Nosuch = 1"), resolve); });
+}
+
+TEST(RecordFilter, ValuesAndLiteralsOfDifferentKinds)
+{
+    // Mahocsinh holds the text of each case, Diem its number.
+    struct Mixed
+    {
+        QVariant text;
+        QVariant number;
+        const char* expression;
+        bool expected;
+    };
+    const Mixed cases[] = {
+        {u8("07"), QVariant(), "Mahocsinh = 7", true},         // text that reads as a number
+        {u8(" 7.50 "), QVariant(), "Mahocsinh = 7.5", true},
+        {u8("10"), QVariant(), "Mahocsinh > 9", true},          // as numbers, not as text
+        {u8("abc"), QVariant(), "Mahocsinh > 5", true},         // other text against "5"
+        {u8("abc"), QVariant(), "Mahocsinh = 5", false},
+        {u8("abc"), QVariant(), "Mahocsinh < 1e20", false},     // "abc" against "1E+20"
+        {u8("1E+20"), QVariant(), "Mahocsinh = 1e20", true},
+        {u8("nan"), QVariant(), "Mahocsinh = 5", false},        // "nan" is text, equal to no number
+        {u8("nan"), QVariant(), "Mahocsinh <> 5", true},
+        {u8("inf"), QVariant(), "Mahocsinh > 5", true},         // as text: "inf" > "5"
+        {u8("inf"), QVariant(), "Mahocsinh < 1e300", false},
+        {QVariant(), 7.5, "Diem = '7.5'", true},
+        {QVariant(), 7.5, "Diem = 'abc'", false},
+        {QVariant(), 7.5, "Diem < 'abc'", true},                // "7.5" against "abc"
+        {QVariant(), qint64(3), "Diem = 'nan'", false},
+        {QVariant(), 1e300, "Diem LIKE '1E+300'", true},        // a large number's text
+        {QVariant(), -9.5e18, "Diem LIKE '-9.5E+18'", true},
+        {QVariant(), 1e300, "Diem > 1e299", true},
+        {QVariant(), std::numeric_limits<double>::infinity(), "Diem > 1e308", true},
+        {QVariant(), std::numeric_limits<double>::infinity(), "Diem <> 1e308", true},
+        {QVariant(), -std::numeric_limits<double>::infinity(), "Diem < -1e308", true},
+    };
+    for (const Mixed& k : cases) {
+        SCOPED_TRACE(k.expression);
+        const QVariant row[] = {k.text, QVariant(), k.number, QVariant(), QVariant(), QVariant(), QVariant()};
+        EXPECT_EQ(RecordFilter::parse(QString::fromUtf8(k.expression), resolve).matches(row), k.expected);
+    }
+}
+
+TEST(RecordFilter, NestingIsLimitedAndLongRunsAreFlat)
+{
+    const QVariant row[] = {QStringLiteral("A01"), QStringLiteral("TO"), 7.5, QVariant(), qint64(-1), QVariant(),
+                            QVariant()};
+    const auto nested = [](int depth) -> QString {
+        return QString(depth, u'(') + QStringLiteral("Diem > 5") + QString(depth, u')');
+    };
+    EXPECT_TRUE(RecordFilter::parse(nested(100), resolve).matches(row));
+    expectError(db::ErrorCode::InvalidArgument, [&] { RecordFilter::parse(nested(101), resolve); });
+    // deep enough to overflow the stack of a recursive parser
+    expectError(db::ErrorCode::InvalidArgument, [&] { RecordFilter::parse(QString(30000, u'('), resolve); });
+    expectError(db::ErrorCode::InvalidArgument, [&] { RecordFilter::parse(nested(30000), resolve); });
+
+    // a run of 200,000 comparisons: evaluated and freed without a frame for each
+    QStringList terms(200000, QStringLiteral("Diem > 5"));
+    const QString run = terms.join(QStringLiteral(" AND "));
+    EXPECT_TRUE(RecordFilter::parse(run, resolve).matches(row));
+    terms.last() = QStringLiteral("Mamon = 'VA'");
+    EXPECT_FALSE(RecordFilter::parse(terms.join(QStringLiteral(" AND ")), resolve).matches(row));
+    EXPECT_TRUE(RecordFilter::parse(terms.join(QStringLiteral(" OR ")), resolve).matches(row));
 }
 
 TEST(RecordFilter, SortKeys)
