@@ -55,7 +55,9 @@ QString setting(db::Connection school, const QString& key)
 // Every letter of Vietnamese, both cases, composed.
 const QString& vietnameseLetters()
 {
-    static const QString letters = [] {
+    // The lambda names its result type: deduced, it would be a string
+    // builder referring to `lower` after the lambda has returned.
+    static const QString letters = []() -> QString {
         const QString lower = u"aàảãáạăằẳẵắặâầẩẫấậbcdđeèẻẽéẹêềểễếệghiìỉĩíịklmnoòỏõóọôồổỗốộơờởỡớợpqrstuùủũúụưừửữứựvxyỳỷỹýỵ"_s;
         return lower + lower.toUpper();
     }();
