@@ -5,12 +5,21 @@
 // - Null in gives Null out unless said otherwise (Access raises "Invalid use of
 //   Null" in several of these; a query is more useful with Null).
 // - A value that cannot be converted ("abc" to a number, "31/02/2004" to a
-//   date) fails the statement with "Type mismatch"; a number out of the
-//   range of the conversion fails it with "Overflow"; a bad length or position
-//   with "Invalid procedure call or argument". These reach the caller as
+//   date) fails the statement with "Type mismatch" (VBA's error 13); a number
+//   out of the range of the conversion fails it with "Overflow" (6); a bad
+//   length or position, or a date result outside the years 100 to 9999, with
+//   "Invalid procedure call or argument" (5); a text longer than SQLite's
+//   length limit with "Out of string space" (14). These reach the caller as
 //   DbException CommandError, as Access reports a failed expression.
+// - Ranges, as VBA's argument types hold them: lengths, positions, counts,
+//   intervals and digits are Longs (32 bits; rounded to even first), the three
+//   arguments of DATESERIAL Integers (16 bits); a day number is a date only
+//   from -657434 (100-01-01) to 2958465 (9999-12-31). Beyond: "Overflow".
 // - Numbers read from text: blanks around them are ignored, the decimal point
 //   is "." (the program refuses another decimal separator at start-up).
+//   "nan", "inf" and digits beyond the range of a double ("1e999") are no
+//   numbers (NumberFromText). The infinities SQLite's REAL may hold are
+//   numbers out of range: "Overflow" wherever a number is computed with.
 // - Booleans are -1 (true) and 0 (false); any non-zero value is true.
 // - Dates are text: "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", a time alone on day
 //   zero "1899-12-30 HH:MM:SS". Date arguments also accept "HH:MM[:SS]",
@@ -54,12 +63,15 @@
 //                        stops at the first other character; no number gives 0.
 //                        VAL("12abc") = 12, VAL(" 1 2 3") = 123, VAL("-2.5e1x") =
 //                        -25, VAL("abc") = 0. A whole result is an integer.
+//                        &H and &O beyond 32 bits, or digits beyond the range
+//                        of a double: Overflow.
 //   CINT(x)              whole number with banker's rounding (2.5 -> 2, 3.5 -> 4,
 //                        -2.5 -> -2), range -32768..32767 else Overflow.
 //   CLNG(x)              the same, range of 32 bits.
 //   CBYTE(x)             the same, range 0..255.
 //   CDBL(x), CSNG(x)     double; single precision (rounded to float).
-//   CCUR(x)              rounded to 4 decimals with banker's rounding.
+//   CCUR(x)              rounded to 4 decimals with banker's rounding, within
+//                        +/-922,337,203,685,477.5807 else Overflow.
 //   CBOOL(x)             -1 or 0; also reads the texts "True" and "False".
 //   CSTR(x)              text: whole numbers without decimals, others with up to
 //                        15 significant digits ("0.1"), text unchanged.
@@ -89,9 +101,13 @@
 //   WEEKDAY(d[, first])  1 for Sunday ... 7 for Saturday (first = 2: Monday is 1).
 //   DATESERIAL(y, m, d)  the date, months and days beyond their range carried
 //                        (DATESERIAL(2004, 13, 1) = "2005-01-01", day 0 = the
-//                        last day of the month before).
+//                        last day of the month before); each argument within
+//                        -32768..32767 else Overflow, the date within the
+//                        years 100..9999 else Invalid procedure call.
 //   DATEADD(i, n, d)     d moved by n intervals: "yyyy", "q", "m", "d", "y", "w",
-//                        "ww", "h", "n", "s"; a date without time stays a date.
+//                        "ww", "h", "n", "s"; a date without time stays a date;
+//                        a result outside the years 100..9999: Invalid
+//                        procedure call.
 //   DATEDIFF(i, d1, d2)  number of interval boundaries from d1 to d2 (same
 //                        intervals; "ww" counts Sundays, "w" whole weeks).
 //   FORMAT(x[, pattern]) see below. FORMAT replaces SQLite's printf-like
@@ -151,6 +167,13 @@ const char* const TypeMismatch = "Type mismatch";
 const char* const Overflow = "Overflow";
 const char* const InvalidCall = "Invalid procedure call or argument";
 const char* const InvalidNull = "Invalid use of Null";
+const char* const OutOfStringSpace = "Out of string space";
+
+// VBA's Long and Integer, the types of the whole-number arguments.
+constexpr qint64 LongMin = -2147483648LL;
+constexpr qint64 LongMax = 2147483647LL;
+constexpr qint64 IntegerMin = -32768;
+constexpr qint64 IntegerMax = 32767;
 
 bool isNull(sqlite3_value* v)
 {
@@ -163,14 +186,22 @@ QString textOf(sqlite3_value* v)
     return QString::fromUtf8(text, sqlite3_value_bytes(v));
 }
 
-void resultText(sqlite3_context* ctx, const QString& text)
-{
-    sqlite3_result_text16(ctx, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-}
-
 void resultError(sqlite3_context* ctx, const char* message)
 {
     sqlite3_result_error(ctx, message, -1);
+}
+
+// The longest text a result may hold, in bytes of UTF-8: SQLite's limit.
+qint64 lengthLimit(sqlite3_context* ctx)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+}
+
+void resultText(sqlite3_context* ctx, const QString& text)
+{
+    if (text.size() > std::numeric_limits<int>::max() / 2)
+        return resultError(ctx, OutOfStringSpace);
+    sqlite3_result_text16(ctx, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
 }
 
 // A number from an argument: integers and reals as they are, text that reads
@@ -189,23 +220,49 @@ std::optional<double> numberOf(sqlite3_value* v)
     }
 }
 
-// A whole-number argument (lengths, positions, counts), rounded like VBA.
-bool wholeArg(sqlite3_context* ctx, sqlite3_value* v, qint64* out)
+// A number to compute with: Type mismatch for what is no number, Overflow for
+// one beyond the range of a double.
+bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double* out)
+{
+    const auto d = numberOf(v);
+    if (!d) {
+        resultError(ctx, TypeMismatch);
+        return false;
+    }
+    if (!std::isfinite(*d)) {
+        resultError(ctx, Overflow);
+        return false;
+    }
+    *out = *d;
+    return true;
+}
+
+// A whole-number argument (lengths, positions, counts), rounded like VBA and
+// held to the range of its VBA type, a Long unless said otherwise.
+bool wholeArg(sqlite3_context* ctx, sqlite3_value* v, qint64* out, qint64 low = LongMin, qint64 high = LongMax)
 {
     if (isNull(v)) {
         resultError(ctx, InvalidNull);
         return false;
     }
     if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        *out = sqlite3_value_int64(v);
+        const qint64 i = sqlite3_value_int64(v);
+        if (i < low || i > high) {
+            resultError(ctx, Overflow);
+            return false;
+        }
+        *out = i;
         return true;
     }
-    const auto d = numberOf(v);
-    if (!d) {
-        resultError(ctx, TypeMismatch);
+    double d = 0;
+    if (!numberArg(ctx, v, &d))
+        return false;
+    const double r = std::nearbyint(d);
+    if (r < double(low) || r > double(high)) {
+        resultError(ctx, Overflow);
         return false;
     }
-    *out = qint64(std::nearbyint(*d));
+    *out = qint64(r);
     return true;
 }
 
@@ -244,6 +301,14 @@ QString valueText(sqlite3_value* v)
 // --- dates -------------------------------------------------------------------
 
 const QDate DayZero(1899, 12, 30);
+// The dates Access holds, as day numbers from DayZero: 100-01-01 to 9999-12-31.
+constexpr double FirstDaySerial = -657434;
+constexpr double LastDaySerial = 2958465;
+
+bool inDateRange(const QDate& date)
+{
+    return date.isValid() && date.year() >= 100 && date.year() <= 9999;
+}
 
 struct DateValue
 {
@@ -280,7 +345,7 @@ std::optional<QTime> parseTime(const QString& raw)
     double s = 0;
     if (parts.size() == 3)
         s = parts[2].trimmed().toDouble(&ok3);
-    if (!ok1 || !ok2 || !ok3)
+    if (!ok1 || !ok2 || !ok3 || !(s >= 0 && s < 60))
         return std::nullopt;
     if (pm && h < 12)
         h += 12;
@@ -308,13 +373,13 @@ std::optional<QDate> parseDatePart(const QString& text)
             return std::nullopt;
         if (parts[0].size() == 4) {   // year first
             const QDate d(a, b, c);
-            return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+            return inDateRange(d) ? std::optional<QDate>(d) : std::nullopt;
         }
         // day first; swap when the month cannot be one and the day can
         if (b > 12 && a <= 12)
             std::swap(a, b);
         const QDate d(expandYear(c, int(parts[2].size())), b, a);
-        return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+        return inDateRange(d) ? std::optional<QDate>(d) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -356,29 +421,51 @@ std::optional<DateValue> parseDateText(const QString& raw)
     return result;
 }
 
-DateValue dateFromSerial(double serial)
+// The date of a day number (the fraction is the time of day); none outside
+// the dates Access holds.
+std::optional<DateValue> dateFromSerial(double serial)
 {
     const double days = std::floor(serial);
+    if (!(days >= FirstDaySerial && days <= LastDaySerial))
+        return std::nullopt;
     double fraction = serial - days;
     DateValue result;
     const qint64 ms = std::llround(fraction * 86400000.0);
     result.value = QDateTime(DayZero.addDays(qint64(days)), QTime(0, 0)).addMSecs(ms);
+    if (!inDateRange(result.value.date()))
+        return std::nullopt;
     result.hasDate = true;
     result.hasTime = ms != 0;
     return result;
 }
 
-std::optional<DateValue> dateOf(sqlite3_value* v)
+// A date argument: a day number, or text that reads as a date or a time.
+// Type mismatch for anything else, Overflow for a day number outside the
+// dates Access holds.
+bool dateArg(sqlite3_context* ctx, sqlite3_value* v, DateValue* out)
 {
+    std::optional<DateValue> d;
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return dateFromSerial(sqlite3_value_double(v));
+        d = dateFromSerial(sqlite3_value_double(v));
+        if (!d) {
+            resultError(ctx, Overflow);
+            return false;
+        }
+        break;
     case SQLITE_TEXT:
-        return parseDateText(textOf(v));
+        d = parseDateText(textOf(v));
+        break;
     default:
-        return std::nullopt;
+        break;
     }
+    if (!d) {
+        resultError(ctx, TypeMismatch);
+        return false;
+    }
+    *out = *d;
+    return true;
 }
 
 QString storedDateText(const DateValue& d)
@@ -479,7 +566,8 @@ QStringList splitSections(const QString& pattern)
     return sections;
 }
 
-QString formatNumberSection(double value, const QString& section)
+// None when the number is beyond the range of a double (after "%").
+std::optional<QString> formatNumberSection(double value, const QString& section)
 {
     // Find the numeric core: from the first to the last digit placeholder.
     qsizetype first = -1, last = -1;
@@ -524,6 +612,8 @@ QString formatNumberSection(double value, const QString& section)
     };
     if (percent)
         value *= 100;
+    if (!std::isfinite(value))
+        return std::nullopt;
     if (first < 0)
         return literal(section);
     // a decimal point directly before the first placeholder belongs to the core
@@ -554,14 +644,17 @@ QString formatNumberSection(double value, const QString& section)
     return literal(section.left(first)) + number + literal(section.mid(last + 1));
 }
 
-QString formatNumber(double value, const QString& pattern)
+std::optional<QString> formatNumber(double value, const QString& pattern)
 {
     const QStringList sections = splitSections(pattern);
     if (value == 0 && sections.size() >= 3 && !sections.at(2).isEmpty())
         return formatNumberSection(0, sections.at(2));
     if (value < 0 && sections.size() >= 2 && !sections.at(1).isEmpty())
         return formatNumberSection(-value, sections.at(1));
-    const QString text = formatNumberSection(std::fabs(value), sections.at(0));
+    const std::optional<QString> formatted = formatNumberSection(std::fabs(value), sections.at(0));
+    if (!formatted)
+        return std::nullopt;
+    const QString& text = *formatted;
     // a negative number that rounds to zero digits keeps no sign
     bool allZero = true;
     for (const QChar c : text) {
@@ -571,6 +664,14 @@ QString formatNumber(double value, const QString& pattern)
         }
     }
     return value < 0 && !allZero ? u'-' + text : text;
+}
+
+void resultFormattedNumber(sqlite3_context* ctx, double value, const QString& pattern)
+{
+    const std::optional<QString> text = formatNumber(value, pattern);
+    if (!text)
+        return resultError(ctx, Overflow);
+    resultText(ctx, *text);
 }
 
 QString formatDate(const DateValue& d, const QString& pattern)
@@ -737,11 +838,20 @@ void formatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const bool isText = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
     const QString named = pattern.trimmed().toLower();
 
+    // A number beyond the range of a double formats as nothing.
+    if (number && !std::isfinite(*number) && !named.isEmpty() && named != u"general number"_s)
+        return resultError(ctx, Overflow);
+    // The date of the value; a day number outside the dates Access holds
+    // fails with Overflow (and `overflow` tells so).
+    bool overflow = false;
     auto asDate = [&]() -> std::optional<DateValue> {
         if (isText && !number)
             return parseDateText(textOf(argv[0]));
-        if (number)
-            return dateFromSerial(*number);
+        if (number) {
+            const auto d = dateFromSerial(*number);
+            overflow = !d;
+            return d;
+        }
         return std::nullopt;
     };
 
@@ -767,12 +877,12 @@ void formatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             if (f.date) {
                 const auto d = asDate();
                 if (!d)
-                    return resultError(ctx, TypeMismatch);
+                    return resultError(ctx, overflow ? Overflow : TypeMismatch);
                 resultText(ctx, formatDate(*d, QString::fromUtf16(f.pattern)));
             } else {
                 if (!number)
                     return resultError(ctx, TypeMismatch);
-                resultText(ctx, formatNumber(*number, QString::fromUtf16(f.pattern)));
+                resultFormattedNumber(ctx, *number, QString::fromUtf16(f.pattern));
             }
             return;
         }
@@ -780,7 +890,7 @@ void formatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (named == u"general date"_s) {
         const auto d = asDate();
         if (!d)
-            return resultError(ctx, TypeMismatch);
+            return resultError(ctx, overflow ? Overflow : TypeMismatch);
         resultText(ctx, formatDate(*d, u"c"_s));
         return;
     }
@@ -802,11 +912,13 @@ void formatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             resultText(ctx, textOf(argv[0]));   // text stays text, as Format does
             return;
         }
-        resultText(ctx, formatNumber(*number, pattern));
+        resultFormattedNumber(ctx, *number, pattern);
         return;
     }
     if (hasDateLetters(pattern)) {
         const auto d = asDate();
+        if (overflow)
+            return resultError(ctx, Overflow);
         if (!d) {
             resultText(ctx, valueText(argv[0]));
             return;
@@ -922,6 +1034,8 @@ void spaceFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     if (n < 0)
         return resultError(ctx, InvalidCall);
+    if (n > lengthLimit(ctx))
+        return resultError(ctx, OutOfStringSpace);
     resultText(ctx, QString(n, u' '));
 }
 
@@ -946,6 +1060,9 @@ void stringFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
             return;
         ch = QChar(char16_t(code & 0xffff));
     }
+    const qint64 bytesPerChar = ch.unicode() < 0x80 ? 1 : ch.unicode() < 0x800 ? 2 : 3;
+    if (n > lengthLimit(ctx) / bytesPerChar)
+        return resultError(ctx, OutOfStringSpace);
     resultText(ctx, QString(n, ch));
 }
 
@@ -953,12 +1070,12 @@ void strFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = numberOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
+    double d = 0;
+    if (!numberArg(ctx, argv[0], &d))
+        return;
     QString text = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? QString::number(sqlite3_value_int64(argv[0]))
-                                                                 : numberText(*d);
-    if (*d >= 0)
+                                                                 : numberText(d);
+    if (d >= 0)
         text.prepend(u' ');
     resultText(ctx, text);
 }
@@ -996,6 +1113,8 @@ void valFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
                 if (digit < 0 || digit >= base)
                     break;
                 value = value * base + digit;
+                if (value > 0xFFFFFFFFLL)
+                    return resultError(ctx, Overflow);
                 ++i;
             }
             // VBA reads &H values as 16- or 32-bit signed numbers
@@ -1057,7 +1176,10 @@ void valFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
             return;
         }
     }
-    sqlite3_result_double(ctx, QLocale::c().toDouble(number));
+    const double value = QLocale::c().toDouble(number);
+    if (!std::isfinite(value))
+        return resultError(ctx, Overflow);
+    sqlite3_result_double(ctx, value);
 }
 
 // --- conversions -------------------------------------------------------------
@@ -1111,10 +1233,9 @@ void cdblFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = numberOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    sqlite3_result_double(ctx, *d);
+    double d = 0;
+    if (numberArg(ctx, argv[0], &d))
+        sqlite3_result_double(ctx, d);
 }
 
 void csngFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1138,20 +1259,23 @@ void cboolFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (const auto boolean = BooleanFromText(textOf(argv[0])))
             return sqlite3_result_int64(ctx, *boolean);
     }
-    const auto d = numberOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    sqlite3_result_int64(ctx, *d != 0 ? -1 : 0);
+    double d = 0;
+    if (numberArg(ctx, argv[0], &d))
+        sqlite3_result_int64(ctx, d != 0 ? -1 : 0);
 }
 
 void ccurFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = numberOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    sqlite3_result_double(ctx, bankersRound(*d * 10000.0) / 10000.0);
+    double d = 0;
+    if (!numberArg(ctx, argv[0], &d))
+        return;
+    // Currency: a 64-bit whole number of ten-thousandths.
+    const double units = bankersRound(d * 10000.0);
+    if (units < -9223372036854775808.0 || units >= 9223372036854775808.0)
+        return resultError(ctx, Overflow);
+    sqlite3_result_double(ctx, units / 10000.0);
 }
 
 void cstrFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1165,20 +1289,18 @@ void cdateFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = dateOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    resultText(ctx, storedDateText(*d));
+    DateValue d;
+    if (dateArg(ctx, argv[0], &d))
+        resultText(ctx, storedDateText(d));
 }
 
 void datevalueFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = dateOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    resultText(ctx, d->value.date().toString(u"yyyy-MM-dd"_s));
+    DateValue d;
+    if (dateArg(ctx, argv[0], &d))
+        resultText(ctx, d.value.date().toString(u"yyyy-MM-dd"_s));
 }
 
 void nzFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -1197,7 +1319,8 @@ void isnullFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void isnumericFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    sqlite3_result_int64(ctx, !isNull(argv[0]) && numberOf(argv[0]) ? -1 : 0);
+    const auto d = isNull(argv[0]) ? std::nullopt : numberOf(argv[0]);
+    sqlite3_result_int64(ctx, d && std::isfinite(*d) ? -1 : 0);
 }
 
 void isdateFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1215,10 +1338,10 @@ void wholePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         return sqlite3_result_value(ctx, argv[0]);
-    const auto d = numberOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    const double r = Op(*d);
+    double d = 0;
+    if (!numberArg(ctx, argv[0], &d))
+        return;
+    const double r = Op(d);
     if (std::fabs(r) < 9.0e18)
         sqlite3_result_int64(ctx, qint64(r));
     else
@@ -1239,10 +1362,9 @@ void sgnFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = numberOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    sqlite3_result_int64(ctx, *d > 0 ? 1 : *d < 0 ? -1 : 0);
+    double d = 0;
+    if (numberArg(ctx, argv[0], &d))
+        sqlite3_result_int64(ctx, d > 0 ? 1 : d < 0 ? -1 : 0);
 }
 
 void roundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -1258,17 +1380,18 @@ void roundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         if (digits < 0)
             return resultError(ctx, InvalidCall);
     }
-    const auto d = numberOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    if (digits > 15) {
-        sqlite3_result_double(ctx, *d);
+    double d = 0;
+    if (!numberArg(ctx, argv[0], &d))
+        return;
+    const double scale = std::pow(10.0, double(digits));
+    // Beyond 15 digits, or so large that it has no digits there: as it is.
+    if (digits > 15 || !std::isfinite(d * scale)) {
+        sqlite3_result_double(ctx, d);
         return;
     }
     // Work on the 15-significant-digit decimal form, so that 0.125 is a tie
     // (rounded to even) and 2.675 is not mistaken for 2.67499999...
-    const double scale = std::pow(10.0, double(digits));
-    const double scaled = QString::number(*d * scale, 'g', 15).toDouble();
+    const double scaled = QString::number(d * scale, 'g', 15).toDouble();
     sqlite3_result_double(ctx, bankersRound(scaled) / scale);
 }
 
@@ -1291,10 +1414,10 @@ void datePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = dateOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    const QDateTime& v = d->value;
+    DateValue d;
+    if (!dateArg(ctx, argv[0], &d))
+        return;
+    const QDateTime& v = d.value;
     switch (Part) {
     case DatePart::Year:
         return sqlite3_result_int64(ctx, v.date().year());
@@ -1315,9 +1438,9 @@ void weekdayFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
-    const auto d = dateOf(argv[0]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
+    DateValue d;
+    if (!dateArg(ctx, argv[0], &d))
+        return;
     qint64 firstDay = 1;   // 1 Sunday, 2 Monday, ... 7 Saturday
     if (argc > 1 && !isNull(argv[1]) && !wholeArg(ctx, argv[1], &firstDay))
         return;
@@ -1325,7 +1448,7 @@ void weekdayFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         firstDay = 1;
     if (firstDay < 1 || firstDay > 7)
         return resultError(ctx, InvalidCall);
-    const int sundayBased = d->value.date().dayOfWeek() % 7 + 1;   // 1 = Sunday
+    const int sundayBased = d.value.date().dayOfWeek() % 7 + 1;   // 1 = Sunday
     sqlite3_result_int64(ctx, (sundayBased - firstDay + 7) % 7 + 1);
 }
 
@@ -1335,13 +1458,15 @@ void dateserialFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (isNull(argv[i]))
             return sqlite3_result_null(ctx);
     }
+    // The arguments are Integers, as VBA's DateSerial takes them.
     qint64 y = 0, m = 0, d = 0;
-    if (!wholeArg(ctx, argv[0], &y) || !wholeArg(ctx, argv[1], &m) || !wholeArg(ctx, argv[2], &d))
+    if (!wholeArg(ctx, argv[0], &y, IntegerMin, IntegerMax) || !wholeArg(ctx, argv[1], &m, IntegerMin, IntegerMax)
+        || !wholeArg(ctx, argv[2], &d, IntegerMin, IntegerMax))
         return;
     if (y >= 0 && y < 100)
         y = expandYear(int(y), 2);
     const QDate date = QDate(int(y), 1, 1).addMonths(int(m - 1)).addDays(d - 1);
-    if (!date.isValid() || date.year() < 100 || date.year() > 9999)
+    if (!inDateRange(date))
         return resultError(ctx, InvalidCall);
     resultText(ctx, date.toString(u"yyyy-MM-dd"_s));
 }
@@ -1382,10 +1507,43 @@ void dateaddFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     qint64 n = 0;
     if (!wholeArg(ctx, argv[1], &n))
         return;
-    auto d = dateOf(argv[2]);
-    if (!d)
-        return resultError(ctx, TypeMismatch);
-    QDateTime& v = d->value;
+    DateValue d;
+    if (!dateArg(ctx, argv[2], &d))
+        return;
+    // More intervals than lie between the first and the last date Access
+    // holds can only end outside them; refused before the sum is made.
+    constexpr qint64 Years = 9999 - 100 + 1;
+    constexpr qint64 Days = 3615899;   // from 0100-01-01 to 9999-12-31
+    qint64 span = 0;
+    switch (interval) {
+    case Interval::Year:
+        span = Years;
+        break;
+    case Interval::Quarter:
+        span = Years * 4;
+        break;
+    case Interval::Month:
+        span = Years * 12;
+        break;
+    case Interval::Day:
+        span = Days;
+        break;
+    case Interval::Week:
+    case Interval::CalendarWeek:
+        span = Days / 7 + 1;
+        break;
+    case Interval::Hour:
+        span = (Days + 1) * 24;
+        break;
+    case Interval::Minute:
+    case Interval::Second:
+    case Interval::Invalid:
+        span = LongMax;   // a Long of minutes or seconds stays within Qt's dates
+        break;
+    }
+    if (n > span || n < -span)
+        return resultError(ctx, InvalidCall);
+    QDateTime& v = d.value;
     switch (interval) {
     case Interval::Year:
         v = v.addYears(int(n));
@@ -1405,23 +1563,25 @@ void dateaddFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         break;
     case Interval::Hour:
         v = v.addSecs(n * 3600);
-        d->hasTime = true;
+        d.hasTime = true;
         break;
     case Interval::Minute:
         v = v.addSecs(n * 60);
-        d->hasTime = true;
+        d.hasTime = true;
         break;
     case Interval::Second:
         v = v.addSecs(n);
-        d->hasTime = true;
+        d.hasTime = true;
         break;
     case Interval::Invalid:
         break;
     }
-    if (d->hasTime && v.time() == QTime(0, 0) && interval >= Interval::Hour && d->hasDate)
-        d->hasTime = true;
-    d->hasDate = d->hasDate || v.date() != DayZero;
-    resultText(ctx, storedDateText(*d));
+    if (!inDateRange(v.date()))
+        return resultError(ctx, InvalidCall);
+    if (d.hasTime && v.time() == QTime(0, 0) && interval >= Interval::Hour && d.hasDate)
+        d.hasTime = true;
+    d.hasDate = d.hasDate || v.date() != DayZero;
+    resultText(ctx, storedDateText(d));
 }
 
 void datediffFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1431,14 +1591,13 @@ void datediffFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     const Interval interval = intervalOf(textOf(argv[0]));
     if (interval == Interval::Invalid)
         return resultError(ctx, InvalidCall);
-    const auto a = dateOf(argv[1]);
-    const auto b = dateOf(argv[2]);
-    if (!a || !b)
-        return resultError(ctx, TypeMismatch);
-    const QDate da = a->value.date(), db = b->value.date();
+    DateValue a, b;
+    if (!dateArg(ctx, argv[1], &a) || !dateArg(ctx, argv[2], &b))
+        return;
+    const QDate da = a.value.date(), db = b.value.date();
     const qint64 days = da.daysTo(db);
-    const qint64 secsA = DayZero.daysTo(da) * 86400 + a->value.time().msecsSinceStartOfDay() / 1000;
-    const qint64 secsB = DayZero.daysTo(db) * 86400 + b->value.time().msecsSinceStartOfDay() / 1000;
+    const qint64 secsA = DayZero.daysTo(da) * 86400 + a.value.time().msecsSinceStartOfDay() / 1000;
+    const qint64 secsB = DayZero.daysTo(db) * 86400 + b.value.time().msecsSinceStartOfDay() / 1000;
     auto floorDiv = [](qint64 x, qint64 y) { return x >= 0 ? x / y : -((-x + y - 1) / y); };
     qint64 result = 0;
     switch (interval) {

@@ -39,9 +39,9 @@ std::optional<double> NumberFromText(const QString& raw)
     bool ok = false;
     const double d = QLocale::c().toDouble(text, &ok);
     if (ok)
-        return d;
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     const double d2 = text.toDouble(&ok);
-    if (ok)
+    if (ok && std::isfinite(d2))
         return d2;
     return std::nullopt;
 }

@@ -10,7 +10,9 @@
 namespace db {
 
 // A text read as a number: blanks around it ignored, "." as the decimal
-// point, an exponent allowed. Nothing for an empty text or any other text.
+// point, an exponent allowed. Nothing for an empty text or any other text,
+// "nan", "inf" and numbers beyond the range of a double ("1e999") included:
+// what it gives is always finite.
 std::optional<double> NumberFromText(const QString& text);
 
 // The texts "True" (-1) and "False" (0), trimmed and without regard to case;

@@ -236,6 +236,114 @@ TEST_F(AccessFunctions, ScalarFunctions)
     }
 }
 
+// Numbers out of the range an argument holds fail with Access's error, never
+// with a number cut to fit ("1e999" is SQLite's infinity).
+TEST_F(AccessFunctions, ArgumentsOutOfRangeRaiseAccessErrors)
+{
+    const char* const overflow = "Overflow";
+    const char* const invalidCall = "Invalid procedure call or argument";
+    const char* const mismatch = "Type mismatch";
+    const char* const noSpace = "Out of string space";
+    struct RangeCase
+    {
+        const char* expression;
+        const char* error;    // the message of the failure, or none
+        QVariant expected;    // the result when there is none
+    };
+    const RangeCase cases[] = {
+        // DATESERIAL takes Integers; its date lies within the years 100 to 9999
+        {"DATESERIAL(4294969300, 1, 1)", overflow, {}},
+        {"DATESERIAL(2004, 40000, 1)", overflow, {}},
+        {"DATESERIAL(2004, 1, 32768)", overflow, {}},
+        {"DATESERIAL(1e300, 1, 1)", overflow, {}},
+        {"DATESERIAL(1e999, 1, 1)", overflow, {}},
+        {"DATESERIAL('nan', 1, 1)", mismatch, {}},
+        {"DATESERIAL(10000, 1, 1)", invalidCall, {}},
+        {"DATESERIAL(32767, 1, 1)", invalidCall, {}},
+        {"DATESERIAL(9999, 12, 32)", invalidCall, {}},
+        {"DATESERIAL(100, 1, 0)", invalidCall, {}},
+        {"DATESERIAL(2004, -30000, 1)", invalidCall, {}},
+        {"DATESERIAL(9999, 12, 31)", nullptr, t("9999-12-31")},
+        {"DATESERIAL(100, 1, 1)", nullptr, t("0100-01-01")},
+        {"DATESERIAL(2004, 1, 32767)", nullptr, t("2093-09-16")},
+        // lengths, positions and counts are Longs
+        {"LEFT$('abc', 3000000000)", overflow, {}},
+        {"LEFT$('abc', 1e10)", overflow, {}},
+        {"LEFT$('abc', 1e999)", overflow, {}},
+        {"LEFT$('abc', 'nan')", mismatch, {}},
+        {"LEFT$('abc', 2147483647)", nullptr, t("abc")},
+        {"MID('abc', -9223372036854775808)", overflow, {}},
+        {"MID('abc', 1, 9e18)", overflow, {}},
+        {"INSTR(1e19, 'a', 'b')", overflow, {}},
+        {"WEEKDAY('2024-01-07', 1e10)", overflow, {}},
+        {"SPACE(2147483648)", overflow, {}},
+        {"SPACE(2147483647)", noSpace, {}},
+        {"STRING(1000000000, 'ệ')", noSpace, {}},
+        {"ROUND(2.5, 1e10)", overflow, {}},
+        {"ROUND(1e999)", overflow, {}},
+        {"ROUND(1e300, 2)", nullptr, d(1e300)},
+        // day numbers are dates from 100-01-01 to 9999-12-31
+        {"CDATE(2958465)", nullptr, t("9999-12-31")},
+        {"CDATE(-657434)", nullptr, t("0100-01-01")},
+        {"CDATE(2958466)", overflow, {}},
+        {"CDATE(-657435)", overflow, {}},
+        {"CDATE(1e10)", overflow, {}},
+        {"YEAR(-1e300)", overflow, {}},
+        {"CDATE('0001-01-01')", mismatch, {}},
+        {"CDATE('12:00:1e300')", mismatch, {}},
+        {"FORMAT(1e10, 'dd/mm/yyyy')", overflow, {}},
+        {"FORMAT(1e10, 'Short Date')", overflow, {}},
+        {"DATEADD('d', 1, '9999-12-31')", invalidCall, {}},
+        {"DATEADD('m', -24000, '2004-01-01')", invalidCall, {}},
+        {"DATEADD('yyyy', 2147483647, '2004-01-01')", invalidCall, {}},
+        {"DATEADD('h', 2147483647, '2004-01-01')", invalidCall, {}},
+        {"DATEADD('q', 1e10, '2004-01-01')", overflow, {}},
+        {"DATEADD('s', 2147483647, '2004-01-01')", nullptr, t("2072-01-19 03:14:07")},
+        {"DATEADD('d', -3615899, '9999-12-31')", nullptr, t("0100-01-01")},
+        // conversions
+        {"VAL('&H100000000')", overflow, {}},
+        {"VAL('&HFFFFFFFFFFFFFFFFFFFF')", overflow, {}},
+        {"VAL('&HFFFFFFFF')", nullptr, i(-1)},
+        {"VAL('9e999')", overflow, {}},
+        {"VAL('99999999999999999999')", nullptr, d(1e20)},
+        {"CCUR(1e20)", overflow, {}},
+        {"CCUR(922337203685477)", nullptr, d(922337203685477.0)},
+        {"CDBL('1e999')", mismatch, {}},
+        {"CDBL('nan')", mismatch, {}},
+        {"CINT('nan')", mismatch, {}},
+        {"CLNG(1e999)", overflow, {}},
+        {"CBOOL(1e999)", overflow, {}},
+        {"STR(1e999)", overflow, {}},
+        {"INT('1e999')", mismatch, {}},
+        {"SGN('inf')", mismatch, {}},
+        {"ISNUMERIC('nan')", nullptr, i(0)},
+        {"ISNUMERIC('inf')", nullptr, i(0)},
+        {"ISNUMERIC('1e999')", nullptr, i(0)},
+        // FORMAT
+        {"FORMAT(1e999, '0.00')", overflow, {}},
+        {"FORMAT(1e307, '0%')", overflow, {}},
+        {"LEN(FORMAT(1e300, '0'))", nullptr, i(301)},
+    };
+    for (const RangeCase& k : cases) {
+        SCOPED_TRACE(k.expression);
+        const QString expression = QString::fromUtf8(k.expression);
+        if (k.error) {
+            try {
+                const QVariant actual = eval(expression);
+                ADD_FAILURE() << "no error, the result is " << actual.toString().toStdString();
+            } catch (const db::DbException& e) {
+                EXPECT_EQ(e.number(), db::ErrorCode::CommandError) << e.what();
+                EXPECT_EQ(e.description(), QString::fromUtf8(k.error));
+            }
+            continue;
+        }
+        QVariant actual;
+        ASSERT_NO_THROW(actual = eval(expression));
+        EXPECT_EQ(actual.typeId(), k.expected.typeId()) << actual.toString().toStdString();
+        EXPECT_EQ(actual, k.expected) << actual.toString().toStdString();
+    }
+}
+
 TEST_F(AccessFunctions, ClockFunctionsGiveLocalTime)
 {
     EXPECT_EQ(eval(QStringLiteral("DATE()")).toString(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
