@@ -1,20 +1,25 @@
-// Backing an exam up to its archive file and importing it back, beside the
-// floor of copying the same rows with plain SQL on an attached file.
+// Backing an exam up to its archive file and importing it back, each beside
+// its floor: the same work in plain SQL on the same connection.
 //
-// The school: 3,000 pupils; the exam: every pupil a candidate in one of three
-// groups, nine subjects each (27,000 exam-day records, marks and
-// anonymisation codes), rooms of 24 with their paper bags.
+// The exam: 5,000, 20,000 or 80,000 candidates (the benchmark's argument) in
+// three groups, nine subjects each (nine exam-day records, marks and
+// anonymisation codes per candidate), rooms of 24 with their paper bags. The
+// backup writes a temporary file without a rollback journal and renames it
+// into place; the import reads the archive's tables and columns, then empties
+// and fills the working tables in one transaction.
 #include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "sample-school/SampleSchool.h"
+#include "../support/ArchiveFloor.h"
 #include "../support/BenchExam.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -25,13 +30,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Pupils = 3000;
-
 struct School
 {
     QTemporaryDir dir;
     std::unique_ptr<ScriptedMessageScope> messages;
     QString archive;
+    qint64 rows = 0;
+    int candidates = 0;   // of the exam in the working tables and its archive
     bool ok = false;
 };
 
@@ -41,8 +46,17 @@ School& school()
     return s;
 }
 
+qint64 rowsOfExam()
+{
+    qint64 rows = 0;
+    for (const QString& table : ArchivedExamTables())
+        rows += YearConnection.scalar(u"SELECT count(*) FROM "_s + table).toLongLong();
+    return rows;
+}
 
-bool setUp()
+// The school (as many pupils as the largest exam has candidates), opened as
+// the working data.
+bool setUpSchool()
 {
     School& s = school();
     if (s.ok)
@@ -51,7 +65,7 @@ bool setUp()
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
     SampleSchoolOptions options;
     options.dir = s.dir.filePath(u"data"_s);
-    options.pupils = Pupils;
+    options.pupils = benchsupport::LargeExam;
     options.overwrite = true;
     const SampleSchoolResult result = writeSampleSchool(options);
     if (!result.ok)
@@ -67,57 +81,61 @@ bool setUp()
     YearConnection = db::Connection::open(YearDbPath);
     if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready)
         return false;
-    benchsupport::FillBenchExam(YearConnection, 4, Pupils);
-    QDir().mkpath(DataDir + u"/Exam2026"_s);
     s.archive = ExamArchivePath(u"KT01"_s);
+    QDir().mkpath(QFileInfo(s.archive).absolutePath());
     s.ok = true;
     return true;
 }
 
-qint64 rowsOfExam()
+// The working tables hold the exam of `candidates` candidates, and its
+// archive is written.
+bool useExam(int candidates)
 {
-    qint64 rows = 0;
-    for (const QString& table : ArchivedExamTables())
-        rows += YearConnection.scalar(u"SELECT count(*) FROM "_s + table).toLongLong();
-    return rows;
+    if (!setUpSchool())
+        return false;
+    School& s = school();
+    if (s.candidates == candidates && YearConnection.scalar(u"SELECT count(*) FROM exmInfo"_s).toLongLong() == 1)
+        return true;
+    if (s.candidates != candidates) {
+        s.candidates = 0;
+        benchsupport::EmptyBenchExam(YearConnection);
+        benchsupport::FillBenchExam(YearConnection, 4, candidates);
+        if (YearConnection.scalar(u"SELECT count(*) FROM exmDiem"_s).toLongLong() != 9LL * candidates)
+            return false;
+        QFile::remove(s.archive);
+        if (!BackupExamData(YearConnection, s.archive))
+            return false;
+        s.rows = rowsOfExam();
+        s.candidates = candidates;
+        return true;
+    }
+    // emptied by an import benchmark: filled again from the archive
+    return ImportExamFile(YearConnection, s.archive);
 }
 
-// The floor of the backup: the same nine tables copied into a new attached
-// file with CREATE TABLE … AS SELECT, in one transaction.
-void copyOut(const QString& path)
+void BackupFloor(benchmark::State& state)
 {
-    QFile(path).open(QIODevice::WriteOnly);
-    const QString alias = YearConnection.attachFile(path);
-    {
-        db::Transaction transaction(YearConnection);
-        for (const QString& table : ArchivedExamTables())
-            YearConnection.execute(u"CREATE TABLE "_s + alias + u'.' + table + u" AS SELECT * FROM main."_s + table);
-        transaction.commit();
+    if (!useExam(int(state.range(0)))) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
     }
-    YearConnection.detach(alias);
-}
-
-// The floor of the import: INSERT … SELECT from the attached archive into the
-// emptied working tables, in one transaction.
-void copyIn(const QString& path)
-{
-    const QString alias = YearConnection.attachFile(path);
-    {
-        db::Transaction transaction(YearConnection);
-        for (const QString& table : ArchivedExamTables())
-            YearConnection.execute(u"INSERT INTO main."_s + table + u" SELECT * FROM "_s + alias + u'.' + table);
-        transaction.commit();
+    const QString path = school().dir.filePath(u"floor.exm"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+        benchsupport::CopyTablesOut(YearConnection, ArchivedExamTables(), path);
     }
-    YearConnection.detach(alias);
+    state.counters["rows"] = double(school().rows);
 }
 
 void BackupExam(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("the sample school could not be made");
+    if (!useExam(int(state.range(0)))) {
+        state.SkipWithError("the sample exam could not be made");
         return;
     }
-    const QString path = school().archive;
+    const QString path = school().dir.filePath(u"backup.exm"_s);
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
@@ -127,76 +145,69 @@ void BackupExam(benchmark::State& state)
             break;
         }
     }
-    state.counters["rows"] = double(rowsOfExam());
-}
-
-void BackupFloor(benchmark::State& state)
-{
-    if (!setUp()) {
-        state.SkipWithError("the sample school could not be made");
-        return;
-    }
-    const QString path = school().dir.filePath(u"floor.exm"_s);
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(path);
-        state.ResumeTiming();
-        copyOut(path);
-    }
-}
-
-void ImportExam(benchmark::State& state)
-{
-    if (!setUp()) {
-        state.SkipWithError("the sample school could not be made");
-        return;
-    }
-    const QString path = school().archive;
-    if (!QFile::exists(path) && !BackupExamData(YearConnection, path)) {
-        state.SkipWithError("the backup failed");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClearExamTables(YearConnection);
-        state.ResumeTiming();
-        if (!ImportExamFile(YearConnection, path)) {
-            state.SkipWithError("the import failed");
-            break;
-        }
-    }
-    state.counters["rows"] = double(rowsOfExam());
+    state.counters["rows"] = double(school().rows);
 }
 
 void ImportFloor(benchmark::State& state)
 {
-    if (!setUp()) {
-        state.SkipWithError("the sample school could not be made");
-        return;
-    }
-    const QString path = school().archive;
-    if (!QFile::exists(path) && !BackupExamData(YearConnection, path)) {
-        state.SkipWithError("the backup failed");
+    if (!useExam(int(state.range(0)))) {
+        state.SkipWithError("the sample exam could not be made");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
         ClearExamTables(YearConnection);
         state.ResumeTiming();
-        copyIn(path);
+        benchsupport::CopyTablesIn(YearConnection, ArchivedExamTables(), school().archive);
     }
+    state.counters["rows"] = double(school().rows);
+}
+
+void ImportExam(benchmark::State& state)
+{
+    if (!useExam(int(state.range(0)))) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearExamTables(YearConnection);
+        state.ResumeTiming();
+        if (!ImportExamFile(YearConnection, school().archive)) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+    }
+    state.counters["rows"] = double(school().rows);
 }
 
 } // namespace
 
-BENCHMARK(BackupFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BackupExam)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ImportFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ImportExam)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Size by size, each floor beside the program's path, so that the exam
+    // is made once for each size.
+    struct Entry
+    {
+        const char* name;
+        void (*run)(benchmark::State&);
+    };
+    const Entry entries[] = {
+        {"BackupFloor", BackupFloor},
+        {"BackupExam", BackupExam},
+        {"ImportFloor", ImportFloor},
+        {"ImportExam", ImportExam},
+    };
+    for (const int candidates : {benchsupport::SmallExam, benchsupport::MediumExam, benchsupport::LargeExam}) {
+        for (const Entry& e : entries) {
+            benchmark::RegisterBenchmark(e.name, e.run)
+                ->ArgName("candidates")
+                ->Arg(candidates)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,8 @@
 // Opening the school and school-year data with an exam of 3,000 candidates
 // in 9 subjects loaded (ReOpenData + MoDLNamHoc, the login accepted), beside
-// the floor of copying the exam's rows out of the school-year file with plain
-// SQL (INSERT ... SELECT from the attached file).
+// the floor of the same work through SQLite's C API alone: both files opened
+// raw and checked as the opening checks them, the same rows read and the same
+// settings recorded.
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
 #include "data/ExamTables.h"
@@ -15,8 +16,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -140,28 +144,94 @@ void OpenSchoolYearWithExam(benchmark::State& state)
     state.counters["examRows"] = double(s.examRows);
 }
 
-// The floor: the same exam rows copied out of the school-year file with plain
-// SQL into a fresh file.
-void CopyExamRowsFloor(benchmark::State& state)
+// --- the floor ------------------------------------------------------------
+
+struct RawFile
+{
+    sqlite3* db = nullptr;
+    ~RawFile() { sqlite3_close_v2(db); }
+};
+
+// Steps a statement to its end, reading every column of every row it gives.
+bool stepThrough(sqlite3* db, const char* sql, const QList<QByteArray>& params = {})
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    for (int i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(statement, i + 1, params.at(i).constData(), int(params.at(i).size()), SQLITE_STATIC);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+// Opens a file as the opening does: its schema read and the quick check
+// that files of this size get, foreign keys switched on.
+bool openChecked(const QString& path, RawFile& file)
+{
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &file.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
+        != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(file.db, 5000);
+    sqlite3_stmt* check = nullptr;
+    bool sound = stepThrough(file.db, "SELECT count(*) FROM sqlite_master")
+        && sqlite3_prepare_v2(file.db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK
+        && sqlite3_step(check) == SQLITE_ROW
+        && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+    sqlite3_finalize(check);
+    return sound && sqlite3_exec(file.db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool rawOpening()
+{
+    const QByteArray dataDir = QFileInfo(SchoolDbPath).absolutePath().toUtf8();
+    const QByteArray schoolFile = QFileInfo(SchoolDbPath).fileName().toUtf8();
+    const QByteArray programDir = AppPath.toUtf8();
+    RawFile school;
+    if (!openChecked(SchoolDbPath, school))
+        return false;
+    // the format, the settings, the school's name
+    if (!stepThrough(school.db, "SELECT * FROM sysVars WHERE upper(trim(sVar)) = 'VERSION'")
+        || !stepThrough(school.db, "SELECT * FROM sysVars"))
+        return false;
+    // the three settings the opening records, in one transaction
+    if (sqlite3_exec(school.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK
+        || !stepThrough(school.db, "UPDATE sysVars SET sDefault = ?1 WHERE sVar = 'DATAPATH'", {dataDir})
+        || !stepThrough(school.db, "UPDATE sysVars SET sDefault = ?1 WHERE sVar = 'SCHOOLFILENAME'", {schoolFile})
+        || !stepThrough(school.db, "UPDATE sysVars SET sDefault = ?1 WHERE sVar = 'SYSTEMPATH'", {programDir})
+        || sqlite3_exec(school.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    if (!stepThrough(school.db, "SELECT Tentruong, Tentinh, TenQH FROM (mSchoolinfo INNER JOIN mTinh ON "
+                            "mSchoolinfo.Matinh = mTinh.Matinh) INNER JOIN mQH ON mSchoolinfo.MaQH = mQH.MaQH"))
+        return false;
+    // the last working data in the settings store
+    RegistryStore::setValue(OwnRegistryKey, u"LastWorkingDir"_s, QString::fromUtf8(dataDir));
+    RegistryStore::setValue(OwnRegistryKey, u"LastWorkingDB"_s, YearDbPath);
+    RegistryStore::sync();
+
+    RawFile year;
+    if (!openChecked(YearDbPath, year))
+        return false;
+    // the exam tables' columns, the exam, its settings
+    return stepThrough(year.db, "SELECT name FROM pragma_table_info('exmList')")
+        && stepThrough(year.db, "SELECT name FROM pragma_table_info('exmInfo')")
+        && stepThrough(year.db, "SELECT count(*) FROM exmInfo")
+        && stepThrough(year.db, "SELECT * FROM exmInfo WHERE ExamCode <> 'sys' AND ExamCode <> ''")
+        && stepThrough(year.db, "SELECT sVar, sDefault FROM exmSYSVARS");
+}
+
+void RawOpenFloor(benchmark::State& state)
 {
     Setup& s = setup();
-    const QString scratch = s.dir.filePath(u"floor.db"_s);
     for (auto _ : state) {
         if (!s.error.isEmpty())
             break;
-        QFile::remove(scratch);
-        db::Connection c = db::Connection::open(scratch, db::Connection::OpenMode::Create);
-        const QString alias = c.attachFile(YearDbPath);
-        {
-            db::Transaction t(c);
-            for (const QString& table : ArchivedExamTables()) {
-                c.execute(u"CREATE TABLE main."_s + table + u" AS SELECT * FROM "_s + alias + u"."_s + table
-                          + u" WHERE 0"_s);
-                c.execute(u"INSERT INTO main."_s + table + u" SELECT * FROM "_s + alias + u"."_s + table);
-            }
-            t.commit();
-        }
-        c.close();
+        check(s, rawOpening(), "raw opening");
     }
     if (!s.error.isEmpty())
         state.SkipWithError(s.error.toUtf8().constData());
@@ -171,7 +241,7 @@ void CopyExamRowsFloor(benchmark::State& state)
 } // namespace
 
 BENCHMARK(OpenSchoolYearWithExam)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(CopyExamRowsFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RawOpenFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {

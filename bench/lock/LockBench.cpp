@@ -1,21 +1,24 @@
-// Backing up and locking an exam of 20,000 candidates with nine subjects
-// each (180,000 marks, as many exam-day records and anonymisation codes),
-// beside the floor of copying the same rows into an attached file with plain
-// INSERT … SELECT in one transaction.
+// Backing up and locking an exam of 5,000, 20,000 or 80,000 candidates (the
+// benchmark's argument) with nine subjects each (nine marks, exam-day records
+// and anonymisation codes per candidate), each beside its floor: the same work
+// in plain SQL on the same connection.
 //
-// Backup: the back-up command (archive written and read back). Lock: the
-// lock command (backup, read-back, the nine working tables emptied and the
-// exam state stored); the exam is put back into the working tables between
-// iterations, outside the timing.
+// Backup: the back-up command (archive written through a temporary file
+// without a rollback journal, renamed into place, and read back: opened,
+// checked, every table's columns and rows compared). Lock: the lock command
+// (the backup command, then the nine working tables emptied with their keys
+// suspended, the exam state stored and the keys checked, in one transaction);
+// the exam is put back into the working tables between iterations, outside
+// the timing.
 #include "data/CurrentExam.h"
 #include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "mainwin/ExamPeriods.h"
-#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "sample-school/SampleSchool.h"
+#include "../support/ArchiveFloor.h"
 #include "../support/BenchExam.h"
 
 #include <QApplication>
@@ -31,15 +34,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Candidates = 20000;
-
 struct School
 {
     QTemporaryDir dir;
     std::unique_ptr<ScriptedMessageScope> messages;
     QString archive;
-    QString saved;   // the exam as it was made, to put it back after a lock
+    QString saved;        // the exam as it was made, to put it back after a lock
     qint64 rows = 0;
+    int candidates = 0;   // of the exam in the working tables
     bool ok = false;
 };
 
@@ -48,7 +50,6 @@ School& school()
     static School s;
     return s;
 }
-
 
 void loadExam()
 {
@@ -65,7 +66,9 @@ qint64 rowsOfExam()
     return rows;
 }
 
-bool setUp()
+// The school (as many pupils as the largest exam has candidates), opened as
+// the working data.
+bool setUpSchool()
 {
     School& s = school();
     if (s.ok)
@@ -74,7 +77,7 @@ bool setUp()
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
     SampleSchoolOptions options;
     options.dir = s.dir.filePath(u"data"_s);
-    options.pupils = Candidates;
+    options.pupils = benchsupport::LargeExam;
     options.overwrite = true;
     const SampleSchoolResult result = writeSampleSchool(options);
     if (!result.ok)
@@ -90,49 +93,51 @@ bool setUp()
     YearConnection = db::Connection::open(YearDbPath);
     if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready)
         return false;
-    benchsupport::FillBenchExam(YearConnection, 5, Candidates);
-    if (YearConnection.scalar(u"SELECT count(*) FROM exmDiem"_s).toLongLong() != 9LL * Candidates)
-        return false;
-    loadExam();
     s.archive = ExamArchivePath(u"KT01"_s);
     QDir().mkpath(ExamArchiveFolder());
-    s.rows = rowsOfExam();
     s.saved = s.dir.filePath(u"saved.exm"_s);
-    if (!BackupExamData(YearConnection, s.saved))
-        return false;
     s.ok = true;
     return true;
 }
 
+bool putExamBack();
 
-// The floor: the nine tables made in a new attached file with their columns
-// and filled with INSERT … SELECT, in one transaction.
-void copyOut(const QString& path)
+// The working tables hold the exam of `candidates` candidates, unlocked.
+bool useExam(int candidates)
 {
-    QFile(path).open(QIODevice::WriteOnly);
-    const QString alias = YearConnection.attachFile(path);
-    {
-        const db::Catalog catalog(YearConnection);
-        db::Transaction transaction(YearConnection);
-        for (const QString& table : ArchivedExamTables()) {
-            QStringList columns;
-            for (const db::ColumnDef& c : catalog.table(table).columns)
-                columns << db::Catalog::quoteIdentifier(c.name) + u' ' + c.declaredType();
-            YearConnection.execute(u"CREATE TABLE "_s + alias + u'.' + table + u" ("_s + columns.join(u", "_s)
-                                   + u')');
-            YearConnection.execute(u"INSERT INTO "_s + alias + u'.' + table + u" SELECT * FROM main."_s + table);
-        }
-        transaction.commit();
-    }
-    YearConnection.detach(alias);
+    if (!setUpSchool())
+        return false;
+    School& s = school();
+    if (s.candidates == candidates)
+        return ExamDataStatus == 1 || putExamBack();
+    s.candidates = 0;
+    benchsupport::EmptyBenchExam(YearConnection);
+    benchsupport::FillBenchExam(YearConnection, 5, candidates);
+    if (YearConnection.scalar(u"SELECT count(*) FROM exmDiem"_s).toLongLong() != 9LL * candidates)
+        return false;
+    loadExam();
+    s.rows = rowsOfExam();
+    QFile::remove(s.saved);
+    if (!BackupExamData(YearConnection, s.saved))
+        return false;
+    s.candidates = candidates;
+    return true;
 }
 
-// The floor of the lock: the copy, then the nine tables emptied with plain
-// DELETE (foreign keys off, so that each table is dropped whole) and the exam
-// state stored, in one transaction.
-void copyOutAndEmpty(const QString& path)
+// The floor of the backup command: the copy, then the read-back.
+bool copyOutAndReadBack(const QString& path)
 {
-    copyOut(path);
+    benchsupport::CopyTablesOut(YearConnection, ArchivedExamTables(), path);
+    return benchsupport::ReadBackMatches(YearConnection, ArchivedExamTables(), path);
+}
+
+// The floor of the lock: the backup command's floor, then in one transaction
+// with the keys off the nine tables emptied, the exam state stored and the
+// keys checked, as the lock does.
+bool copyOutAndEmpty(const QString& path)
+{
+    if (!copyOutAndReadBack(path))
+        return false;
     YearConnection.execute(u"PRAGMA foreign_keys = OFF"_s);
     {
         db::Transaction transaction(YearConnection);
@@ -140,9 +145,14 @@ void copyOutAndEmpty(const QString& path)
         for (auto it = tables.crbegin(); it != tables.crend(); ++it)
             YearConnection.execute(u"DELETE FROM "_s + *it);
         YearConnection.execute(u"UPDATE exmSYSVARS SET sDefault = '0' WHERE sVar = 'examDataStatus'"_s);
+        for (const QString& table : tables) {
+            if (YearConnection.scalar(u"SELECT count(*) FROM pragma_foreign_key_check(?)"_s, {table}).toLongLong())
+                return false;
+        }
         transaction.commit();
     }
     YearConnection.execute(u"PRAGMA foreign_keys = ON"_s);
+    return true;
 }
 
 // Puts the exam back into the working tables after a lock.
@@ -160,9 +170,9 @@ bool writeArchive(const QString& path)
     return BackupAndVerify(YearConnection, path);
 }
 
-void CopyFloor(benchmark::State& state)
+void BackupFloor(benchmark::State& state)
 {
-    if (!setUp()) {
+    if (!useExam(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -171,14 +181,17 @@ void CopyFloor(benchmark::State& state)
         state.PauseTiming();
         QFile::remove(path);
         state.ResumeTiming();
-        copyOut(path);
+        if (!copyOutAndReadBack(path)) {
+            state.SkipWithError("the copy does not match");
+            break;
+        }
     }
     state.counters["rows"] = double(school().rows);
 }
 
 void Backup(benchmark::State& state)
 {
-    if (!setUp()) {
+    if (!useExam(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -197,7 +210,7 @@ void Backup(benchmark::State& state)
 
 void LockFloor(benchmark::State& state)
 {
-    if (!setUp()) {
+    if (!useExam(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -210,7 +223,10 @@ void LockFloor(benchmark::State& state)
             break;
         }
         state.ResumeTiming();
-        copyOutAndEmpty(path);
+        if (!copyOutAndEmpty(path)) {
+            state.SkipWithError("the copy does not match");
+            break;
+        }
         ExamDataStatus = 0;
     }
     state.counters["rows"] = double(school().rows);
@@ -218,7 +234,7 @@ void LockFloor(benchmark::State& state)
 
 void Lock(benchmark::State& state)
 {
-    if (!setUp()) {
+    if (!useExam(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -242,17 +258,34 @@ void Lock(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(CopyFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Backup)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(LockFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Lock)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
 int main(int argc, char** argv)
 {
     // The lock's question goes through the message host, which needs the GUI.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Size by size, each floor beside the program's path, so that the exam
+    // is made once for each size.
+    struct Entry
+    {
+        const char* name;
+        void (*run)(benchmark::State&);
+    };
+    const Entry entries[] = {
+        {"BackupFloor", BackupFloor},
+        {"Backup", Backup},
+        {"LockFloor", LockFloor},
+        {"Lock", Lock},
+    };
+    for (const int candidates : {benchsupport::SmallExam, benchsupport::MediumExam, benchsupport::LargeExam}) {
+        for (const Entry& e : entries) {
+            benchmark::RegisterBenchmark(e.name, e.run)
+                ->ArgName("candidates")
+                ->Arg(candidates)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(3.0);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,11 @@ namespace benchsupport {
 
 using namespace Qt::StringLiterals;
 
+// The candidates of the archive and lock benchmarks, passed as their argument.
+inline constexpr int SmallExam = 5000;
+inline constexpr int MediumExam = 20000;
+inline constexpr int LargeExam = 80000;
+
 inline void FillBenchExam(db::Connection& c, int stage, int candidates)
 {
     db::Transaction transaction(c);
@@ -43,6 +48,19 @@ inline void FillBenchExam(db::Connection& c, int stage, int candidates)
               u"FROM exmDangKyThi k, subjects s GROUP BY k.MaNhom, s.MaMon, k.PhongThi"_s);
     c.execute(u"DROP TABLE temp.subjects"_s);
     c.execute(u"UPDATE exmSYSVARS SET sDefault = '1' WHERE sVar = 'examDataStatus'"_s);
+    transaction.commit();
+}
+
+// Empties what FillBenchExam fills (every key among these tables) and stores
+// the state "no exam", so that an exam of another size can be filled in.
+inline void EmptyBenchExam(db::Connection& c)
+{
+    db::ForeignKeysSuspended keys(c);
+    db::Transaction transaction(c);
+    for (const QString& table : {u"exmTuibaithi"_s, u"exmPhach"_s, u"exmDiem"_s, u"exmChitietThi"_s,
+                                 u"exmDangKyThi"_s, u"exmPhanNhomMon"_s, u"exmDSnhom"_s, u"exmInfo"_s, u"exmList"_s})
+        c.execute(u"DELETE FROM "_s + table);
+    c.execute(u"UPDATE exmSYSVARS SET sDefault = '0' WHERE sVar = 'examDataStatus'"_s);
     transaction.commit();
 }
 
