@@ -217,8 +217,9 @@ bool rawOpening()
     RawFile year;
     if (!openChecked(YearDbPath, year))
         return false;
-    // the exam tables' columns, the exam, its settings
-    return stepThrough(year.db, "SELECT name FROM pragma_table_info('exmList')")
+    // the tables that make it school-year data, the exam tables' columns, the exam, its settings
+    return stepThrough(year.db, "SELECT name FROM sqlite_master WHERE type = 'table'")
+        && stepThrough(year.db, "SELECT name FROM pragma_table_info('exmList')")
         && stepThrough(year.db, "SELECT name FROM pragma_table_info('exmInfo')")
         && stepThrough(year.db, "SELECT count(*) FROM exmInfo")
         && stepThrough(year.db, "SELECT * FROM exmInfo WHERE ExamCode <> 'sys' AND ExamCode <> ''")

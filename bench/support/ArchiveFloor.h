@@ -4,6 +4,7 @@
 // on the same connection (the archive read back through SQLite's C API).
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DurableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +12,14 @@
 #include <QStringList>
 #include <sqlite3.h>
 
-#include <cstdio>
-
 namespace benchsupport {
 
 using namespace Qt::StringLiterals;
 
 // The backup: the tables made in a temporary file beside the archive with
 // the working tables' columns, and filled, without a rollback journal (as the
-// program writes its temporary archive), in one transaction; the file renamed
-// over the archive. INSERT … SELECT * of a table with the same columns lets
+// program writes its temporary archive), in one transaction; the file flushed
+// and renamed over the archive. INSERT … SELECT * of a table with the same columns lets
 // SQLite copy the rows without decoding them.
 inline void CopyTablesOut(db::Connection& year, const QStringList& tables, const QString& path)
 {
@@ -43,7 +42,8 @@ inline void CopyTablesOut(db::Connection& year, const QStringList& tables, const
         transaction.commit();
     }
     year.detach(alias);
-    std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+    // flushed, renamed, the folder flushed: as durable as the program's archive
+    db::replaceFile(temporary, path);
 }
 
 // The first column of the first row of a statement on a raw handle, as text.
@@ -90,14 +90,16 @@ inline bool ReadBackMatches(db::Connection& year, const QStringList& tables, con
     return whole;
 }
 
-// The import: the archive attached, its tables and their columns read, the
-// working tables emptied and filled from it in one transaction, and the
-// operators' passwords read for those to be hashed.
+// The import: the archive attached, its tables (and views) and their columns
+// read, the working tables emptied and filled from it in one transaction with
+// the operators' passwords read for those to be hashed and the exam state
+// stored.
 inline void CopyTablesIn(db::Connection& year, const QStringList& tables, const QString& path)
 {
     const QString alias = year.attachFile(path);
     {
-        db::Statement names(year, u"SELECT name FROM "_s + alias + u".sqlite_master WHERE type = 'table'"_s);
+        db::Statement names(year, u"SELECT name, type FROM "_s + alias
+                                      + u".sqlite_master WHERE type IN ('table', 'view')"_s);
         while (names.step()) {
         }
         db::Statement columns(year, u"SELECT name FROM pragma_table_info(?, ?)"_s);
@@ -114,10 +116,13 @@ inline void CopyTablesIn(db::Connection& year, const QStringList& tables, const 
             year.execute(u"DELETE FROM main."_s + *it);
         for (const QString& table : tables)
             year.execute(u"INSERT INTO main."_s + table + u" SELECT * FROM "_s + alias + u'.' + table);
-        db::Statement passwords(year, u"SELECT rowid, Password FROM exmUsers "
-                                      u"WHERE Password IS NOT NULL AND Password <> ''"_s);
-        while (passwords.step()) {
+        {
+            db::Statement passwords(year, u"SELECT rowid, Password FROM exmUsers "
+                                          u"WHERE Password IS NOT NULL AND Password <> ''"_s);
+            while (passwords.step()) {
+            }
         }
+        year.execute(u"UPDATE exmSYSVARS SET sDefault = '1' WHERE sVar = 'examDataStatus'"_s);
         transaction.commit();
     }
     year.detach(alias);
