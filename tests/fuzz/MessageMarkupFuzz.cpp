@@ -1,8 +1,11 @@
-// The message mark-up: any text parses; the message it gives is whole.
+// The message mark-up: any text parses; the message it gives is whole, and
+// the same text escaped is shown as written.
 #include "platform/msgbox/MessageMarkup.h"
 
 #include <cstddef>
 #include <cstdint>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -43,5 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     msgbox::stripAccessKey(markup);
     msgbox::accessKeyOf(markup);
+
+    // the same text escaped is shown as written and adds nothing to the message around it
+    const msgbox::Message escaped = msgbox::parseMarkup(msgbox::escapeMarkup(markup));
+    check(escaped.plainText() == markup && escaped.buttons.isEmpty() && escaped.icon == msgbox::Icon::None);
+    for (const msgbox::Run& run : escaped.runs)
+        check(!run.bold && !run.italic && !run.underline && !run.lineBreak);
+    const msgbox::Message framed =
+        msgbox::parseMarkup(u"<b>"_s + msgbox::escapeMarkup(markup) + u"<nb><iq><bo &Đồng ý>"_s);
+    check(framed.plainText() == markup && framed.icon == msgbox::Icon::Question && framed.buttons.size() == 1
+          && framed.buttons.first().caption == u"&Đồng ý"_s);
     return 0;
 }
