@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -121,7 +122,9 @@ MarkerState judgeText(const QByteArray& text, bool lockFree)
         return MarkerState::Stale;
     bool ok = false;
     const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
-    if (!ok || pid <= 0)
+    // A number no process id can be names nobody (cut to a pid_t it could
+    // name every process, -1).
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return MarkerState::Stale;
     const QByteArray host = lines.value(1).trimmed();
     if (!host.isEmpty() && host != hostName())

@@ -179,6 +179,10 @@ TEST(LockMarker, AMarkerNobodyHoldsIsStaleWhateverItsText)
         {"an older copy's marker of an ended process", markerText(deadPid())},
         {"an empty marker (killed before its text, or a power loss)", QByteArray()},
         {"unreadable content", QByteArray("\x01\x02garbage")},
+        // numbers no process can have: cut to a process id they would name
+        // every process (-1) or the first one (1)
+        {"an older copy's marker naming 4294967295", markerText(4294967295LL)},
+        {"an older copy's marker naming 4294967297", markerText(4294967297LL)},
         // Left by a killed copy of this program: the lock died with it.
         {"our marker naming a running process", markerText(1) + "flock\n"},
         {"our marker naming another host", markerText(1, "another-host.example") + "flock\n"},
