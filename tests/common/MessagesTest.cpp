@@ -1,5 +1,6 @@
 #include "common/Messages.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,16 +17,11 @@ class frmQTND : public QWidget
 
 namespace {
 
-void reportFailure(const QString& failure)
-{
-    ADD_FAILURE() << failure.toStdString();
-}
-
 class MessagesTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ClearLastError(); }
-    ScriptedMessageScope messages{&reportFailure};
+    ScriptedMessageScope messages{testsupport::failOnUnexpected};
 };
 
 } // namespace

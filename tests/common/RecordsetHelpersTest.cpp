@@ -2,6 +2,7 @@
 #include "common/RecordsetHelpers.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 
+#include "support/FailOnUnexpected.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
@@ -13,11 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void reportFailure(const QString& failure)
-{
-    ADD_FAILURE() << failure.toStdString();
-}
 
 const QString AccessVersionMessage =
     u"Lỗi xảy ra khi lấy dữ liệu.<br>Có thể do tệp dữ liệu chung và dữ liệu năm học không có cùng "
@@ -53,7 +49,7 @@ protected:
 
     testsupport::TempDir dir;
     db::Connection connection;
-    ScriptedMessageScope messages{&reportFailure};
+    ScriptedMessageScope messages{testsupport::failOnUnexpected};
 };
 
 const QString AllSubjects = u"SELECT Mamon, Tenmon FROM mDSMonhoc ORDER BY STTMon"_s;

@@ -2,6 +2,7 @@
 #include "common/SmallHelpers.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 
+#include "support/FailOnUnexpected.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
@@ -18,15 +19,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void reportFailure(const QString& failure)
-{
-    ADD_FAILURE() << failure.toStdString();
-}
-
-} // namespace
 
 TEST(RoundToDecimals, RoundsUpFromFortyNineHundredthsOfTheLastUnit)
 {
@@ -71,7 +63,7 @@ TEST(GetTrailingNumber, ReadsTheRoomNumberAfterTheLastBlank)
 
 TEST(FileExists, FilesAndFoldersAndRejectedPaths)
 {
-    ScriptedMessageScope messages(&reportFailure);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     testsupport::TempDir dir;
     QFile file(dir.file(u"Khoá phách.key"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

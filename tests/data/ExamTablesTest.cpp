@@ -8,6 +8,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/text/VietTextHelper.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QFile>
 #include <functional>
@@ -30,8 +31,7 @@ protected:
     {
         DataFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        m_messages = std::make_unique<ScriptedMessageScope>(
-            [](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        m_messages = std::make_unique<ScriptedMessageScope>(testsupport::failOnUnexpected);
         writeSchool({.pupils = 60, .seed = 7});
         openSchoolConnections();
     }

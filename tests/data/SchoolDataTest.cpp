@@ -5,6 +5,7 @@
 
 #include "platform/db/LockMarker.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -211,7 +212,7 @@ TEST_F(SchoolDataTest, LastWorkingDataFromTheSettingsStore)
         const QStringList ownBefore = RegistryStore::valueNames(OwnKey);
         const QStringList siblingBefore = RegistryStore::valueNames(SiblingKey);
 
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         if (c.errorMessage)
             messages->expectMessage(u"Lỗi số 13 : "_s);
         EXPECT_EQ(MoDLTruoc(), c.result);
@@ -262,7 +263,7 @@ TEST_F(SchoolDataTest, SchoolVersionIsComparedAsANumberBeforeAnythingIsRecorded)
         useSchoolPaths();
         DataCharset = 3;
 
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         if (c.outcome == Outcome::OldVersion)
             messages->expectMessage(conversion + c.version.toString() + u"<nb>!"_s);
         if (c.outcome == Outcome::WrongFormat)
@@ -299,7 +300,7 @@ TEST_F(SchoolDataTest, UnreadableSettingsTableIsReportedAsAWrongFormat)
         c.execute(u"ALTER TABLE sysVars RENAME TO sysVarsOld"_s);
     }
     useSchoolPaths();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     // reading the unopened recordset is what fails: "object closed", 3704
     messages->expectMessage(u"Error 3704Global Module - Get Version Function.<br>Lỗi trong khi lấy phiên bản."_s);
     messages->expectMessage(u"Dữ liệu có <b>định dạng<nb> không đúng!"_s);
@@ -348,7 +349,7 @@ TEST_F(SchoolDataTest, DamagedSchoolDatabaseIsCompactedOnceWithoutLosingIt)
             return db::Connection::open(path);
         });
         useSchoolPaths();
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         for (const QString& m : c.messages)
             messages->expectMessage(m);
         EXPECT_FALSE(ReOpenData());
@@ -388,7 +389,7 @@ TEST_F(SchoolDataTest, SchoolDatabaseRefusedUntilCompactedOpensAfterTheCompactio
     });
     writeMarker(s.schoolDbPath, endedProcessId());
     useSchoolPaths();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(ReOpenData());
     EXPECT_EQ(opens, 2);
     EXPECT_TRUE(SchoolConnection.isOpen());
@@ -403,7 +404,7 @@ TEST_F(SchoolDataTest, MissingSchoolDatabaseIsReportedByName)
     writeSchool({.pointRegistry = false});
     useSchoolPaths();
     SchoolDbPath = dataDir() + u"/Khac.brx"_s;
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Tên tệp "_s + SchoolDbPath + u" không đúng!<bo Đồng ý><ie>"_s);
     messages->expectMessage(u"Không <b>mở<nb> được dữ liệu trường!"_s);
     EXPECT_FALSE(ReOpenData());

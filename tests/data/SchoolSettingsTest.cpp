@@ -8,6 +8,7 @@
 #include "data/SchoolSettings.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/text/VietTextHelper.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QStringList>
 #include <functional>
@@ -74,7 +75,7 @@ TEST_F(SchoolSettingsTest, LoadsTheSampleSchoolAndRewritesTheProgramFolder)
     const qint64 rows = settingRows();
     AppPath = appDir();
 
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(LoadSchoolSettings());
 
     EXPECT_EQ(DataCharset, 1);
@@ -103,7 +104,7 @@ TEST_F(SchoolSettingsTest, AddsTheMissingRowsOnceInTheirOrder)
     const qint64 lastRowid = SchoolConnection.scalar(u"SELECT MAX(rowid) FROM sysVars"_s).toLongLong();
     const qint64 rows = settingRows();
 
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(LoadSchoolSettings());
 
     db::Statement added(SchoolConnection,
@@ -172,7 +173,7 @@ TEST_F(SchoolSettingsTest, ReadsEachSettingByItsRule)
         }
         const qint64 rows = settingRows();
         LetterGrades.A.inputKey = u"Z"_s;   // every load starts from the defaults
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         ASSERT_TRUE(LoadSchoolSettings());
         c.check();
         EXPECT_EQ(settingRows(), rows);   // a row found under any spelling is not added again
@@ -200,7 +201,7 @@ TEST_F(SchoolSettingsTest, ABadValueReachesTheCallerAndLeavesTheFontAsItWas)
         setSetting(c.key, c.value);
         DataFont.name = u"Before"_s;
         DataFont.size = 9;
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         EXPECT_THROW(LoadSchoolSettings(), db::DbException);
         EXPECT_EQ(DataFont.name, u"Before"_s);
         EXPECT_EQ(DataFont.size, 9);
@@ -214,7 +215,7 @@ TEST_F(SchoolSettingsTest, AFailedInsertAddsNoneOfTheMissingRows)
     SchoolConnection.execute(u"CREATE TRIGGER refuse BEFORE INSERT ON sysVars WHEN NEW.sVar = 'GMarkValue' "
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     const qint64 rows = settingRows();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     EXPECT_THROW(LoadSchoolSettings(), db::DbException);
     EXPECT_EQ(settingRows(), rows);
 }
@@ -222,7 +223,7 @@ TEST_F(SchoolSettingsTest, AFailedInsertAddsNoneOfTheMissingRows)
 TEST_F(SchoolSettingsTest, AProgramFolderWithAQuoteIsStoredAsItIs)
 {
     AppPath = u"/opt/O'Neill's/tessarin"_s;
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(LoadSchoolSettings());
     EXPECT_EQ(setting(u"SYSTEMPATH"_s).toString(), u"/opt/O'Neill's/tessarin"_s);
     EXPECT_EQ(AppPath, u"/opt/O'Neill's/tessarin"_s);
@@ -234,7 +235,7 @@ TEST_F(SchoolSettingsTest, WithoutAProgramFolderRowTheLoadFailsAfterAddingTheRow
     removeSetting(u"AKeyInput"_s);
     setSetting(u"BMarkValue"_s, u"6"_s);
     SchoolName = u"unchanged"_s;
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Lỗi khi lấy đường dẫn mặc định của chương trình BRV.<ie><bo Đóng>"_s)
         .expectMessage(GeneralFailure);
     EXPECT_FALSE(LoadSchoolSettings());
@@ -266,7 +267,7 @@ TEST_F(SchoolSettingsTest, ReportsWhatItCannotRead)
         SchoolConnection.execute(c.change);
         SchoolName = u"unchanged"_s;
         ProvinceName = u"unchanged"_s;
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         if (c.plainFirst)
             messages->expectPlain();
         else
@@ -291,7 +292,7 @@ TEST_F(SchoolSettingsTest, RecordsTheFolderAndFileNameOfTheSchoolFile)
         {"bare file name", u"Truong.brx"_s, QString(), QString()},
         {"quotes in the names", u"/srv/O'Hara/Tr'uong.brx"_s, u"/srv/O'Hara"_s, u"Tr'uong.brx"_s},
     };
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetCurrentFilePath(c.path);
@@ -311,7 +312,7 @@ TEST_F(SchoolSettingsTest, AFailedPathUpdateShowsThePlainErrorAndReturns)
 {
     SchoolConnection.close();
     SchoolConnection = db::Connection::open(SchoolDbPath, db::Connection::OpenMode::ReadOnly);
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectPlain(u" - SetCurrentFilePath Procedure\n"_s);
     SetCurrentFilePath(u"/srv/schools/Truong.brx"_s);
     ASSERT_EQ(messages->shown().size(), 1);

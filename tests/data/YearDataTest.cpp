@@ -9,6 +9,7 @@
 #include "data/SettingsRows.h"
 #include "platform/db/Catalog.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ TEST_P(YearDataCharsetTest, OpensTheSampleSchoolThenItsWorkingExam)
 {
     const int charset = GetParam();
     const SampleSchoolResult& s = writeSchool({.charset = charset});
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
 
     // school-year data without exam tables: created, operators copied, no exam
     host.onLogin = [] { EXPECT_TRUE(YearConnection.isOpen()); };
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Charsets, YearDataCharsetTest, ::testing::Values(1, 2, 
 TEST_F(YearDataTest, RefusedLoginClosesTheData)
 {
     writeSchool();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     host.acceptLogin = false;
     EXPECT_FALSE(openAll());
     EXPECT_EQ(host.logins, 1);
@@ -145,7 +146,7 @@ TEST_F(YearDataTest, NewerExamDataIsRefusedAndForgottenByTheProgramOnly)
         // exam data of a later program version
         RegistryStore::setValue(OwnKey, u"LastWorkingDB"_s, s.yearDbPath);
         {
-            ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+            ScriptedMessageScope messages(testsupport::failOnUnexpected);
             ASSERT_TRUE(openAll());
         }
         YearConnection.execute(u"DELETE FROM exmInfo"_s);
@@ -159,7 +160,7 @@ TEST_F(YearDataTest, NewerExamDataIsRefusedAndForgottenByTheProgramOnly)
             RegistryStore::setValue(SiblingKey, u"LastWorkingDB"_s, s.schoolDbPath);
             RegistryStore::setValue(siblingSchoolKey, u"Nienkhoa"_s, s.schoolYear);
         }
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         messages->expectMessage(u"<b>Dữ liệu hiện thời có phiên bản lớn hơn phiên bản phần mềm TSN hiện tại<nb>"_s);
         EXPECT_FALSE(openAll());
         EXPECT_EQ(RegistrySource, source);
@@ -190,7 +191,7 @@ TEST_F(YearDataTest, UnknownExamDataVersionLeavesTheTablesAsTheyAre)
     for (const QVariant& version : {QVariant(), QVariant(u"2.5"_s), QVariant(u"1.5"_s)}) {
         SCOPED_TRACE(version.toString().toStdString());
         {
-            ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+            ScriptedMessageScope messages(testsupport::failOnUnexpected);
             ASSERT_TRUE(openAll());
         }
         YearConnection.execute(u"DELETE FROM exmInfo"_s);
@@ -198,7 +199,7 @@ TEST_F(YearDataTest, UnknownExamDataVersionLeavesTheTablesAsTheyAre)
         YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom) VALUES ('01')"_s);
         host.closeData();
 
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         messages->expectMessage();   // the reason, told by the exam tables
         EXPECT_FALSE(openAll());
         expectClosed(host);
@@ -222,7 +223,7 @@ TEST_F(YearDataTest, UnknownExamDataVersionLeavesTheTablesAsTheyAre)
 TEST_F(YearDataTest, VersionOneTablesAreUpgradedAndTheirExamKept)
 {
     writeSchool();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(openAll());
     insertExam(u"KT03"_s);
     // the tables as the first program version made them
@@ -246,7 +247,7 @@ TEST_F(YearDataTest, VersionOneTablesAreUpgradedAndTheirExamKept)
 TEST_F(YearDataTest, ExamStateSayingAnExamIsLoadedIsRepairedWhenThereIsNone)
 {
     const SampleSchoolResult& s = writeSchool();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(openAll());
     const struct
     {
@@ -346,7 +347,7 @@ TEST_F(YearDataTest, AYearFileThatIsNotSchoolYearDataIsRefusedUnchanged)
 TEST_F(YearDataTest, MissingSchoolYearFile)
 {
     writeSchool();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(MoDLTruoc() && ReOpenData());
     host.caption = u"before"_s;
 
@@ -370,7 +371,7 @@ TEST_F(YearDataTest, SchoolYearFromTheSiblingProductWhenNoneIsGiven)
     RegistryStore::setValue(SiblingKey + u"/Truong"_s, u"Nienkhoa"_s, s.schoolYear);
     useSchoolPaths();
     CurrentSchoolYear.clear();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(ReOpenData());
     QString none;
     ASSERT_TRUE(MoDLNamHoc(none));
@@ -389,7 +390,7 @@ TEST_F(YearDataTest, DataFolderWithAQuoteInItsName)
         school.execute(u"INSERT INTO mUsers (UserID, UserName, UserLevel, EnablePassword, Mahocsinh) "
                        u"VALUES ('U29999', 'Khach''s', 2, -1, 'NOTTHISYEAR')"_s);
     }
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(openAll());
     EXPECT_EQ(DataDir, dataDir());
     EXPECT_TRUE(DataDir.contains(u'\''));
@@ -410,7 +411,7 @@ TEST_F(YearDataTest, WorkingExamLoadsWithItsDefaultsAndStopsAtAValueThatDoesNotC
 {
     writeSchool();
     {
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         ASSERT_TRUE(openAll());
     }
     const QString failed = u"<b>Lỗi khi thực hiện lấy các thông tin hệ thống của kỳ thi!<nb><bo Đó&ng><ie>"_s;
@@ -477,7 +478,7 @@ TEST_F(YearDataTest, WorkingExamLoadsWithItsDefaultsAndStopsAtAValueThatDoesNotC
         CurrentExam = before;
         DataVersionText.clear();
 
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         if (c.message)
             messages->expectMessage(failed);
         EXPECT_EQ(LoadCurrentExamInfo(YearConnection), c.result);
@@ -509,7 +510,7 @@ TEST_F(YearDataTest, ExamSettingsRowsLoadOnceAndMissingRowsComeBack)
 {
     writeSchool();
     {
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         ASSERT_TRUE(openAll());
     }
     // a missing row is inserted with its default; its mirror keeps its value for this run

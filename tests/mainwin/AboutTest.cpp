@@ -6,6 +6,7 @@
 #include "platform/dialogs/ScriptedDialogProvider.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,15 +16,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-auto failOnUnexpected()
-{
-    return [](const QString& f) { ADD_FAILURE() << f.toStdString(); };
-}
-
-} // namespace
 
 TEST(AboutTest, BuildReadoutFollowsTheVersionNumbers)
 {
@@ -84,7 +76,7 @@ TEST(AboutTest, AboutDialogShowsItsTextsReadOnly)
 
 TEST(AboutTest, LinkOpensOnTheLeftButtonOnlyAndHonoursCancel)
 {
-    dialogs::ScriptedDialogScope shell(failOnUnexpected());
+    dialogs::ScriptedDialogScope shell(testsupport::failOnUnexpected);
     URLLink link;
     link.setURL(u"https://www.kalvoro.example/hotro"_s);
     link.show();
@@ -113,8 +105,8 @@ TEST(AboutTest, LinkOpensOnTheLeftButtonOnlyAndHonoursCancel)
 
 TEST(AboutTest, LinkReportsAnAddressTheShellCannotOpen)
 {
-    dialogs::ScriptedDialogScope shell(failOnUnexpected());
-    ScriptedMessageScope messages(failOnUnexpected());
+    dialogs::ScriptedDialogScope shell(testsupport::failOnUnexpected);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     URLLink link;
     link.setURL(u"https://www.kalvoro.example"_s);
     shell->expectUrl(dialogs::ShellResult{false, 31, u"No application is associated"_s});

@@ -10,6 +10,7 @@
 #include "data/SettingsRows.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QCalendarWidget>
 #include <QApplication>
@@ -32,11 +33,6 @@ public:
     void setCaption(const QString& caption) override { this->caption = caption; }
     QString caption;
 };
-
-auto failOnUnexpected()
-{
-    return [](const QString& f) { ADD_FAILURE() << f.toStdString(); };
-}
 
 class ExamCreationTest : public testsupport::DataFixture
 {
@@ -95,7 +91,7 @@ TEST_F(ExamCreationTest, DefaultsWriteTheRowsAndLoadTheNewExam)
     YearConnection.execute(u"DELETE FROM exmInfo"_s);
     CaptionHost host;
     ScopedDataHost useHost(&host);
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
 
     frmKhoitaoKythiMoi* dlg = openDialog(u"  KT01 "_s, u" Kiểm tra học kỳ I "_s);
     EXPECT_EQ(dlg->windowTitle(), u"Khoi tao ky thi moi"_s);
@@ -168,7 +164,7 @@ TEST_F(ExamCreationTest, TabEntersAGroupOfOptionsOnItsCheckedOne)
 
 TEST_F(ExamCreationTest, ChoicesOfTheDialogAreStored)
 {
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmKhoitaoKythiMoi* dlg = openDialog(u"TS2026"_s, u"Tuyển sinh"_s);
     dlg->show();
     dlg->txtMucdichDoituong->setPlainText(u"Học sinh lớp 10"_s);
@@ -235,7 +231,7 @@ TEST_F(ExamCreationTest, RefusedInputsWriteNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
-        ScriptedMessageScope messages(failOnUnexpected());
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         messages->expectMessage(c.message);
         frmKhoitaoKythiMoi* dlg = openDialog(c.code, c.name);
         dlg->cmdChapnhan->click();
@@ -261,7 +257,7 @@ TEST_F(ExamCreationTest, AnExamInTheWorkingTablesStaysWhole)
     YearConnection.execute(u"INSERT INTO exmList (ExamCode, ExamDate, ExamName) VALUES ('CU01', '2026-09-01', 'Cu')"_s);
     YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP) VALUES ('01', 'Khoi 10', 'A')"_s);
 
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Chương trình <b>đang làm việc với kỳ thi CU01<nb>.<br>Không thể thực hiện được "
                             u"lệnh này!<bo Đó&ng><ix>"_s);
     frmKhoitaoKythiMoi* dlg = openDialog(u"KT02"_s, u"Moi"_s);
@@ -286,7 +282,7 @@ TEST_F(ExamCreationTest, AFailedWriteLeavesTheTablesAsTheyWere)
     YearConnection.execute(u"DELETE FROM exmInfo"_s);
     YearConnection.execute(u"CREATE TRIGGER refuse BEFORE UPDATE ON exmSYSVARS "
                            u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Lỗi trong <b>Procedure : cmdChapnhan_Click() (Ghi dữ liệu Khởi tạo kỳ thi mới)<nb>!"
                             u"<bo Đồ&ng ý><ie>"_s);
     frmKhoitaoKythiMoi* dlg = openDialog(u"KT01"_s, u"Thi"_s);
@@ -308,7 +304,7 @@ TEST_F(ExamCreationTest, AFailedWriteLeavesTheTablesAsTheyWere)
 TEST_F(ExamCreationTest, NotLoadedWithoutSchoolYearData)
 {
     YearConnection.close();
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"<b>Chưa mở CSDL trường!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s);
     frmKhoitaoKythiMoi* dlg = Forms::get<frmKhoitaoKythiMoi>();
     EXPECT_FALSE(dlg->isLoaded);

@@ -4,6 +4,7 @@
 #include "mainwin/frmTTKythiHienthoi.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/text/VietTextHelper.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QCalendarWidget>
 #include <QApplication>
@@ -21,8 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const auto failOnMessage = [](const QString& f) { ADD_FAILURE() << f.toStdString(); };
 
 class ExamInfoTest : public testsupport::ExamPeriodFixture
 {
@@ -188,7 +187,7 @@ TEST_F(ExamInfoTest, CaptionsLookAsInTheNewExamDialog)
 TEST_F(ExamInfoTest, AcceptingSavesTheSettingsAndReloadsTheExam)
 {
     setInfo(u"KeyPhach = 1, MarkInputType = 3, RoundMark = 10, DecimalMark = 3, SLHSPT = NULL, SBDPrefix = 'A'"_s);
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmTTKythiHienthoi* dlg = loadDialog();
 
     dlg->txtTenKythi->setText(u"  Thi cuối kỳ  "_s);
@@ -261,7 +260,7 @@ TEST_F(ExamInfoTest, TextsAreStoredAndShownInTheDataCharacterSet)
     DataCharset = 1;   // TCVN3
     const QString stored = VietTextHelper::encode(u"Kỳ thi thử"_s, 1);
     YearConnection.execute(u"UPDATE exmInfo SET ExamName = ? WHERE ExamCode = 'KT01'"_s, {stored});
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmTTKythiHienthoi* dlg = loadDialog();
     EXPECT_EQ(dlg->txtTenKythi->text(), u"Kỳ thi thử"_s);
 
@@ -273,7 +272,7 @@ TEST_F(ExamInfoTest, TextsAreStoredAndShownInTheDataCharacterSet)
 TEST_F(ExamInfoTest, ARefusedOrFailedAcceptanceWritesNothing)
 {
     setInfo(u"KeyPhach = 1, MarkInputType = 3"_s);
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmTTKythiHienthoi* dlg = loadDialog();
     const auto before = snapshot();
 

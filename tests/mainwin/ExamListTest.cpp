@@ -9,6 +9,7 @@
 #include "platform/db/LockMarker.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const auto failOnMessage = [](const QString& f) { ADD_FAILURE() << f.toStdString(); };
 
 class ExamListTest : public testsupport::ExamPeriodFixture
 {
@@ -64,7 +63,7 @@ protected:
 
 TEST_F(ExamListTest, ASchoolYearWithoutExamsHasNoList)
 {
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"<b>Chưa có Kỳ thi nào được tổ chức trong năm học này!<nb><bo Đó&ng><ii>"_s);
     EXPECT_FALSE(Forms::get<frmDSKythi>()->isLoaded);
 }
@@ -99,7 +98,7 @@ TEST_F(ExamListTest, DeletingStopsAtTheFirstArchiveInUse)
     archiveExam(u"KT03"_s, u"Ba"_s);
     const db::LockMarker inUse(ExamArchivePath(u"KT02"_s));   // held open by a running program
 
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmDSKythi* list = Forms::get<frmDSKythi>();
     ASSERT_TRUE(list->isLoaded);
     selectRows(list, {1, 2, 3});
@@ -132,7 +131,7 @@ TEST_F(ExamListTest, AMissingArchiveIsToldAndAStaleMarkerDoesNotStopTheDeletion)
     stale.close();
     ASSERT_FALSE(IsArchiveInUse(ExamArchivePath(u"KT02"_s)));
 
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmDSKythi* list = Forms::get<frmDSKythi>();
     ASSERT_TRUE(list->isLoaded);
     selectRows(list, {1, 2});
@@ -161,7 +160,7 @@ TEST_F(ExamListTest, AnArchiveComesBackWhenItsRowCannotBeDeleted)
     EXPECT_EQ(QDir(ExamArchiveFolder()).entryList(QDir::Files), QStringList{u"KT01.exm"_s});
 
     // The window reports it and keeps the exam listed.
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmDSKythi* list = Forms::get<frmDSKythi>();
     selectRows(list, {1});
     messages->expectMessage(u"xóa kỳ thi được chọn"_s, 6);
@@ -183,7 +182,7 @@ TEST_F(ExamListTest, AnArchivedExamIsShownReadOnly)
         file.execute(u"UPDATE exmInfo SET ExamCode = 'K''T'"_s);
         file.close();
     }
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmDSKythi* list = Forms::get<frmDSKythi>();
     ASSERT_TRUE(list->isLoaded);
 
@@ -225,7 +224,7 @@ TEST_F(ExamListTest, AnArchiveThatIsMissingOrInUseIsNotShown)
     ASSERT_TRUE(QFile::remove(ExamArchivePath(u"KT01"_s)));
     const db::LockMarker inUse(ExamArchivePath(u"KT02"_s));
 
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmDSKythi* list = Forms::get<frmDSKythi>();
     messages->expectMessage(u"Tệp dữ liệu của kỳ thi KT01 không tồn tại<nb>.<br>Không thể xem thông tin chi tiết"_s);
     EXPECT_FALSE(list->SelectedExamInfo(u"KT01"_s));

@@ -7,6 +7,7 @@
 #include "platform/db/LockMarker.h"
 #include "platform/dialogs/ScriptedDialogProvider.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,8 +25,6 @@ using mainwin::MainWindowCommands;
 using mainwin::OpenRequest;
 
 namespace {
-
-const auto failOnMessage = [](const QString& f) { ADD_FAILURE() << f.toStdString(); };
 
 QByteArray contents(const QString& path)
 {
@@ -86,7 +85,7 @@ TEST_F(ExamPeriodsTest, BackupLockAndReopenFromTheListGiveTheSameExam)
     const auto before = snapshot();
     ASSERT_EQ(before.value(u"exmDiem"_s).size(), 90);
 
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Lệnh Khóa sổ Kỳ thi sẽ Xóa dữ liệu"_s, 6);
     // The program's own lock: the waiting window writes the archive.
     ASSERT_TRUE(MainWindowCommands::open(OpenRequest{u"mnuKhoasoKythi"_s}));
@@ -140,7 +139,7 @@ TEST_P(LockKeepsTheExam, WhenTheBackupIsNotWritten)
     fillExam(10, 2);
     const QString archive = ExamArchivePath(u"KT01"_s);
 
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     std::optional<db::LockMarker> marker;
     messages->expectMessage(u"Lệnh Khóa sổ Kỳ thi"_s, 6);
     GetParam().prepare(*this, messages, marker);
@@ -204,7 +203,7 @@ TEST_F(ExamPeriodsTest, BackupWritesTheArchiveInTheYearFolderWithoutAMessage)
 {
     createExam(u"KT01"_s);
     fillExam(5, 2);
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_FALSE(QFileInfo::exists(dataDir() + u"/Exam2026"_s));
 
     ASSERT_TRUE(MainWindowCommands::open(OpenRequest{u"mnuBackupDulieu"_s}));
@@ -281,7 +280,7 @@ TEST_F(ExamPeriodsTest, TheWaitingWindowIsUpFromBeforeTheCopyUntilItHasEnded)
 
 TEST_F(ExamPeriodsTest, CommandsWithoutAnExamAreRefused)
 {
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Không thể thực hiện được lệnh này<b>!<nb><bo Đó&ng><ix>"_s);
     EXPECT_EQ(RunBackupCommand(writeArchive), BackupOutcome::NoExam);
     messages->expectMessage(u"Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s);
@@ -338,8 +337,8 @@ TEST_F(ExamPeriodsTest, ArchiveIsWholeOnlyWhenItHoldsEveryWorkingRow)
 
 TEST_F(ExamPeriodsTest, OpeningOtherSchoolData)
 {
-    ScriptedMessageScope messages(failOnMessage);
-    dialogs::ScriptedDialogScope files([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    dialogs::ScriptedDialogScope files(testsupport::failOnUnexpected);
     const QString yearFile = YearDbPath;
     const QString schoolFile = SchoolDbPath;
     const QString question = u"Lệnh mở CSDL năm học nhà trường sẽ đóng CSDL năm học hiện thời lại."_s;
@@ -396,8 +395,8 @@ TEST_F(ExamPeriodsTest, OutsideArchiveWithOperatorsNeedsAnAdministratorWhoseLeve
     const auto operatorsBefore = snapshot().value(u"exmUsers"_s);
     emptyWorkingExam();
 
-    ScriptedMessageScope messages(failOnMessage);
-    dialogs::ScriptedDialogScope files([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    dialogs::ScriptedDialogScope files(testsupport::failOnUnexpected);
 
     // Level 2: refused before anything is imported.
     loginAs(u"XemDiem"_s);
@@ -435,7 +434,7 @@ TEST_F(ExamPeriodsTest, AnOperatorWhoIsNotTheExamsLogsInAgain)
     const QString path = outsideArchive([](db::Connection& c) { c.execute(u"DELETE FROM exmUsers WHERE UserName = 'Admin'"_s); });
     emptyWorkingExam();
     CurrentExam.ExamCode = u"OLD"_s;
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
 
     // The login refused: the working tables are emptied again, nothing else changes.
     host.acceptLogin = false;
@@ -526,7 +525,7 @@ TEST_F(ExamPeriodsTest, AnArchiveWithoutAnExamIsNotOpened)
     const QString path = outsideArchive([](db::Connection& c) { c.execute(u"DELETE FROM exmInfo"_s); });
     emptyWorkingExam();
     host.caption = u"unchanged"_s;
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"không có thông tin kỳ thi"_s);
 
     EXPECT_EQ(OpenArchivedExam(path, true, {}), OpenArchiveOutcome::NoExam);
@@ -587,8 +586,8 @@ TEST_F(ExamPeriodsTest, OutsideArchivesAreCheckedWhenChosen)
     }
 
     // A refused file leaves the file box as it was.
-    ScriptedMessageScope messages(failOnMessage);
-    dialogs::ScriptedDialogScope files([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    dialogs::ScriptedDialogScope files(testsupport::failOnUnexpected);
     const QString good = outsideArchive({}, u"good.exm"_s);
     const QString newer = outsideArchive(
         [](db::Connection& c) { c.execute(u"UPDATE exmInfo SET VersionDB = '6.0'"_s); }, u"newer.exm"_s);

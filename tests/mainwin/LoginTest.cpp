@@ -8,6 +8,7 @@
 #include "data/SchoolData.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -98,7 +99,7 @@ TEST_F(LoginTest, LoginOutcomes)
         CurrentPasswordEncoded = u"truoc"_s;
         YearConnection.execute(u"UPDATE exmSYSVARS SET sDefault = 'Admin' WHERE UCASE(sVar) = 'CURRENTUSER'"_s);
 
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         if (!c.message.isEmpty())
             messages->expectMessage(c.message);
         frmLogin* dlg = Forms::get<frmLogin>();
@@ -181,7 +182,7 @@ TEST_F(LoginTest, AFailedWriteOfTheRememberedNameChangesNothing)
 {
     YearConnection.execute(u"CREATE TRIGGER refuse BEFORE UPDATE ON exmSYSVARS "
                            u"BEGIN SELECT RAISE(ABORT, 'read only'); END"_s);
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Lỗi truy xuất CSDL!"_s);
     frmLogin* dlg = Forms::get<frmLogin>();
     dlg->txtUserName->setText(u"GiaoVu"_s);
@@ -196,7 +197,7 @@ TEST_F(LoginTest, AFailedWriteOfTheRememberedNameChangesNothing)
 
 TEST_F(LoginTest, AWrongPasswordIsClearedAndFocused)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Mật khẩu"_s);
     frmLogin* dlg = Forms::get<frmLogin>();
     dlg->show();

@@ -13,6 +13,7 @@
 #include "data/SchoolData.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -40,8 +41,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         writeSchool({.pupils = 12, .seed = 3});
         openSchoolConnections(3);
-        m_messages = std::make_unique<ScriptedMessageScope>(
-            [](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        m_messages = std::make_unique<ScriptedMessageScope>(testsupport::failOnUnexpected);
         ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
     }
 

@@ -13,6 +13,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/settings/RegistryStore.h"
+#include "support/FailOnUnexpected.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,11 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-auto failOnUnexpected()
-{
-    return [](const QString& f) { ADD_FAILURE() << f.toStdString(); };
-}
 
 // The login as a test answers it; records what the program looked like then.
 class FakeLoginHost : public DataHost
@@ -141,7 +137,7 @@ TEST_F(StartupTest, ReopensTheLastWorkingDataFromTheSettingsStore)
 
         FakeLoginHost login;
         ScopedDataHost host(&login);
-        ScriptedMessageScope messages(failOnUnexpected());
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         EXPECT_EQ(RunStartup(options), StartupResult::Running);
 
         EXPECT_TRUE(SystemConnection.isOpen());
@@ -170,7 +166,7 @@ TEST_F(StartupTest, ARefusedLoginClosesTheDataAgain)
     FakeLoginHost login;
     login.answer = false;
     ScopedDataHost host(&login);
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     EXPECT_EQ(RunStartup(options), StartupResult::Running);
     EXPECT_EQ(login.logins, 1);
     EXPECT_FALSE(YearConnection.isOpen());
@@ -202,7 +198,7 @@ TEST_F(StartupTest, ChecksBeforeTheMainWindowEndTheProgram)
     {
         QLockFile other(options.lockFile);
         ASSERT_TRUE(other.tryLock(0));
-        ScriptedMessageScope messages(failOnUnexpected());
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         messages->expectMessage(u"Chương trình Tessarin đã được mở!<br>Bạn không thể mở chương trình hai lần cùng "
                                 u"một lúc.<bo Đó&ng><ix>"_s);
         EXPECT_EQ(RunStartup(options), StartupResult::Ended);
@@ -216,7 +212,7 @@ TEST_F(StartupTest, ChecksBeforeTheMainWindowEndTheProgram)
         stale.close();
         const auto counting = options.loadMainWindow;
         options.loadMainWindow = [] { return nullptr; };   // stop right after the checks
-        ScriptedMessageScope messages(failOnUnexpected());
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         EXPECT_EQ(RunStartup(options), StartupResult::Ended);
         EXPECT_EQ(messages->shown().size(), 0);
         options.loadMainWindow = counting;
@@ -230,7 +226,7 @@ TEST_F(StartupTest, ChecksBeforeTheMainWindowEndTheProgram)
         const QByteArray before = store.readAll();
         store.close();
         options.systemLocale = [] { return QLocale(QLocale::German, QLocale::Germany); };
-        ScriptedMessageScope messages(failOnUnexpected());
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         messages->expectMessage(u"Bạn hãy đổi <b>dấu thập phân của hệ thống Windows<nb> sang dấu chấm "
                                 u"<b>(.)<nb>!<bo Đó&ng><ii>"_s);
         EXPECT_EQ(RunStartup(options), StartupResult::Ended);
@@ -285,7 +281,7 @@ TEST_F(StartupTest, AMissingOrForeignSystemDatabaseEndsTheProgram)
             copy.close();
         }
         options.appPath = dir;
-        ScriptedMessageScope messages(failOnUnexpected());
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         messages->expectMessage(c.message);
         EXPECT_EQ(RunStartup(options), StartupResult::Ended);
         EXPECT_FALSE(SystemConnection.isOpen());
@@ -314,7 +310,7 @@ TEST_F(StartupTest, TheMainWindowHostsTheLoginAndFollowsTheData)
         dlg->txtPassword->setText(u"giaovu123"_s);
         dlg->cmdDangNhap->click();
     });
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     EXPECT_EQ(RunStartup(options), StartupResult::Running);
     std::unique_ptr<frmSeas> main(frmSeas::instance());
     ASSERT_NE(main, nullptr);

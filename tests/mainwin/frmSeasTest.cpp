@@ -11,6 +11,7 @@
 #include "print/ReportState.h"
 #include "print/frmOptPrint.h"
 #include "sample-school/SampleSchool.h"
+#include "support/FailOnUnexpected.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -214,7 +215,7 @@ TEST_F(frmSeasTest, MenusFollowTheRules)
 
 TEST_F(frmSeasTest, ExamOpenGuardRefusesWithoutAnExam)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(
         u"<b>Chưa có dữ liệu kỳ thi nào được mở<nb>.<br>Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s);
     main->RunCommand(u"mnuDSNhomThi"_s);
@@ -229,7 +230,7 @@ TEST_F(frmSeasTest, ExamOpenGuardRefusesWithoutAnExam)
 TEST_F(frmSeasTest, NoExamGuardNamesTheExam)
 {
     openExam(1);
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     for (const char* cmd : {"mnuKhoitaoDLthi", "mnuMoDLthi", "mnuDSKythi"}) {
         messages->expectMessage(u"Chương trình <b>đang làm việc với kỳ thi KT01<nb>.<br>Không thể thực hiện "
                                 u"được lệnh này!<bo Đó&ng><ix>"_s);
@@ -240,7 +241,7 @@ TEST_F(frmSeasTest, NoExamGuardNamesTheExam)
 
 TEST_F(frmSeasTest, CommandsCheckTheLevelAndStageWhenTriggeredDirectly)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     openExam(4, 0, 2);
     main->RunCommand(u"mnuTonghopDiemthi"_s);
     main->tbrToolbarMain_ButtonClick(u"Total"_s);
@@ -263,7 +264,7 @@ TEST_F(frmSeasTest, CommandsCheckTheLevelAndStageWhenTriggeredDirectly)
 
 TEST_F(frmSeasTest, DataTypeGuards)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     openExam(2, 1);
     main->RunCommand(u"mn2Reg"_s);   // pupils of the school only: silent
     EXPECT_TRUE(opened.empty());
@@ -310,7 +311,7 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
         {"mn1PrinterInfo", 1, 0, "frmOptPrint", ShowMode::Modal, -1, false, false, {}, {}, {}},
     };
     plugIn(u"frmOptPrint"_s);
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     openExam(1);
     CurrentExam.KeyPhach = 1;   // an exam with paper bags and codes, without a key
     for (const auto& c : cases) {
@@ -340,7 +341,7 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
 
 TEST_F(frmSeasTest, PageSetupOpensTheDialogOnItsOwn)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     SampleSchoolOptions options;
     options.dir = dir.path();
     options.pupils = 20;
@@ -386,7 +387,7 @@ TEST_F(frmSeasTest, CreatingAnExamRefreshesTheMenusAfterTheDialog)
 
 TEST_F(frmSeasTest, LockChecksLevelAndExamButNotTheStage)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     openExam(3);
     // the menu's path follows the rules: the lock belongs to stage 5
     main->RunCommand(u"mnuKhoasoKythi"_s);
@@ -458,7 +459,7 @@ TEST_F(frmSeasTest, VersionAndAboutWindowsAreOwnedByTheMainWindow)
 
 TEST_F(frmSeasTest, ToolbarOptionalDoesNothingAndHelpOpensTheContents)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     main->tbrToolbarMain_ButtonClick(u"Optional"_s);
     EXPECT_TRUE(opened.empty());
 
@@ -469,7 +470,7 @@ TEST_F(frmSeasTest, ToolbarOptionalDoesNothingAndHelpOpensTheContents)
 
 TEST_F(frmSeasTest, ClosingAsksAndStaysOpenOnNo)
 {
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     openExam(2);
     QPointer<frmWorking> working = Forms::get<frmWorking>();
     const QString question = u"Có chắc chắn <b>thoát khỏi<nb> chương trình không?<by &Có><bn &Không><iq>"_s;

@@ -16,17 +16,13 @@
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 #include "sample-school/SampleSchool.h"
+#include "support/FailOnUnexpected.h"
 #include "support/TempDir.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace printtest {
-
-inline void reportFailure(const QString& failure)
-{
-    ADD_FAILURE() << failure.toStdString();
-}
 
 class PrintFixture : public ::testing::Test
 {
@@ -84,7 +80,7 @@ protected:
     }
 
     testsupport::TempDir tmp;
-    ScriptedMessageScope messages{&reportFailure};
+    ScriptedMessageScope messages{testsupport::failOnUnexpected};
 };
 
 // A small report as the report windows draw one: page set-up, document,

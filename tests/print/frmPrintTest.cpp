@@ -301,7 +301,7 @@ TEST_F(FrmPrintTest, ExportWritesTheReportDrawnAgainIntoTheChosenFile)
     frmPrint* p = Forms::get<frmPrint>();
     const QString file = tmp.file(u"baocao.RTF"_s);
 
-    dialogs::ScriptedDialogScope dlgs(&printtest::reportFailure);
+    dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
     dlgs->expectSave(file);
     p->ToolbarButtonClick(u"Export"_s);
 
@@ -337,7 +337,7 @@ TEST_F(FrmPrintTest, ExportCancelledOrOfAnEmptyPreviewWritesNothing)
     CurrentReportCode = 4;
     frmPrint* p = Forms::get<frmPrint>();
     const QString file = tmp.file(u"x.rtf"_s);
-    dialogs::ScriptedDialogScope dlgs(&printtest::reportFailure);
+    dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
 
     drawSmallReport(1);
     dlgs->expectSave(QString());   // cancelled
@@ -360,7 +360,7 @@ TEST_F(FrmPrintTest, AReportWithoutARoutineIsExportedAsItIsShown)
     drawSmallReport(1, u"Phieu tong hop trang"_s);
     frmPrint* p = Forms::get<frmPrint>();
     const QString file = tmp.file(u"tonghop.rtf"_s);
-    dialogs::ScriptedDialogScope dlgs(&printtest::reportFailure);
+    dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
     dlgs->expectSave(file);
     p->Export2Word();
 
@@ -376,7 +376,7 @@ TEST_F(FrmPrintTest, AFileThatCannotBeWrittenIsReported)
     CurrentReportCode = 4;
     drawSmallReport(1);
     frmPrint* p = Forms::get<frmPrint>();
-    dialogs::ScriptedDialogScope dlgs(&printtest::reportFailure);
+    dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
     dlgs->expectSave(tmp.file(u"no/such/folder/x.rtf"_s));
     messages->expectMessage(u"Lỗi trong khi chuyển dữ liệu, có thể do tên tệp không hợp lệ!<bo Đồng ý><ie>"_s);
     p->Export2Word();

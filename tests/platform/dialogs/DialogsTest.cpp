@@ -4,6 +4,7 @@
 #include "platform/dialogs/Shell.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 
+#include "support/FailOnUnexpected.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -20,16 +21,11 @@ using dialogs::ScriptedDialogProvider;
 
 namespace {
 
-void reportFailure(const QString& failure)
-{
-    ADD_FAILURE() << failure.toStdString();
-}
-
 class DialogsTest : public ::testing::Test
 {
 protected:
-    ScriptedMessageScope messages{&reportFailure};
-    dialogs::ScriptedDialogScope scripted{&reportFailure};
+    ScriptedMessageScope messages{testsupport::failOnUnexpected};
+    dialogs::ScriptedDialogScope scripted{testsupport::failOnUnexpected};
 };
 
 } // namespace
