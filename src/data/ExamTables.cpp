@@ -448,11 +448,6 @@ int GetDataVersion(const QString& path, bool systemMode, bool archiveMode, const
     return examTableVersion(connection.isOpen() ? connection : YearConnection);
 }
 
-bool UpgradeExamDataToV2(const db::Connection& connection)
-{
-    return upgradeToV2(connection, nullptr);
-}
-
 bool DropTablesAndColumns(const db::Connection& connection, const QStringList& tables, const QStringList& columns,
                           const QString& columnTable)
 {

@@ -48,10 +48,6 @@ inline constexpr int DataVersionUnknown = -1;
 int GetDataVersion(const QString& path, bool systemMode, bool archiveMode,
                    const db::Connection& connection = db::Connection());
 
-// Adds the version-2 columns to exmInfo, creates exmTuibaithi and exmPhach and
-// records the version "2.0" in exmSYSVARS (inserting the row only when it is
-// missing). A step that fails with an error shows the upgrade-failed message.
-bool UpgradeExamDataToV2(const db::Connection& connection);
 // Deletes the listed tables that exist (tables that refer to others first),
 // then the listed columns of the column table that exist.
 bool DropTablesAndColumns(const db::Connection& connection, const QStringList& tables,

@@ -43,7 +43,6 @@ public:
 
     // The colour the label of the stage is painted in now.
     QColor StageColor(int stage) const;
-    QColor SelectedColor() const { return m_selectedColor; }
     QColor NormalColor() const { return m_normalColor; }
 
     std::array<QLabel*, 5> StageLabels{};   // Label1 … Label5, the five stages left to right

@@ -48,7 +48,6 @@ public:
     const QList<Dot>& dots() const { return m_dots; }
     const QList<QPoint>& drawnDots() const { return m_drawn; }
     const QList<int>& labelStarts() const { return m_start; }
-    int pictureWidth() const { return m_w; }
     int pictureHeight() const { return m_h; }
 
 protected:

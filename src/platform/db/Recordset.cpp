@@ -891,11 +891,6 @@ void Recordset::requery()
     m_cursor->pos = 0;
 }
 
-LockType Recordset::lockType() const
-{
-    return m_data ? m_data->lock : LockType::Optimistic;
-}
-
 Connection Recordset::connection() const
 {
     return m_data ? m_data->connection : Connection();

@@ -47,7 +47,6 @@ public:
     bool isOpen() const;
     void close();                     // pending batch changes are dropped
     void requery();                   // runs the query again; position to the first row
-    LockType lockType() const;
     Connection connection() const;
     // The one base table that a query over several tables writes to (ADO's
     // "Unique Table"): its inserts, updates and deletes go there only.

@@ -66,8 +66,6 @@ public:
     explicit FlexGrid(QWidget* parent = nullptr);
     ~FlexGrid() override;
 
-    FlexGridModel* gridModel() const { return m_model; }
-
     // ---- Shape. Rows never fall below FixedRows, nor Cols below FixedCols;
     // fewer Rows than FixedRows lower FixedRows, more FixedRows raise Rows.
     int Rows() const;

@@ -23,7 +23,6 @@ public:
 
     const msgbox::Message& message() const { return m_message; }
     QPushButton* button(msgbox::ButtonRole role) const;   // nullptr when the box has none
-    QLabel* textLabel() const { return m_text; }
 
     // Shows one message modally and returns the button pressed.
     static int Show(const QString& title, const QString& markup, QWidget* owner = nullptr);

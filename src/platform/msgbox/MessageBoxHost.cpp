@@ -82,11 +82,6 @@ QString MessageBoxHost::ApplicationTitle()
     return state().applicationTitle;
 }
 
-void MessageBoxHost::SetApplicationTitle(const QString& title)
-{
-    state().applicationTitle = title;
-}
-
 QWidget* MessageBoxHost::dialogParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget())

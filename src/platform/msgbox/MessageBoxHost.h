@@ -56,7 +56,6 @@ public:
 
     // The caption of the boxes that name no title of their own ("Tessarin").
     static QString ApplicationTitle();
-    static void SetApplicationTitle(const QString& title);
 
     // Shows a marked-up message; returns 6, 7 or 2. The box is owned by the
     // active modal dialog when there is one, else by the owner window.

@@ -193,11 +193,6 @@ QString Button::displayCaption() const
     return stripAccessKey(caption);
 }
 
-QChar Button::accessKey() const
-{
-    return accessKeyOf(caption);
-}
-
 bool Message::hasButton(ButtonRole role) const
 {
     for (const auto& b : buttons)

@@ -52,7 +52,6 @@ struct Button
 
     int result() const;                  // 6, 7 or 2; the single button gives 6
     QString displayCaption() const;      // without the access-key marker
-    QChar accessKey() const;             // the marked letter, null when none
 
     bool operator==(const Button&) const = default;
 };

@@ -56,7 +56,6 @@ public:
     int pendingExpectations() const { return int(m_queue.size()); }
     // Reports every expectation still queued and drops them.
     void verify();
-    void setFailureHandler(FailureHandler onFailure) { m_onFailure = std::move(onFailure); }
 
     int showMarkup(const QString& title, const QString& markup, QWidget* owner) override;
     void showPlain(const QString& caption, const QString& text, PlainIcon icon,
