@@ -20,8 +20,13 @@ function(tessarin_strict target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON)
 endfunction()
 
+include(GoogleTest)
+
 # tessarin_test(<folder-name> SOURCES ... DEPS ...)
-#   One test executable per folder, registered with CTest.
+#   One test executable per folder; each of its tests is registered with CTest
+#   as <folder-name>.<Suite>.<Test>, so that ctest -j spreads them over the
+#   cores. The list is read from the executable when ctest runs, not at build
+#   time.
 function(tessarin_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -34,6 +39,9 @@ function(tessarin_test name)
   if(TARGET system_db)
     add_dependencies(${name} system_db)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  gtest_discover_tests(${name}
+    TEST_PREFIX ${name}.
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
