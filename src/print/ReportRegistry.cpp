@@ -31,9 +31,14 @@ Registrations& regs()
     return r;
 }
 
-bool runFrom(const QHash<qint16, std::function<void()>>& table, qint16 code)
+qint16 key(ReportCode code)
 {
-    const auto it = table.constFind(code);
+    return qToUnderlying(code);
+}
+
+bool runFrom(const QHash<qint16, std::function<void()>>& table, ReportCode code)
+{
+    const auto it = table.constFind(key(code));
     if (it == table.constEnd() || !*it)
         return false;
     // A copy: the routine may register again and so replace itself.
@@ -44,80 +49,81 @@ bool runFrom(const QHash<qint16, std::function<void()>>& table, qint16 code)
 
 } // namespace
 
-void registerRedraw(qint16 code, std::function<bool()> available, std::function<void()> redraw)
+void registerRedraw(ReportCode code, std::function<bool()> available, std::function<void()> redraw)
 {
     if (!redraw) {
         unregisterRedraw(code);
         return;
     }
-    regs().redraw.insert(code, RedrawEntry{std::move(available), std::move(redraw)});
+    regs().redraw.insert(key(code), RedrawEntry{std::move(available), std::move(redraw)});
 }
 
-void unregisterRedraw(qint16 code)
+void unregisterRedraw(ReportCode code)
 {
-    regs().redraw.remove(code);
+    regs().redraw.remove(key(code));
 }
 
-bool canRedraw(qint16 code)
+bool canRedraw(ReportCode code)
 {
-    const auto it = regs().redraw.constFind(code);
+    const auto it = regs().redraw.constFind(key(code));
     if (it == regs().redraw.constEnd())
         return false;
     return !it->available || it->available();
 }
 
-bool redraw(qint16 code)
+bool redraw(ReportCode code)
 {
     if (!canRedraw(code))
         return false;
-    const std::function<void()> routine = regs().redraw.value(code).run;
+    const std::function<void()> routine = regs().redraw.value(key(code)).run;
     routine();
     return true;
 }
 
-ClosingAction closingActionFor(qint16 code)
+ClosingAction closingActionFor(ReportCode code)
 {
+    using enum ReportCode;
     switch (code) {
-    case -1:   // page set-up alone, blank status summary
-    case 4:    // exam-day records of a room: the records window stays open
-    case 6:    // group mark-sheet preview: the preview stays open
-    case 7:    // candidate list of a room
-    case 8:    // tracking sheets, status summaries, room mark sheets: the
-    case 10:   // exam-forms dialog shows itself again once this window is gone
-    case 11:
-    case 20:   // mark slips: the Exit button shows the selection again
-    case 22:   // mark summaries by room, by group, overall
-    case 23:
-    case 100:
-    case 24:   // search result, overall summary
+    case PageSetupAlone:         // also the blank status summary
+    case ExamDayRecords:         // the records window stays open
+    case GroupMarkSheet:         // the preview stays open
+    case RoomCandidateList:
+    case TrackingSheet:          // the exam-forms dialog shows itself again
+    case FilledStatusSummary:    // once this window is gone
+    case RoomMarkSheet:
+    case MarkSlips:              // the Exit button shows the selection again
+    case RoomMarkSummary:
+    case OverallMarkSummary:
+    case GroupMarkSummary:
+    case SearchResult:           // also the overall summary chosen by group
         return ClosingAction::CloseAlone;
-    case 9:    // exam notices
-    case 31:   // anonymisation codes
-    case 32:   // bag lock codes, bag list
-    case 33:
-    case 34:   // marks by bag
+    case ExamNotices:
+    case CodeTable:
+    case BagLockCodes:
+    case BagList:
+    case MarksByBag:
         return ClosingAction::ShowOwnerAgain;
-    default:   // 0, 1, 2, 3, 5, 25 to 30, 51 and every other code
+    default:   // no report, room lists, status detail sheets, mark entry's choice, statistics, attendance, any other
         return ClosingAction::CloseAllChildren;
     }
 }
 
-void registerReshowOnClose(qint16 code, std::function<void()> reshow)
+void registerReshowOnClose(ReportCode code, std::function<void()> reshow)
 {
-    regs().reshow.insert(code, std::move(reshow));
+    regs().reshow.insert(key(code), std::move(reshow));
 }
 
-bool reshowOnClose(qint16 code)
+bool reshowOnClose(ReportCode code)
 {
     return runFrom(regs().reshow, code);
 }
 
-void registerAfterExit(qint16 code, std::function<void()> routine)
+void registerAfterExit(ReportCode code, std::function<void()> routine)
 {
-    regs().afterExit.insert(code, std::move(routine));
+    regs().afterExit.insert(key(code), std::move(routine));
 }
 
-bool runAfterExit(qint16 code)
+bool runAfterExit(ReportCode code)
 {
     return runFrom(regs().afterExit, code);
 }
@@ -138,12 +144,12 @@ void unloadRegisteredOnClose()
     }
 }
 
-void registerScopeChooser(qint16 code, std::function<void()> showChooser)
+void registerScopeChooser(ReportCode code, std::function<void()> showChooser)
 {
-    regs().scope.insert(code, std::move(showChooser));
+    regs().scope.insert(key(code), std::move(showChooser));
 }
 
-bool showScopeChooser(qint16 code)
+bool showScopeChooser(ReportCode code)
 {
     return runFrom(regs().scope, code);
 }

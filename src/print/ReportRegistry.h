@@ -9,9 +9,10 @@
 // (at start-up or when they load); a later registration under the same code
 // replaces the earlier one.
 //
-//   reports::registerRedraw<frmChonNhom>(1, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
-//   reports::registerReshowOnClose<frmInMauPhieuBaoThi>(9, [](frmInMauPhieuBaoThi& f) { f.show(); });
-//   reports::registerScopeChooser(26, [] { ... p_ReportInfor = 1; exec with frmSeas as owner ... });
+//   reports::registerRedraw<frmChonNhom>(ReportCode::RoomLists, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
+//   reports::registerReshowOnClose<frmInMauPhieuBaoThi>(ReportCode::ExamNotices,
+//                                                        [](frmInMauPhieuBaoThi& f) { f.show(); });
+//   reports::registerScopeChooser(ReportCode::ClassResults, [] { ... p_ReportInfor = 1; exec, owned ... });
 //   reports::registerUnloadOnClose<frmChonMonthi>();
 //   reports::setChildWindowHost([mdi](QWidget* w) { ... add w to the MDI area, maximised ... });
 //
@@ -19,8 +20,8 @@
 // while that window is not loaded (Forms::find gives nothing) the routine is
 // not run, so a report whose owner has been closed draws nothing.
 #include "platform/forms/Forms.h"
+#include "print/ReportCode.h"
 
-#include <QtGlobal>
 #include <functional>
 #include <utility>
 
@@ -31,9 +32,9 @@ namespace reports {
 // ---- Drawing a report again ----------------------------------------------
 // `available` tells whether the routine can run now (its owner is loaded);
 // an empty `available` means always.
-void registerRedraw(qint16 code, std::function<bool()> available, std::function<void()> redraw);
+void registerRedraw(ReportCode code, std::function<bool()> available, std::function<void()> redraw);
 template<class T, class F>
-void registerRedraw(qint16 code, F&& redraw)
+void registerRedraw(ReportCode code, F&& redraw)
 {
     registerRedraw(
         code, [] { return Forms::find<T>() != nullptr; },
@@ -42,11 +43,11 @@ void registerRedraw(qint16 code, F&& redraw)
                 fn(*owner);
         });
 }
-void unregisterRedraw(qint16 code);
+void unregisterRedraw(ReportCode code);
 // Whether a routine is registered under the code and can run now.
-bool canRedraw(qint16 code);
+bool canRedraw(ReportCode code);
 // Runs the routine of the code; false when there is none or it cannot run.
-bool redraw(qint16 code);
+bool redraw(ReportCode code);
 
 // ---- Closing the print window ---------------------------------------------
 // What closing the print window does besides closing it, by the report code
@@ -56,13 +57,13 @@ enum class ClosingAction {
     ShowOwnerAgain,     // the report's dialog is shown again (its registered routine)
     CloseAllChildren,   // every child window of the main window closes
 };
-ClosingAction closingActionFor(qint16 code);
+ClosingAction closingActionFor(ReportCode code);
 
 // The routine that shows a report's dialog again when the print window
 // closes under a code whose action is ShowOwnerAgain.
-void registerReshowOnClose(qint16 code, std::function<void()> reshow);
+void registerReshowOnClose(ReportCode code, std::function<void()> reshow);
 template<class T, class F>
-void registerReshowOnClose(qint16 code, F&& reshow)
+void registerReshowOnClose(ReportCode code, F&& reshow)
 {
     registerReshowOnClose(code, [fn = std::forward<F>(reshow)] {
         if (T* owner = Forms::find<T>())
@@ -70,12 +71,12 @@ void registerReshowOnClose(qint16 code, F&& reshow)
     });
 }
 // Runs it; false when nothing is registered under the code.
-bool reshowOnClose(qint16 code);
+bool reshowOnClose(ReportCode code);
 
 // The routine that the print window's Exit button runs after the window has
 // closed, under the code (the mark-slip selection is shown again, modally).
-void registerAfterExit(qint16 code, std::function<void()> routine);
-bool runAfterExit(qint16 code);
+void registerAfterExit(ReportCode code, std::function<void()> routine);
+bool runAfterExit(ReportCode code);
 
 // Windows unloaded, each only when it is loaded, in the order registered,
 // when the print window is asked to close (the statistics choosers).
@@ -88,9 +89,9 @@ void registerUnloadOnClose()
 void unloadRegisteredOnClose();
 
 // ---- The scope button ------------------------------------------------------
-// Re-opens the chooser of a statistics report (codes 25 to 30).
-void registerScopeChooser(qint16 code, std::function<void()> showChooser);
-bool showScopeChooser(qint16 code);
+// Re-opens the chooser of a statistics report (IsStatisticsReport).
+void registerScopeChooser(ReportCode code, std::function<void()> showChooser);
+bool showScopeChooser(ReportCode code);
 
 // ---- Showing the print window ---------------------------------------------
 // The main window places the print window in its multiple-document area,

@@ -2,6 +2,8 @@
 // Shared state of the printed reports, read by the print window and written
 // by the windows that start a report. The main window and the report dialogs
 // live above this layer, so the values they set are declared here.
+#include "print/ReportCode.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -32,7 +34,7 @@ inline PageSetupRecord PageSetup;
 // The report or chooser mode in use: what the print window draws again after
 // a change of page set-up or an export, and what closing it does. Set by the
 // main window's report commands and by the report dialogs.
-inline qint16 CurrentReportCode = 0;
+inline ReportCode CurrentReportCode = ReportCode::NoReport;
 
 // Set when the print window loads; a report with a fixed page layout applies
 // it through SetReportPageLayout while it is set, which clears it.

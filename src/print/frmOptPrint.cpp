@@ -106,7 +106,7 @@ frmOptPrint* frmOptPrint::load(Mode mode)
 
 void frmOptPrint::ShowPageSetupCommand()
 {
-    CurrentReportCode = -1;
+    CurrentReportCode = ReportCode::PageSetupAlone;
     if (frmOptPrint* hidden = Forms::find<frmOptPrint>(); hidden && !hidden->isVisible())
         Forms::unload(hidden);
     frmOptPrint* dlg = load(Mode::OnItsOwn);

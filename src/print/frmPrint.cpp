@@ -26,22 +26,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString statisticsCaption(qint16 code)
+QString statisticsCaption(ReportCode code)
 {
     switch (code) {
-    case 25: return u"Bao cao chat luong diem tung mon"_s;
-    case 26: return u"Ket qua thi cua tung lop"_s;
-    case 27: return u"Danh sach diem thi theo lop"_s;
-    case 28: return u"Ket qua thi cua khoi lop"_s;
-    case 29: return u"Chat luong ket qua thi cua cac lop"_s;
-    case 30: return u"Chat luong ket qua do cua cac lop"_s;
+    case ReportCode::SubjectQuality: return u"Bao cao chat luong diem tung mon"_s;
+    case ReportCode::ClassResults: return u"Ket qua thi cua tung lop"_s;
+    case ReportCode::ClassMarkList: return u"Danh sach diem thi theo lop"_s;
+    case ReportCode::GradeResults: return u"Ket qua thi cua khoi lop"_s;
+    case ReportCode::ClassResultQuality: return u"Chat luong ket qua thi cua cac lop"_s;
+    case ReportCode::ClassPassQuality: return u"Chat luong ket qua do cua cac lop"_s;
     default: return QString();
     }
-}
-
-bool isStatisticsReport(qint16 code)
-{
-    return code >= 25 && code <= 30;
 }
 
 } // namespace
@@ -113,7 +108,8 @@ void frmPrint::loadWindow()
     IgnoreFailure([this] {
         QAction* exit = button(u"Exit"_s);
         exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-        if (CurrentReportCode == 4 || CurrentReportCode == 7 || CurrentReportCode == 24)
+        if (CurrentReportCode == ReportCode::ExamDayRecords || CurrentReportCode == ReportCode::RoomCandidateList
+            || CurrentReportCode == ReportCode::SearchResult)
             exit->setToolTip(u"Dong cua so Preview"_s);
     });
     IgnoreFailure([this] { SavedCaption = windowTitle(); });
@@ -224,7 +220,7 @@ void frmPrint::ToolbarButtonClick(const QString& key)
     } else if (key == u"Export"_s) {
         Export2Word();
     } else if (key == u"PHAMVI"_s) {
-        if (ReportScopeEnabled && isStatisticsReport(CurrentReportCode))
+        if (ReportScopeEnabled && IsStatisticsReport(CurrentReportCode))
             reports::showScopeChooser(CurrentReportCode);
     } else if (key == u"Exit"_s) {
         Forms::unload(this);
@@ -256,7 +252,7 @@ void frmPrint::Print_Doc()
 void frmPrint::Before_Print(VPDocument& control)
 {
     IgnoreFailure([this] {
-        if (isStatisticsReport(CurrentReportCode))
+        if (IsStatisticsReport(CurrentReportCode))
             return;
         m_scope->setVisible(false);
         m_scopeSeparator->setVisible(false);
@@ -343,7 +339,7 @@ void frmPrint::closeEvent(QCloseEvent* event)
     IgnoreFailure([] { ReportScopeEnabled = false; });
     IgnoreFailure([] { reports::unloadRegisteredOnClose(); });
     // Then the report code as it now stands decides what else happens.
-    const qint16 code = CurrentReportCode;
+    const ReportCode code = CurrentReportCode;
     IgnoreFailure([code] {
         switch (reports::closingActionFor(code)) {
         case reports::ClosingAction::CloseAlone: break;

@@ -45,7 +45,7 @@ class frmWorking : public QWidget
 struct Opened
 {
     OpenRequest request;
-    qint16 reportCode = 0;
+    ReportCode reportCode = ReportCode::NoReport;
     bool reportScope = false;
     bool workingWindowLoaded = false;
 };
@@ -91,7 +91,7 @@ protected:
         ExamDataStatus = 0;
         CurrentExam = ExamInfo{};
         CurrentUserLevel = 0;
-        CurrentReportCode = 0;
+        CurrentReportCode = ReportCode::NoReport;
         ReportScopeEnabled = false;
         ViewOtherExam = false;
     }
@@ -292,23 +292,26 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
         int dataType;
         const char* window;
         ShowMode show;
-        qint16 reportCode;   // 0: left as it was
+        ReportCode reportCode;   // NoReport: left as it was
         bool scope;
         bool closesChildren;
         std::optional<qint16> reportInfor;
         std::optional<qint16> reportType;
         std::optional<qint16> purpose;
     };
+    using R = ReportCode;
     const Case cases[] = {
-        {"mn2Print", 2, 0, "frmChonNhom", ShowMode::Modal, 1, false, false, {}, {}, {}},
-        {"mnuTTChiTietThi", 3, 0, "frmNhomMonthi", ShowMode::Modal, 0, false, true, {}, {}, 1},
-        {"mnuInMakhoaTuiBthi", 3, 0, "frmChonNMinTuibaithi", ShowMode::ModalOwned, 32, false, false, {}, {}, {}},
-        {"mn3Nhapdiem", 4, 0, "frmNhomMonthi", ShowMode::Modal, 0, false, true, {}, {}, 3},
-        {"mnuTinhtrangthiLop", 5, 0, "frmChonLopthi", ShowMode::Modal, 51, false, true, {}, {}, {}},
-        {"mnuKetquaThiOfLop", 5, 0, "frmChonLopthi", ShowMode::ModalOwned, 26, true, true, 1, {}, {}},
-        {"mnuCluongKQdoCaclop", 5, 0, "frmChonKhoithi", ShowMode::ModalOwned, 30, true, true, {}, 5, {}},
-        {"mn4Find", 5, 1, "frmTimkiemHStheoDiem", ShowMode::Child, 0, false, true, {}, {}, {}},
-        {"mn1PrinterInfo", 1, 0, "frmOptPrint", ShowMode::Modal, -1, false, false, {}, {}, {}},
+        {"mn2Print", 2, 0, "frmChonNhom", ShowMode::Modal, R::RoomLists, false, false, {}, {}, {}},
+        {"mnuTTChiTietThi", 3, 0, "frmNhomMonthi", ShowMode::Modal, R::NoReport, false, true, {}, {}, 1},
+        {"mnuInMakhoaTuiBthi", 3, 0, "frmChonNMinTuibaithi", ShowMode::ModalOwned, R::BagLockCodes, false, false, {},
+         {}, {}},
+        {"mn3Nhapdiem", 4, 0, "frmNhomMonthi", ShowMode::Modal, R::NoReport, false, true, {}, {}, 3},
+        {"mnuTinhtrangthiLop", 5, 0, "frmChonLopthi", ShowMode::Modal, R::ClassAttendance, false, true, {}, {}, {}},
+        {"mnuKetquaThiOfLop", 5, 0, "frmChonLopthi", ShowMode::ModalOwned, R::ClassResults, true, true, 1, {}, {}},
+        {"mnuCluongKQdoCaclop", 5, 0, "frmChonKhoithi", ShowMode::ModalOwned, R::ClassPassQuality, true, true, {}, 5,
+         {}},
+        {"mn4Find", 5, 1, "frmTimkiemHStheoDiem", ShowMode::Child, R::NoReport, false, true, {}, {}, {}},
+        {"mn1PrinterInfo", 1, 0, "frmOptPrint", ShowMode::Modal, R::PageSetupAlone, false, false, {}, {}, {}},
     };
     plugIn(u"frmOptPrint"_s);
     ScriptedMessageScope messages(testsupport::failOnUnexpected);
@@ -318,7 +321,7 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
         SCOPED_TRACE(c.item);
         CurrentExam.ExamStatus = quint8(c.stage);
         CurrentExam.ExamDataType = quint8(c.dataType);
-        CurrentReportCode = 0;
+        CurrentReportCode = ReportCode::NoReport;
         ReportScopeEnabled = false;
         Forms::get<frmWorking>();
         opened.clear();
@@ -367,7 +370,7 @@ TEST_F(frmSeasTest, PageSetupOpensTheDialogOnItsOwn)
 
     EXPECT_TRUE(shown);
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(CurrentReportCode, -1);
+    EXPECT_EQ(CurrentReportCode, ReportCode::PageSetupAlone);
 }
 
 TEST_F(frmSeasTest, CreatingAnExamRefreshesTheMenusAfterTheDialog)

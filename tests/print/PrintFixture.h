@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         PageSetup = PageSetupRecord{};
-        CurrentReportCode = 0;
+        CurrentReportCode = ReportCode::NoReport;
         ReportLayoutPending = false;
         ReportScopeEnabled = false;
         reports::clearRegistrations();

@@ -60,7 +60,7 @@ TEST_F(FrmOptPrintTest, OnItsOwnItReadsTheSettingsAndClosesThePrintWindow)
     drawSmallReport(1);
     ASSERT_NE(Forms::find<frmPrint>(), nullptr);
     Forms::unload(Forms::find<frmOptPrint>());   // as after the user closed it
-    CurrentReportCode = -1;
+    CurrentReportCode = ReportCode::PageSetupAlone;
     frmOptPrint* dlg = Forms::get<frmOptPrint>();   // as the main window loads its windows
 
     EXPECT_TRUE(dlg->isLoad);
@@ -86,7 +86,7 @@ TEST_F(FrmOptPrintTest, AReportDrawnUnderCodeMinusOneKeepsItsPrintWindow)
 {
     // The blank status summary runs under -1, the code of the page set-up
     // command; the dialog that the print window loads hidden works for it.
-    CurrentReportCode = -1;
+    CurrentReportCode = ReportCode::BlankStatusSummary;
     drawSmallReport(1);
     frmPrint* p = Forms::find<frmPrint>();
     ASSERT_NE(p, nullptr);
@@ -101,7 +101,7 @@ TEST_F(FrmOptPrintTest, AReportDrawnUnderCodeMinusOneKeepsItsPrintWindow)
 TEST_F(FrmOptPrintTest, ThePageSetupCommandOpensTheDialogAloneOnThePrinterTab)
 {
     drawSmallReport(1);   // the print window with its hidden dialog
-    CurrentReportCode = 4;
+    CurrentReportCode = ReportCode::ExamDayRecords;
     bool shown = false;
     whenShown([&](frmOptPrint* dlg) {
         shown = true;
@@ -111,7 +111,7 @@ TEST_F(FrmOptPrintTest, ThePageSetupCommandOpensTheDialogAloneOnThePrinterTab)
     });
     frmOptPrint::ShowPageSetupCommand();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(CurrentReportCode, -1);
+    EXPECT_EQ(CurrentReportCode, ReportCode::PageSetupAlone);
     EXPECT_EQ(Forms::find<frmOptPrint>(), nullptr);   // closed with Đóng
 }
 

@@ -38,14 +38,14 @@ class frmChooser : public QWidget
 public:
     // Unloading the class chooser turns the report code into 0.
     ~frmChooser() override = default;
-    void closeEvent(QCloseEvent*) override { CurrentReportCode = 0; }
+    void closeEvent(QCloseEvent*) override { CurrentReportCode = ReportCode::NoReport; }
 };
 
 class FrmPrintTest : public PrintFixture
 {
 protected:
     // The owner draws a report of `pages` pages when asked.
-    frmOwner* registerOwner(qint16 code, int pages = 1)
+    frmOwner* registerOwner(ReportCode code, int pages = 1)
     {
         reports::registerRedraw<frmOwner>(code, [pages](frmOwner& o) {
             ++o.draws;
@@ -86,24 +86,25 @@ TEST_F(FrmPrintTest, LoadingPreparesZoomPrinterAndLayoutFlag)
 
 TEST_F(FrmPrintTest, StatisticsReportsGetTheScopeButtonAndTheirCaption)
 {
+    using enum ReportCode;
     const struct
     {
-        qint16 code;
+        ReportCode code;
         bool scope;
         QString caption;
         QString exitTip;
     } cases[] = {
-        {26, true, u"Ket qua thi cua tung lop"_s, u"Thoat"_s},
-        {25, true, u"Bao cao chat luong diem tung mon"_s, u"Thoat"_s},
-        {30, true, u"Chat luong ket qua do cua cac lop"_s, u"Thoat"_s},
-        {51, true, u"Print"_s, u"Thoat"_s},
-        {4, false, u"Print"_s, u"Dong cua so Preview"_s},
-        {7, false, u"Print"_s, u"Dong cua so Preview"_s},
-        {24, false, u"Print"_s, u"Dong cua so Preview"_s},
-        {1, false, u"Print"_s, u"Thoat"_s},
+        {ClassResults, true, u"Ket qua thi cua tung lop"_s, u"Thoat"_s},
+        {SubjectQuality, true, u"Bao cao chat luong diem tung mon"_s, u"Thoat"_s},
+        {ClassPassQuality, true, u"Chat luong ket qua do cua cac lop"_s, u"Thoat"_s},
+        {ClassAttendance, true, u"Print"_s, u"Thoat"_s},
+        {ExamDayRecords, false, u"Print"_s, u"Dong cua so Preview"_s},
+        {RoomCandidateList, false, u"Print"_s, u"Dong cua so Preview"_s},
+        {SearchResult, false, u"Print"_s, u"Dong cua so Preview"_s},
+        {RoomLists, false, u"Print"_s, u"Thoat"_s},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(int(c.code));
         CurrentReportCode = c.code;
         ReportScopeEnabled = c.scope;
         frmPrint* p = Forms::get<frmPrint>();
@@ -111,7 +112,7 @@ TEST_F(FrmPrintTest, StatisticsReportsGetTheScopeButtonAndTheirCaption)
         EXPECT_EQ(p->button(u"PHAMVI"_s)->isVisible(), c.scope);
         EXPECT_EQ(p->button(u"sepPHAMVI"_s)->isVisible(), c.scope);
         EXPECT_EQ(p->button(u"Exit"_s)->toolTip(), c.exitTip);
-        CurrentReportCode = -1;   // closes alone
+        CurrentReportCode = PageSetupAlone;   // closes alone
         Forms::unload(p);
         Forms::deleteUnloaded();
     }
@@ -133,8 +134,8 @@ TEST_F(FrmPrintTest, ZoomStepsUpOnTheControlsNotification)
 
 TEST_F(FrmPrintTest, NavigationButtonsMoveThePageAndWriteTheReadout)
 {
-    registerOwner(1, 3);
-    CurrentReportCode = 1;
+    registerOwner(ReportCode::RoomLists, 3);
+    CurrentReportCode = ReportCode::RoomLists;
     drawSmallReport(3);
     frmPrint* p = Forms::get<frmPrint>();
     EXPECT_EQ(p->txtPage->text(), u"Tr : 1/3"_s);
@@ -191,7 +192,7 @@ TEST_F(FrmPrintTest, BeforePrintAppliesThePageSetupAndLoadsTheDialogHidden)
 
 TEST_F(FrmPrintTest, BeforePrintPutsTheScopeButtonAwayOutsideTheStatisticsReports)
 {
-    CurrentReportCode = 26;
+    CurrentReportCode = ReportCode::ClassResults;
     ReportScopeEnabled = true;
     frmPrint* p = Forms::get<frmPrint>();
     p->Before_Print(*p->VP);
@@ -199,7 +200,7 @@ TEST_F(FrmPrintTest, BeforePrintPutsTheScopeButtonAwayOutsideTheStatisticsReport
     EXPECT_TRUE(p->button(u"PHAMVI"_s)->isVisible());
     EXPECT_EQ(p->windowTitle(), u"Ket qua thi cua tung lop"_s);
 
-    CurrentReportCode = 1;
+    CurrentReportCode = ReportCode::RoomLists;
     p->Before_Print(*p->VP);
     EXPECT_FALSE(ReportScopeEnabled);
     EXPECT_FALSE(p->button(u"PHAMVI"_s)->isVisible());
@@ -210,8 +211,8 @@ TEST_F(FrmPrintTest, BeforePrintPutsTheScopeButtonAwayOutsideTheStatisticsReport
 TEST_F(FrmPrintTest, ScopeButtonReopensTheChooserOnlyWhileScopeIsOn)
 {
     int chooserShown = 0;
-    reports::registerScopeChooser(26, [&] { ++chooserShown; });
-    CurrentReportCode = 26;
+    reports::registerScopeChooser(ReportCode::ClassResults, [&] { ++chooserShown; });
+    CurrentReportCode = ReportCode::ClassResults;
     ReportScopeEnabled = true;
     frmPrint* p = Forms::get<frmPrint>();
     p->ToolbarButtonClick(u"PHAMVI"_s);
@@ -241,8 +242,8 @@ TEST_F(FrmPrintTest, AnExportRequestServesTheNextDocumentOnly)
 
 TEST_F(FrmPrintTest, ARegisteredOwnerDrawsAgainAndOtherCodesLeaveThePreviewEmpty)
 {
-    frmOwner* owner = registerOwner(7, 2);
-    CurrentReportCode = 7;
+    frmOwner* owner = registerOwner(ReportCode::RoomCandidateList, 2);
+    CurrentReportCode = ReportCode::RoomCandidateList;
     drawSmallReport(1);
     frmPrint* p = Forms::get<frmPrint>();
 
@@ -251,15 +252,15 @@ TEST_F(FrmPrintTest, ARegisteredOwnerDrawsAgainAndOtherCodesLeaveThePreviewEmpty
     EXPECT_EQ(p->VP->PageCount(), 2);
 
     // A code without a routine: the document is discarded, nothing drawn.
-    for (qint16 code : {qint16(-1), qint16(0), qint16(5)}) {
+    for (ReportCode code : {ReportCode::PageSetupAlone, ReportCode::NoReport, ReportCode::MarkEntryChoice}) {
         drawSmallReport(1);
         CurrentReportCode = code;
         p->Set_Info();
-        EXPECT_EQ(p->VP->PageCount(), 0) << code;
+        EXPECT_EQ(p->VP->PageCount(), 0) << int(code);
     }
 
     // The owner closed: its code draws nothing.
-    CurrentReportCode = 7;
+    CurrentReportCode = ReportCode::RoomCandidateList;
     Forms::unload(owner);
     drawSmallReport(1);
     p->Set_Info();
@@ -268,8 +269,8 @@ TEST_F(FrmPrintTest, ARegisteredOwnerDrawsAgainAndOtherCodesLeaveThePreviewEmpty
 
 TEST_F(FrmPrintTest, AcceptingThePageSetupDrawsTheReportAgainWithIt)
 {
-    frmOwner* owner = registerOwner(4);
-    CurrentReportCode = 4;
+    frmOwner* owner = registerOwner(ReportCode::ExamDayRecords);
+    CurrentReportCode = ReportCode::ExamDayRecords;
     drawSmallReport(1);
     frmPrint* p = Forms::get<frmPrint>();
 
@@ -294,8 +295,8 @@ TEST_F(FrmPrintTest, AcceptingThePageSetupDrawsTheReportAgainWithIt)
 
 TEST_F(FrmPrintTest, ExportWritesTheReportDrawnAgainIntoTheChosenFile)
 {
-    frmOwner* owner = registerOwner(24, 2);
-    CurrentReportCode = 24;
+    frmOwner* owner = registerOwner(ReportCode::SearchResult, 2);
+    CurrentReportCode = ReportCode::SearchResult;
     CurrentExam.ExamName = u"Thi thu lop 12"_s;
     drawSmallReport(2);
     frmPrint* p = Forms::get<frmPrint>();
@@ -333,8 +334,8 @@ TEST_F(FrmPrintTest, ExportWritesTheReportDrawnAgainIntoTheChosenFile)
 
 TEST_F(FrmPrintTest, ExportCancelledOrOfAnEmptyPreviewWritesNothing)
 {
-    registerOwner(4);
-    CurrentReportCode = 4;
+    registerOwner(ReportCode::ExamDayRecords);
+    CurrentReportCode = ReportCode::ExamDayRecords;
     frmPrint* p = Forms::get<frmPrint>();
     const QString file = tmp.file(u"x.rtf"_s);
     dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
@@ -356,7 +357,7 @@ TEST_F(FrmPrintTest, AReportWithoutARoutineIsExportedAsItIsShown)
 {
     // The blank status summary is drawn under code -1, which names no
     // routine: its export writes the document shown and keeps it.
-    CurrentReportCode = -1;
+    CurrentReportCode = ReportCode::BlankStatusSummary;
     drawSmallReport(1, u"Phieu tong hop trang"_s);
     frmPrint* p = Forms::get<frmPrint>();
     const QString file = tmp.file(u"tonghop.rtf"_s);
@@ -372,8 +373,8 @@ TEST_F(FrmPrintTest, AReportWithoutARoutineIsExportedAsItIsShown)
 
 TEST_F(FrmPrintTest, AFileThatCannotBeWrittenIsReported)
 {
-    registerOwner(4);
-    CurrentReportCode = 4;
+    registerOwner(ReportCode::ExamDayRecords);
+    CurrentReportCode = ReportCode::ExamDayRecords;
     drawSmallReport(1);
     frmPrint* p = Forms::get<frmPrint>();
     dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
@@ -386,17 +387,22 @@ TEST_F(FrmPrintTest, AFileThatCannotBeWrittenIsReported)
 TEST_F(FrmPrintTest, ClosingFollowsTheReportCode)
 {
     enum Outcome { Alone, Reshow, AllClose };
+    using enum ReportCode;
     const struct
     {
-        qint16 code;
+        ReportCode code;
         Outcome outcome;
-    } cases[] = {{-1, Alone},    {4, Alone},      {6, Alone},     {7, Alone},     {8, Alone},
-                 {10, Alone},    {11, Alone},     {20, Alone},    {22, Alone},    {23, Alone},
-                 {24, Alone},    {100, Alone},    {9, Reshow},    {31, Reshow},   {32, Reshow},
-                 {33, Reshow},   {34, Reshow},    {0, AllClose},  {1, AllClose},  {2, AllClose},
-                 {5, AllClose},  {25, AllClose},  {30, AllClose}, {51, AllClose}, {777, AllClose}};
+    } cases[] = {{PageSetupAlone, Alone},       {ExamDayRecords, Alone},      {GroupMarkSheet, Alone},
+                 {RoomCandidateList, Alone},    {TrackingSheet, Alone},       {FilledStatusSummary, Alone},
+                 {RoomMarkSheet, Alone},        {MarkSlips, Alone},           {RoomMarkSummary, Alone},
+                 {OverallMarkSummary, Alone},   {SearchResult, Alone},        {GroupMarkSummary, Alone},
+                 {ExamNotices, Reshow},         {CodeTable, Reshow},          {BagLockCodes, Reshow},
+                 {BagList, Reshow},             {MarksByBag, Reshow},         {NoReport, AllClose},
+                 {RoomLists, AllClose},         {StatusDetailSheets, AllClose}, {MarkEntryChoice, AllClose},
+                 {SubjectQuality, AllClose},    {ClassPassQuality, AllClose}, {ClassAttendance, AllClose},
+                 {ReportCode{777}, AllClose}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(int(c.code));
         reports::clearRegistrations();
         int reshown = 0;
         reports::registerReshowOnClose<frmOwner>(c.code, [&](frmOwner& o) {
@@ -427,10 +433,10 @@ TEST_F(FrmPrintTest, ClosingUnloadsTheStatisticsChoosersFirst)
     reports::registerUnloadOnClose<frmChooser>();
     Forms::get<frmChooser>();
     Forms::get<frmOwner>();
-    CurrentReportCode = 26;
+    CurrentReportCode = ReportCode::ClassResults;
     frmPrint* p = Forms::get<frmPrint>();
     Forms::unload(p);
-    EXPECT_EQ(CurrentReportCode, 0);
+    EXPECT_EQ(CurrentReportCode, ReportCode::NoReport);
     EXPECT_EQ(Forms::find<frmChooser>(), nullptr);
     EXPECT_EQ(Forms::find<frmOwner>(), nullptr);
 }
@@ -438,18 +444,18 @@ TEST_F(FrmPrintTest, ClosingUnloadsTheStatisticsChoosersFirst)
 TEST_F(FrmPrintTest, ExitUnderTheMarkSlipCodeShowsTheSelectionAgain)
 {
     int afterExit = 0;
-    reports::registerAfterExit(20, [&] {
+    reports::registerAfterExit(ReportCode::MarkSlips, [&] {
         EXPECT_EQ(Forms::find<frmPrint>(), nullptr);   // the print window has gone first
         ++afterExit;
     });
     Forms::get<frmOwner>();
-    CurrentReportCode = 20;
+    CurrentReportCode = ReportCode::MarkSlips;
     frmPrint* p = Forms::get<frmPrint>();
     p->ToolbarButtonClick(u"Exit"_s);
     EXPECT_EQ(afterExit, 1);
     EXPECT_NE(Forms::find<frmOwner>(), nullptr);
 
-    CurrentReportCode = 22;
+    CurrentReportCode = ReportCode::RoomMarkSummary;
     Forms::get<frmPrint>()->ToolbarButtonClick(u"Exit"_s);
     EXPECT_EQ(afterExit, 1);
 }
