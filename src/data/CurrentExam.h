@@ -41,6 +41,19 @@ inline bool DataBackupOnLock = true;
 inline QString CurrentPasswordEncoded;   // set by the login
 inline constexpr int DataVersion = 2;    // the exam-data version this program handles
 
+// The working exam, its mirrors and the operator back to their state at
+// program start (tests).
+inline void ResetCurrentExamState()
+{
+    CurrentExam = ExamInfo();
+    DataVersionText.clear();
+    ExamDataStatus = 0;
+    CurrentUser.clear();
+    CurrentUserLevel = 0;
+    DataBackupOnLock = true;
+    CurrentPasswordEncoded.clear();
+}
+
 // Loads CurrentExam, field by field, from the first exmInfo row (on the
 // connection) whose ExamCode is neither "sys" nor empty; Null columns take
 // their defaults, and a Null VersionDB or Nienkhoa is written back ("2.0",

@@ -17,6 +17,22 @@ inline db::Connection SystemConnection;   // System.brx, for the whole run
 inline db::Connection SchoolConnection;   // school database
 inline db::Connection YearConnection;     // school-year database with the exam tables
 
+// Closes the three connections and empties the paths: the state at program
+// start (tests).
+inline void ResetSchoolDataState()
+{
+    for (db::Connection* connection : {&YearConnection, &SchoolConnection, &SystemConnection}) {
+        connection->close();
+        *connection = db::Connection();
+    }
+    AppPath.clear();
+    DataDir.clear();
+    SchoolDbPath.clear();
+    YearDbPath.clear();
+    CurrentSchoolYear.clear();
+    RegistrySource = 0;
+}
+
 #include <functional>
 
 // Keys of the settings store (the registry stand-in).

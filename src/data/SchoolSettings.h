@@ -26,3 +26,12 @@ inline int DataCharset = 3;          // 1 TCVN3, 2 VNI, 3 Unicode, 4 VISCII; kep
 inline LetterGradeSet LetterGrades;
 inline QString SchoolName;           // as stored (data character set)
 inline QString ProvinceName;         // as stored (data character set)
+
+// The settings back to their state at program start (tests).
+inline void ResetSchoolSettingsState()
+{
+    DataCharset = 3;
+    LetterGrades = LetterGradeSet();
+    SchoolName.clear();
+    ProvinceName.clear();
+}

@@ -8,6 +8,12 @@
 // current exam's information.
 inline bool ViewOtherExam = false;
 
+// The value above back to its state at program start (tests).
+inline void ResetMainWindowState()
+{
+    ViewOtherExam = false;
+}
+
 // The main window's caption:
 //   no school-year data open        "Tessarin"
 //   school-year data, no exam       "Tessarin [Truong2004.brx]"

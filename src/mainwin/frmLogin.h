@@ -23,6 +23,11 @@
 
 // Set once an operator has logged in during the run.
 inline bool LoggedIn = false;
+// LoggedIn back to its state at program start (tests).
+inline void ResetLoginState()
+{
+    LoggedIn = false;
+}
 
 class frmLogin : public QDialog, public Ui::frmLogin
 {

@@ -43,3 +43,12 @@ inline bool ReportLayoutPending = false;
 // Set by the six statistics-report commands before their chooser opens; the
 // print window shows its scope button while it is set and clears it.
 inline bool ReportScopeEnabled = false;
+
+// The four values above back to their state at program start (tests).
+inline void ResetReportState()
+{
+    PageSetup = PageSetupRecord{};
+    CurrentReportCode = ReportCode::NoReport;
+    ReportLayoutPending = false;
+    ReportScopeEnabled = false;
+}

@@ -52,31 +52,13 @@ inline QString builtSystemDatabase()
     return QString::fromUtf8(TESSARIN_BINARY_DIR "/bin/System.brx");
 }
 
-// Every shared value of the data layer back to its state at program start.
+// Every shared value of the data layer back to its state at program start,
+// through the reset of each module that owns some.
 inline void resetDataState()
 {
-    YearConnection.close();
-    SchoolConnection.close();
-    SystemConnection.close();
-    YearConnection = db::Connection();
-    SchoolConnection = db::Connection();
-    SystemConnection = db::Connection();
-    DataDir.clear();
-    SchoolDbPath.clear();
-    YearDbPath.clear();
-    CurrentSchoolYear.clear();
-    RegistrySource = 0;
-    CurrentExam = ExamInfo();
-    DataVersionText.clear();
-    ExamDataStatus = 0;
-    CurrentUser.clear();
-    CurrentUserLevel = 0;
-    DataBackupOnLock = true;
-    CurrentPasswordEncoded.clear();
-    DataCharset = 3;
-    LetterGrades = LetterGradeSet();
-    SchoolName.clear();
-    ProvinceName.clear();
+    ResetSchoolDataState();
+    ResetCurrentExamState();
+    ResetSchoolSettingsState();
 }
 
 // A stand-in for the main window: answers the login as told, records the
@@ -132,7 +114,6 @@ protected:
     void TearDown() override
     {
         resetDataState();
-        AppPath.clear();
         RegistryStore::setLocation(m_previousRegistry);
     }
 

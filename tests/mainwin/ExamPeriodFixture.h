@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
         ASSERT_TRUE(ClearExamTables(YearConnection));
         CopyOperatorsFromSchool(YearConnection, SchoolDbPath);
-        ViewOtherExam = false;
+        ResetMainWindowState();
         mainwin::MainWindowCommands::clear();
         RegisterExamPeriodWindows();
         loginAs(u"Admin"_s);
@@ -50,7 +50,7 @@ protected:
                 Forms::unload(w);
         Forms::deleteUnloaded();
         mainwin::MainWindowCommands::clear();
-        ViewOtherExam = false;
+        ResetMainWindowState();
         m_hostScope.reset();
         DataFixture::TearDown();
     }

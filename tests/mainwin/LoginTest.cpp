@@ -33,7 +33,7 @@ protected:
         addOperator(u"KhongMK"_s, 2, HashPassword(u"abc"_s), false);
         addOperator(u"O'Neil"_s, 1, HashPassword(u"quote1"_s), true);
         addOperator(u"TrongMK"_s, 2, QVariant(), true);
-        LoggedIn = false;
+        ResetLoginState();
         CurrentUser = u"Truoc"_s;
         CurrentUserLevel = 2;
         CurrentPasswordEncoded = u"truoc"_s;
@@ -131,7 +131,7 @@ TEST_F(LoginTest, LoginOutcomes)
             Forms::unload(dlg);
         }
         Forms::deleteUnloaded();
-        LoggedIn = false;
+        ResetLoginState();
     }
 }
 

@@ -83,17 +83,10 @@ protected:
 
     static void resetState()
     {
-        if (YearConnection.isOpen())
-            YearConnection.close();
-        if (SchoolConnection.isOpen())
-            SchoolConnection.close();
-        YearDbPath.clear();
-        ExamDataStatus = 0;
-        CurrentExam = ExamInfo{};
-        CurrentUserLevel = 0;
-        CurrentReportCode = ReportCode::NoReport;
-        ReportScopeEnabled = false;
-        ViewOtherExam = false;
+        ResetSchoolDataState();
+        ResetCurrentExamState();
+        ResetReportState();
+        ResetMainWindowState();
     }
 
     void plugIn(const QString& name)

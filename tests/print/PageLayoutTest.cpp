@@ -180,10 +180,8 @@ protected:
     }
     void TearDown() override
     {
-        DataCharset = 3;
-        SchoolName.clear();
-        ProvinceName.clear();
-        CurrentExam = ExamInfo();
+        ResetSchoolSettingsState();
+        ResetCurrentExamState();
     }
 
     // Stores the names as the school data holds them, in the charset.

@@ -29,16 +29,11 @@ class PrintFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PageSetup = PageSetupRecord{};
-        CurrentReportCode = ReportCode::NoReport;
-        ReportLayoutPending = false;
-        ReportScopeEnabled = false;
+        ResetReportState();
         reports::clearRegistrations();
-        DataCharset = 3;
+        ResetSchoolSettingsState();
+        ResetCurrentExamState();
         DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        SchoolName.clear();
-        ProvinceName.clear();
-        CurrentExam = ExamInfo();
         CurrentSchoolYear = QStringLiteral("2026-2027");
 
         SampleSchoolOptions options;
@@ -56,10 +51,7 @@ protected:
         Forms::unloadChildForms();
         Forms::deleteUnloaded();
         reports::clearRegistrations();
-        YearConnection.close();
-        SchoolConnection.close();
-        YearConnection = db::Connection();
-        SchoolConnection = db::Connection();
+        ResetSchoolDataState();
     }
 
     // A settings row of the school: a value (Null for an invalid QVariant),
