@@ -61,6 +61,11 @@ DataHost& dataHost()
     return g_host ? *g_host : defaultHost();
 }
 
+bool hasDataHost()
+{
+    return g_host != nullptr;
+}
+
 void setDataHost(DataHost* host)
 {
     g_host = host;

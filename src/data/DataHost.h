@@ -34,6 +34,8 @@ public:
 
 // The registered host, or the default one.
 DataHost& dataHost();
+// Whether a host is registered (the default one does not count).
+bool hasDataHost();
 // Registers the host (not owned); nullptr returns to the default host.
 void setDataHost(DataHost* host);
 

@@ -59,12 +59,6 @@ void MainWindowCommands::setOpener(const QString& name, Opener opener)
         openers().remove(name);
 }
 
-void MainWindowCommands::setDefaultOpener(const QString& name, Opener opener)
-{
-    if (!openers().contains(name))
-        setOpener(name, std::move(opener));
-}
-
 bool MainWindowCommands::hasOpener(const QString& name)
 {
     return openers().contains(name);

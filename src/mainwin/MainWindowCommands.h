@@ -2,19 +2,29 @@
 // How the main window's commands reach the windows they open.
 //
 // A command of the main window checks its guard, closes the child windows
-// where it must, sets the report code and the other shared values, and then
-// asks for its window by the window's class name:
+// where it must, sets the shared values of the layers below (the report code,
+// ReportScopeEnabled), and then asks for its window by the window's class
+// name, naming itself as the command:
 //
-//   OpenRequest r{u"frmChonLopthi"_s, ShowMode::ModalOwned, frame};
-//   r.reportInfor = 1;
-//   MainWindowCommands::open(r);
+//   MainWindowCommands::open(OpenRequest{u"frmChonLopthi"_s, ShowMode::ModalOwned, frame, u"mnuKetquaThiOfLop"_s});
 //
-// Each window is plugged in once, at start-up, by the code that knows its
-// class:
+// Each window is plugged in once, at start-up, by the registration function
+// of the folder that owns it; RegisterStartupWindows (StartupSequence.h)
+// calls every one of them and is the only list. The opener sets the values of
+// its own window that the main window cannot name, from the command that
+// asked, so the main window never includes a feature's header:
 //
 //   MainWindowCommands::setOpener(u"frmChonLopthi"_s, [](const OpenRequest& r) {
-//       if (r.reportInfor) frmChonLopthi::p_ReportInfor = *r.reportInfor;   // read by the load
+//       if (r.command == u"mnuKetquaThiOfLop"_s)
+//           frmChonLopthi::p_ReportInfor = 1;   // read by the load
+//       else if (r.command == u"mnuDSDiemthiOfLop"_s)
+//           frmChonLopthi::p_ReportInfor = 2;
 //       OpenWindow<frmChonLopthi>(r, &frmChonLopthi::isLoaded);
+//   });
+//   MainWindowCommands::setOpener(u"frmNhomMonthi"_s, [](const OpenRequest& r) {
+//       OpenWindow<frmNhomMonthi>(r, &frmNhomMonthi::isLoaded, [&r](frmNhomMonthi*) {
+//           NhomMonthiPurpose = r.command == u"mn3Nhapdiem"_s ? 3 : 1;   // after the load, before the show
+//       });
 //   });
 //
 // The three commands of the main window whose work is not a window of their
@@ -28,7 +38,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 namespace mainwin {
 
@@ -43,12 +52,7 @@ struct OpenRequest
     QString window;                  // class name of the target ("frmChonLopthi"), or a command's name
     ShowMode show = ShowMode::Modal;
     QWidget* frame = nullptr;        // the main window
-    // Public values of the target that its load reads: set before the load.
-    std::optional<qint16> reportInfor{};       // frmChonLopthi.p_ReportInfor
-    std::optional<qint16> reportType{};        // frmChonKhoithi.p_ReportType
-    // What the group-and-subject chooser opens after the choice
-    // (NhomMonthiPurpose): set after a successful load, before the show.
-    std::optional<qint16> nhomMonthiPurpose{};
+    QString command{};               // the menu item that asked ("mnuKetquaThiOfLop"); empty when none did
 };
 
 using Opener = std::function<void(const OpenRequest&)>;
@@ -59,11 +63,10 @@ public:
     // Plugs a window (or a command's work) in under its name, replacing the
     // one there; an empty opener removes it.
     static void setOpener(const QString& name, Opener opener);
-    // Plugs it in only when nothing is plugged in under the name yet.
-    static void setDefaultOpener(const QString& name, Opener opener);
     static bool hasOpener(const QString& name);
     // Runs the opener of request.window; false when none is plugged in.
     static bool open(const OpenRequest& request);
+    // Unplugs every opener (tests).
     static void clear();
 };
 

@@ -16,6 +16,7 @@
 #include "mainwin/frmLogin.h"
 #include "mainwin/frmSeas.h"
 #include "platform/db/Connection.h"
+#include "print/frmOptPrint.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QStandardPaths>
 
 #include <memory>
-#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
@@ -60,34 +60,6 @@ bool takeSingleCopyLock(const QString& path)
     startupLock() = std::move(lock);
     return true;
 }
-
-// The main window as the data layer's host.
-class MainWindowDataHost : public DataHost
-{
-public:
-    bool showLogin() override { return frmLogin::ShowLogin(frmSeas::instance()); }
-
-    void closeData() override
-    {
-        if (frmSeas* w = frmSeas::instance()) {
-            try {
-                w->mnuDongCSDLtruong_Click();
-            } catch (...) {
-                // closing the data reports nothing
-            }
-            return;
-        }
-        DataHost::closeData();
-    }
-
-    void setCaption(const QString& caption) override
-    {
-        if (frmSeas* w = frmSeas::instance())
-            w->setWindowTitle(caption);
-    }
-
-    void updateMenuState() override { UpdateMenuState(); }
-};
 
 } // namespace
 
@@ -144,25 +116,22 @@ void RegisterStartupWindows()
 {
     using mainwin::MainWindowCommands;
     using mainwin::OpenRequest;
-    MainWindowCommands::setDefaultOpener(u"frmLogin"_s, [](const OpenRequest& r) {
+    // Page set-up (print/)
+    MainWindowCommands::setOpener(u"frmOptPrint"_s,
+                                  [](const OpenRequest&) { frmOptPrint::ShowPageSetupCommand(); });
+    // Login, new exam, version and About (mainwin/); the last two are shown
+    // with no load-flag test.
+    MainWindowCommands::setOpener(u"frmLogin"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmLogin>(r, &frmLogin::blLoad);
     });
-    MainWindowCommands::setDefaultOpener(u"frmKhoitaoKythiMoi"_s, [](const OpenRequest& r) {
+    MainWindowCommands::setOpener(u"frmKhoitaoKythiMoi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmKhoitaoKythiMoi>(r, &frmKhoitaoKythiMoi::isLoaded);
     });
-    MainWindowCommands::setDefaultOpener(u"frmAbout"_s, [](const OpenRequest& r) { frmAbout::ShowModal(r.frame); });
-    MainWindowCommands::setDefaultOpener(u"AboutBrevant"_s,
-                                         [](const OpenRequest& r) { AboutBrevant::ShowModal(r.frame); });
+    MainWindowCommands::setOpener(u"frmAbout"_s, [](const OpenRequest& r) { frmAbout::ShowModal(r.frame); });
+    MainWindowCommands::setOpener(u"AboutBrevant"_s, [](const OpenRequest& r) { AboutBrevant::ShowModal(r.frame); });
     RegisterOperatorWindows();
     RegisterExamPeriodWindows();
-}
-
-void InstallMainWindowDataHost()
-{
-    static MainWindowDataHost host;
-    // A host the main window registered itself is left in place.
-    if (typeid(dataHost()) == typeid(DataHost))
-        setDataHost(&host);
+    // Each feature folder's registration follows here, in layer order.
 }
 
 StartupResult RunStartup(const StartupOptions& options)
@@ -219,7 +188,6 @@ StartupResult RunStartup(const StartupOptions& options)
             ReleaseStartupLock();
             return StartupResult::Ended;
         }
-        InstallMainWindowDataHost();
         RegisterStartupWindows();
         // Maximised; without a window manager to do it, as large as the screen.
         if (QScreen* screen = mainWindow->screen())

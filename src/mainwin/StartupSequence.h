@@ -63,10 +63,9 @@ bool HasDecimalPoint(const QLocale& locale);
 // and between runs in tests).
 void ReleaseStartupLock();
 
-// Plugs the login, new-exam, version and About windows into the main
-// window's commands, unless the main window has plugged in its own.
+// Plugs every window and command work that the main window's commands open
+// into MainWindowCommands: the only list of openers. Each folder contributes
+// through its own registration function (RegisterOperatorWindows,
+// RegisterExamPeriodWindows, ...). The start-up calls it once the main window
+// is loaded; a test that builds the main window alone calls it itself.
 void RegisterStartupWindows();
-
-// The main window as the data layer's host (login, caption, menus, closing
-// the data) when the main window has not registered a host of its own.
-void InstallMainWindowDataHost();

@@ -6,10 +6,7 @@
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "mainwin/MainWindowCommands.h"
-#include "mainwin/AboutBrevant.h"
 #include "mainwin/MainWindowState.h"
-#include "mainwin/frmAbout.h"
-#include "mainwin/frmKhoitaoKythiMoi.h"
 #include "mainwin/frmLogin.h"
 #include "platform/dialogs/CommonDialogHelper.h"
 #include "platform/dialogs/Help.h"
@@ -17,7 +14,6 @@
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/msgbox/MessageMarkup.h"
 #include "print/ReportState.h"
-#include "print/frmOptPrint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +28,6 @@
 #include <QToolBar>
 #include <functional>
 #include <optional>
-#include <typeinfo>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -63,26 +58,24 @@ enum class Guard {
 // and how the window is shown.
 struct WindowCommand
 {
-    const char* item = nullptr;          // the menu item
-    std::optional<Cmd> rule{};             // the menu rule that governs it
+    const char* item = nullptr;               // the menu item
+    std::optional<Cmd> rule{};                // the menu rule that governs it
     Guard guard = Guard::None;
-    bool closesChildren = false;         // UnloadChildForms first
+    bool closesChildren = false;              // UnloadChildForms first
     std::optional<ReportCode> reportCode{};   // CurrentReportCode
-    bool reportScope = false;            // ReportScopeEnabled
-    std::optional<qint16> reportInfor{};   // frmChonLopthi.p_ReportInfor
-    std::optional<qint16> reportType{};    // frmChonKhoithi.p_ReportType
-    std::optional<qint16> purpose{};       // NhomMonthiPurpose
+    bool reportScope = false;                 // ReportScopeEnabled
     bool clearsViewOtherExam = false;
-    const char* window = nullptr;
+    const char* window = nullptr;             // the window's opener sets its own values from the item
     ShowMode show = ShowMode::Modal;
-    bool refreshAfter = false;           // UpdateMenuState once the dialog has gone
-    bool ignoreErrors = false;           // an error in one step does not stop the next
+    bool refreshAfter = false;                // UpdateMenuState once the dialog has gone
+    bool ignoreErrors = false;                // an error in one step does not stop the next
 };
 
 const std::vector<WindowCommand>& windowCommands()
 {
     using S = ShowMode;
     using R = ReportCode;
+    // clang-format off
     static const std::vector<WindowCommand> table = {
         // system menu
         {.item = "mnuTruynhapHethong", .rule = Cmd::mnuTruynhapHethong, .window = "frmLogin"},
@@ -127,7 +120,7 @@ const std::vector<WindowCommand>& windowCommands()
         {.item = "mn33Tonghop", .rule = Cmd::mn33Tonghop, .closesChildren = true, .reportCode = R::BlankStatusSummary,
          .window = "frmInmauTheoDoiThi"},
         {.item = "mnuTTChiTietThi", .rule = Cmd::mnuTTChiTietThi, .guard = Guard::ExamOpen, .closesChildren = true,
-         .purpose = 1, .window = "frmNhomMonthi"},
+         .window = "frmNhomMonthi"},
         {.item = "mn3TongHopChitiet", .rule = Cmd::mn3TongHopChitiet, .closesChildren = true,
          .reportCode = R::FilledStatusSummary, .window = "frmInmauTheoDoiThi"},
         {.item = "mnuKtaoTuibaithi", .rule = Cmd::mnuKtaoTuibaithi, .closesChildren = true, .window = "frmTuibaithi"},
@@ -142,7 +135,7 @@ const std::vector<WindowCommand>& windowCommands()
         {.item = "mnuThietlapKhoaphach", .rule = Cmd::mnuThietlapKhoaphach, .closesChildren = true,
          .window = "frmKeyPhachCreation", .show = S::ModalOwned},
         {.item = "mn3Nhapdiem", .rule = Cmd::mn3Nhapdiem, .guard = Guard::ExamOpen, .closesChildren = true,
-         .purpose = 3, .window = "frmNhomMonthi"},
+         .window = "frmNhomMonthi"},
         {.item = "mnuInBangdiemPhongTuibthi", .rule = Cmd::mnuInBangdiemPhongTuibthi, .reportCode = R::MarksByBag,
          .window = "frmIndiemTuibaithi", .show = S::ModalOwned},
         {.item = "mnuTonghopDiemthi", .rule = Cmd::mnuTonghopDiemthi, .guard = Guard::ExamOpen, .closesChildren = true,
@@ -165,25 +158,26 @@ const std::vector<WindowCommand>& windowCommands()
          .closesChildren = true, .reportCode = R::SubjectQuality, .reportScope = true, .window = "frmChonMonthi",
          .show = S::ModalOwned, .ignoreErrors = true},
         {.item = "mnuKetquaThiOfLop", .rule = Cmd::mnuKetquaThiOfLop, .guard = Guard::ExamOpen, .closesChildren = true,
-         .reportCode = R::ClassResults, .reportScope = true, .reportInfor = 1, .window = "frmChonLopthi",
-         .show = S::ModalOwned, .ignoreErrors = true},
+         .reportCode = R::ClassResults, .reportScope = true, .window = "frmChonLopthi", .show = S::ModalOwned,
+         .ignoreErrors = true},
         {.item = "mnuKetquaThiOfKhoi", .rule = Cmd::mnuKetquaThiOfKhoi, .guard = Guard::ExamOpen,
-         .closesChildren = true, .reportCode = R::GradeResults, .reportScope = true, .reportType = 3,
-         .window = "frmChonKhoithi", .show = S::ModalOwned, .ignoreErrors = true},
-        {.item = "mnuDSDiemthiOfLop", .rule = Cmd::mnuDSDiemthiOfLop, .guard = Guard::ExamOpen, .closesChildren = true,
-         .reportCode = R::ClassMarkList, .reportScope = true, .reportInfor = 2, .window = "frmChonLopthi",
+         .closesChildren = true, .reportCode = R::GradeResults, .reportScope = true, .window = "frmChonKhoithi",
          .show = S::ModalOwned, .ignoreErrors = true},
+        {.item = "mnuDSDiemthiOfLop", .rule = Cmd::mnuDSDiemthiOfLop, .guard = Guard::ExamOpen, .closesChildren = true,
+         .reportCode = R::ClassMarkList, .reportScope = true, .window = "frmChonLopthi", .show = S::ModalOwned,
+         .ignoreErrors = true},
         {.item = "mnuCluongKQthiCaclop", .rule = Cmd::mnuCluongKQthiCaclop, .guard = Guard::ExamOpen,
-         .closesChildren = true, .reportCode = R::ClassResultQuality, .reportScope = true, .reportType = 4,
-         .window = "frmChonKhoithi", .show = S::ModalOwned, .ignoreErrors = true},
+         .closesChildren = true, .reportCode = R::ClassResultQuality, .reportScope = true, .window = "frmChonKhoithi",
+         .show = S::ModalOwned, .ignoreErrors = true},
         {.item = "mnuCluongKQdoCaclop", .rule = Cmd::mnuCluongKQdoCaclop, .guard = Guard::ExamOpen,
-         .closesChildren = true, .reportCode = R::ClassPassQuality, .reportScope = true, .reportType = 5,
-         .window = "frmChonKhoithi", .show = S::ModalOwned, .ignoreErrors = true},
+         .closesChildren = true, .reportCode = R::ClassPassQuality, .reportScope = true, .window = "frmChonKhoithi",
+         .show = S::ModalOwned, .ignoreErrors = true},
         {.item = "mn4Find", .rule = Cmd::mn4Find, .guard = Guard::ExamOpen, .closesChildren = true,
          .window = "frmTimkiemHStheoDiem", .show = S::Child},
         {.item = "mn4ChuyenDiem", .rule = Cmd::mn4ChuyenDiem, .window = "frmExportSoDiem"},
         {.item = "mn4DSHS", .rule = Cmd::mn4DSHS, .guard = Guard::StartOfYearTransfer, .window = "frmExportDaunam"},
     };
+    // clang-format on
     return table;
 }
 
@@ -303,10 +297,10 @@ frmSeas::frmSeas(QWidget* parent)
 
         buildMenus();
         buildToolbar();
-        registerOwnWindows();
         Forms::setMainWindow(this);
-        // A host put in place before the main window (a test's) is left alone.
-        if (typeid(dataHost()) == typeid(DataHost))
+        // The data layer's host; one put in place before the main window (a
+        // test's) is left alone.
+        if (!hasDataHost())
             setDataHost(this);
 
         setWindowTitle(ProductTitle());
@@ -529,25 +523,6 @@ void UpdateMenuState()
         main->UpdateMenuState();
 }
 
-// The windows of this program's own layers that the main window opens; the
-// windows of the later layers are plugged in by their own code.
-void frmSeas::registerOwnWindows()
-{
-    MainWindowCommands::setDefaultOpener(u"frmOptPrint"_s, [](const OpenRequest&) {
-        frmOptPrint::ShowPageSetupCommand();
-    });
-    MainWindowCommands::setDefaultOpener(u"frmLogin"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmLogin>(r, &frmLogin::blLoad);
-    });
-    MainWindowCommands::setDefaultOpener(u"frmKhoitaoKythiMoi"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmKhoitaoKythiMoi>(r, &frmKhoitaoKythiMoi::isLoaded);
-    });
-    // The version and About windows are shown with no load-flag test.
-    MainWindowCommands::setDefaultOpener(u"frmAbout"_s, [](const OpenRequest& r) { frmAbout::ShowModal(r.frame); });
-    MainWindowCommands::setDefaultOpener(u"AboutBrevant"_s,
-                                         [](const OpenRequest& r) { AboutBrevant::ShowModal(r.frame); });
-}
-
 bool frmSeas::showLogin()
 {
     return frmLogin::ShowLogin(this);
@@ -586,7 +561,7 @@ void frmSeas::RunCommand(const QString& item)
         backupExamData();
     } else if (item == u"mnuKhoasoKythi"_s) {
         if (examOpenGuard(examOpenRefusal()) && rulesAllow(Cmd::mnuKhoasoKythi))
-            MainWindowCommands::open(OpenRequest{item, ShowMode::Modal, this});
+            MainWindowCommands::open(OpenRequest{item, ShowMode::Modal, this, item});
     } else {
         runWindowCommand(item);
     }
@@ -630,10 +605,8 @@ void frmSeas::runWindowCommand(const QString& item)
             step([] { ReportScopeEnabled = true; });
         if (c->clearsViewOtherExam)
             ViewOtherExam = false;
-        OpenRequest request{QString::fromLatin1(c->window), c->show, this};
-        request.reportInfor = c->reportInfor;
-        request.reportType = c->reportType;
-        request.nhomMonthiPurpose = c->purpose;
+        // The window's opener sets the window's own values from the command.
+        const OpenRequest request{QString::fromLatin1(c->window), c->show, this, item};
         step([&request] { MainWindowCommands::open(request); });
         if (c->refreshAfter)
             UpdateMenuState();
@@ -662,12 +635,12 @@ void frmSeas::mnuKhoasoKythi_Click()
         return;
     if (!menu::LevelAllows(Cmd::mnuKhoasoKythi, CurrentUserLevel))
         return;
-    MainWindowCommands::open(OpenRequest{u"mnuKhoasoKythi"_s, ShowMode::Modal, this});
+    MainWindowCommands::open(OpenRequest{u"mnuKhoasoKythi"_s, ShowMode::Modal, this, u"mnuKhoasoKythi"_s});
 }
 
 void frmSeas::openSchoolData()
 {
-    MainWindowCommands::open(OpenRequest{u"mnuMoCSDLtruong"_s, ShowMode::Modal, this});
+    MainWindowCommands::open(OpenRequest{u"mnuMoCSDLtruong"_s, ShowMode::Modal, this, u"mnuMoCSDLtruong"_s});
 }
 
 void frmSeas::backupExamData()
@@ -677,7 +650,7 @@ void frmSeas::backupExamData()
         return;
     if (!rulesAllow(Cmd::mnuBackupDulieu))
         return;
-    MainWindowCommands::open(OpenRequest{u"mnuBackupDulieu"_s, ShowMode::Modal, this});
+    MainWindowCommands::open(OpenRequest{u"mnuBackupDulieu"_s, ShowMode::Modal, this, u"mnuBackupDulieu"_s});
 }
 
 void frmSeas::showHelpContents()

@@ -177,7 +177,6 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildRuleElements();
-    void registerOwnWindows();
     QAction* addItem(QMenu* menu, QAction*& member, const char* name, const QString& caption,
                      const QKeySequence& shortcut = {});
     QAction* addSeparator(QMenu* menu, QAction*& member, const char* name);

@@ -3,6 +3,7 @@
 #include "mainwin/MainWindowCommands.h"
 #include "mainwin/OperatorTestFixture.h"
 #include "mainwin/OperatorWindows.h"
+#include "mainwin/StartupSequence.h"
 #include "mainwin/frmExamTimer.h"
 #include "mainwin/frmSeas.h"
 
@@ -28,6 +29,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         main = std::make_unique<frmSeas>();
         ASSERT_TRUE(main->isLoadded);
+        RegisterStartupWindows();
         YearConnection.execute(u"DELETE FROM exmInfo"_s);
         YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate, ExamStatus) "
                                u"VALUES ('KT01', 'Thi học kỳ I', '2026-12-15', 3)"_s);

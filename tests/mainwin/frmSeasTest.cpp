@@ -4,6 +4,7 @@
 #include "data/SchoolData.h"
 #include "mainwin/MainWindowCommands.h"
 #include "mainwin/MainWindowState.h"
+#include "mainwin/StartupSequence.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageBoxHost.h"
@@ -58,6 +59,8 @@ protected:
         resetState();
         main = std::make_unique<frmSeas>();
         ASSERT_TRUE(main->isLoadded);
+        // The program's openers, then stand-ins for every window of a command.
+        RegisterStartupWindows();
         for (const char* name :
              {"frmLogin", "frmDSKythi", "frmKhoitaoKythiMoi", "frmChonKythi", "frmTTKythiHienthoi", "frmExamTimer",
               "frmQTND", "frmChangePW", "frmAbout", "AboutBrevant", "frmChonPhongthi", "frmDSNhomThi",
@@ -137,6 +140,14 @@ TEST_F(frmSeasTest, LoadPreparesTheMessageHostAndTheHelpFile)
     EXPECT_EQ(&dataHost(), static_cast<DataHost*>(main.get()));
     EXPECT_TRUE(dialogs::ApplicationHelpFile().endsWith(u"/TSN.HLP"_s));
     EXPECT_EQ(main->windowTitle(), u"Tessarin"_s);
+
+    // A host registered before the main window (a test's) stays in place.
+    main.reset();
+    EXPECT_FALSE(hasDataHost());
+    DataHost standIn;
+    ScopedDataHost scope(&standIn);
+    main = std::make_unique<frmSeas>();
+    EXPECT_EQ(&dataHost(), &standIn);
 }
 
 TEST_F(frmSeasTest, CaptionFollowsTheDataState)
@@ -288,23 +299,19 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
         ReportCode reportCode;   // NoReport: left as it was
         bool scope;
         bool closesChildren;
-        std::optional<qint16> reportInfor;
-        std::optional<qint16> reportType;
-        std::optional<qint16> purpose;
     };
     using R = ReportCode;
     const Case cases[] = {
-        {"mn2Print", 2, 0, "frmChonNhom", ShowMode::Modal, R::RoomLists, false, false, {}, {}, {}},
-        {"mnuTTChiTietThi", 3, 0, "frmNhomMonthi", ShowMode::Modal, R::NoReport, false, true, {}, {}, 1},
-        {"mnuInMakhoaTuiBthi", 3, 0, "frmChonNMinTuibaithi", ShowMode::ModalOwned, R::BagLockCodes, false, false, {},
-         {}, {}},
-        {"mn3Nhapdiem", 4, 0, "frmNhomMonthi", ShowMode::Modal, R::NoReport, false, true, {}, {}, 3},
-        {"mnuTinhtrangthiLop", 5, 0, "frmChonLopthi", ShowMode::Modal, R::ClassAttendance, false, true, {}, {}, {}},
-        {"mnuKetquaThiOfLop", 5, 0, "frmChonLopthi", ShowMode::ModalOwned, R::ClassResults, true, true, 1, {}, {}},
-        {"mnuCluongKQdoCaclop", 5, 0, "frmChonKhoithi", ShowMode::ModalOwned, R::ClassPassQuality, true, true, {}, 5,
-         {}},
-        {"mn4Find", 5, 1, "frmTimkiemHStheoDiem", ShowMode::Child, R::NoReport, false, true, {}, {}, {}},
-        {"mn1PrinterInfo", 1, 0, "frmOptPrint", ShowMode::Modal, R::PageSetupAlone, false, false, {}, {}, {}},
+        {"mn2Print", 2, 0, "frmChonNhom", ShowMode::Modal, R::RoomLists, false, false},
+        {"mnuTTChiTietThi", 3, 0, "frmNhomMonthi", ShowMode::Modal, R::NoReport, false, true},
+        {"mnuInMakhoaTuiBthi", 3, 0, "frmChonNMinTuibaithi", ShowMode::ModalOwned, R::BagLockCodes, false, false},
+        {"mn3Nhapdiem", 4, 0, "frmNhomMonthi", ShowMode::Modal, R::NoReport, false, true},
+        {"mnuTinhtrangthiLop", 5, 0, "frmChonLopthi", ShowMode::Modal, R::ClassAttendance, false, true},
+        {"mnuKetquaThiOfLop", 5, 0, "frmChonLopthi", ShowMode::ModalOwned, R::ClassResults, true, true},
+        {"mnuDSDiemthiOfLop", 5, 0, "frmChonLopthi", ShowMode::ModalOwned, R::ClassMarkList, true, true},
+        {"mnuCluongKQdoCaclop", 5, 0, "frmChonKhoithi", ShowMode::ModalOwned, R::ClassPassQuality, true, true},
+        {"mn4Find", 5, 1, "frmTimkiemHStheoDiem", ShowMode::Child, R::NoReport, false, true},
+        {"mn1PrinterInfo", 1, 0, "frmOptPrint", ShowMode::Modal, R::PageSetupAlone, false, false},
     };
     plugIn(u"frmOptPrint"_s);
     ScriptedMessageScope messages(testsupport::failOnUnexpected);
@@ -329,9 +336,8 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
         EXPECT_EQ(o.reportCode, c.reportCode);
         EXPECT_EQ(o.reportScope, c.scope);
         EXPECT_EQ(o.workingWindowLoaded, !c.closesChildren);
-        EXPECT_EQ(o.request.reportInfor, c.reportInfor);
-        EXPECT_EQ(o.request.reportType, c.reportType);
-        EXPECT_EQ(o.request.nhomMonthiPurpose, c.purpose);
+        // the command tells the window's opener which of its uses is asked for
+        EXPECT_EQ(o.request.command, QString::fromLatin1(c.item));
     }
 }
 
@@ -436,9 +442,8 @@ TEST_F(frmSeasTest, ClosingTheSchoolDataClosesWindowsAndConnections)
 
 TEST_F(frmSeasTest, VersionAndAboutWindowsAreOwnedByTheMainWindow)
 {
-    MainWindowCommands::clear();   // the main window's own openers only
-    main.reset();
-    main = std::make_unique<frmSeas>();
+    MainWindowCommands::clear();   // the program's openers, not the stand-ins
+    RegisterStartupWindows();
     for (QAction* item : {main->mnuPhienbanPhanmem, main->mn5About}) {
         SCOPED_TRACE(item->objectName().toStdString());
         QWidget* owner = nullptr;
