@@ -117,8 +117,7 @@ void RegisterStartupWindows()
     using mainwin::MainWindowCommands;
     using mainwin::OpenRequest;
     // Page set-up (print/)
-    MainWindowCommands::setOpener(u"frmOptPrint"_s,
-                                  [](const OpenRequest&) { frmOptPrint::ShowPageSetupCommand(); });
+    MainWindowCommands::setOpener(u"frmOptPrint"_s, [](const OpenRequest&) { frmOptPrint::ShowPageSetupCommand(); });
     // Login, new exam, version and About (mainwin/); the last two are shown
     // with no load-flag test.
     MainWindowCommands::setOpener(u"frmLogin"_s, [](const OpenRequest& r) {
