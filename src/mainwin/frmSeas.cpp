@@ -245,12 +245,11 @@ bool rulesAllow(Cmd c)
     return menu::CommandAllowed(c, menu::MenuState::current());
 }
 
-// The toolbar: key, tooltip, the menu command of the same role (none: the
-// button does nothing) and its picture.
+// The toolbar buttons of frmSeas.ui: key, the menu command of the same role
+// (none: the button does nothing) and its picture.
 struct ToolbarButton
 {
     const char* key;
-    QString tooltip;
     const char* item;
     QStyle::StandardPixmap icon;
 };
@@ -258,18 +257,18 @@ struct ToolbarButton
 const std::vector<ToolbarButton>& toolbarButtons()
 {
     static const std::vector<ToolbarButton> buttons = {
-        {"Login", u"Truy nhap he thong"_s, "mnuTruynhapHethong", QStyle::SP_DialogYesButton},
-        {"OpenCSDL", u"Mo CSDL truong"_s, "mnuMoCSDLtruong", QStyle::SP_DirOpenIcon},
-        {"InitExam", u"Khoi tao du lieu Thi"_s, "mnuKhoitaoDLthi", QStyle::SP_FileDialogNewFolder},
-        {"OpenExam", u"Mo du lieu Thi"_s, "mnuMoDLthi", QStyle::SP_DialogOpenButton},
-        {"Timer", u"Thong so thoi gian he thong"_s, "mnuSystimer", QStyle::SP_BrowserReload},
-        {"Optional", u"Lua chon he thong"_s, nullptr, QStyle::SP_FileDialogDetailedView},
-        {"InputMark", u"Nhap diem Thi"_s, "mn3Nhapdiem", QStyle::SP_FileDialogContentsView},
-        {"Total", u"Tong hop diem Thi"_s, "mnuTonghopDiemthi", QStyle::SP_FileDialogListView},
-        {"Find", u"Tim kiem hoc sinh"_s, "mn4Find", QStyle::SP_FileDialogInfoView},
-        {"CloseExam", u"Khoa so Ky Thi"_s, "mnuKhoasoKythi", QStyle::SP_DialogSaveButton},
-        {"Help", u"Tro giup"_s, "mn5Content", QStyle::SP_DialogHelpButton},
-        {"Exit", u"Thoat chuong trinh"_s, "mn1Exit", QStyle::SP_DialogCloseButton},
+        {"Login", "mnuTruynhapHethong", QStyle::SP_DialogYesButton},
+        {"OpenCSDL", "mnuMoCSDLtruong", QStyle::SP_DirOpenIcon},
+        {"InitExam", "mnuKhoitaoDLthi", QStyle::SP_FileDialogNewFolder},
+        {"OpenExam", "mnuMoDLthi", QStyle::SP_DialogOpenButton},
+        {"Timer", "mnuSystimer", QStyle::SP_BrowserReload},
+        {"Optional", nullptr, QStyle::SP_FileDialogDetailedView},
+        {"InputMark", "mn3Nhapdiem", QStyle::SP_FileDialogContentsView},
+        {"Total", "mnuTonghopDiemthi", QStyle::SP_FileDialogListView},
+        {"Find", "mn4Find", QStyle::SP_FileDialogInfoView},
+        {"CloseExam", "mnuKhoasoKythi", QStyle::SP_DialogSaveButton},
+        {"Help", "mn5Content", QStyle::SP_DialogHelpButton},
+        {"Exit", "mn1Exit", QStyle::SP_DialogCloseButton},
     };
     return buttons;
 }
@@ -279,7 +278,7 @@ const std::vector<ToolbarButton>& toolbarButtons()
 frmSeas::frmSeas(QWidget* parent)
     : QMainWindow(parent)
 {
-    setObjectName(u"frmSeas"_s);
+    setupUi(this);
     theMainWindow() = this;
     try {
         MessageBoxHost::Prepare();
@@ -288,15 +287,8 @@ frmSeas::frmSeas(QWidget* parent)
         const QString programFolder = AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : AppPath;
         dialogs::SetApplicationHelpFile(programFolder + u"/TSN.HLP"_s);
 
-        mdiArea = new QMdiArea(this);
-        mdiArea->setObjectName(u"mdiArea"_s);
-        mdiArea->setBackground(palette().brush(QPalette::Dark));
-        setCentralWidget(mdiArea);
-        setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+        wireUi();
         setWindowState(Qt::WindowMaximized);
-
-        buildMenus();
-        buildToolbar();
         Forms::setMainWindow(this);
         // The data layer's host; one put in place before the main window (a
         // test's) is left alone.
@@ -329,150 +321,25 @@ frmSeas* frmSeas::instance()
 // ---------------------------------------------------------------------------
 // Frame
 
-QAction* frmSeas::addItem(QMenu* menu, QAction*& member, const char* name, const QString& caption,
-                          const QKeySequence& shortcut)
+// What frmSeas.ui cannot hold: the pictures of the style, the background of
+// the window area, and the commands of the menu items and toolbar buttons.
+void frmSeas::wireUi()
 {
-    member = menu->addAction(caption);
-    member->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        member->setShortcut(shortcut);
-    const QString item = member->objectName();
-    connect(member, &QAction::triggered, this, [this, item] { RunCommand(item); });
-    return member;
-}
-
-QAction* frmSeas::addSeparator(QMenu* menu, QAction*& member, const char* name)
-{
-    member = menu->addSeparator();
-    member->setObjectName(QString::fromLatin1(name));
-    return member;
-}
-
-QMenu* frmSeas::addMenu(QMenu* parentMenu, QMenu*& member, const char* name, const QString& caption)
-{
-    member = parentMenu ? parentMenu->addMenu(caption) : menuBar()->addMenu(caption);
-    member->setObjectName(QString::fromLatin1(name));
-    member->menuAction()->setObjectName(QString::fromLatin1(name));
-    return member;
-}
-
-void frmSeas::buildMenus()
-{
-    QMenu* m = addMenu(nullptr, mnuHethong, "mnuHethong", u"&Hệ thống"_s);
-    addItem(m, mnuTruynhapHethong, "mnuTruynhapHethong", u"Truy nhập hệ thống"_s);
-    addSeparator(m, mnuStep01, "mnuStep01");
-    addItem(m, mnuMoCSDLtruong, "mnuMoCSDLtruong", u"Mở CSDL trường"_s, QKeySequence(u"Ctrl+O"_s));
-    addItem(m, mnuDongCSDLtruong, "mnuDongCSDLtruong", u"Đóng CSDL trường"_s);
-    addSeparator(m, mnuNew, "mnuNew");
-    addItem(m, mnuDSKythi, "mnuDSKythi", u"Danh sách các Kỳ thi"_s);
-    addSeparator(m, mnuStep02, "mnuStep02");
-    addItem(m, mnuKhoitaoDLthi, "mnuKhoitaoDLthi", u"Khởi tạo dữ liệu Thi"_s, QKeySequence(u"Ctrl+K"_s));
-    addItem(m, mnuMoDLthi, "mnuMoDLthi", u"Mở dữ liệu Thi"_s, QKeySequence(u"Ctrl+M"_s));
-    addItem(m, mnuTTkythiHienthoi, "mnuTTkythiHienthoi", u"Thông tin kỳ thi hiện thời"_s,
-            QKeySequence(u"Ctrl+I"_s));
-    addItem(m, mnuSystimer, "mnuSystimer", u"Thông số thời gian hệ thống"_s, QKeySequence(u"Ctrl+T"_s));
-    addSeparator(m, mnuStep03, "mnuStep03");
-    addItem(m, mn1PrinterInfo, "mn1PrinterInfo", u"Thông số trang in"_s);
-    addSeparator(m, mn1Sep5, "mn1Sep5");
-    addItem(m, mn1User, "mn1User", u"Quản trị người dùng"_s);
-    addItem(m, mn1ChangePassword, "mn1ChangePassword", u"Thay đổi mật khẩu"_s);
-    addSeparator(m, mn1Sep4, "mn1Sep4");
-    addItem(m, mn1Exit, "mn1Exit", u"Thoát"_s, QKeySequence(u"Ctrl+X"_s));
-
-    m = addMenu(nullptr, mnPrepare, "mnPrepare", u"Chuẩn &bị thi"_s);
-    addItem(m, mnuDSNhomThi, "mnuDSNhomThi", u"Danh sách &nhóm thi"_s, QKeySequence(u"Ctrl+N"_s));
-    addItem(m, mnuPhancongMonthi, "mnuPhancongMonthi", u"&Phân công môn thi"_s, QKeySequence(u"Ctrl+P"_s));
-    addSeparator(m, mn2Sep1, "mn2Sep1");
-    addItem(m, mn2Reg, "mn2Reg", u"Đăng ký học sinh thi"_s);
-    QMenu* sub = addMenu(m, mn2StudentList, "mn2StudentList", u"Danh sách học sinh"_s);
-    addItem(sub, mn21NhapDSHS, "mn21NhapDSHS", u"Nhập danh sách học sinh"_s);
-    addItem(sub, mn22ChuyenNhap, "mn22ChuyenNhap", u"Chuyển nhập danh sách học sinh đầu năm"_s);
-    addSeparator(m, mnuStep88, "mnuStep88");
-    addItem(m, mn2SBD, "mn2SBD", u"Đánh số báo danh"_s);
-    addItem(m, mn2Phongthi, "mn2Phongthi", u"Phân phòng thi tự động"_s);
-    addItem(m, mnuDieuchinhDSHSthi, "mnuDieuchinhDSHSthi", u"Điề&u chỉnh danh sách học sinh thi"_s,
-            QKeySequence(u"Ctrl+U"_s));
-    addSeparator(m, mnuStep99, "mnuStep99");
-    addItem(m, mn2Print, "mn2Print", u"In danh sách học sinh phòng thi"_s);
-
-    m = addMenu(nullptr, mnuTienHanhThi, "mnuTienHanhThi", u"&Xử lý thi"_s);
-    sub = addMenu(m, mn3PrintForm, "mn3PrintForm", u"In các mẫu thi"_s);
-    addItem(sub, mn31Tinhtrangthi, "mn31Tinhtrangthi", u"Bảng theo dõi tình trạng Thi"_s);
-    addItem(sub, mn32Phieuthi, "mn32Phieuthi", u"Phiếu báo Thi"_s);
-    addItem(sub, mn33Tonghop, "mn33Tonghop", u"Phiếu tổng hợp tình trạng Thi"_s);
-    addSeparator(m, mn3Sep1, "mn3Sep1");
-    addItem(m, mnuTTChiTietThi, "mnuTTChiTietThi", u"Nhập tình trạng chi tiết Thi"_s, QKeySequence(u"Ctrl+C"_s));
-    addItem(m, mn3TongHopChitiet, "mn3TongHopChitiet", u"Tổng hợp tình trạng Thi"_s);
-    addSeparator(m, mn3sep2, "mn3sep2");
-    addItem(m, mnuKtaoTuibaithi, "mnuKtaoTuibaithi", u"Khởi tạo túi bài thi"_s);
-    addItem(m, mnuInMakhoaTuiBthi, "mnuInMakhoaTuiBthi", u"In bảng mã khoá túi bài thi"_s);
-    addItem(m, mnuInDSTuibaithi, "mnuInDSTuibaithi", u"In danh sách túi bài thi"_s);
-    addSeparator(m, mnuStep21122004, "mnuStep21122004");
-    addItem(m, mnuNhapPhachbaithi, "mnuNhapPhachbaithi", u"Nhập phách bài thi"_s);
-    addItem(m, mnuInBangphach, "mnuInBangphach", u"In bảng phách"_s);
-    addItem(m, mnuThietlapKhoaphach, "mnuThietlapKhoaphach", u"Thiết lập khoá phách"_s);
-    addSeparator(m, mnuStep20122004, "mnuStep20122004");
-    addItem(m, mn3Nhapdiem, "mn3Nhapdiem", u"Nhập điểm Thi"_s);
-    addItem(m, mnuInBangdiemPhongTuibthi, "mnuInBangdiemPhongTuibthi", u"In bảng điểm theo phòng/túi bài thi"_s);
-    addItem(m, mnuTonghopDiemthi, "mnuTonghopDiemthi", u"Tổng hợp điểm Thi"_s);
-    addSeparator(m, mn3sep4, "mn3sep4");
-    addItem(m, mnuMoKhoaphach, "mnuMoKhoaphach", u"Mở/đóng khoá phách"_s);
-
-    m = addMenu(nullptr, mnTool, "mnTool", u"&Công cụ"_s);
-    sub = addMenu(m, mn4TongHop, "mn4TongHop", u"Báo cáo tổng hợp Thi"_s);
-    addItem(sub, mnuTinhtrangthiLop, "mnuTinhtrangthiLop", u"In Phiếu tình trạng thi theo lớp"_s);
-    addItem(sub, mn3PrintPhong, "mn3PrintPhong", u"In bảng điểm thi theo phòng"_s);
-    addItem(sub, mn41Phong, "mn41Phong", u"Bảng tổng hợp điểm theo phòng"_s);
-    addItem(sub, mn42Nhom, "mn42Nhom", u"Bảng tổng hợp điểm theo nhóm"_s);
-    addItem(sub, mn43CaNhan, "mn43CaNhan", u"Phiếu điểm cá nhân"_s);
-    addSeparator(sub, mn44Sep1, "mn44Sep1");
-    addItem(sub, mn45TongHop, "mn45TongHop", u"Báo cáo tổng hợp điểm Thi"_s);
-    sub = addMenu(m, mnuBcaoCluongKQthi, "mnuBcaoCluongKQthi", u"Báo cáo chất lượng kết quả thi"_s);
-    addItem(sub, mnuBcaoCluongDiemMon, "mnuBcaoCluongDiemMon", u"Báo cáo chất lượng điểm từng môn"_s);
-    addSeparator(sub, mnuStepBc01, "mnuStepBc01");
-    addItem(sub, mnuKetquaThiOfLop, "mnuKetquaThiOfLop", u"Kết quả thi của từng lớp"_s);
-    addItem(sub, mnuKetquaThiOfKhoi, "mnuKetquaThiOfKhoi", u"Kết quả thi của khối lớp"_s);
-    addSeparator(sub, mnuStepBc02, "mnuStepBc02");
-    addItem(sub, mnuDSDiemthiOfLop, "mnuDSDiemthiOfLop", u"Danh sách điểm thi theo lớp"_s);
-    addSeparator(sub, mnuStepBc03, "mnuStepBc03");
-    addItem(sub, mnuCluongKQthiCaclop, "mnuCluongKQthiCaclop", u"Chất lượng kết quả thi của các lớp"_s);
-    addItem(sub, mnuCluongKQdoCaclop, "mnuCluongKQdoCaclop", u"Chất lượng kết quả đỗ của các lớp"_s);
-    addItem(m, mn4Find, "mn4Find", u"Tìm kiếm"_s);
-    addSeparator(m, mn4Sep2, "mn4Sep2");
-    addItem(m, mn4ChuyenDiem, "mn4ChuyenDiem", u"Chuyển kết quả thi vào Sổ Điểm"_s);
-    addItem(m, mn4DSHS, "mn4DSHS", u"Chuyển kết quả thi vào danh sách học sinh đầu năm"_s);
-    addSeparator(m, mn4Sep3, "mn4Sep3");
-    addItem(m, mnuBackupDulieu, "mnuBackupDulieu", u"&Backup dữ liệu"_s, QKeySequence(u"Ctrl+B"_s));
-    addSeparator(m, mnuStep, "mnuStep");
-    addItem(m, mnuKhoasoKythi, "mnuKhoasoKythi", u"Khóa &sổ Kỳ thi"_s, QKeySequence(u"Ctrl+S"_s));
-
-    m = addMenu(nullptr, mnHelp, "mnHelp", u"&Trợ giúp"_s);
-    addItem(m, mn5Content, "mn5Content", u"Nội dung"_s, QKeySequence(Qt::Key_F1));
-    addItem(m, mnuPhienbanPhanmem, "mnuPhienbanPhanmem", u"Phiên bản phần mềm"_s);
-    addItem(m, mn5About, "mn5About", u"Giới thiệu phần mềm"_s);
-
-    // The hidden menu is kept out of the menu bar; its item is also added to
-    // the frame so that its shortcut works while the menu is never shown.
-    mnuChuyensangPhongkhac = new QMenu(u"&Chuyển sang phòng khác"_s, this);
-    mnuChuyensangPhongkhac->setObjectName(u"mnuChuyensangPhongkhac"_s);
-    addItem(mnuChuyensangPhongkhac, mnuHsChuyensangPhongkhac, "mnuHsChuyensangPhongkhac",
-            u"Chu&yển sang phòng khác"_s, QKeySequence(u"Ctrl+Y"_s));
-    addAction(mnuHsChuyensangPhongkhac);
-}
-
-void frmSeas::buildToolbar()
-{
-    tbrToolbarMain = addToolBar(u"tbrToolbarMain"_s);
-    tbrToolbarMain->setObjectName(u"tbrToolbarMain"_s);
-    tbrToolbarMain->setMovable(false);
-    tbrToolbarMain->setIconSize(QSize(16, 16));
-    tbrToolbarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    mdiArea->setBackground(palette().brush(QPalette::Dark));
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        menu->menuAction()->setObjectName(menu->objectName());
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator() || item->menu())
+                continue;
+            const QString name = item->objectName();
+            connect(item, &QAction::triggered, this, [this, name] { RunCommand(name); });
+        }
+    }
     for (const auto& b : toolbarButtons()) {
         const QString key = QString::fromLatin1(b.key);
-        QAction* button = tbrToolbarMain->addAction(style()->standardIcon(b.icon), b.tooltip);
-        button->setObjectName(key);
-        button->setToolTip(b.tooltip);
-        button->setData(key);
+        QAction* button = findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
+        button->setIcon(style()->standardIcon(b.icon));
         connect(button, &QAction::triggered, this, [this, key] { tbrToolbarMain_ButtonClick(key); });
         m_buttons.insert(key, button);
     }
