@@ -275,7 +275,7 @@ TEST_F(YearDataTest, ExamStateSayingAnExamIsLoadedIsRepairedWhenThereIsNone)
 TEST_F(YearDataTest, AnExamInTheTablesThatIsNotRecordedIsRecordedWhenOpened)
 {
     writeSchool();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(openAll());
     insertExam(u"KT01"_s);
     setExamSetting(u"examDataStatus"_s, u"0"_s);
@@ -290,7 +290,7 @@ TEST_F(YearDataTest, AnExamInTheTablesThatIsNotRecordedIsRecordedWhenOpened)
 TEST_F(YearDataTest, OpeningRemovesTheLeftoversOfAKilledBackup)
 {
     writeSchool();
-    ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     ASSERT_TRUE(openAll());
     const QString folder = DataDir + u"/Exam2026"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -334,7 +334,7 @@ TEST_F(YearDataTest, AYearFileThatIsNotSchoolYearDataIsRefusedUnchanged)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
         file.close();
-        ScriptedMessageScope messages([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
         messages->expectMessage(u"<b>Tệp dữ liệu năm học<nb> Truong2026.brx <b>không phải là dữ liệu năm học "
                                 u"nhà trường<nb>"_s);
         EXPECT_FALSE(openAll());

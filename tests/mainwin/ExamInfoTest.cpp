@@ -239,7 +239,7 @@ TEST_F(ExamInfoTest, SettingsNoControlStandsForAreSavedAsStored)
         {"scoring unset counts as 0", u"ScoringType = NULL"_s, u"3|2|0"_s},
         {"unknown scoring", u"ScoringType = 5"_s, u"3|2|5"_s},
     };
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setInfo(u"RoundMark = 3, DecimalMark = 2, ScoringType = 0"_s);

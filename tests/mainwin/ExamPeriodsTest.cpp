@@ -240,7 +240,7 @@ TEST_F(ExamPeriodsTest, TheBackupStepsOnceATableAndACancelledOneLeavesNoFile)
     QFile::remove(path);
     const qint64 stepsBefore = progress.steps;
     progress.cancelAtStep = stepsBefore + 2;
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     messages->expectMessage(u"Backup dữ liệu kỳ thi<nu> không thành công"_s);
     EXPECT_FALSE(BackupAndVerify(YearConnection, path));
     EXPECT_EQ(progress.steps - stepsBefore, 2);   // stopped after the second table
@@ -254,7 +254,7 @@ TEST_F(ExamPeriodsTest, TheWaitingWindowIsUpFromBeforeTheCopyUntilItHasEnded)
     fillExam(5, 2);
     QDir().mkpath(ExamArchiveFolder());
     const QString path = ExamArchivePath(u"KT01"_s);
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
 
     bool upBeforeTheCopy = false;
     bool stayedUp = false;

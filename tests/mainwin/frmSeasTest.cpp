@@ -321,8 +321,7 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
         SCOPED_TRACE(c.item);
         CurrentExam.ExamStatus = quint8(c.stage);
         CurrentExam.ExamDataType = quint8(c.dataType);
-        CurrentReportCode = ReportCode::NoReport;
-        ReportScopeEnabled = false;
+        ResetReportState();
         Forms::get<frmWorking>();
         opened.clear();
 
