@@ -42,10 +42,6 @@ public:
     LockMarker(const LockMarker&) = delete;
     LockMarker& operator=(const LockMarker&) = delete;
 
-    // True when this process holds the marker (false when it is an older
-    // copy's live marker, or the folder cannot hold one).
-    bool isHeld() const { return m_owned; }
-
 private:
     QString m_marker;
     bool m_owned = false;
