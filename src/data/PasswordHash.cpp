@@ -11,6 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+PasswordHashCost g_cost = PasswordHashCost::Interactive;
+
 void initSodium()
 {
     static std::once_flag once;
@@ -30,8 +32,10 @@ QString HashPassword(const QString& password)
     initSodium();
     const QByteArray utf8 = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
+    const bool minimal = g_cost == PasswordHashCost::Minimal;
     if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0) {
         throw db::DbException(db::ErrorCode::GeneralFailure, u"The password cannot be stored (out of memory)."_s,
                               u"PasswordHash"_s);
@@ -68,4 +72,9 @@ bool IsPasswordHash(const QString& stored)
     return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != -1;
+}
+
+void SetPasswordHashCost(PasswordHashCost cost)
+{
+    g_cost = cost;
 }

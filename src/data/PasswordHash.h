@@ -16,3 +16,10 @@ bool VerifyPassword(const QString& stored, const QString& password);
 
 // Whether the text is a password hash of the kind HashPassword makes.
 bool IsPasswordHash(const QString& stored);
+
+// The cost of the hashes HashPassword makes: the interactive limits in the
+// program (the default), the smallest limits libsodium allows in tests, whose
+// hashes have the same form and are checked the same way, only made and
+// checked in a fraction of the time.
+enum class PasswordHashCost { Interactive, Minimal };
+void SetPasswordHashCost(PasswordHashCost cost);

@@ -16,6 +16,7 @@
 //   }
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
+#include "data/PasswordHash.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
@@ -99,6 +100,8 @@ protected:
     void SetUp() override
     {
         resetDataState();
+        // Operators' hashes of the program's form, quick to make and check.
+        SetPasswordHashCost(PasswordHashCost::Minimal);
         m_previousRegistry = RegistryStore::location();
         RegistryStore::setLocation(m_dir.file(QStringLiteral("registry.ini")));
 
