@@ -139,7 +139,7 @@ TEST_F(ExamCreationTest, DefaultsWriteTheRowsAndLoadTheNewExam)
 
 TEST_F(ExamCreationTest, TabEntersAGroupOfOptionsOnItsCheckedOne)
 {
-    ScriptedMessageScope messages(failOnUnexpected());
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmKhoitaoKythiMoi* dlg = openDialog(u"KT01"_s, u"Thi"_s);
     dlg->show();
     dlg->activateWindow();

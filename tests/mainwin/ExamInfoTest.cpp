@@ -125,7 +125,7 @@ TEST_F(ExamInfoTest, TheDialogShowsTheStoredSettings)
 
 TEST_F(ExamInfoTest, TabEntersEachGroupOfOptionsOnItsCheckedOne)
 {
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     // Stored choices that are none of their groups' first options.
     setInfo(u"ScoringType = 1, KeyPhach = 0, MarkInputType = 2"_s);
     frmTTKythiHienthoi* dlg = loadDialog();
@@ -155,7 +155,7 @@ TEST_F(ExamInfoTest, TabEntersEachGroupOfOptionsOnItsCheckedOne)
 
 TEST_F(ExamInfoTest, CaptionsLookAsInTheNewExamDialog)
 {
-    ScriptedMessageScope messages(failOnMessage);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmTTKythiHienthoi* dlg = loadDialog();
     frmKhoitaoKythiMoi* creation = Forms::get<frmKhoitaoKythiMoi>();
     ASSERT_TRUE(creation->isLoaded);

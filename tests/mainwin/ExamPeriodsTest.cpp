@@ -462,8 +462,8 @@ TEST_F(ExamPeriodsTest, TheOpeningDialogStepsAsideForTheLoginAndStaysOpenAfterAR
     fillExam(4, 1);
     const QString path = outsideArchive([](db::Connection& c) { c.execute(u"DELETE FROM exmUsers WHERE UserName = 'Admin'"_s); });
     emptyWorkingExam();
-    ScriptedMessageScope messages(failOnMessage);
-    dialogs::ScriptedDialogScope files([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    dialogs::ScriptedDialogScope files(testsupport::failOnUnexpected);
 
     frmChonKythi* dlg = Forms::get<frmChonKythi>();
     ASSERT_TRUE(dlg->isLoaded);
