@@ -120,9 +120,8 @@ void RegisterStartupWindows()
     MainWindowCommands::setOpener(u"frmOptPrint"_s, [](const OpenRequest&) { frmOptPrint::ShowPageSetupCommand(); });
     // Login, new exam, version and About (mainwin/); the last two are shown
     // with no load-flag test.
-    MainWindowCommands::setOpener(u"frmLogin"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmLogin>(r, &frmLogin::blLoad);
-    });
+    MainWindowCommands::setOpener(u"frmLogin"_s,
+                                  [](const OpenRequest& r) { mainwin::OpenWindow<frmLogin>(r, &frmLogin::blLoad); });
     MainWindowCommands::setOpener(u"frmKhoitaoKythiMoi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmKhoitaoKythiMoi>(r, &frmKhoitaoKythiMoi::isLoaded);
     });

@@ -21,8 +21,8 @@
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/settings/RegistryStore.h"
-#include "support/TempDir.h"
 #include "sample-school/SampleSchool.h"
+#include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,7 @@ TEST(PasswordHash, BothCostsGiveHashesThatCheckTheSameWay)
     const struct
     {
         PasswordHashCost cost;
-        const char* memory;   // the memory limit the hash records, in KiB
+        const char* memory; // the memory limit the hash records, in KiB
     } cases[] = {{PasswordHashCost::Interactive, "$m=65536,"}, {PasswordHashCost::Minimal, "$m=8,"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.memory);
@@ -23,7 +23,7 @@ TEST(PasswordHash, BothCostsGiveHashesThatCheckTheSameWay)
         EXPECT_TRUE(IsPasswordHash(hash));
         EXPECT_TRUE(VerifyPassword(hash, u"mật khẩu"_s));
         EXPECT_FALSE(VerifyPassword(hash, u"mat khau"_s));
-        EXPECT_NE(HashPassword(u"mật khẩu"_s), hash);   // salted
+        EXPECT_NE(HashPassword(u"mật khẩu"_s), hash); // salted
     }
     SetPasswordHashCost(PasswordHashCost::Interactive);
 }

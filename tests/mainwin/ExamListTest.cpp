@@ -1,9 +1,9 @@
 #include "ExamPeriodFixture.h"
 
-#include "mainwin/ExamList.h"
-#include "mainwin/Operators.h"
 #include "mainwin/ExamCreation.h"
+#include "mainwin/ExamList.h"
 #include "mainwin/ExamPeriods.h"
+#include "mainwin/Operators.h"
 #include "mainwin/frmDSKythi.h"
 #include "mainwin/frmTTKythiHienthoi.h"
 #include "platform/db/LockMarker.h"

@@ -296,7 +296,7 @@ TEST_F(frmSeasTest, CommandsPrepareTheirWindows)
         int dataType;
         const char* window;
         ShowMode show;
-        ReportCode reportCode;   // NoReport: left as it was
+        ReportCode reportCode; // NoReport: left as it was
         bool scope;
         bool closesChildren;
     };
@@ -441,7 +441,7 @@ TEST_F(frmSeasTest, ClosingTheSchoolDataClosesWindowsAndConnections)
 
 TEST_F(frmSeasTest, VersionAndAboutWindowsAreOwnedByTheMainWindow)
 {
-    MainWindowCommands::clear();   // the program's openers, not the stand-ins
+    MainWindowCommands::clear(); // the program's openers, not the stand-ins
     RegisterStartupWindows();
     for (QAction* item : {main->mnuPhienbanPhanmem, main->mn5About}) {
         SCOPED_TRACE(item->objectName().toStdString());

@@ -112,7 +112,7 @@ TEST_F(FrmPrintTest, StatisticsReportsGetTheScopeButtonAndTheirCaption)
         EXPECT_EQ(p->button(u"PHAMVI"_s)->isVisible(), c.scope);
         EXPECT_EQ(p->button(u"sepPHAMVI"_s)->isVisible(), c.scope);
         EXPECT_EQ(p->button(u"Exit"_s)->toolTip(), c.exitTip);
-        CurrentReportCode = PageSetupAlone;   // closes alone
+        CurrentReportCode = PageSetupAlone; // closes alone
         Forms::unload(p);
         Forms::deleteUnloaded();
     }
@@ -392,14 +392,18 @@ TEST_F(FrmPrintTest, ClosingFollowsTheReportCode)
     {
         ReportCode code;
         Outcome outcome;
-    } cases[] = {{PageSetupAlone, Alone},       {ExamDayRecords, Alone},      {GroupMarkSheet, Alone},
-                 {RoomCandidateList, Alone},    {TrackingSheet, Alone},       {FilledStatusSummary, Alone},
-                 {RoomMarkSheet, Alone},        {MarkSlips, Alone},           {RoomMarkSummary, Alone},
-                 {OverallMarkSummary, Alone},   {SearchResult, Alone},        {GroupMarkSummary, Alone},
-                 {ExamNotices, Reshow},         {CodeTable, Reshow},          {BagLockCodes, Reshow},
-                 {BagList, Reshow},             {MarksByBag, Reshow},         {NoReport, AllClose},
-                 {RoomLists, AllClose},         {StatusDetailSheets, AllClose}, {MarkEntryChoice, AllClose},
-                 {SubjectQuality, AllClose},    {ClassPassQuality, AllClose}, {ClassAttendance, AllClose},
+    } cases[] = {{PageSetupAlone, Alone},      {ExamDayRecords, Alone},
+                 {GroupMarkSheet, Alone},      {RoomCandidateList, Alone},
+                 {TrackingSheet, Alone},       {FilledStatusSummary, Alone},
+                 {RoomMarkSheet, Alone},       {MarkSlips, Alone},
+                 {RoomMarkSummary, Alone},     {OverallMarkSummary, Alone},
+                 {SearchResult, Alone},        {GroupMarkSummary, Alone},
+                 {ExamNotices, Reshow},        {CodeTable, Reshow},
+                 {BagLockCodes, Reshow},       {BagList, Reshow},
+                 {MarksByBag, Reshow},         {NoReport, AllClose},
+                 {RoomLists, AllClose},        {StatusDetailSheets, AllClose},
+                 {MarkEntryChoice, AllClose},  {SubjectQuality, AllClose},
+                 {ClassPassQuality, AllClose}, {ClassAttendance, AllClose},
                  {ReportCode{777}, AllClose}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.code));
