@@ -3,7 +3,7 @@
 #include "common/ProgressWindow.h"
 #include "data/SchoolData.h"
 #include "mainwin/ExamPeriods.h"
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/frmBackupWaiting.h"
 #include "mainwin/frmChonKythi.h"
 #include "mainwin/frmDSKythi.h"

@@ -1,6 +1,6 @@
 #include "mainwin/OperatorWindows.h"
 
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/frmChangePW.h"
 #include "mainwin/frmExamTimer.h"
 #include "mainwin/frmQTND.h"

@@ -1,5 +1,7 @@
 #include "mainwin/StartupSequence.h"
 
+#include "setup/SetupWindows.h"
+
 #include "common/Messages.h"
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
@@ -9,7 +11,7 @@
 #include "data/YearData.h"
 #include "mainwin/AboutBrevant.h"
 #include "mainwin/ExamPeriodWindows.h"
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/OperatorWindows.h"
 #include "mainwin/frmAbout.h"
 #include "mainwin/frmKhoitaoKythiMoi.h"
@@ -129,7 +131,8 @@ void RegisterStartupWindows()
     MainWindowCommands::setOpener(u"AboutBrevant"_s, [](const OpenRequest& r) { AboutBrevant::ShowModal(r.frame); });
     RegisterOperatorWindows();
     RegisterExamPeriodWindows();
-    // Each feature folder's registration follows here, in layer order.
+    // Each feature folder's registration, in layer order.
+    RegisterSetupWindows();
 }
 
 StartupResult RunStartup(const StartupOptions& options)

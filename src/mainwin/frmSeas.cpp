@@ -5,7 +5,7 @@
 #include "common/Messages.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/MainWindowState.h"
 #include "mainwin/frmLogin.h"
 #include "platform/dialogs/CommonDialogHelper.h"

@@ -12,7 +12,7 @@
 #include "data/SchoolData.h"
 #include "mainwin/ExamCreation.h"
 #include "mainwin/ExamPeriodWindows.h"
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/MainWindowState.h"
 #include "platform/db/Catalog.h"
 #include "platform/forms/Forms.h"

@@ -1,6 +1,6 @@
 // The exam-stage dialog: the stored stage is shown, and a stage reaches the
 // file, the working exam and the menus only when the operator confirms it.
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/OperatorTestFixture.h"
 #include "mainwin/OperatorWindows.h"
 #include "mainwin/StartupSequence.h"

@@ -6,7 +6,7 @@
 #include "data/DataFixture.h"
 #include "data/DataHost.h"
 #include "data/SchoolData.h"
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/frmAbout.h"
 #include "mainwin/frmLogin.h"
 #include "mainwin/frmSeas.h"

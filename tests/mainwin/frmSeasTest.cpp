@@ -2,7 +2,7 @@
 
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 #include "mainwin/MainWindowState.h"
 #include "mainwin/StartupSequence.h"
 #include "platform/dialogs/Help.h"

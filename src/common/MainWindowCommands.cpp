@@ -1,4 +1,4 @@
-#include "mainwin/MainWindowCommands.h"
+#include "common/MainWindowCommands.h"
 
 #include <QEvent>
 #include <QEventLoop>
