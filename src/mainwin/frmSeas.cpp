@@ -1,5 +1,7 @@
 #include "mainwin/frmSeas.h"
 
+#include "mainwin/ToolbarIcons.h"
+
 #include "common/DataFont.h"
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
@@ -252,6 +254,9 @@ struct ToolbarButton
     const char* key;
     const char* item;
     QStyle::StandardPixmap icon;
+    // Drawn in place of the style's picture where no picture of the style
+    // shows the command.
+    std::optional<ToolbarPicture> drawn = std::nullopt;
 };
 
 const std::vector<ToolbarButton>& toolbarButtons()
@@ -263,10 +268,10 @@ const std::vector<ToolbarButton>& toolbarButtons()
         {"OpenExam", "mnuMoDLthi", QStyle::SP_DialogOpenButton},
         {"Timer", "mnuSystimer", QStyle::SP_BrowserReload},
         {"Optional", nullptr, QStyle::SP_FileDialogDetailedView},
-        {"InputMark", "mn3Nhapdiem", QStyle::SP_FileDialogContentsView},
-        {"Total", "mnuTonghopDiemthi", QStyle::SP_FileDialogListView},
-        {"Find", "mn4Find", QStyle::SP_FileDialogInfoView},
-        {"CloseExam", "mnuKhoasoKythi", QStyle::SP_DialogSaveButton},
+        {"InputMark", "mn3Nhapdiem", QStyle::SP_FileDialogContentsView, ToolbarPicture::Pencil},
+        {"Total", "mnuTonghopDiemthi", QStyle::SP_FileDialogListView, ToolbarPicture::Sigma},
+        {"Find", "mn4Find", QStyle::SP_FileDialogInfoView, ToolbarPicture::Magnifier},
+        {"CloseExam", "mnuKhoasoKythi", QStyle::SP_DialogSaveButton, ToolbarPicture::Padlock},
         {"Help", "mn5Content", QStyle::SP_DialogHelpButton},
         {"Exit", "mn1Exit", QStyle::SP_DialogCloseButton},
     };
@@ -339,7 +344,7 @@ void frmSeas::wireUi()
     for (const auto& b : toolbarButtons()) {
         const QString key = QString::fromLatin1(b.key);
         QAction* button = findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
-        button->setIcon(style()->standardIcon(b.icon));
+        button->setIcon(b.drawn ? DrawToolbarIcon(*b.drawn, palette()) : style()->standardIcon(b.icon));
         connect(button, &QAction::triggered, this, [this, key] { tbrToolbarMain_ButtonClick(key); });
         m_buttons.insert(key, button);
     }
