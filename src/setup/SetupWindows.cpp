@@ -1,8 +1,16 @@
 #include "setup/SetupWindows.h"
 
 #include "common/MainWindowCommands.h"
+#include "setup/frmPhancongMonthi.h"
+
+using namespace Qt::StringLiterals;
+using mainwin::MainWindowCommands;
+using mainwin::OpenRequest;
 
 void RegisterSetupWindows()
 {
     // Each window of the folder is plugged in here under its class name.
+    MainWindowCommands::setOpener(u"frmPhancongMonthi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmPhancongMonthi>(r, &frmPhancongMonthi::isLoaded);
+    });
 }
