@@ -13,6 +13,8 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
@@ -138,11 +140,22 @@ bool frmPhancongMonthi::KTvsfGrid()
         u"Hệ số"_s + crlf + u"điểm"_s,
     };
     const int widths[ColumnCount] = {550, 1300, 800, 1500, 900, 900, 1600, 800};
-    const QString headerFont = QApplication::font().family();
+    // The headers' interface font: a sans serif of the usual office metrics.
+    QFont headerFont(u"Liberation Sans"_s);
+    headerFont.setPointSizeF(9.4);
+    headerFont.setBold(true);
+    const QFontMetrics headerMetrics(headerFont);
+    int gridWidthPx = 0;
     for (int c = 0; c < ColumnCount; ++c) {
         g->setTextMatrix(0, c, headers[c]);
-        g->setColWidth(c, widths[c]);
-        g->setCellFontName(0, c, headerFont);
+        // A header wider than its column in this font widens the column.
+        int textPx = 0;
+        for (const QString& line : headers[c].split(crlf))
+            textPx = std::max(textPx, headerMetrics.horizontalAdvance(line) + 8);
+        const int widthPx = std::max(grid::twipsToPixels(widths[c]), textPx);
+        g->setColWidth(c, grid::pixelsToTwips(widthPx));
+        gridWidthPx += widthPx;
+        g->setCellFontName(0, c, headerFont.family());
         g->setCellFontSize(0, c, 9.4);
         g->setCellFontBold(0, c, true);
         g->setCellForeColor(0, c, grid::colorFromBgr(0x800000));
@@ -161,10 +174,11 @@ bool frmPhancongMonthi::KTvsfGrid()
         g->setCellChecked(k, ColTick, grid::Unchecked);
     }
     for (int c = 0; c < ColumnCount; ++c)
-        if (c != ColName)
-            g->setColAlignment(c, grid::AlignCenterCenter);
-    g->setColAlignment(ColName, grid::AlignLeftCenter);
+        g->setColAlignment(c, grid::AlignCenterCenter);
     g->setRedraw(true);
+    // Room for every column beside the vertical scroll bar.
+    g->setMinimumWidth(gridWidthPx + g->verticalScrollBar()->sizeHint().width() + 2 * g->frameWidth() + 2);
+    resize(sizeHint().width(), height());
     return true;
 }
 
