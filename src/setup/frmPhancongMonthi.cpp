@@ -72,10 +72,12 @@ frmPhancongMonthi::frmPhancongMonthi(QWidget* parent)
             return;
         if (!KTvsfGrid())
             return;
-        if (cboDSNhomThi->count() > 0) {
-            selectListEntry(0);
-            cboDSNhomThi_Click(0);
-        }
+        selectListEntry(0);
+        cboDSNhomThi_Click(0);
+        // A grid that shows no group could be saved nowhere: the load fails
+        // (the group's reading has shown its message).
+        if (indexNhomThiShown != 1)
+            return;
         isModified = false;
         cmdCapNhat->setEnabled(true);
         isLoaded = true;

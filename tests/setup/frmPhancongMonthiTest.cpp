@@ -156,6 +156,35 @@ TEST_F(SubjectAssignmentWindow, EditsFollowTheCellRules)
     EXPECT_TRUE(w->isModified);
 }
 
+TEST_F(SubjectAssignmentWindow, TheSpaceBarOnATickIsAClick)
+{
+    frmPhancongMonthi* w = load();
+    grid::FlexGrid* g = w->vsfGridPhanMon;
+    g->Select(2, 2);
+    int key = 'x';
+    emit g->KeyPress(key);
+    EXPECT_FALSE(ticked(w, 2));
+    EXPECT_EQ(g->Editable(), grid::EditNone);
+    key = 32;
+    emit g->KeyPress(key);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(ticked(w, 2));
+    EXPECT_TRUE(w->isModified);
+    g->Select(2, 5);
+    key = '4';
+    emit g->KeyPress(key);
+    EXPECT_EQ(key, '4');
+    EXPECT_EQ(g->Editable(), grid::EditKbdMouse);
+}
+
+TEST_F(SubjectAssignmentWindow, AFirstGroupThatCannotBeReadRefusesTheLoad)
+{
+    YearConnection.execute(u"ALTER TABLE exmPhanNhomMon RENAME TO exmPhanNhomMonCu"_s);
+    messages->expectPlain();
+    messages->expectMessage(u"Function : NhomThiIsChanged()"_s);
+    EXPECT_FALSE(Forms::get<frmPhancongMonthi>()->isLoaded);
+}
+
 TEST_F(SubjectAssignmentWindow, UpdateRefusesBadDatesAndAsksAboutClashes)
 {
     frmPhancongMonthi* w = load();
