@@ -254,13 +254,10 @@ std::optional<RowProblem> FirstInvalidRow(const QList<AssignmentRow>& rows)
             continue;
         switch (ComposeDateTime(row.date, row.time).status) {
         case ExamDateTime::Status::InvalidDate:
-        case ExamDateTime::Status::TimeWithoutDate:
-            return RowProblem{i, RowProblem::Kind::Date};
-        case ExamDateTime::Status::InvalidTime:
-            return RowProblem{i, RowProblem::Kind::Time};
+        case ExamDateTime::Status::TimeWithoutDate: return RowProblem{i, RowProblem::Kind::Date};
+        case ExamDateTime::Status::InvalidTime: return RowProblem{i, RowProblem::Kind::Time};
         case ExamDateTime::Status::Empty:
-        case ExamDateTime::Status::Valid:
-            break;
+        case ExamDateTime::Status::Valid: break;
         }
     }
     return std::nullopt;
@@ -309,8 +306,7 @@ bool SubjectHasMarks(const db::Connection& connection, const QString& groupCode,
         > 0;
 }
 
-bool SubjectHasExamRecords(const db::Connection& connection, const QString& groupCode,
-                           const QString& subjectCode)
+bool SubjectHasExamRecords(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
 {
     return db::Connection(connection)
                .scalar(u"SELECT COUNT(*) FROM exmChitietThi, exmDangKyThi, exmPhanNhomMon "
@@ -323,8 +319,8 @@ bool SubjectHasExamRecords(const db::Connection& connection, const QString& grou
         > 0;
 }
 
-void SaveAssignments(const db::Connection& connection, const QString& groupCode,
-                     const QList<ExamSubject>& subjects, const QList<AssignmentRow>& rows)
+void SaveAssignments(const db::Connection& connection, const QString& groupCode, const QList<ExamSubject>& subjects,
+                     const QList<AssignmentRow>& rows)
 {
     if (const std::optional<RowProblem> problem = FirstInvalidRow(rows))
         throw invalidRow(problem->row);

@@ -17,30 +17,30 @@
 namespace subjects {
 
 // The mark kinds as the grid shows them; stored as RegulationType 1 and 2.
-QString NumericMarkText();   // "Điểm kiểu số"
-QString LetterMarkText();    // "Điểm xếp loại"
+QString NumericMarkText(); // "Điểm kiểu số"
+QString LetterMarkText();  // "Điểm xếp loại"
 
 struct ExamGroup
 {
-    QString code;              // MaNhom, trimmed
-    QString name;              // TenNhom as stored
-    int subjectCount = 0;      // SLMonthi: how many subjects the group sits
+    QString code;         // MaNhom, trimmed
+    QString name;         // TenNhom as stored
+    int subjectCount = 0; // SLMonthi: how many subjects the group sits
 };
 
 struct ExamSubject
 {
-    QString code;              // Mamon, trimmed
-    QString name;              // Tenmon as stored
+    QString code; // Mamon, trimmed
+    QString name; // Tenmon as stored
 };
 
 struct AssignmentRow
 {
     bool ticked = false;
-    QString date;              // "dd/MM/yyyy" or empty
-    QString time;              // "hh:mm" or empty
-    QString duration;          // minutes
-    QString markKind;          // NumericMarkText() or LetterMarkText()
-    QString coefficient;       // one digit; empty for letter marks
+    QString date;        // "dd/MM/yyyy" or empty
+    QString time;        // "hh:mm" or empty
+    QString duration;    // minutes
+    QString markKind;    // NumericMarkText() or LetterMarkText()
+    QString coefficient; // one digit; empty for letter marks
 
     bool operator==(const AssignmentRow&) const = default;
 };
@@ -80,7 +80,7 @@ struct ExamDateTime
 {
     enum class Status { Empty, Valid, InvalidDate, InvalidTime, TimeWithoutDate };
     Status status = Status::Empty;
-    QDateTime value;           // when Valid; a date without a time is at 00:00
+    QDateTime value; // when Valid; a date without a time is at 00:00
 };
 ExamDateTime ComposeDateTime(const QString& dateText, const QString& timeText);
 
@@ -119,15 +119,14 @@ bool OverlappedHour(const QList<AssignmentRow>& rows);
 // Whether the group's subject has marks entered, or exam-day records, for
 // candidates of the group. Throw db::DbException.
 bool SubjectHasMarks(const db::Connection& connection, const QString& groupCode, const QString& subjectCode);
-bool SubjectHasExamRecords(const db::Connection& connection, const QString& groupCode,
-                           const QString& subjectCode);
+bool SubjectHasExamRecords(const db::Connection& connection, const QString& groupCode, const QString& subjectCode);
 
 // Writes the rows into the group in one transaction: a ticked row is added
 // or updated, an unticked row's stored row is deleted; stored rows of
 // subjects not listed stay. Rows are checked first: a row FirstInvalidRow
 // reports makes the save throw before anything is written (number 13). Any
 // failure leaves the table as it was. Throws db::DbException.
-void SaveAssignments(const db::Connection& connection, const QString& groupCode,
-                     const QList<ExamSubject>& subjects, const QList<AssignmentRow>& rows);
+void SaveAssignments(const db::Connection& connection, const QString& groupCode, const QList<ExamSubject>& subjects,
+                     const QList<AssignmentRow>& rows);
 
 } // namespace subjects

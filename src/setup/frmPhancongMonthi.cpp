@@ -28,11 +28,20 @@ struct Hourglass
     ~Hourglass() { QApplication::restoreOverrideCursor(); }
 };
 
-enum Column { ColNumber = 0, ColName = 1, ColTick = 2, ColDate = 3, ColTime = 4, ColDuration = 5, ColKind = 6,
-              ColCoefficient = 7, ColumnCount = 8 };
+enum Column {
+    ColNumber = 0,
+    ColName = 1,
+    ColTick = 2,
+    ColDate = 3,
+    ColTime = 4,
+    ColDuration = 5,
+    ColKind = 6,
+    ColCoefficient = 7,
+    ColumnCount = 8
+};
 
-const QString ChangedQuestion =
-    u"<b>Dữ liệu đã bị thay đổi<nb>.<br>Bạn có muốn ghi lại không<b>?<nb><by &Có><bn &Không><iq>"_s;
+const QString ChangedQuestion
+    = u"<b>Dữ liệu đã bị thay đổi<nb>.<br>Bạn có muốn ghi lại không<b>?<nb><by &Có><bn &Không><iq>"_s;
 
 QString procedureError(const QString& procedure)
 {
@@ -51,8 +60,7 @@ void reportFailure(const QString& procedure)
 } // namespace
 
 frmPhancongMonthi::frmPhancongMonthi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
     grid::FlexGrid* g = vsfGridPhanMon;
@@ -259,19 +267,20 @@ bool frmPhancongMonthi::SetupEditGrid(int Row, int Col)
     }
 
     const subjects::ExamSubject& subject = m_subjects.at(Row - 1);
-    const QString shownName =
-        msgbox::escapeMarkup(VietTextHelper::decode(subject.name, DataCharset).trimmed());
+    const QString shownName = msgbox::escapeMarkup(VietTextHelper::decode(subject.name, DataCharset).trimmed());
     try {
         if (subjects::SubjectHasMarks(YearConnection, group.code, subject.code)) {
-            ShowMessage(ProductTitle(), u"Môn <b>"_s + shownName
-                                            + u" đã được nhập điểm của học sinh<nb>.<br>Không thể thực hiện được "
-                                              u"lệnh này!<bo Đó&ng><ix>"_s);
+            ShowMessage(ProductTitle(),
+                        u"Môn <b>"_s + shownName
+                            + u" đã được nhập điểm của học sinh<nb>.<br>Không thể thực hiện được "
+                              u"lệnh này!<bo Đó&ng><ix>"_s);
             return false;
         }
         if (subjects::SubjectHasExamRecords(YearConnection, group.code, subject.code)) {
-            ShowMessage(ProductTitle(), u"Môn <b>"_s + shownName
-                                            + u" đã được nhập tình trạng chi tiết thi<nb>.<br>Không thể thực hiện "
-                                              u"được lệnh này!<bo Đó&ng><ix>"_s);
+            ShowMessage(ProductTitle(),
+                        u"Môn <b>"_s + shownName
+                            + u" đã được nhập tình trạng chi tiết thi<nb>.<br>Không thể thực hiện "
+                              u"được lệnh này!<bo Đó&ng><ix>"_s);
             return false;
         }
     } catch (...) {
@@ -311,20 +320,15 @@ void frmPhancongMonthi::vsfGridPhanMon_AfterEdit(int row, int col)
 {
     grid::FlexGrid* g = vsfGridPhanMon;
     switch (col) {
-    case ColDate:
-        g->setTextMatrix(row, col, subjects::NormaliseDateCell(g->TextMatrix(row, col)));
-        break;
-    case ColTime:
-        g->setTextMatrix(row, col, subjects::AfternoonRule(g->TextMatrix(row, col)));
-        break;
+    case ColDate: g->setTextMatrix(row, col, subjects::NormaliseDateCell(g->TextMatrix(row, col))); break;
+    case ColTime: g->setTextMatrix(row, col, subjects::AfternoonRule(g->TextMatrix(row, col))); break;
     case ColKind:
         if (g->TextMatrix(row, col) == subjects::LetterMarkText())
             g->setTextMatrix(row, ColCoefficient, QString());
         else if (g->TextMatrix(row, col) == subjects::NumericMarkText())
             g->setTextMatrix(row, ColCoefficient, u"1"_s);
         break;
-    default:
-        break;
+    default: break;
     }
     markModified();
 }
@@ -398,18 +402,20 @@ bool frmPhancongMonthi::saveShownGroup()
     const QList<AssignmentRow> rows = GridRows();
     if (const std::optional<subjects::RowProblem> problem = subjects::FirstInvalidRow(rows)) {
         const bool date = problem->kind == subjects::RowProblem::Kind::Date;
-        ShowMessage(ProductTitle(), date ? u"<b>Giá trị ngày không hợp lệ<nb>.<br>Không thể thực hiện được lệnh "
-                                           u"này<b>!<nb><bo Đó&ng><ix>"_s
-                                         : u"<b>Giá trị giờ không hợp lệ<nb>.<br>Không thể thực hiện được lệnh "
-                                           u"này<b>!<nb><bo Đó&ng><ix>"_s);
+        ShowMessage(ProductTitle(),
+                    date ? u"<b>Giá trị ngày không hợp lệ<nb>.<br>Không thể thực hiện được lệnh "
+                           u"này<b>!<nb><bo Đó&ng><ix>"_s
+                         : u"<b>Giá trị giờ không hợp lệ<nb>.<br>Không thể thực hiện được lệnh "
+                           u"này<b>!<nb><bo Đó&ng><ix>"_s);
         vsfGridPhanMon->setFocus();
         vsfGridPhanMon->Select(problem->row + 1, date ? ColDate : ColTime);
         return false;
     }
     if (!OverlappedHour()
-        && ShowMessage(ProductTitle(), u"<b>Giờ thi của các môn học trong nhóm bị trùng<nb>.<br>Bạn có muốn tiếp "
-                                       u"tục không<b>?<nb><by &Có><bn &Không><ix>"_s)
-               != 6)
+        && ShowMessage(ProductTitle(),
+                       u"<b>Giờ thi của các môn học trong nhóm bị trùng<nb>.<br>Bạn có muốn tiếp "
+                       u"tục không<b>?<nb><by &Có><bn &Không><ix>"_s)
+            != 6)
         return false;
     return SaveChangedData(indexNhomThiShown);
 }

@@ -72,7 +72,7 @@ private:
     // The checks, the clash question and the save of the shown group; false
     // when refused or failed (the grid keeps its edits).
     bool saveShownGroup();
-    void selectListEntry(int position);   // without running the list's Click
+    void selectListEntry(int position); // without running the list's Click
 
     QList<subjects::ExamGroup> m_groups;
     QList<subjects::ExamSubject> m_subjects;

@@ -60,16 +60,17 @@ protected:
             YearConnection.execute(u"INSERT INTO exmDiem (MaHocSinh, MaMon, MarkValue) VALUES ('HS001', ?, 7)"_s,
                                    {subject});
         else
-            YearConnection.execute(
-                u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) VALUES (?, 'HS001', -1)"_s, {subject});
+            YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) VALUES (?, 'HS001', -1)"_s,
+                                   {subject});
     }
 
     // The group's rows as "MaMon|NgayGioThi|ThoiGianThi|RegulationType|Coefficient", by subject.
     static QStringList stored(const QString& group)
     {
         QStringList rows;
-        db::Statement s(YearConnection, u"SELECT MaMon, NgayGioThi, ThoiGianThi, RegulationType, Coefficient "
-                                        u"FROM exmPhanNhomMon WHERE MaNhom = ? ORDER BY MaMon"_s);
+        db::Statement s(YearConnection,
+                        u"SELECT MaMon, NgayGioThi, ThoiGianThi, RegulationType, Coefficient "
+                        u"FROM exmPhanNhomMon WHERE MaNhom = ? ORDER BY MaMon"_s);
         s.bindAll({group});
         while (s.step()) {
             QStringList cells;

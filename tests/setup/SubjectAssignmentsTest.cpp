@@ -32,16 +32,14 @@ TEST(ClashCheck, CasesOfTwoSubjects)
     const Case cases[] = {
         {"end equal to the other's start", row(u"15/12/2026"_s, u"07:30"_s, u"90"_s),
          row(u"15/12/2026"_s, u"09:00"_s, u"60"_s), true},
-        {"a minute after the end", row(u"15/12/2026"_s, u"07:30"_s, u"90"_s),
-         row(u"15/12/2026"_s, u"09:01"_s, u"60"_s), false},
+        {"a minute after the end", row(u"15/12/2026"_s, u"07:30"_s, u"90"_s), row(u"15/12/2026"_s, u"09:01"_s, u"60"_s),
+         false},
         {"later row starting first", row(u"15/12/2026"_s, u"09:00"_s, u"60"_s),
          row(u"15/12/2026"_s, u"07:30"_s, u"90"_s), true},
         {"same start, empty durations", row(u"15/12/2026"_s, u"07:30"_s), row(u"15/12/2026"_s, u"07:30"_s), true},
-        {"other days", row(u"15/12/2026"_s, u"07:30"_s, u"90"_s), row(u"16/12/2026"_s, u"07:30"_s, u"90"_s),
-         false},
+        {"other days", row(u"15/12/2026"_s, u"07:30"_s, u"90"_s), row(u"16/12/2026"_s, u"07:30"_s, u"90"_s), false},
         {"missing date", row(QString(), u"07:30"_s, u"90"_s), row(u"15/12/2026"_s, u"07:30"_s, u"90"_s), false},
-        {"missing time", row(u"15/12/2026"_s, QString(), u"90"_s), row(u"15/12/2026"_s, u"07:30"_s, u"90"_s),
-         false},
+        {"missing time", row(u"15/12/2026"_s, QString(), u"90"_s), row(u"15/12/2026"_s, u"07:30"_s, u"90"_s), false},
         {"duration read from its leading digits", row(u"15/12/2026"_s, u"07:30"_s, u"90 "_s),
          row(u"15/12/2026"_s, u"08:59"_s), true},
         {"unticked row", row(u"15/12/2026"_s, u"09:00"_s, u"60"_s), unticked, false},
@@ -151,7 +149,7 @@ protected:
 TEST_F(SubjectAssignmentStore, SavesTicksAndLoadsThemBack)
 {
     addStored(u"01"_s, u"LY"_s, u"2026-12-14 07:30:00"_s);
-    addStored(u"01"_s, u"SHL"_s, QVariant());   // no exam subject: never shown, never touched
+    addStored(u"01"_s, u"SHL"_s, QVariant()); // no exam subject: never shown, never touched
     QList<AssignmentRow> rows = emptyRows();
     rows[0] = row(u"15/12/2026"_s, u"07:30"_s, u"90"_s);
     rows[2] = row(QString(), QString());
@@ -159,8 +157,8 @@ TEST_F(SubjectAssignmentStore, SavesTicksAndLoadsThemBack)
     rows[2].coefficient.clear();
     SaveAssignments(YearConnection, u"01"_s, subjectList, rows);
 
-    EXPECT_EQ(stored(u"01"_s), (QStringList{u"HOA|<null>|0|2|0"_s, u"SHL|<null>|90|1|1"_s,
-                                           u"TOAN|2026-12-15 07:30:00|90|1|1"_s}));
+    EXPECT_EQ(stored(u"01"_s),
+              (QStringList{u"HOA|<null>|0|2|0"_s, u"SHL|<null>|90|1|1"_s, u"TOAN|2026-12-15 07:30:00|90|1|1"_s}));
     const QList<AssignmentRow> loaded = LoadAssignments(YearConnection, u"01"_s, subjectList);
     EXPECT_EQ(loaded.at(0), rows.at(0));
     EXPECT_EQ(loaded.at(2).markKind, LetterMarkText());
@@ -172,7 +170,8 @@ TEST_F(SubjectAssignmentStore, SavesTicksAndLoadsThemBack)
 
 TEST_F(SubjectAssignmentStore, CodesReachSqlBound)
 {
-    YearConnection.execute(u"INSERT INTO mDSMonhoc (Mamon, Tenmon, STTMon, SubjectType) VALUES ('A''1', 'Môn', 99, 0)"_s);
+    YearConnection.execute(
+        u"INSERT INTO mDSMonhoc (Mamon, Tenmon, STTMon, SubjectType) VALUES ('A''1', 'Môn', 99, 0)"_s);
     subjectList = LoadExamSubjects(YearConnection);
     QList<AssignmentRow> rows = emptyRows();
     rows.last() = row(u"15/12/2026"_s, u"07:30"_s);
@@ -190,7 +189,7 @@ TEST_F(SubjectAssignmentStore, ASaveThatFailsLeavesTheTableAsItWas)
     YearConnection.execute(u"CREATE TRIGGER refuseHoa BEFORE INSERT ON exmPhanNhomMon WHEN NEW.MaMon = 'HOA' "
                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     const QStringList before = stored(u"01"_s);
-    QList<AssignmentRow> rows = emptyRows();   // TOAN unticked: its delete comes first
+    QList<AssignmentRow> rows = emptyRows(); // TOAN unticked: its delete comes first
     rows[1] = row(u"15/12/2026"_s, u"07:30"_s);
     rows[2] = row(u"16/12/2026"_s, u"07:30"_s);
     EXPECT_THROW(SaveAssignments(YearConnection, u"01"_s, subjectList, rows), db::DbException);

@@ -41,7 +41,10 @@ protected:
         emit w->vsfGridPhanMon->AfterEdit(row, col);
     }
 
-    static bool ticked(frmPhancongMonthi* w, int row) { return w->vsfGridPhanMon->CellChecked(row, 2) == grid::Checked; }
+    static bool ticked(frmPhancongMonthi* w, int row)
+    {
+        return w->vsfGridPhanMon->CellChecked(row, 2) == grid::Checked;
+    }
 
     ScriptedMessageScope messages{testsupport::failOnUnexpected};
 };
@@ -96,7 +99,7 @@ TEST_F(SubjectAssignmentWindow, LoadRefusals)
 TEST_F(SubjectAssignmentWindow, TicksRespectTheGroupsCountAndCountAsChanges)
 {
     frmPhancongMonthi* w = load();
-    w->cmdCapNhat_Click();   // nothing changed: saves as it is
+    w->cmdCapNhat_Click(); // nothing changed: saves as it is
     EXPECT_FALSE(w->cmdCapNhat->isEnabled());
     EXPECT_TRUE(w->SetupEditGrid(2, 2));
     EXPECT_TRUE(w->isModified);
@@ -106,7 +109,7 @@ TEST_F(SubjectAssignmentWindow, TicksRespectTheGroupsCountAndCountAsChanges)
     messages->expectMessage(u"Nhóm thi này <b>đã được phân đủ số lượng môn thi<nb>!<bo Đó&ng><ix>"_s);
     EXPECT_FALSE(w->SetupEditGrid(4, 2));
     EXPECT_FALSE(ticked(w, 4));
-    EXPECT_TRUE(w->SetupEditGrid(3, 2));   // unticking a subject never saved
+    EXPECT_TRUE(w->SetupEditGrid(3, 2)); // unticking a subject never saved
     EXPECT_TRUE(w->SetupEditGrid(4, 2));
 
     // A tick alone is a change: closing asks, and yes stores it.
@@ -146,10 +149,10 @@ TEST_F(SubjectAssignmentWindow, EditsFollowTheCellRules)
     emit g->BeforeEdit(1, 7, cancel);
     EXPECT_TRUE(cancel);
     cancel = false;
-    emit g->BeforeEdit(2, 3, cancel);   // unticked row
+    emit g->BeforeEdit(2, 3, cancel); // unticked row
     EXPECT_TRUE(cancel);
     cancel = false;
-    emit g->BeforeEdit(1, 2, cancel);   // the grid never toggles a tick itself
+    emit g->BeforeEdit(1, 2, cancel); // the grid never toggles a tick itself
     EXPECT_TRUE(cancel);
     setCell(w, 1, 6, u"Điểm kiểu số"_s);
     EXPECT_EQ(g->TextMatrix(1, 7), u"1"_s);
@@ -198,7 +201,7 @@ TEST_F(SubjectAssignmentWindow, UpdateRefusesBadDatesAndAsksAboutClashes)
     EXPECT_EQ(stored(u"01"_s), before);
 
     setCell(w, 2, 3, QString());
-    setCell(w, 2, 4, u"07:30"_s);   // a time without a date
+    setCell(w, 2, 4, u"07:30"_s); // a time without a date
     messages->expectMessage(BadDate);
     w->cmdCapNhat_Click();
     EXPECT_EQ(stored(u"01"_s), before);
@@ -212,8 +215,7 @@ TEST_F(SubjectAssignmentWindow, UpdateRefusesBadDatesAndAsksAboutClashes)
     EXPECT_TRUE(w->isModified);
     messages->expectMessage(Clash, msgbox::ResultYes);
     w->cmdCapNhat_Click();
-    EXPECT_EQ(stored(u"01"_s),
-              (QStringList{u"LY|2026-12-15 09:00:00|0|1|1"_s, u"TOAN|2026-12-15 07:30:00|90|1|1"_s}));
+    EXPECT_EQ(stored(u"01"_s), (QStringList{u"LY|2026-12-15 09:00:00|0|1|1"_s, u"TOAN|2026-12-15 07:30:00|90|1|1"_s}));
     EXPECT_FALSE(w->isModified);
     EXPECT_FALSE(w->cmdCapNhat->isEnabled());
 }
@@ -261,7 +263,7 @@ TEST_F(SubjectAssignmentWindow, AFailedSaveKeepsTheEditsAndTheWindow)
     ASSERT_TRUE(w->SetupEditGrid(2, 2));
     YearConnection.execute(u"CREATE TRIGGER refuseLy BEFORE INSERT ON exmPhanNhomMon WHEN NEW.MaMon = 'LY' "
                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
-    ASSERT_TRUE(w->SetupEditGrid(1, 2));   // TOAN unticked: its delete would run first
+    ASSERT_TRUE(w->SetupEditGrid(1, 2)); // TOAN unticked: its delete would run first
     messages->expectMessage(ChangedQuestion, msgbox::ResultYes);
     messages->expectPlain(u"refused"_s);
     messages->expectMessage(u"Lỗi trong <b>Function : SaveChangedData(indexNhomThi) (Ghi dữ liệu Phân công môn "
@@ -271,7 +273,7 @@ TEST_F(SubjectAssignmentWindow, AFailedSaveKeepsTheEditsAndTheWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->isModified);
     EXPECT_TRUE(ticked(w, 2));
-    EXPECT_EQ(stored(u"01"_s).size(), 1);   // the delete of TOAN rolled back
+    EXPECT_EQ(stored(u"01"_s).size(), 1); // the delete of TOAN rolled back
 
     messages->expectMessage(ChangedQuestion, msgbox::ResultYes);
     messages->expectPlain(u"refused"_s);
