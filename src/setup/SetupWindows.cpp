@@ -1,6 +1,7 @@
 #include "setup/SetupWindows.h"
 
 #include "common/MainWindowCommands.h"
+#include "setup/frmDSNhomThi.h"
 #include "setup/frmPhancongMonthi.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +11,9 @@ using mainwin::OpenRequest;
 void RegisterSetupWindows()
 {
     // Each window of the folder is plugged in here under its class name.
+    MainWindowCommands::setOpener(u"frmDSNhomThi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmDSNhomThi>(r, &frmDSNhomThi::isLoaded);
+    });
     MainWindowCommands::setOpener(u"frmPhancongMonthi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmPhancongMonthi>(r, &frmPhancongMonthi::isLoaded);
     });
