@@ -93,9 +93,9 @@ int UpdateExamGroup(const db::Connection& connection, const QVariant& code, cons
 {
     db::Connection c = connection;
     db::Transaction transaction(c);
-    const int written =
-        c.execute(u"UPDATE exmDSnhom SET TenNhom = ?, GP = ?, SLMonthi = ?, SLPhongthi = ? WHERE MaNhom = ?"_s,
-                  {values.name, values.symbol, values.subjects, values.rooms, code});
+    const int written
+        = c.execute(u"UPDATE exmDSnhom SET TenNhom = ?, GP = ?, SLMonthi = ?, SLPhongthi = ? WHERE MaNhom = ?"_s,
+                    {values.name, values.symbol, values.subjects, values.rooms, code});
     transaction.commit();
     return written;
 }

@@ -25,11 +25,11 @@ inline constexpr int MaxGroupCode = 99;
 // not set is Null.
 struct ExamGroup
 {
-    QVariant code;       // MaNhom
-    QVariant name;       // TenNhom
-    QVariant symbol;     // GP
-    QVariant subjects;   // SLMonthi
-    QVariant rooms;      // SLPhongthi
+    QVariant code;     // MaNhom
+    QVariant name;     // TenNhom
+    QVariant symbol;   // GP
+    QVariant subjects; // SLMonthi
+    QVariant rooms;    // SLPhongthi
 };
 
 // Every group in the order the table returns them.
@@ -79,9 +79,9 @@ int UpdateExamGroup(const db::Connection& connection, const QVariant& code, cons
 
 enum class DeleteResult {
     Deleted,
-    HasSubjects,     // subjects are assigned to the group: nothing deleted
-    HasCandidates,   // pupils are registered in the group: nothing deleted
-    NotFound,        // no group of that code
+    HasSubjects,   // subjects are assigned to the group: nothing deleted
+    HasCandidates, // pupils are registered in the group: nothing deleted
+    NotFound,      // no group of that code
 };
 
 // Deletes the group unless subjects are assigned to it or pupils registered

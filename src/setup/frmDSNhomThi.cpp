@@ -30,8 +30,7 @@ const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmDS
 const QString ShowFailure = u"<b>Lỗi trong khi hiện thông tin Danh sách Nhóm thi<nb>!<bo Đó&ng><ie>"_s;
 const QString SaveFailure = u"<b>Lỗi khi cập nhật dữ liệu Danh sách Nhóm thi<nb>!<bo Đó&ng><ie>"_s;
 const QString DeleteFailure = u"<b>Lỗi khi xóa nhóm thi<nb>!<bo Đó&ng><ie>"_s;
-const QString CodesUsedUp =
-    u"Mã nhóm thi đã đến <b>99<nb>.<br>Không thể tạo thêm nhóm thi mới!<bo Đó&ng><ix>"_s;
+const QString CodesUsedUp = u"Mã nhóm thi đã đến <b>99<nb>.<br>Không thể tạo thêm nhóm thi mới!<bo Đó&ng><ix>"_s;
 constexpr int HelpContext = 4;
 
 // The symbol box: letters A to Z and digits, letters upper-cased as typed;
@@ -68,8 +67,7 @@ QString listText(const QVariant& name)
 } // namespace
 
 frmDSNhomThi::frmDSNhomThi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
     txtGP->setValidator(new SymbolValidator(txtGP));
@@ -178,8 +176,7 @@ void frmDSNhomThi::cmdCapNhat_Click()
         ShowMessage(ProductTitle(), u"Bạn chưa nhập <b>số lượng phòng thi<nb>!<bo Đó&ng><ix>"_s);
         txtSLPhongthi->setFocus();
         return;
-    case EntryCheck::Ok:
-        break;
+    case EntryCheck::Ok: break;
     }
 
     try {
@@ -196,7 +193,7 @@ void frmDSNhomThi::cmdCapNhat_Click()
             m_current = int(m_groups.size()) - 1;
         } else {
             if (m_current < 0 || m_current >= m_groups.size())
-                return;   // no group is shown: nothing to save
+                return; // no group is shown: nothing to save
             ExamGroup& group = m_groups[m_current];
             if (examgroups::UpdateExamGroup(YearConnection, group.code, values) == 0)
                 throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s,
@@ -223,12 +220,10 @@ void frmDSNhomThi::cmdCapNhat_Click()
 void frmDSNhomThi::cmdXoaDL_Click()
 {
     const int index = lstDSNhomThi->currentRow();
-    if (lstDSNhomThi->count() == 0 || index < 0 || index >= m_groups.size()
-        || !lstDSNhomThi->item(index)->isSelected())
+    if (lstDSNhomThi->count() == 0 || index < 0 || index >= m_groups.size() || !lstDSNhomThi->item(index)->isSelected())
         return;
-    const QString question = u"Bạn chắc chắn muốn <b>xóa '"_s
-                           + msgbox::escapeMarkup(lstDSNhomThi->item(index)->text())
-                           + u"'<nb>?<by Đồ&ng ý><bn &Hủy lệnh><iq>"_s;
+    const QString question = u"Bạn chắc chắn muốn <b>xóa '"_s + msgbox::escapeMarkup(lstDSNhomThi->item(index)->text())
+        + u"'<nb>?<by Đồ&ng ý><bn &Hủy lệnh><iq>"_s;
     if (ShowMessage(ProductTitle(), question) != 6)
         return;
     try {
@@ -236,18 +231,18 @@ void frmDSNhomThi::cmdXoaDL_Click()
         m_current = index;
         switch (examgroups::DeleteExamGroup(YearConnection, m_groups.at(index).code)) {
         case DeleteResult::HasSubjects:
-            ShowMessage(ProductTitle(), u"Nhóm thi bạn chọn <b>đã được phân môn thi<nb>.<br>Không thể thực "
-                                        u"hiện được lệnh này!<bo Đó&ng><ix>"_s);
+            ShowMessage(ProductTitle(),
+                        u"Nhóm thi bạn chọn <b>đã được phân môn thi<nb>.<br>Không thể thực "
+                        u"hiện được lệnh này!<bo Đó&ng><ix>"_s);
             return;
         case DeleteResult::HasCandidates:
-            ShowMessage(ProductTitle(), u"Nhóm thi bạn chọn <b>đã có học sinh thi<nb>.<br>Không thể thực hiện "
-                                        u"được lệnh này!<bo Đó&ng><ix>"_s);
+            ShowMessage(ProductTitle(),
+                        u"Nhóm thi bạn chọn <b>đã có học sinh thi<nb>.<br>Không thể thực hiện "
+                        u"được lệnh này!<bo Đó&ng><ix>"_s);
             return;
         case DeleteResult::NotFound:
-            throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s,
-                                  u"frmDSNhomThi"_s);
-        case DeleteResult::Deleted:
-            break;
+            throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s, u"frmDSNhomThi"_s);
+        case DeleteResult::Deleted: break;
         }
         {
             const QSignalBlocker quiet(lstDSNhomThi);

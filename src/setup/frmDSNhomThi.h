@@ -45,6 +45,6 @@ private:
     examgroups::GroupEntry entry() const;
 
     QList<examgroups::ExamGroup> m_groups;
-    int m_current = -1;        // the group the boxes show, -1 none
+    int m_current = -1; // the group the boxes show, -1 none
     bool m_newGroup = false;
 };

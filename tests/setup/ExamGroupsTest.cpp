@@ -33,15 +33,15 @@ TEST(ExamGroupCodeTest, NextCodeIsTheHighestPlusOneInTwoDigits)
     };
     const Case cases[] = {
         {{}, u"01"_s},
-        {texts({u"01", u"02", u"05"}), u"06"_s},     // gaps are not filled
-        {texts({u"01", u"02"}), u"03"_s},            // 05 deleted: 03
-        {texts({u"05", u"01", u"02"}), u"06"_s},     // in any order
-        {texts({u"9"}), u"10"_s},                    // a code stored short
-        {{QVariant(11)}, u"12"_s},                   // a code stored as a number
+        {texts({u"01", u"02", u"05"}), u"06"_s}, // gaps are not filled
+        {texts({u"01", u"02"}), u"03"_s},        // 05 deleted: 03
+        {texts({u"05", u"01", u"02"}), u"06"_s}, // in any order
+        {texts({u"9"}), u"10"_s},                // a code stored short
+        {{QVariant(11)}, u"12"_s},               // a code stored as a number
         {texts({u"00"}), u"01"_s},
-        {texts({u"98"}), u"99"_s},                   // the 99th code is still given
-        {texts({u"01", u"99"}), std::nullopt},       // the one after 99 is not
-        {texts({u"150"}), std::nullopt},             // nor after a longer code read as a byte
+        {texts({u"98"}), u"99"_s},             // the 99th code is still given
+        {texts({u"01", u"99"}), std::nullopt}, // the one after 99 is not
+        {texts({u"150"}), std::nullopt},       // nor after a longer code read as a byte
         {texts({u"255"}), std::nullopt},
     };
     for (const Case& c : cases)
@@ -80,8 +80,7 @@ TEST(ExamGroupEntryTest, ValuesAreTrimmedWithABlankSymbolAsNull)
     EXPECT_EQ(v.rooms.toInt(), 12);
     EXPECT_EQ(ValuesOfEntry({u" A1"_s, u"x"_s, u"0"_s, u"0"_s}, 3).symbol, QVariant(u"A1"_s));
     // the name is stored in the data character set
-    EXPECT_EQ(ValuesOfEntry({{}, u"Khối"_s, u"1"_s, u"1"_s}, 1).name,
-              QVariant(VietTextHelper::encode(u"Khối"_s, 1)));
+    EXPECT_EQ(ValuesOfEntry({{}, u"Khối"_s, u"1"_s, u"1"_s}, 1).name, QVariant(VietTextHelper::encode(u"Khối"_s, 1)));
 }
 
 TEST(ExamGroupSymbolTest, LettersAndDigitsOnly)
@@ -92,7 +91,9 @@ TEST(ExamGroupSymbolTest, LettersAndDigitsOnly)
         EXPECT_FALSE(IsSymbolCharacter(c)) << int(c.unicode());
 }
 
-class ExamGroupsDbTest : public testsupport::GroupListFixture {};
+class ExamGroupsDbTest : public testsupport::GroupListFixture
+{
+};
 
 TEST_F(ExamGroupsDbTest, CodesAfterDeletions)
 {

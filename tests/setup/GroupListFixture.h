@@ -67,8 +67,8 @@ protected:
 
     QVariant column(const QString& code, const QString& name)
     {
-        return YearConnection.scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM exmDSnhom WHERE MaNhom = ?"),
-                                     {code});
+        return YearConnection.scalar(
+            QStringLiteral("SELECT ") + name + QStringLiteral(" FROM exmDSnhom WHERE MaNhom = ?"), {code});
     }
 
 private:

@@ -20,10 +20,10 @@ const QString LoadDataFailure = u"<b>Lỗi trong khi lấy dữ liệu Danh sác
 const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmDSNhomThi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString SaveFailure = u"<b>Lỗi khi cập nhật dữ liệu Danh sách Nhóm thi<nb>!<bo Đó&ng><ie>"_s;
 const QString CodesUsedUp = u"Mã nhóm thi đã đến <b>99<nb>.<br>Không thể tạo thêm nhóm thi mới!<bo Đó&ng><ix>"_s;
-const QString HasSubjects =
-    u"Nhóm thi bạn chọn <b>đã được phân môn thi<nb>.<br>Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s;
-const QString HasCandidates =
-    u"Nhóm thi bạn chọn <b>đã có học sinh thi<nb>.<br>Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s;
+const QString HasSubjects
+    = u"Nhóm thi bạn chọn <b>đã được phân môn thi<nb>.<br>Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s;
+const QString HasCandidates
+    = u"Nhóm thi bạn chọn <b>đã có học sinh thi<nb>.<br>Không thể thực hiện được lệnh này!<bo Đó&ng><ix>"_s;
 
 QString deleteQuestion(const QString& name)
 {
@@ -58,14 +58,14 @@ protected:
     static QString boxes(const frmDSNhomThi* w)
     {
         return w->txtGP->text() + u'|' + w->txtTenNhom->text() + u'|' + w->txtSLMonThi->text() + u'|'
-             + w->txtSLPhongthi->text();
+            + w->txtSLPhongthi->text();
     }
 
     // "TaoMoi CapNhat XoaDL" as 1 (enabled) or 0.
     static QString buttons(const frmDSNhomThi* w)
     {
         return QString::number(int(w->cmdTaoMoi->isEnabled())) + QString::number(int(w->cmdCapNhat->isEnabled()))
-             + QString::number(int(w->cmdXoaDL->isEnabled()));
+            + QString::number(int(w->cmdXoaDL->isEnabled()));
     }
 
     static void type(frmDSNhomThi* w, const QString& symbol, const QString& name, const QString& rooms)
@@ -116,7 +116,7 @@ TEST_F(frmDSNhomThiTest, AnEmptyListTakesItsFirstGroupWithEnter)
     EXPECT_EQ(w->lstDSNhomThi->count(), 0);
 
     type(w, u""_s, u"  Khối 10  "_s, u"4"_s);
-    w->txtSLMonThi->setText(u"0"_s);   // no subjects yet is accepted
+    w->txtSLMonThi->setText(u"0"_s); // no subjects yet is accepted
     QTest::keyClick(w->txtTenNhom, Qt::Key_Return);
     EXPECT_EQ(codes(), QStringList{u"01"_s});
     EXPECT_EQ(column(u"01"_s, u"TenNhom"_s).toString(), u"Khối 10"_s);
@@ -154,7 +154,7 @@ TEST_F(frmDSNhomThiTest, NewGroupsTakeTheNextCodes)
     QTest::keyClicks(w->txtGP, u"a-"_s);
     QTest::keyClick(w->txtGP, Qt::Key_Space);
     w->txtGP->insert(u"á"_s);
-    QTest::keyClicks(w->txtGP, u"1x"_s);   // two characters at most
+    QTest::keyClicks(w->txtGP, u"1x"_s); // two characters at most
     EXPECT_EQ(w->txtGP->text(), u"A1"_s);
     QTest::keyClicks(w->txtSLPhongthi, u"1b2"_s);
     EXPECT_EQ(w->txtSLPhongthi->text(), u"12"_s);
@@ -167,7 +167,7 @@ TEST_F(frmDSNhomThiTest, NewGroupsTakeTheNextCodes)
     EXPECT_EQ(column(u"06"_s, u"SLPhongthi"_s).toInt(), 12);
     EXPECT_EQ(listed(w).constLast(), u"Nhóm 'chuyên'"_s);
     EXPECT_EQ(w->Groups().size(), 4);
-    EXPECT_EQ(boxes(w), u"|||"_s);   // ready for the next group
+    EXPECT_EQ(boxes(w), u"|||"_s); // ready for the next group
     EXPECT_TRUE(w->IsNewGroupMode());
     EXPECT_EQ(buttons(w), u"101"_s);
 }
@@ -192,7 +192,7 @@ TEST_F(frmDSNhomThiTest, AClickedGroupIsEditedInPlace)
     EXPECT_EQ(column(u"02"_s, u"TenNhom"_s).toString(), u"Khối 11 chuyên"_s);
     EXPECT_TRUE(column(u"02"_s, u"GP"_s).isNull());
     EXPECT_EQ(listed(w), (QStringList{u"Khối 10"_s, u"Khối 11 chuyên"_s}));
-    EXPECT_EQ(boxes(w), u"| Khối 11 chuyên |4|2"_s);   // the boxes keep what was typed
+    EXPECT_EQ(boxes(w), u"| Khối 11 chuyên |4|2"_s); // the boxes keep what was typed
     EXPECT_EQ(buttons(w), u"101"_s);
 }
 
@@ -242,7 +242,7 @@ TEST_F(frmDSNhomThiTest, ARefusedInsertLeavesNothingBehind)
     EXPECT_EQ(codes(), QStringList{u"01"_s});
     EXPECT_EQ(listed(w), QStringList{u"Khối 10"_s});
     EXPECT_EQ(w->Groups().size(), 1);
-    EXPECT_EQ(boxes(w), u"B|Khối 11|3|2"_s);   // the entry stays to be saved again
+    EXPECT_EQ(boxes(w), u"B|Khối 11|3|2"_s); // the entry stays to be saved again
     EXPECT_EQ(buttons(w), u"010"_s);
 
     // once the database takes it, the same entry is saved as group 02
