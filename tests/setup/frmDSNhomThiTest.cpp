@@ -339,3 +339,15 @@ TEST_F(frmDSNhomThiTest, EscapeClosesTheWindow)
     QTest::keyClick(w->txtTenNhom, Qt::Key_Escape);
     EXPECT_FALSE(Forms::isLoaded(w));
 }
+
+TEST_F(frmDSNhomThiTest, ABoxTakingTheFocusSelectsItsText)
+{
+    addGroup(u"01"_s, u"Khối 10"_s, u"A"_s, 5, 12);
+    frmDSNhomThi* w = open();
+    ASSERT_TRUE(w->isLoaded);
+    for (QLineEdit* box : {w->txtTenNhom, w->txtSLPhongthi}) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+        QApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), box->text()) << box->objectName().toStdString();
+    }
+}
