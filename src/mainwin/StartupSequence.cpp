@@ -1,5 +1,6 @@
 #include "mainwin/StartupSequence.h"
 
+#include "candidates/CandidateWindows.h"
 #include "setup/SetupWindows.h"
 
 #include "common/Messages.h"
@@ -133,6 +134,7 @@ void RegisterStartupWindows()
     RegisterExamPeriodWindows();
     // Each feature folder's registration, in layer order.
     RegisterSetupWindows();
+    RegisterCandidateWindows();
 }
 
 StartupResult RunStartup(const StartupOptions& options)
