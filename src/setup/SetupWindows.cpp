@@ -3,6 +3,7 @@
 #include "common/MainWindowCommands.h"
 #include "setup/frmDSNhomThi.h"
 #include "setup/frmPhancongMonthi.h"
+#include "setup/frmReg.h"
 
 using namespace Qt::StringLiterals;
 using mainwin::MainWindowCommands;
@@ -16,5 +17,8 @@ void RegisterSetupWindows()
     });
     MainWindowCommands::setOpener(u"frmPhancongMonthi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmPhancongMonthi>(r, &frmPhancongMonthi::isLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmReg"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmReg>(r, &frmReg::blLoaded);
     });
 }

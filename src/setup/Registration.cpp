@@ -1,0 +1,331 @@
+#include "setup/Registration.h"
+
+#include "common/LegacyRuntime.h"
+
+#include <QDate>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace registration {
+
+namespace {
+
+QString text(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// "?, ?, ?" for n values.
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << u"?"_s;
+    return marks.join(u", "_s);
+}
+
+// Reads rows of (code, name, class, sort key, birth date, gender[, group]).
+QList<PupilRow> readPupils(db::Statement& s, bool withGroup)
+{
+    QList<PupilRow> rows;
+    while (s.step()) {
+        PupilRow row;
+        row.code = text(s.value(0));
+        row.name = text(s.value(1));
+        row.className = text(s.value(2));
+        row.sortKey = text(s.value(3));
+        row.birthDate = s.value(4);
+        row.male = s.value(5);
+        if (withGroup)
+            row.groupCode = text(s.value(6));
+        rows << row;
+    }
+    return rows;
+}
+
+QList<PupilRow> candidates(const db::Connection& year, const QString& schoolDbPath, const QString& groupCode,
+                           const QString& classCondition, const QStringList& values)
+{
+    if (values.isEmpty())
+        return {};
+    db::Connection connection(year);
+    const QString school = connection.attachFile(schoolDbPath);
+    db::Statement s(connection,
+                    u"SELECT y.Mahocsinh, y.Hoten, y.Tenlop, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
+                    u"FROM mDSHocsinh AS y INNER JOIN "_s
+                        + school
+                        + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
+                          u"WHERE y.Khonghoc = 0 AND y.Tenlop IN ("_s
+                        + classCondition + placeholders(values.size())
+                        + u")) AND y.Mahocsinh NOT IN "
+                          u"(SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom <> ?) "
+                          u"ORDER BY y.HotenIndex, f1.Gioitinh, f1.Ngaysinh"_s);
+    db::Params params;
+    for (const QString& v : values)
+        params << v;
+    params << groupCode;
+    s.bindAll(params);
+    return readPupils(s, false);
+}
+
+} // namespace
+
+QString CodeKey(const QString& code)
+{
+    return code.toUpper();
+}
+
+QList<GroupRow> ReadGroups(const db::Connection& year)
+{
+    QList<GroupRow> groups;
+    db::Statement s(year, u"SELECT MaNhom, TenNhom FROM exmDSnhom"_s);
+    while (s.step())
+        groups << GroupRow{text(s.value(0)), text(s.value(1))};
+    return groups;
+}
+
+QList<GradeRow> ReadGrades(const db::Connection& year, bool byCode)
+{
+    QList<GradeRow> grades;
+    db::Statement s(year, byCode ? u"SELECT Makhoilop, Tenkhoilop FROM mDSKhoilop ORDER BY Makhoilop"_s
+                                 : u"SELECT Makhoilop, Tenkhoilop FROM mDSKhoilop"_s);
+    while (s.step())
+        grades << GradeRow{text(s.value(0)), text(s.value(1))};
+    return grades;
+}
+
+QStringList ReadClasses(const db::Connection& year)
+{
+    QStringList classes;
+    db::Statement s(year, u"SELECT Tenlop FROM mDSLophoc ORDER BY Tenlop"_s);
+    while (s.step())
+        classes << text(s.value(0));
+    return classes;
+}
+
+QList<GradeClassRow> ReadGradeClasses(const db::Connection& year)
+{
+    QList<GradeClassRow> rows;
+    db::Statement s(year, u"SELECT TenLop, MakhoiLop FROM mPhanKhoiLop ORDER BY MakhoiLop, TenLop"_s);
+    while (s.step())
+        rows << GradeClassRow{text(s.value(0)), text(s.value(1))};
+    return rows;
+}
+
+QList<PupilRow> ReadGroupRegistrations(const db::Connection& year, const QString& groupCode)
+{
+    db::Statement s(year, u"SELECT r.MaHocSinh, r.Hoten, y.Tenlop, r.HotenIndex, r.Ngaysinh, r.Gioitinh, r.MaNhom "
+                          u"FROM mDSHocsinh AS y INNER JOIN exmDangKyThi AS r ON y.Mahocsinh = r.MaHocSinh "
+                          u"WHERE r.MaNhom = ? ORDER BY r.HotenIndex, r.Gioitinh, r.Ngaysinh"_s);
+    s.bindAll({groupCode});
+    return readPupils(s, true);
+}
+
+QSet<QString> PupilsOfOtherGroups(const db::Connection& year, const QString& groupCode)
+{
+    QSet<QString> codes;
+    db::Statement s(year, u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom <> ?"_s);
+    s.bindAll({groupCode});
+    while (s.step())
+        codes.insert(CodeKey(text(s.value(0))));
+    return codes;
+}
+
+QList<PupilRow> CandidatesOfClasses(const db::Connection& year, const QString& schoolDbPath,
+                                    const QString& groupCode, const QStringList& classNames)
+{
+    return candidates(year, schoolDbPath, groupCode, u"SELECT Tenlop FROM mDSLophoc WHERE Tenlop IN ("_s,
+                      classNames);
+}
+
+QList<PupilRow> CandidatesOfGrades(const db::Connection& year, const QString& schoolDbPath,
+                                   const QString& groupCode, const QStringList& gradeCodes)
+{
+    return candidates(year, schoolDbPath, groupCode,
+                      u"SELECT DISTINCT TenLop FROM mPhanKhoiLop WHERE MakhoiLop IN ("_s, gradeCodes);
+}
+
+void RegistrationBatch::load(const db::Connection& year, const QString& groupCode)
+{
+    QSet<QString> stored;
+    db::Statement s(year, u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ?"_s);
+    s.bindAll({groupCode});
+    while (s.step())
+        stored.insert(CodeKey(text(s.value(0))));
+    m_group = groupCode;
+    m_stored = std::move(stored);
+    m_added.clear();
+    m_removed.clear();
+}
+
+void RegistrationBatch::clear()
+{
+    m_group.clear();
+    m_stored.clear();
+    m_added.clear();
+    m_removed.clear();
+}
+
+bool RegistrationBatch::contains(const QString& code) const
+{
+    const QString key = CodeKey(code);
+    if (m_stored.contains(key))
+        return !m_removed.contains(key);
+    for (const PupilRow& row : m_added)
+        if (CodeKey(row.code) == key)
+            return true;
+    return false;
+}
+
+bool RegistrationBatch::add(const PupilRow& pupil)
+{
+    if (contains(pupil.code))
+        return false;
+    const QString key = CodeKey(pupil.code);
+    if (m_stored.contains(key)) {
+        m_removed.remove(key);   // back to the stored row
+        return true;
+    }
+    PupilRow row = pupil;
+    row.groupCode = m_group;
+    m_added << row;
+    return true;
+}
+
+bool RegistrationBatch::remove(const QString& code)
+{
+    const QString key = CodeKey(code);
+    for (qsizetype i = 0; i < m_added.size(); ++i) {
+        if (CodeKey(m_added.at(i).code) == key) {
+            m_added.removeAt(i);
+            return true;
+        }
+    }
+    if (m_stored.contains(key) && !m_removed.contains(key)) {
+        m_removed.insert(key);
+        return true;
+    }
+    return false;
+}
+
+void RegistrationBatch::save(const db::Connection& year)
+{
+    if (!hasChanges())
+        return;
+    db::Connection connection(year);
+    db::Transaction transaction(connection);
+    if (!m_removed.isEmpty()) {
+        // The marks, exam-day records and anonymisation codes go with the
+        // registration; the tables' cascading keys do the same, this also
+        // holds for tables made without them.
+        const QString tables[] = {u"exmPhach"_s, u"exmDiem"_s, u"exmChitietThi"_s};
+        std::vector<db::Statement> dependents;
+        for (const QString& table : tables)
+            dependents.emplace_back(connection, u"DELETE FROM "_s + table + u" WHERE MaHocSinh = ?"_s);
+        db::Statement registrationRow(connection, u"DELETE FROM exmDangKyThi WHERE MaHocSinh = ? AND MaNhom = ?"_s);
+        for (const QString& code : m_removed) {
+            for (db::Statement& s : dependents) {
+                s.bindAll({code});
+                s.execute();
+                s.reset();
+            }
+            registrationRow.bindAll({code, m_group});
+            registrationRow.execute();
+            registrationRow.reset();
+        }
+    }
+    if (!m_added.isEmpty()) {
+        db::Statement insert(connection, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                                         u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+        for (const PupilRow& row : m_added) {
+            insert.bindAll({row.code, m_group, row.name, row.sortKey, row.birthDate, row.male});
+            insert.execute();
+            insert.reset();
+        }
+    }
+    transaction.commit();
+    for (const QString& code : m_removed)
+        m_stored.remove(code);
+    for (const PupilRow& row : m_added)
+        m_stored.insert(CodeKey(row.code));
+    m_added.clear();
+    m_removed.clear();
+}
+
+QList<PupilRow> WithoutRegistered(const QList<PupilRow>& pupils, const RegistrationBatch& batch,
+                                  const QSet<QString>& exclude)
+{
+    QList<PupilRow> rows;
+    QSet<QString> seen;
+    for (const PupilRow& row : pupils) {
+        const QString key = CodeKey(row.code);
+        if (exclude.contains(key) || batch.contains(row.code) || seen.contains(key))
+            continue;
+        seen.insert(key);
+        rows << row;
+    }
+    return rows;
+}
+
+int CompleteMasterList(const db::Connection& year, const db::Connection& school, const QString& schoolDbPath)
+{
+    struct Missing
+    {
+        QVariant code, name;
+    };
+    QList<Missing> missing;
+    {
+        db::Connection connection(year);
+        const QString alias = connection.attachFile(schoolDbPath);
+        db::Statement s(connection, u"SELECT Mahocsinh, Hoten FROM mDSHocsinh WHERE Mahocsinh NOT IN "
+                                    u"(SELECT Mahocsinh FROM "_s
+                                        + alias + u".mDSHocsinh)"_s);
+        while (s.step())
+            missing << Missing{s.value(0), s.value(1)};
+    }
+    if (missing.isEmpty())
+        return 0;
+    db::Connection connection(school);
+    db::Transaction transaction(connection);
+    db::Statement insert(connection, u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten) VALUES (?, ?)"_s);
+    for (const Missing& m : missing) {
+        insert.bindAll({m.code, m.name});
+        insert.execute();
+        insert.reset();
+    }
+    transaction.commit();
+    return int(missing.size());
+}
+
+QList<PupilRow> ReadPickerPupils(const db::Connection& year, const QString& schoolDbPath)
+{
+    db::Connection connection(year);
+    const QString school = connection.attachFile(schoolDbPath);
+    db::Statement s(connection, u"SELECT y.Mahocsinh, y.Hoten, y.Tenlop, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
+                                u"FROM mDSHocsinh AS y INNER JOIN "_s
+                                    + school
+                                    + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
+                                      u"WHERE y.Khonghoc = 0 ORDER BY y.Tenlop, y.HotenIndex"_s);
+    return readPupils(s, false);
+}
+
+// A birth date as the grids show it: dd/MM/yyyy, empty when Null.
+QString RegistrationDateText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return value.toDate().toString(u"dd/MM/yyyy"_s);
+    const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString();
+}
+
+// "Nam" for a true gender, otherwise (Null too) "Nữ".
+QString RegistrationGenderText(const QVariant& value)
+{
+    return !value.isNull() && IsTrue(value) ? u"Nam"_s : u"Nữ"_s;
+}
+
+} // namespace registration

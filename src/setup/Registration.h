@@ -1,0 +1,141 @@
+#pragma once
+// Registration of the school's pupils into the exam groups (exmDangKyThi), for
+// exams whose candidates are pupils of the school's classes.
+//
+// Pupils are registered by grade level, by class or one by one. A pupil is in
+// one group at most: candidates held by another group in the stored
+// registrations are never offered, nor pupils who no longer attend, nor
+// pupils missing from the school database's master list (which gives birth
+// date and gender). A pupil already in the group, stored or added but not
+// saved, is not added twice.
+//
+// Every code, class name and grade reaches SQL as a bound parameter. Text
+// stays in the stored character set; the windows decode it for display.
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace registration {
+
+// A pupil as the registration lists and hands him over.
+struct PupilRow
+{
+    QString code;          // MaHocSinh
+    QString name;          // Hoten
+    QString className;     // Tenlop of the school-year list
+    QString sortKey;       // HotenIndex
+    QVariant birthDate;    // Ngaysinh, ISO text or Null
+    QVariant male;         // Gioitinh, Null when unknown
+    QString groupCode;     // MaNhom (registrations only)
+};
+
+struct GroupRow
+{
+    QString code;          // MaNhom
+    QString name;          // TenNhom
+};
+
+struct GradeRow
+{
+    QString code;          // Makhoilop
+    QString name;          // Tenkhoilop
+};
+
+// The exam groups in the order the table holds them.
+QList<GroupRow> ReadGroups(const db::Connection& year);
+// The school's grade levels (table order, or by code when byCode) and classes
+// (by name).
+QList<GradeRow> ReadGrades(const db::Connection& year, bool byCode = false);
+QStringList ReadClasses(const db::Connection& year);
+
+// The group's registrations whose pupil stands in the school-year list, by
+// name sort key, gender and birth date (the values of the registration rows).
+QList<PupilRow> ReadGroupRegistrations(const db::Connection& year, const QString& groupCode);
+
+// The codes held by every group but this one in the stored registrations.
+QSet<QString> PupilsOfOtherGroups(const db::Connection& year, const QString& groupCode);
+
+// Attending pupils of the given classes (or of the classes of the given grade
+// levels) who stand in the master list of the school database and whom no
+// other group holds; by name sort key, gender and birth date. An empty choice
+// gives nobody.
+QList<PupilRow> CandidatesOfClasses(const db::Connection& year, const QString& schoolDbPath,
+                                    const QString& groupCode, const QStringList& classNames);
+QList<PupilRow> CandidatesOfGrades(const db::Connection& year, const QString& schoolDbPath,
+                                   const QString& groupCode, const QStringList& gradeCodes);
+
+// The one group's registrations as the window edits them: the stored codes
+// plus what was added, minus what was removed, written by save() in one
+// transaction.
+class RegistrationBatch
+{
+public:
+    // Reads the group's stored codes; nothing pending.
+    void load(const db::Connection& year, const QString& groupCode);
+    void clear();
+
+    const QString& groupCode() const { return m_group; }
+    // Whether the group holds the pupil, stored or added, and not removed.
+    bool contains(const QString& code) const;
+    // Adds the pupil unless the group holds him; true when added. Adding back
+    // a pupil whose stored registration was removed but not yet saved keeps
+    // the stored row (its marks and records stay attached).
+    bool add(const PupilRow& pupil);
+    // Removes the pupil; true when the group held him.
+    bool remove(const QString& code);
+    bool hasChanges() const { return !m_added.isEmpty() || !m_removed.isEmpty(); }
+    const QList<PupilRow>& added() const { return m_added; }
+    const QSet<QString>& removed() const { return m_removed; }
+
+    // Writes the removals (with the marks, exam-day records and anonymisation
+    // codes of the removed pupils) and the additions in one transaction; the
+    // stored codes then follow and nothing stays pending. Throws
+    // db::DbException and keeps everything pending when it fails.
+    void save(const db::Connection& year);
+
+private:
+    QString m_group;
+    QSet<QString> m_stored;    // codes as stored, case-blind keys (upper case)
+    QList<PupilRow> m_added;
+    QSet<QString> m_removed;   // stored codes removed, upper case
+};
+
+// Drops from the list every pupil whom the batch holds already, and every
+// pupil named in `exclude` (upper-case codes).
+QList<PupilRow> WithoutRegistered(const QList<PupilRow>& pupils, const RegistrationBatch& batch,
+                                  const QSet<QString>& exclude = {});
+
+// Upper-case form of a pupil code, for the case-blind comparisons the stored
+// codes get (their columns are NOCASE).
+QString CodeKey(const QString& code);
+
+// A birth date as the grids show it: dd/MM/yyyy, empty when Null.
+QString RegistrationDateText(const QVariant& value);
+// "Nam" for a true gender, otherwise (Null too) "Nữ".
+QString RegistrationGenderText(const QVariant& value);
+
+// ---- The pupil picker.
+
+// Adds to the school database's master list, with code and name only, every
+// pupil of the school-year list (attending or not) whose code it lacks; one
+// transaction. Returns how many were added.
+int CompleteMasterList(const db::Connection& year, const db::Connection& school, const QString& schoolDbPath);
+
+// Attending pupils of the school year who stand in the master list, by class
+// and name sort key.
+QList<PupilRow> ReadPickerPupils(const db::Connection& year, const QString& schoolDbPath);
+
+// Classes with their grade level, by grade and class ("select tenlop,
+// makhoilop from mPhankhoilop").
+struct GradeClassRow
+{
+    QString className;
+    QString gradeCode;
+};
+QList<GradeClassRow> ReadGradeClasses(const db::Connection& year);
+
+} // namespace registration
