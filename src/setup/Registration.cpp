@@ -157,6 +157,7 @@ void RegistrationBatch::load(const db::Connection& year, const QString& groupCod
     m_group = groupCode;
     m_stored = std::move(stored);
     m_added.clear();
+    m_addedKeys.clear();
     m_removed.clear();
 }
 
@@ -165,6 +166,7 @@ void RegistrationBatch::clear()
     m_group.clear();
     m_stored.clear();
     m_added.clear();
+    m_addedKeys.clear();
     m_removed.clear();
 }
 
@@ -173,10 +175,7 @@ bool RegistrationBatch::contains(const QString& code) const
     const QString key = CodeKey(code);
     if (m_stored.contains(key))
         return !m_removed.contains(key);
-    for (const PupilRow& row : m_added)
-        if (CodeKey(row.code) == key)
-            return true;
-    return false;
+    return m_addedKeys.contains(key);
 }
 
 bool RegistrationBatch::add(const PupilRow& pupil)
@@ -191,15 +190,17 @@ bool RegistrationBatch::add(const PupilRow& pupil)
     PupilRow row = pupil;
     row.groupCode = m_group;
     m_added << row;
+    m_addedKeys.insert(key);
     return true;
 }
 
 bool RegistrationBatch::remove(const QString& code)
 {
     const QString key = CodeKey(code);
-    for (qsizetype i = 0; i < m_added.size(); ++i) {
+    for (qsizetype i = 0; m_addedKeys.contains(key) && i < m_added.size(); ++i) {
         if (CodeKey(m_added.at(i).code) == key) {
             m_added.removeAt(i);
+            m_addedKeys.remove(key);
             return true;
         }
     }
@@ -251,6 +252,7 @@ void RegistrationBatch::save(const db::Connection& year)
     for (const PupilRow& row : m_added)
         m_stored.insert(CodeKey(row.code));
     m_added.clear();
+    m_addedKeys.clear();
     m_removed.clear();
 }
 

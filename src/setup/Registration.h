@@ -101,6 +101,7 @@ private:
     QString m_group;
     QSet<QString> m_stored;    // codes as stored, case-blind keys (upper case)
     QList<PupilRow> m_added;
+    QSet<QString> m_addedKeys;   // upper case
     QSet<QString> m_removed;   // stored codes removed, upper case
 };
 
