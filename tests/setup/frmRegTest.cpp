@@ -292,12 +292,16 @@ TEST_F(frmRegTest, ThePickerHandsTheTickedPupilsOver)
         EXPECT_EQ(p->lblTotal->text(), QString::number(a.size()));
         grid::FlexGrid* g = p->vsfDSHocsinh;
         const auto rowOf = [g](const QString& code) { return g->FindRow(code, frmChonhs::ColCode); };
-        // Space toggles every selected row: two ticked, one back off later.
+        // Space toggles every selected row.
         for (int r = 1; r < g->Rows(); ++r)
             g->setIsSelected(r, false);
-        for (const QString& code : {a.at(0), a.at(1), a.at(2)})
+        // A mixed selection ends mixed the other way.
+        g->setCellChecked(rowOf(a.at(3)), 0, grid::Checked);
+        for (const QString& code : {a.at(0), a.at(1), a.at(2), a.at(3)})
             g->setIsSelected(rowOf(code), true);
-        p->toggleSelectedTicks();
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Space);
+        EXPECT_EQ(g->CellChecked(rowOf(a.at(3)), 0), grid::Unchecked);
         // To class 11A2 and back: the ticks are remembered.
         p->cboDSlop->setCurrentIndex(1);
         p->cboDSlop_Click();
@@ -333,6 +337,32 @@ TEST_F(frmRegTest, ThePickerHandsTheTickedPupilsOver)
     w->optHocsinh->click();
     EXPECT_TRUE(w->rsPublic.isEmpty());
     EXPECT_EQ(w->vsfDangky->Rows(), 4);
+}
+
+// Without class assignments the picker lists every class and no grade; the
+// "Chọn" header ticks the whole class.
+TEST_F(frmRegTest, ThePickerWithoutGradesListsAllClasses)
+{
+    YearConnection.execute(u"DELETE FROM mPhanKhoiLop"_s);
+    const QStringList c = attendingOfClass(u"10A2"_s);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    frmReg* w = Forms::get<frmReg>();
+    ASSERT_TRUE(w->blLoaded);
+    whenPickerShows([&](frmChonhs* p) {
+        EXPECT_FALSE(p->gradeMode());
+        EXPECT_EQ(p->cboDSKhoi->count(), 0);
+        EXPECT_EQ(p->cboDSlop->count(), 6);
+        p->cboDSlop->setCurrentIndex(1);
+        p->cboDSlop_Click();
+        p->vsfDSHocsinh_DblClick(0, frmChonhs::ColTick);
+        p->cmdOk->click();
+    });
+    w->optHocsinh->click();
+    QStringList handed;
+    for (const auto& row : w->rsPublic)
+        handed << row.code;
+    EXPECT_EQ(handed, c);
+    EXPECT_EQ(codeSet(gridCodes(w)), codeSet(c));
 }
 
 TEST_F(frmRegTest, ThePickerRefusesWithoutPupils)
