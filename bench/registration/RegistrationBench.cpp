@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Pupils = 3000;   // three grades of about 1,000
+constexpr int Pupils = 3000; // three grades of about 1,000
 
 struct Setup
 {
@@ -89,8 +89,7 @@ void RegisterGrade(benchmark::State& state)
             break;
         registration::RegistrationBatch batch;
         batch.load(YearConnection, u"01"_s);
-        const auto candidates
-            = registration::CandidatesOfGrades(YearConnection, SchoolDbPath, u"01"_s, {u"10"_s});
+        const auto candidates = registration::CandidatesOfGrades(YearConnection, SchoolDbPath, u"01"_s, {u"10"_s});
         for (const registration::PupilRow& row : registration::WithoutRegistered(candidates, batch))
             batch.add(row);
         batch.save(YearConnection);
@@ -112,21 +111,23 @@ void RegisterGradeFloor(benchmark::State& state)
             break;
         db::Connection year(YearConnection);
         const QString school = year.attachFile(SchoolDbPath);
-        db::Statement read(year, u"SELECT y.Mahocsinh, y.Hoten, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
-                                 u"FROM mDSHocsinh AS y INNER JOIN "_s
-                                     + school
-                                     + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
-                                       u"WHERE y.Khonghoc = 0 AND y.Tenlop IN (SELECT DISTINCT TenLop FROM mPhanKhoiLop "
-                                       u"WHERE MakhoiLop IN (?)) AND y.Mahocsinh NOT IN "
-                                       u"(SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom <> ?) "
-                                       u"ORDER BY y.HotenIndex, f1.Gioitinh, f1.Ngaysinh"_s);
+        db::Statement read(year,
+                           u"SELECT y.Mahocsinh, y.Hoten, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
+                           u"FROM mDSHocsinh AS y INNER JOIN "_s
+                               + school
+                               + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
+                                 u"WHERE y.Khonghoc = 0 AND y.Tenlop IN (SELECT DISTINCT TenLop FROM mPhanKhoiLop "
+                                 u"WHERE MakhoiLop IN (?)) AND y.Mahocsinh NOT IN "
+                                 u"(SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom <> ?) "
+                                 u"ORDER BY y.HotenIndex, f1.Gioitinh, f1.Ngaysinh"_s);
         read.bindAll({u"10"_s, u"01"_s});
         QList<db::Params> rows;
         while (read.step())
             rows << db::Params{read.value(0), u"01"_s, read.value(1), read.value(2), read.value(3), read.value(4)};
         db::Transaction t(year);
-        db::Statement insert(year, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
-                                   u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+        db::Statement insert(year,
+                             u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                             u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
         for (const db::Params& row : rows) {
             insert.bindAll(row);
             insert.execute();

@@ -89,8 +89,9 @@ QList<GroupRow> ReadGroups(const db::Connection& year)
 QList<GradeRow> ReadGrades(const db::Connection& year, bool byCode)
 {
     QList<GradeRow> grades;
-    db::Statement s(year, byCode ? u"SELECT Makhoilop, Tenkhoilop FROM mDSKhoilop ORDER BY Makhoilop"_s
-                                 : u"SELECT Makhoilop, Tenkhoilop FROM mDSKhoilop"_s);
+    db::Statement s(year,
+                    byCode ? u"SELECT Makhoilop, Tenkhoilop FROM mDSKhoilop ORDER BY Makhoilop"_s
+                           : u"SELECT Makhoilop, Tenkhoilop FROM mDSKhoilop"_s);
     while (s.step())
         grades << GradeRow{text(s.value(0)), text(s.value(1))};
     return grades;
@@ -116,9 +117,10 @@ QList<GradeClassRow> ReadGradeClasses(const db::Connection& year)
 
 QList<PupilRow> ReadGroupRegistrations(const db::Connection& year, const QString& groupCode)
 {
-    db::Statement s(year, u"SELECT r.MaHocSinh, r.Hoten, y.Tenlop, r.HotenIndex, r.Ngaysinh, r.Gioitinh, r.MaNhom "
-                          u"FROM mDSHocsinh AS y INNER JOIN exmDangKyThi AS r ON y.Mahocsinh = r.MaHocSinh "
-                          u"WHERE r.MaNhom = ? ORDER BY r.HotenIndex, r.Gioitinh, r.Ngaysinh"_s);
+    db::Statement s(year,
+                    u"SELECT r.MaHocSinh, r.Hoten, y.Tenlop, r.HotenIndex, r.Ngaysinh, r.Gioitinh, r.MaNhom "
+                    u"FROM mDSHocsinh AS y INNER JOIN exmDangKyThi AS r ON y.Mahocsinh = r.MaHocSinh "
+                    u"WHERE r.MaNhom = ? ORDER BY r.HotenIndex, r.Gioitinh, r.Ngaysinh"_s);
     s.bindAll({groupCode});
     return readPupils(s, true);
 }
@@ -133,18 +135,17 @@ QSet<QString> PupilsOfOtherGroups(const db::Connection& year, const QString& gro
     return codes;
 }
 
-QList<PupilRow> CandidatesOfClasses(const db::Connection& year, const QString& schoolDbPath,
-                                    const QString& groupCode, const QStringList& classNames)
+QList<PupilRow> CandidatesOfClasses(const db::Connection& year, const QString& schoolDbPath, const QString& groupCode,
+                                    const QStringList& classNames)
 {
-    return candidates(year, schoolDbPath, groupCode, u"SELECT Tenlop FROM mDSLophoc WHERE Tenlop IN ("_s,
-                      classNames);
+    return candidates(year, schoolDbPath, groupCode, u"SELECT Tenlop FROM mDSLophoc WHERE Tenlop IN ("_s, classNames);
 }
 
-QList<PupilRow> CandidatesOfGrades(const db::Connection& year, const QString& schoolDbPath,
-                                   const QString& groupCode, const QStringList& gradeCodes)
+QList<PupilRow> CandidatesOfGrades(const db::Connection& year, const QString& schoolDbPath, const QString& groupCode,
+                                   const QStringList& gradeCodes)
 {
-    return candidates(year, schoolDbPath, groupCode,
-                      u"SELECT DISTINCT TenLop FROM mPhanKhoiLop WHERE MakhoiLop IN ("_s, gradeCodes);
+    return candidates(year, schoolDbPath, groupCode, u"SELECT DISTINCT TenLop FROM mPhanKhoiLop WHERE MakhoiLop IN ("_s,
+                      gradeCodes);
 }
 
 void RegistrationBatch::load(const db::Connection& year, const QString& groupCode)
@@ -184,7 +185,7 @@ bool RegistrationBatch::add(const PupilRow& pupil)
         return false;
     const QString key = CodeKey(pupil.code);
     if (m_stored.contains(key)) {
-        m_removed.remove(key);   // back to the stored row
+        m_removed.remove(key); // back to the stored row
         return true;
     }
     PupilRow row = pupil;
@@ -238,8 +239,9 @@ void RegistrationBatch::save(const db::Connection& year)
         }
     }
     if (!m_added.isEmpty()) {
-        db::Statement insert(connection, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
-                                         u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+        db::Statement insert(connection,
+                             u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                             u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
         for (const PupilRow& row : m_added) {
             insert.bindAll({row.code, m_group, row.name, row.sortKey, row.birthDate, row.male});
             insert.execute();
@@ -281,9 +283,10 @@ int CompleteMasterList(const db::Connection& year, const db::Connection& school,
     {
         db::Connection connection(year);
         const QString alias = connection.attachFile(schoolDbPath);
-        db::Statement s(connection, u"SELECT Mahocsinh, Hoten FROM mDSHocsinh WHERE Mahocsinh NOT IN "
-                                    u"(SELECT Mahocsinh FROM "_s
-                                        + alias + u".mDSHocsinh)"_s);
+        db::Statement s(connection,
+                        u"SELECT Mahocsinh, Hoten FROM mDSHocsinh WHERE Mahocsinh NOT IN "
+                        u"(SELECT Mahocsinh FROM "_s
+                            + alias + u".mDSHocsinh)"_s);
         while (s.step())
             missing << Missing{s.value(0), s.value(1)};
     }
@@ -305,11 +308,12 @@ QList<PupilRow> ReadPickerPupils(const db::Connection& year, const QString& scho
 {
     db::Connection connection(year);
     const QString school = connection.attachFile(schoolDbPath);
-    db::Statement s(connection, u"SELECT y.Mahocsinh, y.Hoten, y.Tenlop, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
-                                u"FROM mDSHocsinh AS y INNER JOIN "_s
-                                    + school
-                                    + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
-                                      u"WHERE y.Khonghoc = 0 ORDER BY y.Tenlop, y.HotenIndex"_s);
+    db::Statement s(connection,
+                    u"SELECT y.Mahocsinh, y.Hoten, y.Tenlop, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
+                    u"FROM mDSHocsinh AS y INNER JOIN "_s
+                        + school
+                        + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
+                          u"WHERE y.Khonghoc = 0 ORDER BY y.Tenlop, y.HotenIndex"_s);
     return readPupils(s, false);
 }
 

@@ -24,25 +24,25 @@ namespace registration {
 // A pupil as the registration lists and hands him over.
 struct PupilRow
 {
-    QString code;          // MaHocSinh
-    QString name;          // Hoten
-    QString className;     // Tenlop of the school-year list
-    QString sortKey;       // HotenIndex
-    QVariant birthDate;    // Ngaysinh, ISO text or Null
-    QVariant male;         // Gioitinh, Null when unknown
-    QString groupCode;     // MaNhom (registrations only)
+    QString code;       // MaHocSinh
+    QString name;       // Hoten
+    QString className;  // Tenlop of the school-year list
+    QString sortKey;    // HotenIndex
+    QVariant birthDate; // Ngaysinh, ISO text or Null
+    QVariant male;      // Gioitinh, Null when unknown
+    QString groupCode;  // MaNhom (registrations only)
 };
 
 struct GroupRow
 {
-    QString code;          // MaNhom
-    QString name;          // TenNhom
+    QString code; // MaNhom
+    QString name; // TenNhom
 };
 
 struct GradeRow
 {
-    QString code;          // Makhoilop
-    QString name;          // Tenkhoilop
+    QString code; // Makhoilop
+    QString name; // Tenkhoilop
 };
 
 // The exam groups in the order the table holds them.
@@ -63,10 +63,10 @@ QSet<QString> PupilsOfOtherGroups(const db::Connection& year, const QString& gro
 // levels) who stand in the master list of the school database and whom no
 // other group holds; by name sort key, gender and birth date. An empty choice
 // gives nobody.
-QList<PupilRow> CandidatesOfClasses(const db::Connection& year, const QString& schoolDbPath,
-                                    const QString& groupCode, const QStringList& classNames);
-QList<PupilRow> CandidatesOfGrades(const db::Connection& year, const QString& schoolDbPath,
-                                   const QString& groupCode, const QStringList& gradeCodes);
+QList<PupilRow> CandidatesOfClasses(const db::Connection& year, const QString& schoolDbPath, const QString& groupCode,
+                                    const QStringList& classNames);
+QList<PupilRow> CandidatesOfGrades(const db::Connection& year, const QString& schoolDbPath, const QString& groupCode,
+                                   const QStringList& gradeCodes);
 
 // The one group's registrations as the window edits them: the stored codes
 // plus what was added, minus what was removed, written by save() in one
@@ -99,9 +99,9 @@ public:
 
 private:
     QString m_group;
-    QSet<QString> m_stored;    // codes as stored, case-blind keys (upper case)
+    QSet<QString> m_stored; // codes as stored, case-blind keys (upper case)
     QList<PupilRow> m_added;
-    QSet<QString> m_addedKeys;   // upper case
+    QSet<QString> m_addedKeys; // upper case
     QSet<QString> m_removed;   // stored codes removed, upper case
 };
 

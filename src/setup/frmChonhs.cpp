@@ -35,8 +35,9 @@ void showError(const QString& title, const ErrorInfo& error)
 {
     if (error.number == 0)
         return;
-    ShowMessage(title, u"Lỗi số "_s + QString::number(error.number) + u": "_s
-                           + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
+    ShowMessage(title,
+                u"Lỗi số "_s + QString::number(error.number) + u": "_s + msgbox::escapeMarkup(error.description)
+                    + u"<ie><bo Đóng>"_s);
 }
 
 QString shown(const QString& stored)
@@ -52,8 +53,7 @@ bool sameText(const QString& a, const QString& b)
 } // namespace
 
 frmChonhs::frmChonhs(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
 
@@ -71,8 +71,10 @@ frmChonhs::frmChonhs(QWidget* parent)
         int width;
         int alignment;
     } columns[ColumnCount] = {
-        {u"Chọn", 690, grid::AlignCenterCenter},      {u"Họ và tên", 3615, grid::AlignLeftCenter},
-        {u"Ngày sinh", 2040, grid::AlignCenterCenter}, {u"Giới tính", 1140, grid::AlignCenterCenter},
+        {u"Chọn", 690, grid::AlignCenterCenter},
+        {u"Họ và tên", 3615, grid::AlignLeftCenter},
+        {u"Ngày sinh", 2040, grid::AlignCenterCenter},
+        {u"Giới tính", 1140, grid::AlignCenterCenter},
         {u"", 1140, grid::AlignGeneral},
     };
     for (int c = 0; c < ColumnCount; ++c) {

@@ -63,12 +63,12 @@ private:
     QList<registration::GradeRow> m_grades;
     QList<registration::GradeClassRow> m_gradeClasses;
     QStringList m_allClasses;
-    QStringList m_listedClasses;           // stored names of the entries of cboDSlop
+    QStringList m_listedClasses; // stored names of the entries of cboDSlop
     QList<registration::PupilRow> m_pupils;
     bool m_gradeMode = false;
     bool m_loadFailed = false;
     bool m_loading = false;
     QString m_currentClass;
-    int m_gradeShown = -1;                 // entries whose contents are shown
+    int m_gradeShown = -1; // entries whose contents are shown
     int m_classShown = -1;
 };

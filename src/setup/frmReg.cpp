@@ -39,8 +39,9 @@ void showError(const QString& title, const ErrorInfo& error)
 {
     if (error.number == 0)
         return;
-    ShowMessage(title, u"Lỗi số "_s + QString::number(error.number) + u": "_s
-                           + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
+    ShowMessage(title,
+                u"Lỗi số "_s + QString::number(error.number) + u": "_s + msgbox::escapeMarkup(error.description)
+                    + u"<ie><bo Đóng>"_s);
 }
 
 QString shown(const QString& stored)
@@ -50,7 +51,8 @@ QString shown(const QString& stored)
 
 } // namespace
 
-frmReg::frmReg(QWidget* parent) : QWidget(parent)
+frmReg::frmReg(QWidget* parent)
+    : QWidget(parent)
 {
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -71,7 +73,7 @@ frmReg::frmReg(QWidget* parent) : QWidget(parent)
         bool hidden;
         int alignment;
     } columns[ColumnCount] = {
-        {u"STT", 840, false, grid::AlignCenterCenter},       {u"Stt", 960, true, grid::AlignGeneral},
+        {u"STT", 840, false, grid::AlignCenterCenter},        {u"Stt", 960, true, grid::AlignGeneral},
         {u"Tên lớp", 1260, false, grid::AlignCenterCenter},   {u"hotenindex", 960, true, grid::AlignGeneral},
         {u"Tenlop", 960, true, grid::AlignGeneral},           {u"Họ và tên", 3000, false, grid::AlignGeneral},
         {u"Ngày sinh", 1380, false, grid::AlignCenterCenter}, {u"Giới tính", 1230, false, grid::AlignCenterCenter},
@@ -101,7 +103,8 @@ frmReg::frmReg(QWidget* parent) : QWidget(parent)
     connect(optHocsinh, &QRadioButton::clicked, this, [this] { optHocsinh_Click(); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
-    connect(g, &grid::FlexGrid::DblClick, this, [this] { vsfDangky_DblClick(vsfDangky->MouseRow(), vsfDangky->MouseCol()); });
+    connect(g, &grid::FlexGrid::DblClick, this,
+            [this] { vsfDangky_DblClick(vsfDangky->MouseRow(), vsfDangky->MouseCol()); });
     for (QAction* action : {tbrSave, tbrKHOI, tbrLOP, tbrHOCSINH, tbrHelp, tbrClose}) {
         const QString key = action->objectName().mid(3);
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
@@ -150,8 +153,7 @@ void frmReg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        sub && !sub->property("tessarinRegSetUp").toBool()) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->property("tessarinRegSetUp").toBool()) {
         sub->setProperty("tessarinRegSetUp", true);
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         sub->showMaximized();
@@ -167,7 +169,7 @@ void frmReg::cboNhom_Click()
 {
     const int index = cboNhom->currentIndex();
     if (index < 0 || index == m_groupIndex)
-        return;   // the group shown already: neither asks nor reloads
+        return; // the group shown already: neither asks nor reloads
     loadGroup(index);
 }
 
@@ -176,9 +178,10 @@ bool frmReg::loadGroup(int index)
     if (index < 0 || index >= m_groups.size())
         return false;
     if (m_changed) {
-        const qint16 answer = ShowMessage(
-            ProductTitle(), u"Dữ liệu đã bị thay đổi.<br>Bạn có muốn ghi lại các thay đổi đã thực hiện không."
-                            u"<iq><by Có><bn Không>"_s);
+        const qint16 answer
+            = ShowMessage(ProductTitle(),
+                          u"Dữ liệu đã bị thay đổi.<br>Bạn có muốn ghi lại các thay đổi đã thực hiện không."
+                          u"<iq><by Có><bn Không>"_s);
         if (answer == 6) {
             // A save that fails keeps the changes and the group they belong to.
             if (!SaveData()) {
@@ -319,9 +322,9 @@ void frmReg::cmdApply_Click()
         }
         if (chosen.isEmpty())
             return;
-        const QList<PupilRow> candidates
-            = grades ? registration::CandidatesOfGrades(YearConnection, SchoolDbPath, group, chosen)
-                     : registration::CandidatesOfClasses(YearConnection, SchoolDbPath, group, chosen);
+        const QList<PupilRow> candidates = grades
+            ? registration::CandidatesOfGrades(YearConnection, SchoolDbPath, group, chosen)
+            : registration::CandidatesOfClasses(YearConnection, SchoolDbPath, group, chosen);
         registerRows(registration::WithoutRegistered(candidates, m_batch));
     } catch (...) {
         showError(u"frmReg- cmdApply_Click"_s, CaptureError());
@@ -426,9 +429,9 @@ void frmReg::Toolbar1_ButtonClick(const QString& key)
         if (m_changed
             && ShowMessage(ProductTitle(),
                            u"Bạn có muốn ghi lại những thay đổi đã thực hiện không?<iq><by Có><bn Không>"_s)
-                   == 6
+                == 6
             && !SaveData())
-            return;   // a failed save keeps the changes and the window
+            return; // a failed save keeps the changes and the window
         Forms::unload(this);
     }
 }

@@ -30,8 +30,17 @@ public:
 
     // Grid columns.
     enum Column {
-        ColNo = 0, ColFillNo = 1, ColClass = 2, ColSortKey = 3, ColStoredClass = 4, ColName = 5, ColBirth = 6,
-        ColGender = 7, ColCode = 8, ColAdded = 9, ColumnCount = 10
+        ColNo = 0,
+        ColFillNo = 1,
+        ColClass = 2,
+        ColSortKey = 3,
+        ColStoredClass = 4,
+        ColName = 5,
+        ColBirth = 6,
+        ColGender = 7,
+        ColCode = 8,
+        ColAdded = 9,
+        ColumnCount = 10
     };
 
     // The user's choice of a group in cboNhom (the entry now current); the
@@ -39,7 +48,7 @@ public:
     void cboNhom_Click();
     void optKhoi_Click();
     void optlop_Click();
-    void optHocsinh_Click();   // registers chosen pupils through the picker
+    void optHocsinh_Click(); // registers chosen pupils through the picker
     void cmdApply_Click();
     void cmdDelete_Click();
     // A double-click on the grid at the cell (row, col): the headers sort.
@@ -55,7 +64,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool SaveData();   // false when the save failed (reported)
+    bool SaveData(); // false when the save failed (reported)
     bool loadGroup(int index);
     void FillRegistrationGrid(const QList<registration::PupilRow>& rows, int existingRows);
     void renumber(bool fillColumnToo);
@@ -67,5 +76,5 @@ private:
     QStringList m_classes;
     registration::RegistrationBatch m_batch;
     bool m_changed = false;
-    int m_groupIndex = -1;      // entry of cboNhom whose group is loaded
+    int m_groupIndex = -1; // entry of cboNhom whose group is loaded
 };

@@ -55,9 +55,9 @@ TEST_F(RegistrationTest, CandidatesLeaveOutOtherGroupsLeaversAndPupilsMissingFro
     }
     // Birth date and gender come from the master list.
     const PupilRow first = cases[0].rows.first();
-    EXPECT_EQ(first.birthDate.toString(),
-              SchoolConnection.scalar(u"SELECT Ngaysinh FROM mDSHocsinh WHERE Mahocsinh = ?"_s, {first.code})
-                  .toString());
+    EXPECT_EQ(
+        first.birthDate.toString(),
+        SchoolConnection.scalar(u"SELECT Ngaysinh FROM mDSHocsinh WHERE Mahocsinh = ?"_s, {first.code}).toString());
     EXPECT_TRUE(CandidatesOfGrades(YearConnection, SchoolDbPath, u"01"_s, {}).isEmpty());
 
     // The batch leaves out the pupil already in the group.
@@ -71,8 +71,7 @@ TEST_F(RegistrationTest, CandidatesLeaveOutOtherGroupsLeaversAndPupilsMissingFro
 TEST_F(RegistrationTest, AClassNamedWithAQuoteRegistersByClassAndByGrade)
 {
     const QStringList moved = makeQuotedClass(3);
-    EXPECT_EQ(codeSet(codes(CandidatesOfClasses(YearConnection, SchoolDbPath, u"01"_s, {u"10A'1"_s}))),
-              codeSet(moved));
+    EXPECT_EQ(codeSet(codes(CandidatesOfClasses(YearConnection, SchoolDbPath, u"01"_s, {u"10A'1"_s}))), codeSet(moved));
     const QSet<QString> grade = codeSet(codes(CandidatesOfGrades(YearConnection, SchoolDbPath, u"01"_s, {u"10"_s})));
     EXPECT_TRUE(grade.contains(codeSet(moved)));
     // A group code with a quote reaches SQL bound as well.
@@ -174,7 +173,8 @@ TEST_F(RegistrationTest, AFailedSaveWritesNothingAndKeepsTheChanges)
 TEST_F(RegistrationTest, MasterListCompletionAddsCodeAndNameOnceEach)
 {
     const QStringList pupils = attendingOfClass(u"11A2"_s).mid(0, 3);
-    YearConnection.execute(u"UPDATE mDSHocsinh SET Hoten = ? WHERE Mahocsinh = ?"_s, {u"Nguyễn Văn O'Hara"_s, pupils.at(0)});
+    YearConnection.execute(u"UPDATE mDSHocsinh SET Hoten = ? WHERE Mahocsinh = ?"_s,
+                           {u"Nguyễn Văn O'Hara"_s, pupils.at(0)});
     for (const QString& code : pupils)
         SchoolConnection.execute(u"DELETE FROM mDSHocsinh WHERE Mahocsinh = ?"_s, {code});
     const qint64 before = SchoolConnection.scalar(u"SELECT COUNT(*) FROM mDSHocsinh"_s).toLongLong();
@@ -193,7 +193,8 @@ TEST_F(RegistrationTest, MasterListCompletionAddsCodeAndNameOnceEach)
     EXPECT_EQ(CompleteMasterList(YearConnection, SchoolConnection, SchoolDbPath), 0);
     // Now they are offered, with no birth date and gender "Nữ".
     const QList<PupilRow> listed = ReadPickerPupils(YearConnection, SchoolDbPath);
-    const auto it = std::find_if(listed.begin(), listed.end(), [&](const PupilRow& r) { return r.code == pupils.at(1); });
+    const auto it
+        = std::find_if(listed.begin(), listed.end(), [&](const PupilRow& r) { return r.code == pupils.at(1); });
     ASSERT_NE(it, listed.end());
     EXPECT_EQ(RegistrationDateText(it->birthDate), QString());
     EXPECT_EQ(RegistrationGenderText(it->male), u"Nữ"_s);

@@ -56,7 +56,8 @@ TEST_F(frmRegTest, LoadRefusesWithItsMessages)
         const char* what;
         std::function<void()> prepare;
         QString message;
-    } cases[] = {   // each case adds its fault to those before it, in the order the load checks them
+    } cases[] = {
+        // each case adds its fault to those before it, in the order the load checks them
         {"no classes",
          [] {
              YearConnection.execute(u"UPDATE mDSHocsinh SET Tenlop = NULL"_s);
@@ -65,8 +66,7 @@ TEST_F(frmRegTest, LoadRefusesWithItsMessages)
          u"Bạn chưa nhập danh sách lớp!<ix><bo Đóng>"_s},
         {"no groups", [] { YearConnection.execute(u"DELETE FROM exmDSnhom"_s); },
          u"Bạn chưa nhập danh sách nhóm dự thi.<ix><bo Đóng>"_s},
-        {"no school-year data", [] { YearConnection.close(); },
-         u"Chưa có dữ liệu kỳ thi nào được mở.<ix><bo Đóng>"_s},
+        {"no school-year data", [] { YearConnection.close(); }, u"Chưa có dữ liệu kỳ thi nào được mở.<ix><bo Đóng>"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +201,7 @@ TEST_F(frmRegTest, RemovalAsksAndTakesTheMarksAlongWhenSaved)
     EXPECT_FALSE(gridCodes(w).contains(third));
     EXPECT_EQ(w->vsfDangky->TextMatrix(2, frmReg::ColNo), u"2"_s);
     EXPECT_TRUE(w->changed());
-    EXPECT_EQ(count(u"SELECT COUNT(*) FROM exmDiem"_s), 4);   // nothing written yet
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM exmDiem"_s), 4); // nothing written yet
 
     w->Toolbar1_ButtonClick(u"Save"_s);
     EXPECT_EQ(registeredIn(u"01"_s).size(), 2);
@@ -219,7 +219,7 @@ TEST_F(frmRegTest, UnsavedWorkIsAskedAboutOnGroupChangeAndClose)
     tick(w->lstDS, u"Khối 12"_s);
     w->cmdApply->click();
     ASSERT_TRUE(w->changed());
-    w->cboNhom_Click();   // the group shown: nothing
+    w->cboNhom_Click(); // the group shown: nothing
     EXPECT_TRUE(w->changed());
 
     const QString question = u"Dữ liệu đã bị thay đổi.<br>Bạn có muốn ghi lại các thay đổi đã thực hiện không."
@@ -275,7 +275,7 @@ TEST_F(frmRegTest, ThePickerHandsTheTickedPupilsOver)
 {
     const QStringList a = attendingOfClass(u"11A1"_s);
     const QStringList b = attendingOfClass(u"11A2"_s);
-    store(b.at(0), u"02"_s);   // another group's
+    store(b.at(0), u"02"_s); // another group's
     // Missing from the master list: the picker adds it and lists it.
     SchoolConnection.execute(u"DELETE FROM mDSHocsinh WHERE Mahocsinh = ?"_s, {a.at(2)});
     ScriptedMessageScope messages(testsupport::failOnUnexpected);
@@ -313,7 +313,7 @@ TEST_F(frmRegTest, ThePickerHandsTheTickedPupilsOver)
         EXPECT_EQ(g->CellChecked(rowOf(a.at(0)), 0), grid::Checked);
         EXPECT_EQ(g->CellChecked(rowOf(a.at(1)), 0), grid::Checked);
         EXPECT_EQ(g->CellChecked(rowOf(a.at(3)), 0), grid::Unchecked);
-        g->setCellChecked(rowOf(a.at(1)), 0, grid::Unchecked);   // unticked after the return
+        g->setCellChecked(rowOf(a.at(1)), 0, grid::Unchecked); // unticked after the return
         p->cmdOk->click();
     });
     w->optHocsinh->click();
