@@ -2,6 +2,7 @@
 
 #include "common/MainWindowCommands.h"
 #include "setup/frmDSNhomThi.h"
+#include "setup/frmNhomKhoi.h"
 #include "setup/frmPhancongMonthi.h"
 #include "setup/frmReg.h"
 
@@ -20,5 +21,8 @@ void RegisterSetupWindows()
     });
     MainWindowCommands::setOpener(u"frmReg"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmReg>(r, &frmReg::blLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmNhomKhoi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmNhomKhoi>(r, &frmNhomKhoi::blLoaded);
     });
 }

@@ -88,6 +88,7 @@ struct School
     QList<Teacher> teachers;
     QList<SchoolClass> classes;
     QList<Pupil> pupils;
+    QList<Pupil> admitted;   // the start-of-year list when it is not the year's own pupils
     QList<SampleOperator> operators;
 };
 
@@ -201,6 +202,21 @@ School buildSchool(const SampleSchoolOptions& options)
                 pupil.code = codes.make(pupil.name.familyMiddle(), pupil.name.given, pupil.birth, pupil.male, rng);
                 school.pupils.append(pupil);
             }
+        }
+    }
+
+    // Pupils admitted to each grade for the start of the year, by entrance
+    // exam or transfer: not in the pupil list yet, under codes of their own.
+    for (int g = 0; g < 3 && options.startOfYearPerGrade > 0; ++g) {
+        for (int k = 0; k < options.startOfYearPerGrade; ++k) {
+            Pupil pupil;
+            pupil.grade = 10 + g;
+            pupil.male = rng.chance(0.49);
+            pupil.name = names.make(rng, pupil.male);
+            pupil.birth = randomDay(rng, options.year - 15 - g - (rng.chance(0.04) ? 1 : 0));
+            pupil.ability = std::clamp(rng.normal(6.4, 1.3), 2.0, 9.9);
+            pupil.code = codes.make(pupil.name.familyMiddle(), pupil.name.given, pupil.birth, pupil.male, rng);
+            school.admitted.append(pupil);
         }
     }
 
@@ -456,15 +472,27 @@ void Writer::writeYearDatabase(db::Connection& connection, SampleSchoolResult& r
         }
     }
 
-    // The start-of-year list of grade 10 with the entrance marks.
+    // The start-of-year list with the entrance marks: the year's own pupils
+    // of grade 10, or the pupils admitted to each grade.
     RowWriter startOfYear(connection, u"INSERT INTO TempDShocsinh (mahocsinh, hoten, ngaysinh, gioitinh, khoilop, "
                                       "N1, N2, N3, N4, N5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    for (const Pupil& p : school.pupils) {
-        if (p.grade != 10 || p.left)
-            continue;
-        startOfYear.write({p.code, enc(p.name.full()), isoDate(p.birth), boolValue(p.male), u"10"_s,
-                           mark(rng, p.ability, 1.0, 0.25), mark(rng, p.ability, 1.0, 0.25),
-                           mark(rng, p.ability - 0.3, 1.3, 0.25), QVariant(), QVariant()});
+    if (school.admitted.isEmpty()) {
+        for (const Pupil& p : school.pupils) {
+            if (p.grade != 10 || p.left)
+                continue;
+            startOfYear.write({p.code, enc(p.name.full()), isoDate(p.birth), boolValue(p.male), u"10"_s,
+                               mark(rng, p.ability, 1.0, 0.25), mark(rng, p.ability, 1.0, 0.25),
+                               mark(rng, p.ability - 0.3, 1.3, 0.25), QVariant(), QVariant()});
+            ++result.startOfYear;
+        }
+    }
+    for (const Pupil& p : school.admitted) {
+        // A few admitted pupils carry priority points (0.5 to 2).
+        const QVariant priority = rng.chance(0.12) ? QVariant(0.5 * rng.between(1, 4)) : QVariant();
+        startOfYear.write({p.code, enc(p.name.full()), isoDate(p.birth), boolValue(p.male),
+                           QString::number(p.grade), mark(rng, p.ability, 1.0, 0.25),
+                           mark(rng, p.ability, 1.0, 0.25), mark(rng, p.ability - 0.3, 1.3, 0.25), priority,
+                           QVariant()});
         ++result.startOfYear;
     }
 
@@ -496,6 +524,9 @@ QString checkOptions(const SampleSchoolOptions& options)
             options.charset);
     if (options.pupilsPerClass < 1)
         return u"A class must hold at least one pupil."_s;
+    if (options.startOfYearPerGrade < 0 || options.startOfYearPerGrade > 1000000)
+        return u"The admitted pupils of a grade must be between 0 and 1000000, not %1."_s.arg(
+            options.startOfYearPerGrade);
     return QString();
 }
 

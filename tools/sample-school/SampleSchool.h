@@ -23,6 +23,11 @@ struct SampleSchoolOptions
     QString settingsFile;                      // when set: the settings store there points at the year file
     QString systemPath;                        // the SYSTEMPATH setting (the program folder)
     bool overwrite = false;                    // replace existing files instead of refusing
+    // 0: the start-of-year list holds the year's own attending pupils of
+    // grade 10. Above 0: it holds this many admitted pupils in each of grades
+    // 10, 11 and 12, not yet in the school's pupil list (codes of their own),
+    // with Vietnamese names, birth dates, genders and entrance scores.
+    int startOfYearPerGrade = 0;
 };
 
 // An operator of the sample school with the password in clear, so that a

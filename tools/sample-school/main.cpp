@@ -2,6 +2,7 @@
 //
 //   sample-school --dir D [--name N] [--year Y] [--pupils P] [--charset C]
 //                 [--seed S] [--settings FILE] [--system-path DIR] [--force]
+//                 [--start-of-year N]
 //
 // Exit codes: 0 written, 1 writing failed, 2 bad options.
 #include "sample-school/SampleSchool.h"
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
         {u"system-path"_s, u"Program folder stored in the school settings (default: this command's folder)."_s,
          u"folder"_s},
         {u"force"_s, u"Replace existing files."_s},
+        {u"start-of-year"_s,
+         u"Pupils admitted to each of grades 10 to 12 for the start-of-year list, under codes of their own "
+         "(default 0: the list holds the year's own pupils of grade 10)."_s,
+         u"count"_s},
     });
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -90,16 +95,19 @@ int main(int argc, char** argv)
     options.overwrite = parser.isSet(u"force"_s);
 
     qint64 year = options.year, pupils = options.pupils, charset = options.charset, seed = options.seed;
+    qint64 admitted = options.startOfYearPerGrade;
     QString message;
     if (!readNumber(parser, u"year"_s, 1950, 2080, year, message)
         || !readNumber(parser, u"pupils"_s, 1, 1000000, pupils, message)
         || !readNumber(parser, u"charset"_s, 1, 4, charset, message)
-        || !readNumber(parser, u"seed"_s, 0, 4294967295LL, seed, message))
+        || !readNumber(parser, u"seed"_s, 0, 4294967295LL, seed, message)
+        || !readNumber(parser, u"start-of-year"_s, 0, 1000000, admitted, message))
         return badOptions(message);
     options.year = int(year);
     options.pupils = int(pupils);
     options.charset = int(charset);
     options.seed = quint32(seed);
+    options.startOfYearPerGrade = int(admitted);
 
     const SampleSchoolResult result = writeSampleSchool(options);
     QTextStream out(stdout);
