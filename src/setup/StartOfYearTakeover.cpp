@@ -4,6 +4,8 @@
 #include "platform/text/SystemHelper.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QSet>
+
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,7 +22,19 @@ struct ListRow
     QVariant name;
     QVariant birth;
     QVariant gender;
+    bool registered = false;   // the exam registers the code already
 };
+
+// The code as a NOCASE column compares it: ASCII letters folded, others kept.
+QString foldAscii(const QString& code)
+{
+    QString folded = code;
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return folded;
+}
 
 } // namespace
 
@@ -38,42 +52,49 @@ TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const Q
     TakeoverResult result;
     db::Connection year(connection);
 
-    // The grade's pupils, in the order the list gives them.
+    // The grade's pupils, in the order the list gives them, each with
+    // whether the exam registers the code already (in any group).
     std::vector<ListRow> rows;
     {
-        db::Statement select(year, u"SELECT mahocsinh, hoten, ngaysinh, gioitinh FROM TempDShocsinh "
-                                   u"WHERE khoilop = ?"_s);
+        db::Statement select(year, u"SELECT t.mahocsinh, t.hoten, t.ngaysinh, t.gioitinh, "
+                                   u"EXISTS (SELECT 1 FROM exmDangKyThi k WHERE k.MaHocSinh = t.mahocsinh) "
+                                   u"FROM TempDShocsinh t WHERE t.khoilop = ?"_s);
         select.bind(1, gradeLevel);
         while (select.step())
-            rows.push_back({select.value(0), select.value(1), select.value(2), select.value(3)});
+            rows.push_back({select.value(0), select.value(1), select.value(2), select.value(3),
+                            select.value(4).toLongLong() != 0});
     }
     result.pupils = int(rows.size());
     if (rows.empty())
         return result;
 
     db::Transaction transaction(year);
-    // A code registered already (in any group, or earlier in this run) is
-    // passed over: the registration keeps its code and what hangs on it.
     db::Statement insert(year, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
-                               u"Gioitinh) SELECT ?1, ?2, ?3, ?4, ?5, ?6 "
-                               u"WHERE NOT EXISTS (SELECT 1 FROM exmDangKyThi WHERE MaHocSinh = ?1)"_s);
+                               u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+    // Codes registered by this run, as the registrations compare them (ASCII
+    // letters without regard to case), should the list give one twice.
+    QSet<QString> added;
     ProgressRun run(QString(), qint64(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
         if (row.code.isNull() || row.code.toString().trimmed().isEmpty() || row.name.isNull())
             throw db::DbException(94, u"Invalid use of Null"_s, Source);
-        const QString name = row.name.toString();
-        insert.reset();
-        insert.bind(1, row.code);
-        insert.bind(2, groupCode);
-        insert.bind(3, row.name);
-        insert.bind(4, RegistrationSortKey(name, charset));
-        insert.bind(5, row.birth);
-        insert.bind(6, row.gender);
-        if (insert.execute() > 0)
-            ++result.registered;
-        else
+        // A code registered already is passed over: the registration keeps
+        // its code, its group and what hangs on it.
+        if (row.registered || added.contains(foldAscii(row.code.toString()))) {
             ++result.alreadyRegistered;
+        } else {
+            insert.reset();
+            insert.bind(1, row.code);
+            insert.bind(2, groupCode);
+            insert.bind(3, row.name);
+            insert.bind(4, RegistrationSortKey(row.name.toString(), charset));
+            insert.bind(5, row.birth);
+            insert.bind(6, row.gender);
+            insert.execute();
+            added.insert(foldAscii(row.code.toString()));
+            ++result.registered;
+        }
         if (!run.step(qint64(i) + 1)) {
             // The transaction rolls back as it goes out of scope.
             result.registered = 0;

@@ -458,6 +458,37 @@ TEST(SampleSchool, FillsClassesUpToTheirSize)
     }
 }
 
+TEST(SampleSchool, WritesAStartOfYearListOfAdmittedPupilsByGradeWhenAsked)
+{
+    testsupport::TempDir dir;
+    SampleSchoolOptions options;
+    options.dir = dir.path();
+    options.pupils = 90;
+    options.charset = VietTextHelper::TCVN3;
+    options.startOfYearPerGrade = 40;
+    const SampleSchoolResult result = writeSampleSchool(options);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.startOfYear, 120);
+    EXPECT_EQ(result.pupils, 90);
+    db::Connection year = db::Connection::open(result.yearDbPath, db::Connection::OpenMode::ReadOnly);
+    EXPECT_EQ(query(year, u"SELECT khoilop, count(*) FROM TempDShocsinh GROUP BY khoilop ORDER BY khoilop"_s),
+              Rows({{u"10"_s, 40}, {u"11"_s, 40}, {u"12"_s, 40}}));
+    // Codes of their own, of the program's form, in no pupil list; names,
+    // birth dates and entrance scores as the school keeps them.
+    EXPECT_EQ(count(year, u"SELECT count(*) FROM TempDShocsinh t JOIN mDSHocsinh y ON y.Mahocsinh = t.mahocsinh"_s),
+              0);
+    for (const QVariantList& row : query(year, u"SELECT mahocsinh, hoten FROM TempDShocsinh"_s)) {
+        EXPECT_TRUE(sampleschool::PupilCodes::isCode(row.at(0).toString())) << row.at(0).toString().toStdString();
+        EXPECT_GE(VietTextHelper::decode(row.at(1).toString(), VietTextHelper::TCVN3).count(u' '), 1);
+    }
+    EXPECT_EQ(count(year, u"SELECT count(*) FROM TempDShocsinh WHERE ngaysinh IS NULL OR N1 IS NULL "
+                          u"OR N1 < 0 OR N1 > 10"_s),
+              0);
+    EXPECT_EQ(count(year, u"SELECT count(DISTINCT substr(ngaysinh, 1, 4)) FROM TempDShocsinh WHERE khoilop = '10'"_s
+                          u" AND substr(ngaysinh, 1, 4) NOT IN ('2010', '2011')"_s),
+              0);
+}
+
 TEST(SampleSchool, PacksPupilCodesLikeTheProgram)
 {
     // born 15/05/2000 (27528 days after 01/01/1925), flag set, value 1, family
