@@ -97,6 +97,11 @@ frmNhomKhoi::frmNhomKhoi(QWidget* parent)
                           | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
+    // The bar keeps its place while hidden, so the dialog does not change
+    // size when a take-over starts.
+    QSizePolicy barPolicy = prgImport->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    prgImport->setSizePolicy(barPolicy);
     prgImport->setVisible(false);
     connect(cmdOK, &QPushButton::clicked, this, &frmNhomKhoi::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmNhomKhoi::cmdCancel_Click);
