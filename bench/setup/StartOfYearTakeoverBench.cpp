@@ -32,7 +32,7 @@ constexpr int GradePupils = 1000;
 struct School
 {
     QTemporaryDir dir;
-    std::vector<db::Params> rows;   // the registrations the take-over writes, for the floor
+    std::vector<db::Params> rows; // the registrations the take-over writes, for the floor
     bool ok = false;
 };
 
@@ -72,8 +72,9 @@ bool setUpSchool()
     YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('01', ?, 'A', 3)"_s,
                            {u"Nhóm Tự nhiên"_s});
 
-    db::Statement list(YearConnection, u"SELECT mahocsinh, hoten, ngaysinh, gioitinh FROM TempDShocsinh "
-                                       u"WHERE khoilop = '10'"_s);
+    db::Statement list(YearConnection,
+                       u"SELECT mahocsinh, hoten, ngaysinh, gioitinh FROM TempDShocsinh "
+                       u"WHERE khoilop = '10'"_s);
     while (list.step())
         s.rows.push_back({list.value(0), u"01"_s, list.value(1),
                           setup::RegistrationSortKey(list.value(1).toString(), DataCharset), list.value(2),
@@ -98,8 +99,9 @@ void TakeoverFloor(benchmark::State& state)
         removeRegistrations();
         state.ResumeTiming();
         db::Transaction transaction(YearConnection);
-        db::Statement insert(YearConnection, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, "
-                                             u"Ngaysinh, Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+        db::Statement insert(YearConnection,
+                             u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, "
+                             u"Ngaysinh, Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
         for (const db::Params& row : school().rows) {
             insert.reset();
             insert.bindAll(row);
@@ -120,8 +122,7 @@ void Takeover(benchmark::State& state)
         state.PauseTiming();
         removeRegistrations();
         state.ResumeTiming();
-        const setup::TakeoverResult r = setup::TakeOverStartOfYearList(YearConnection, u"01"_s, u"10"_s,
-                                                                       DataCharset);
+        const setup::TakeoverResult r = setup::TakeOverStartOfYearList(YearConnection, u"01"_s, u"10"_s, DataCharset);
         if (r.registered != GradePupils) {
             state.SkipWithError("the take-over registered another number of pupils");
             break;
@@ -149,8 +150,9 @@ void TakeoverReadList(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        db::Statement list(YearConnection, u"SELECT mahocsinh, hoten, ngaysinh, gioitinh FROM TempDShocsinh "
-                                           u"WHERE khoilop = ?"_s);
+        db::Statement list(YearConnection,
+                           u"SELECT mahocsinh, hoten, ngaysinh, gioitinh FROM TempDShocsinh "
+                           u"WHERE khoilop = ?"_s);
         list.bind(1, u"10"_s);
         while (list.step())
             benchmark::DoNotOptimize(list.value(1));

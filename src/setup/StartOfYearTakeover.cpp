@@ -22,7 +22,7 @@ struct ListRow
     QVariant name;
     QVariant birth;
     QVariant gender;
-    bool registered = false;   // the exam registers the code already
+    bool registered = false; // the exam registers the code already
 };
 
 // The code as a NOCASE column compares it: ASCII letters folded, others kept.
@@ -40,8 +40,8 @@ QString foldAscii(const QString& code)
 
 QString RegistrationSortKey(const QString& storedName, int charset)
 {
-    const QString reordered = VietTextHelper::GivenName(storedName) + u' '
-                              + VietTextHelper::FamilyMiddleName(storedName);
+    const QString reordered
+        = VietTextHelper::GivenName(storedName) + u' ' + VietTextHelper::FamilyMiddleName(storedName);
     return SystemHelper::NameSortKey(VietTextHelper::Convert(reordered, charset, VietTextHelper::TCVN3))
         .left(SystemHelper::NameSortKeyLength);
 }
@@ -56,9 +56,10 @@ TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const Q
     // whether the exam registers the code already (in any group).
     std::vector<ListRow> rows;
     {
-        db::Statement select(year, u"SELECT t.mahocsinh, t.hoten, t.ngaysinh, t.gioitinh, "
-                                   u"EXISTS (SELECT 1 FROM exmDangKyThi k WHERE k.MaHocSinh = t.mahocsinh) "
-                                   u"FROM TempDShocsinh t WHERE t.khoilop = ?"_s);
+        db::Statement select(year,
+                             u"SELECT t.mahocsinh, t.hoten, t.ngaysinh, t.gioitinh, "
+                             u"EXISTS (SELECT 1 FROM exmDangKyThi k WHERE k.MaHocSinh = t.mahocsinh) "
+                             u"FROM TempDShocsinh t WHERE t.khoilop = ?"_s);
         select.bind(1, gradeLevel);
         while (select.step())
             rows.push_back({select.value(0), select.value(1), select.value(2), select.value(3),
@@ -69,8 +70,9 @@ TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const Q
         return result;
 
     db::Transaction transaction(year);
-    db::Statement insert(year, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
-                               u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+    db::Statement insert(year,
+                         u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                         u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
     // Codes registered by this run, as the registrations compare them (ASCII
     // letters without regard to case), should the list give one twice.
     QSet<QString> added;

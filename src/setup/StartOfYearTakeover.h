@@ -25,10 +25,10 @@ namespace setup {
 
 struct TakeoverResult
 {
-    int pupils = 0;              // pupils of the grade in the list
-    int registered = 0;          // registrations added to the group
-    int alreadyRegistered = 0;   // pupils the exam registered before, left as they were
-    bool cancelled = false;      // the user stopped it: nothing was written
+    int pupils = 0;            // pupils of the grade in the list
+    int registered = 0;        // registrations added to the group
+    int alreadyRegistered = 0; // pupils the exam registered before, left as they were
+    bool cancelled = false;    // the user stopped it: nothing was written
 };
 
 // The name sort key of a registration made from a stored name: the given

@@ -41,7 +41,9 @@ class BarProgress : public Progress
 {
 public:
     BarProgress(QProgressBar* bar, Progress& outer, const QString& caption)
-        : m_bar(bar), m_outer(outer), m_caption(caption)
+        : m_bar(bar),
+          m_outer(outer),
+          m_caption(caption)
     {
     }
 
@@ -93,8 +95,7 @@ void fillFromField(QComboBox* combo, db::Recordset& rs, const QString& field)
 } // namespace
 
 frmNhomKhoi::frmNhomKhoi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
     // The bar keeps its place while hidden, so the dialog does not change

@@ -46,6 +46,6 @@ protected:
 private:
     void closeRecordsets();
 
-    RecordsetPtr rsNhom;    // manhom, tennhom of exmDSnhom
-    RecordsetPtr rsKhoi;    // the distinct grade levels of the list
+    RecordsetPtr rsNhom; // manhom, tennhom of exmDSnhom
+    RecordsetPtr rsKhoi; // the distinct grade levels of the list
 };

@@ -13,8 +13,8 @@
 
 using namespace Qt::StringLiterals;
 using setup::RegistrationSortKey;
-using setup::TakeOverStartOfYearList;
 using setup::TakeoverResult;
+using setup::TakeOverStartOfYearList;
 
 namespace {
 
@@ -27,8 +27,9 @@ protected:
     }
     qint64 dictionaryRows() const
     {
-        return SystemConnection.scalar(u"SELECT (SELECT count(*) FROM rNamesVN) + "
-                                       u"(SELECT count(*) FROM rFamilyNamesVN)"_s)
+        return SystemConnection
+            .scalar(u"SELECT (SELECT count(*) FROM rNamesVN) + "
+                    u"(SELECT count(*) FROM rFamilyNamesVN)"_s)
             .toLongLong();
     }
 };
@@ -118,17 +119,15 @@ TEST_F(TakeoverTest, PassesOverPupilsRegisteredElsewhereAndTakesNoOtherGrade)
     const TakeoverResult r = takeOver(u"01"_s, u"10"_s);
     EXPECT_EQ(r.registered, PerGrade - 1);
     EXPECT_EQ(r.alreadyRegistered, 1);
-    EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi WHERE MaHocSinh = ? AND MaNhom = '02'"_s,
-                    {registered.toLower()}),
-              1);
+    EXPECT_EQ(
+        count(u"SELECT count(*) FROM exmDangKyThi WHERE MaHocSinh = ? AND MaNhom = '02'"_s, {registered.toLower()}), 1);
     EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi k JOIN TempDShocsinh t ON t.mahocsinh = k.MaHocSinh "
                     u"WHERE t.khoilop <> '10'"_s),
               0);
 
     const TakeoverResult quoted = takeOver(u"02"_s, u"1'0"_s);
     EXPECT_EQ(quoted.registered, 2);
-    EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi WHERE MaHocSinh IN ('AB''1', 'AB''2') AND MaNhom = '02'"_s),
-              2);
+    EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi WHERE MaHocSinh IN ('AB''1', 'AB''2') AND MaNhom = '02'"_s), 2);
     EXPECT_EQ(takeOver(u"01"_s, u"9"_s).pupils, 0);
 }
 
@@ -142,16 +141,17 @@ TEST_F(TakeoverTest, AFailureOrACancelPartWayChangesNothing)
     {
         const char* what;
         QString group;
-        QString prepare;         // SQL run first (dropped again afterwards)
+        QString prepare; // SQL run first (dropped again afterwards)
         QString cleanUp;
-        qint32 error = 0;        // the error expected; 0: the user cancels at the tenth pupil
+        qint32 error = 0; // the error expected; 0: the user cancels at the tenth pupil
     };
     const Case cases[] = {
         {"the database refuses a row", u"01"_s,
          u"CREATE TEMP TRIGGER refuse BEFORE INSERT ON exmDangKyThi WHEN NEW.MaHocSinh = '%1' "
          u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(codes.at(12)),
          u"DROP TRIGGER temp.refuse"_s, db::ErrorCode::IntegrityViolation},
-        {"a pupil without a code", u"01"_s, u"INSERT INTO TempDShocsinh (mahocsinh, hoten, khoilop) VALUES (' ', 'x', '10')"_s,
+        {"a pupil without a code", u"01"_s,
+         u"INSERT INTO TempDShocsinh (mahocsinh, hoten, khoilop) VALUES (' ', 'x', '10')"_s,
          u"DELETE FROM TempDShocsinh WHERE mahocsinh = ' '"_s, 94},
         {"the group is gone", u"07"_s, QString(), QString(), db::ErrorCode::IntegrityViolation},
         {"the user cancels", u"01"_s, QString(), QString(), 0},
