@@ -4,8 +4,6 @@
 #include "platform/text/SystemHelper.h"
 #include "platform/text/VietTextHelper.h"
 
-#include <QSet>
-
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -24,17 +22,6 @@ struct ListRow
     QVariant gender;
     bool registered = false; // the exam registers the code already
 };
-
-// The code as a NOCASE column compares it: ASCII letters folded, others kept.
-QString foldAscii(const QString& code)
-{
-    QString folded = code;
-    for (QChar& c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return folded;
-}
 
 } // namespace
 
@@ -71,11 +58,8 @@ TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const Q
 
     db::Transaction transaction(year);
     db::Statement insert(year,
-                         u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                         u"INSERT OR IGNORE INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
                          u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
-    // Codes registered by this run, as the registrations compare them (ASCII
-    // letters without regard to case), should the list give one twice.
-    QSet<QString> added;
     ProgressRun run(QString(), qint64(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
@@ -83,7 +67,7 @@ TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const Q
             throw db::DbException(94, u"Invalid use of Null"_s, Source);
         // A code registered already is passed over: the registration keeps
         // its code, its group and what hangs on it.
-        if (row.registered || added.contains(foldAscii(row.code.toString()))) {
+        if (row.registered) {
             ++result.alreadyRegistered;
         } else {
             insert.reset();
@@ -93,9 +77,11 @@ TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const Q
             insert.bind(4, RegistrationSortKey(row.name.toString(), charset));
             insert.bind(5, row.birth);
             insert.bind(6, row.gender);
-            insert.execute();
-            added.insert(foldAscii(row.code.toString()));
-            ++result.registered;
+            // A code the list gives twice is registered once.
+            if (insert.execute() > 0)
+                ++result.registered;
+            else
+                ++result.alreadyRegistered;
         }
         if (!run.step(qint64(i) + 1)) {
             // The transaction rolls back as it goes out of scope.
