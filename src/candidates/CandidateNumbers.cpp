@@ -1,0 +1,209 @@
+#include "candidates/CandidateNumbers.h"
+
+#include "common/LegacyRuntime.h"
+#include "common/Progress.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace candidatenumbers {
+
+QString FormatPattern(const NumberFormat& format)
+{
+    const QString symbol = format.withSymbol ? u"[GP]"_s : QString();
+    const QString prefix = format.withPrefix ? u"[PREFIX]"_s : QString();
+    return (format.symbolFirst ? symbol + prefix : prefix + symbol) + u"[AUTO]"_s;
+}
+
+int EffectiveWidth(bool fixedWidth, const QString& typedWidth, const QString& symbol, const QString& prefix,
+                   qsizetype candidateCount)
+{
+    if (!fixedWidth)
+        return 0;
+    const QString typed = typedWidth.trimmed();
+    int width = 0;
+    if (typed.size() == 1 && typed.at(0).isDigit())
+        width = typed.at(0).digitValue();
+    if (symbol.size() + width + prefix.size() > MaxNumberLength)
+        return 0;
+    if (width < QString::number(candidateCount).size())
+        return 0;
+    return width;
+}
+
+QString CreatSBD(const QString& position, int width, const NumberFormat& format, const QString& symbol,
+                 const QString& prefix)
+{
+    QString automatic = position;
+    if (width > 0)
+        automatic = QString(QString(width, u'0') + position).right(width);
+    const QString gp = format.withSymbol ? symbol : QString();
+    const QString pre = format.withPrefix ? prefix : QString();
+    return (format.symbolFirst ? gp + pre : pre + gp) + automatic;
+}
+
+QStringList NumberList(qsizetype count, int width, const NumberFormat& format, const QString& symbol,
+                       const QString& prefix)
+{
+    QStringList numbers;
+    numbers.reserve(count);
+    for (qsizetype i = 1; i <= count; ++i)
+        numbers.append(CreatSBD(QString::number(i), width, format, symbol, prefix));
+    return numbers;
+}
+
+QList<NumberingGroup> LoadGroups(const db::Connection& connection)
+{
+    QList<NumberingGroup> groups;
+    db::Statement read(connection, u"SELECT MaNhom, TenNhom, GP FROM exmDSnhom"_s);
+    while (read.step())
+        groups.append({read.value(0).toString(), read.value(1), read.value(2).toString()});
+    return groups;
+}
+
+std::optional<QString> ReadPrefix(const db::Connection& connection)
+{
+    db::Statement read(connection, u"SELECT SBDPrefix FROM exmInfo"_s);
+    if (!read.step())
+        return std::nullopt;
+    return read.value(0).toString();
+}
+
+QList<Candidate> LoadCandidates(const db::Connection& connection, const QString& groupCode, int examDataType)
+{
+    const QString sql = examDataType == 1
+        ? u"SELECT MaHocSinh, Hoten, HotenIndex, Ngaysinh, Gioitinh, SBD, SBDIndex FROM exmDangKyThi "
+          u"WHERE MaNhom = ? ORDER BY SBDIndex, HotenIndex, Ngaysinh, Gioitinh"_s
+        : u"SELECT k.MaHocSinh, h.Hoten, k.HotenIndex, k.Ngaysinh, k.Gioitinh, k.SBD, k.SBDIndex "
+          u"FROM mDSHocsinh h INNER JOIN exmDangKyThi k ON h.Mahocsinh = k.MaHocSinh "
+          u"WHERE k.MaNhom = ? ORDER BY k.SBDIndex, k.HotenIndex, k.Ngaysinh, k.Gioitinh"_s;
+    db::Statement read(connection, sql);
+    read.bindAll({groupCode});
+    QList<Candidate> candidates;
+    while (read.step())
+        candidates.append({read.value(0).toString(), read.value(1), read.value(2), read.value(3), read.value(4),
+                           read.value(5), read.value(6)});
+    return candidates;
+}
+
+QList<SortKey> ParseSortText(const QString& sortText)
+{
+    QList<SortKey> keys;
+    for (const QString& piece : sortText.split(u',')) {
+        const QStringList words = piece.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        SortKey key;
+        const QString field = words.first().toLower();
+        if (field == u"hotenindex"_s)
+            key.field = SortKey::NameKey;
+        else if (field == u"ngaysinh"_s)
+            key.field = SortKey::BirthDate;
+        else if (field == u"gioitinh"_s)
+            key.field = SortKey::Gender;
+        else
+            continue;
+        key.descending = words.size() > 1 && words.at(1).compare(u"DESC"_s, Qt::CaseInsensitive) == 0;
+        keys.append(key);
+    }
+    return keys;
+}
+
+namespace {
+
+// -1, 0 or 1 for one key, ascending; Null before any value.
+int compareKey(const Candidate& a, const Candidate& b, SortKey::Field field)
+{
+    const QVariant& x = field == SortKey::NameKey ? a.nameKey : field == SortKey::BirthDate ? a.birthDate : a.gender;
+    const QVariant& y = field == SortKey::NameKey ? b.nameKey : field == SortKey::BirthDate ? b.birthDate : b.gender;
+    if (x.isNull() || y.isNull())
+        return x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
+    if (field == SortKey::Gender) {
+        const bool mx = IsTrue(x);
+        const bool my = IsTrue(y);
+        return mx == my ? 0 : (mx ? 1 : -1);
+    }
+    // Name keys are printable ASCII; dates are ISO text.
+    const int c = x.toString().compare(y.toString());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace
+
+void SortCandidates(QList<Candidate>& candidates, const QList<SortKey>& keys)
+{
+    if (keys.isEmpty())
+        return;
+    std::stable_sort(candidates.begin(), candidates.end(), [&keys](const Candidate& a, const Candidate& b) {
+        for (const SortKey& key : keys) {
+            const int c = compareKey(a, b, key.field);
+            if (c != 0)
+                return key.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+StoreResult StoreNumbers(const db::Connection& connection, const QString& groupCode, const QStringList& pupilCodes,
+                         const QStringList& numbers)
+{
+    StoreResult result;
+    const qsizetype count = std::min(pupilCodes.size(), numbers.size());
+    db::Transaction transaction(connection);
+
+    // The numbers every other registration keeps, with its group.
+    QSet<QString> renumbered;
+    renumbered.reserve(count);
+    for (qsizetype j = 0; j < count; ++j)
+        renumbered.insert(pupilCodes.at(j).toUpper());
+    QHash<QString, qsizetype> wanted;
+    wanted.reserve(count);
+    for (qsizetype j = 0; j < count; ++j)
+        wanted.insert(numbers.at(j).toUpper(), j);
+    std::map<QString, QVariant> clashes; // by group code
+    db::Statement kept(connection,
+                       u"SELECT k.MaHocSinh, k.SBD, k.MaNhom, g.TenNhom FROM exmDangKyThi k "
+                       u"LEFT JOIN exmDSnhom g ON g.MaNhom = k.MaNhom WHERE k.SBD IS NOT NULL AND k.SBD <> ''"_s);
+    while (kept.step()) {
+        if (!wanted.contains(kept.value(1).toString().toUpper()))
+            continue;
+        if (renumbered.contains(kept.value(0).toString().toUpper()))
+            continue;
+        const QString code = kept.value(2).toString();
+        clashes.emplace(code, kept.value(3).isNull() ? QVariant(code) : kept.value(3));
+    }
+    if (!clashes.empty()) {
+        result.status = StoreResult::Clash;
+        for (const auto& [code, name] : clashes)
+            result.clashingGroups.append(name);
+        return result;
+    }
+
+    ProgressRun run(u"Đánh số báo danh"_s, count);
+    db::Statement update(connection,
+                         u"UPDATE exmDangKyThi SET SBD = ?, SBDIndex = ? WHERE MaHocSinh = ? AND MaNhom = ?"_s);
+    for (qsizetype j = 0; j < count; ++j) {
+        update.bind(1, numbers.at(j));
+        update.bind(2, qint64(j + 1));
+        update.bind(3, pupilCodes.at(j));
+        update.bind(4, groupCode);
+        result.rowsWritten += update.execute();
+        update.reset();
+        if ((j + 1) % 256 == 0 || j + 1 == count) {
+            if (!run.step(j + 1)) {
+                result.status = StoreResult::Cancelled;
+                result.rowsWritten = 0;
+                return result; // the transaction rolls back
+            }
+        }
+    }
+    transaction.commit();
+    return result;
+}
+
+} // namespace candidatenumbers
