@@ -76,6 +76,7 @@ frmDanhSBD::frmDanhSBD(QWidget* parent)
     g->setColHidden(ColPupil, true);
     g->setRedraw(true);
     g->setMinimumWidth(widthPx + g->verticalScrollBar()->sizeHint().width() + 2 * g->frameWidth() + 2);
+    resize(sizeHint().width(), height());
 
     connect(cboNhom, &QComboBox::currentIndexChanged, this, &frmDanhSBD::cboNhom_Click);
     connect(cmdSort, &QPushButton::clicked, this, &frmDanhSBD::cmdSort_Click);
