@@ -32,9 +32,9 @@ inline constexpr int MaxNumberLength = 10;
 // The shape chosen in the window.
 struct NumberFormat
 {
-    bool symbolFirst = true;  // [GP][PREFIX][AUTO]; false: [PREFIX][GP][AUTO]
-    bool withSymbol = true;   // GP
-    bool withPrefix = true;   // PREFIX
+    bool symbolFirst = true; // [GP][PREFIX][AUTO]; false: [PREFIX][GP][AUTO]
+    bool withSymbol = true;  // GP
+    bool withPrefix = true;  // PREFIX
 };
 
 // The caption of the chosen order: "[GP]" and "[PREFIX]" in the order's
@@ -62,9 +62,9 @@ QStringList NumberList(qsizetype count, int width, const NumberFormat& format, c
 // One exam group as the window lists it (text in the data character set).
 struct NumberingGroup
 {
-    QString code;    // MaNhom
-    QVariant name;   // TenNhom
-    QString symbol;  // GP, empty when Null
+    QString code;   // MaNhom
+    QVariant name;  // TenNhom
+    QString symbol; // GP, empty when Null
 };
 
 // Every group in the order the table returns them.
@@ -129,7 +129,7 @@ struct StoreResult
 // the list leaves out). Registrations of the group that are not in the list
 // keep what they had. One transaction (a savepoint inside a running one),
 // one prepared statement; progress reported, a cancel rolls back.
-StoreResult StoreNumbers(const db::Connection& connection, const QString& groupCode,
-                         const QStringList& pupilCodes, const QStringList& numbers);
+StoreResult StoreNumbers(const db::Connection& connection, const QString& groupCode, const QStringList& pupilCodes,
+                         const QStringList& numbers);
 
 } // namespace candidatenumbers

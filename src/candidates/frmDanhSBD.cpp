@@ -59,8 +59,8 @@ frmDanhSBD::frmDanhSBD(QWidget* parent)
     g->setFixedRows(1);
     g->setCols(ColumnCount);
     g->setRows(1);
-    const QString headers[ColumnCount] = {u"STT"_s, u"Số báo danh"_s, u"Họ tên"_s, u"Ngày sinh"_s, u"Giới tính"_s,
-                                          QString()};
+    const QString headers[ColumnCount]
+        = {u"STT"_s, u"Số báo danh"_s, u"Họ tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, QString()};
     const int widths[ColumnCount] = {495, 1350, 1965, 1125, 825, 960};
     const int alignments[ColumnCount] = {grid::AlignCenterCenter, grid::AlignCenterCenter, grid::AlignLeftCenter,
                                          grid::AlignCenterCenter, grid::AlignCenterCenter, grid::AlignGeneral};
@@ -103,8 +103,9 @@ bool frmDanhSBD::LoadData()
 {
     const Hourglass hourglass;
     if (!YearConnection.isOpen()) {
-        ShowMessage(ProductTitle(), u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được lệnh "
-                                    u"này.<ix><bo Đóng>"_s);
+        ShowMessage(ProductTitle(),
+                    u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được lệnh "
+                    u"này.<ix><bo Đóng>"_s);
         return false;
     }
     try {
@@ -144,7 +145,8 @@ void frmDanhSBD::SetDefaultFormat()
 
 candidatenumbers::NumberFormat frmDanhSBD::CurrentFormat() const
 {
-    return {.symbolFirst = !optFormat2->isChecked(), .withSymbol = chkGP->isChecked(),
+    return {.symbolFirst = !optFormat2->isChecked(),
+            .withSymbol = chkGP->isChecked(),
             .withPrefix = chkPrefix->isChecked()};
 }
 
@@ -220,10 +222,10 @@ bool frmDanhSBD::FillData()
 void frmDanhSBD::setEditing(bool editing)
 {
     m_preview = !editing;
-    for (QWidget* w : {static_cast<QWidget*>(optFormat1), static_cast<QWidget*>(optFormat2),
-                       static_cast<QWidget*>(chkAutoLength), static_cast<QWidget*>(chkGP),
-                       static_cast<QWidget*>(chkPrefix), static_cast<QWidget*>(txtLength),
-                       static_cast<QWidget*>(cboNhom)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(optFormat1), static_cast<QWidget*>(optFormat2), static_cast<QWidget*>(chkAutoLength),
+          static_cast<QWidget*>(chkGP), static_cast<QWidget*>(chkPrefix), static_cast<QWidget*>(txtLength),
+          static_cast<QWidget*>(cboNhom)})
         w->setEnabled(editing);
     cmdOK->setEnabled(!editing);
     cmdPreview->setText(editing ? u"Đánh số báo danh"_s : u"Lựa chọn lại"_s);
@@ -299,10 +301,10 @@ void frmDanhSBD::cmdOK_Click()
         QStringList names;
         for (const QVariant& name : std::as_const(result.clashingGroups))
             names.append(msgbox::escapeMarkup(VietTextHelper::decode(name.toString(), DataCharset).trimmed()));
-        ShowMessage(ProductTitle(), u"Số báo danh mới trùng với số báo danh đã có của nhóm <b>"_s
-                                        + names.join(u", "_s)
-                                        + u"<nb>.<br>Hãy dùng ký hiệu nhóm (GP) khác nhau cho các nhóm thi "
-                                          u"hoặc thêm ký hiệu nhóm vào số báo danh.<ix><bo Đóng>"_s);
+        ShowMessage(ProductTitle(),
+                    u"Số báo danh mới trùng với số báo danh đã có của nhóm <b>"_s + names.join(u", "_s)
+                        + u"<nb>.<br>Hãy dùng ký hiệu nhóm (GP) khác nhau cho các nhóm thi "
+                          u"hoặc thêm ký hiệu nhóm vào số báo danh.<ix><bo Đóng>"_s);
         return;
     }
     if (result.status == candidatenumbers::StoreResult::Cancelled)

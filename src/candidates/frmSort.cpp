@@ -28,8 +28,8 @@ const std::array<KeyItem, 3>& keyItems()
 } // namespace
 
 frmSort::frmSort(QString* target, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_target(target)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_target(target)
 {
     setupUi(this);
     for (const KeyItem& item : keyItems())

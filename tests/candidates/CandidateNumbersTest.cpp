@@ -29,8 +29,7 @@ TEST(CandidateNumberShape, WidthRuleAndNumbers)
         {"10 at width 1 stay unpadded", true, u"1"_s, {}, {}, 10, 0, u"1"_s, u"10"_s},
         {"10 at width 2 are padded", true, u"2"_s, {}, {}, 10, 2, u"01"_s, u"10"_s},
         {"AB + XYZ at 6 pass ten characters", true, u"6"_s, u"AB"_s, u"XYZ"_s, 3, 0, u"ABXYZ1"_s, u"ABXYZ3"_s},
-        {"AB + XYZ at 5 fill ten characters", true, u"5"_s, u"AB"_s, u"XYZ"_s, 3, 5, u"ABXYZ00001"_s,
-         u"ABXYZ00003"_s},
+        {"AB + XYZ at 5 fill ten characters", true, u"5"_s, u"AB"_s, u"XYZ"_s, 3, 5, u"ABXYZ00001"_s, u"ABXYZ00003"_s},
         {"no fixed width", false, u"5"_s, u"A1"_s, u"K"_s, 12, 0, u"A1K1"_s, u"A1K12"_s},
         {"width left empty", true, QString(), u"A1"_s, u"K"_s, 3, 0, u"A1K1"_s, u"A1K3"_s},
         {"width 0 typed", true, u"0"_s, u"A1"_s, u"K"_s, 3, 0, u"A1K1"_s, u"A1K3"_s},
@@ -54,9 +53,9 @@ TEST(CandidateNumberShape, SwitchedOffSymbolStillCountsInTheLengthTest)
     // AB + XYZ + 6 is 11 even when the symbol is left out of the number.
     const int width = EffectiveWidth(true, u"6"_s, u"AB"_s, u"XYZ"_s, 5);
     EXPECT_EQ(width, 0);
-    EXPECT_EQ(CreatSBD(u"1"_s, width, {.symbolFirst = true, .withSymbol = false, .withPrefix = true}, u"AB"_s,
-                       u"XYZ"_s),
-              u"XYZ1"_s);
+    EXPECT_EQ(
+        CreatSBD(u"1"_s, width, {.symbolFirst = true, .withSymbol = false, .withPrefix = true}, u"AB"_s, u"XYZ"_s),
+        u"XYZ1"_s);
 }
 
 TEST(CandidateNumberShape, OrderAndPiecesOfTheNumber)
@@ -177,8 +176,7 @@ TEST_F(CandidateNumbersData, StoresNumbersAndOrderIndexes)
     addGroup(u"02"_s, u"Khối 11"_s, u"B"_s);
     addCandidates(u"01"_s, 3, {u"old1"_s, u"old2"_s, u"old3"_s});
     addCandidates(u"02"_s, 1);
-    const StoreResult result = StoreNumbers(YearConnection, u"01"_s, {u"01-03"_s, u"01-01"_s},
-                                            {u"AK1"_s, u"AK2"_s});
+    const StoreResult result = StoreNumbers(YearConnection, u"01"_s, {u"01-03"_s, u"01-01"_s}, {u"AK1"_s, u"AK2"_s});
     EXPECT_EQ(result.status, StoreResult::Stored);
     EXPECT_EQ(result.rowsWritten, 2);
     // A registration of the group left out of the list keeps what it had.

@@ -68,8 +68,9 @@ protected:
     static QStringList stored(const QString& group)
     {
         QStringList rows;
-        db::Statement s(YearConnection, u"SELECT MaHocSinh, SBD, SBDIndex FROM exmDangKyThi WHERE MaNhom = ? "
-                                        u"ORDER BY SBDIndex, MaHocSinh"_s);
+        db::Statement s(YearConnection,
+                        u"SELECT MaHocSinh, SBD, SBDIndex FROM exmDangKyThi WHERE MaNhom = ? "
+                        u"ORDER BY SBDIndex, MaHocSinh"_s);
         s.bindAll({group});
         while (s.step())
             rows << s.value(0).toString() + u'=' + s.value(1).toString() + u'#' + s.value(2).toString();
