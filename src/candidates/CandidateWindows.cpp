@@ -1,6 +1,7 @@
 #include "candidates/CandidateWindows.h"
 
 #include "candidates/frmDanhSBD.h"
+#include "candidates/frmPhongthi.h"
 #include "common/MainWindowCommands.h"
 
 using namespace Qt::StringLiterals;
@@ -12,5 +13,8 @@ void RegisterCandidateWindows()
     // Each window of the folder is plugged in here under its class name.
     MainWindowCommands::setOpener(u"frmDanhSBD"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmDanhSBD>(r, &frmDanhSBD::blLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmPhongthi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmPhongthi>(r, &frmPhongthi::blLoaded);
     });
 }
