@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSet>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -173,7 +174,13 @@ void StoreRooms(const db::Connection& connection, const QVariant& groupCode, con
 
     db::Connection db = connection;
     db::Transaction transaction(db);
-    db.execute(u"UPDATE exmDangKyThi SET PhongThi = NULL, SttPhongThi = NULL WHERE MaNhom = ?"_s, {groupCode});
+    // Candidates of the group that get no room now lose their old one. When
+    // the candidates given are the whole group every row is written below,
+    // and the clearing is left out.
+    const qint64 inGroup
+        = db.scalar(u"SELECT COUNT(*) FROM exmDangKyThi WHERE MaNhom = ?"_s, {groupCode}).toLongLong();
+    if (inGroup != codesInOrder.size() || QSet<QString>(codesInOrder.begin(), codesInOrder.end()).size() != inGroup)
+        db.execute(u"UPDATE exmDangKyThi SET PhongThi = NULL, SttPhongThi = NULL WHERE MaNhom = ?"_s, {groupCode});
     db::Statement write(db, u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? WHERE MaHocSinh = ? AND MaNhom = ?"_s);
     qsizetype p = 0;
     for (const RoomRange& range : ranges) {
