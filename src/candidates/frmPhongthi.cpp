@@ -12,6 +12,7 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,11 @@ void setUpGrid(grid::FlexGrid* g, const QList<Column>& columns)
         g->setFixedAlignment(c, grid::AlignCenterCenter);
     }
     g->setEditable(grid::EditNone);
+    // Wide enough for every column beside the vertical scroll bar.
+    int twips = 0;
+    for (const Column& column : columns)
+        twips += column.width;
+    g->setMinimumWidth(twips / 15 + g->verticalScrollBar()->sizeHint().width() + 2 * g->frameWidth() + 2);
 }
 
 QString textOf(const QVariant& value)
@@ -107,6 +113,7 @@ frmPhongthi::frmPhongthi(QWidget* parent)
     connect(vsfResult, &grid::FlexGrid::AfterEdit, this, &frmPhongthi::vsfResult_AfterEdit);
 
     ApplyDataFont(this, DataFont.name, 10);
+    resize(sizeHint().expandedTo(size()));
     blLoaded = LoadData() && cboDSnhom->count() > 0;
 }
 
