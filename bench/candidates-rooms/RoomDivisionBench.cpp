@@ -6,13 +6,13 @@
 // (what the window does from choosing the group to "Cập nhật").
 // Store: the storing alone, the candidates already read.
 // Floor: one UPDATE per candidate and one of the group, in one transaction.
+#include "../support/BenchExam.h"
 #include "candidates/RoomDivision.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "sample-school/SampleSchool.h"
-#include "../support/BenchExam.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -97,8 +97,8 @@ QList<Candidate> readCandidates(const db::Connection& connection, const QString&
     db::Statement read(connection, sql);
     read.bind(1, groupCode);
     while (read.step())
-        out.append({read.value(0).toString(), read.value(1), read.value(2), read.value(3), read.value(4),
-                    read.value(5), read.value(6)});
+        out.append({read.value(0).toString(), read.value(1), read.value(2), read.value(3), read.value(4), read.value(5),
+                    read.value(6)});
     return out;
 }
 
@@ -121,8 +121,7 @@ QString shownDate(const QVariant& value)
 bool HasUnnumberedCandidates(const db::Connection& connection)
 {
     db::Connection db = connection;
-    return !db.scalar(u"SELECT 1 FROM exmDangKyThi WHERE SBD IS NULL OR SBD = '' LIMIT 1"_s)
-                .isNull();
+    return !db.scalar(u"SELECT 1 FROM exmDangKyThi WHERE SBD IS NULL OR SBD = '' LIMIT 1"_s).isNull();
 }
 
 QList<GroupRow> ReadGroups(const db::Connection& connection)
@@ -148,9 +147,10 @@ QList<Candidate> ReadCandidatesByRoom(const db::Connection& connection, const QV
 QList<StoredRoom> ReadStoredRooms(const db::Connection& connection, const QVariant& groupCode)
 {
     QList<StoredRoom> out;
-    db::Statement read(connection, u"SELECT PhongThi, COUNT(SttPhongThi) AS total FROM exmDangKyThi "
-                                   u"WHERE MaNhom = ? AND PhongThi IS NOT NULL AND PhongThi <> 0 "
-                                   u"GROUP BY PhongThi ORDER BY PhongThi"_s);
+    db::Statement read(connection,
+                       u"SELECT PhongThi, COUNT(SttPhongThi) AS total FROM exmDangKyThi "
+                       u"WHERE MaNhom = ? AND PhongThi IS NOT NULL AND PhongThi <> 0 "
+                       u"GROUP BY PhongThi ORDER BY PhongThi"_s);
     read.bind(1, groupCode);
     while (read.step())
         out.append({read.value(0).toInt(), read.value(1).toInt()});
@@ -177,11 +177,11 @@ void StoreRooms(const db::Connection& connection, const QVariant& groupCode, con
     // Candidates of the group that get no room now lose their old one. When
     // the candidates given are the whole group every row is written below,
     // and the clearing is left out.
-    const qint64 inGroup
-        = db.scalar(u"SELECT COUNT(*) FROM exmDangKyThi WHERE MaNhom = ?"_s, {groupCode}).toLongLong();
+    const qint64 inGroup = db.scalar(u"SELECT COUNT(*) FROM exmDangKyThi WHERE MaNhom = ?"_s, {groupCode}).toLongLong();
     if (inGroup != codesInOrder.size() || QSet<QString>(codesInOrder.begin(), codesInOrder.end()).size() != inGroup)
         db.execute(u"UPDATE exmDangKyThi SET PhongThi = NULL, SttPhongThi = NULL WHERE MaNhom = ?"_s, {groupCode});
-    db::Statement write(db, u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? WHERE MaHocSinh = ? AND MaNhom = ?"_s);
+    db::Statement write(db,
+                        u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? WHERE MaHocSinh = ? AND MaNhom = ?"_s);
     qsizetype p = 0;
     for (const RoomRange& range : ranges) {
         for (int seat = 1; seat <= range.count; ++seat, ++p) {
@@ -221,9 +221,8 @@ QList<DetailLine> RoomDetailLines(const QList<Candidate>& candidates, int charse
         ++runCount;
         const bool male = !c.gender.isNull() && c.gender.toBool();
         out.append({false,
-                    {room, shownText(c.seat), shownText(c.sbd),
-                     VietTextHelper::decode(shownText(c.name), charset), shownDate(c.birth),
-                     male ? u"Nam"_s : u"Nữ"_s}});
+                    {room, shownText(c.seat), shownText(c.sbd), VietTextHelper::decode(shownText(c.name), charset),
+                     shownDate(c.birth), male ? u"Nam"_s : u"Nữ"_s}});
     }
     if (headingAt >= 0)
         out[headingAt].cells[1] = QString::number(runCount);

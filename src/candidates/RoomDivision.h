@@ -86,7 +86,7 @@ struct GroupRow
 
 struct Candidate
 {
-    QString code;   // MaHocSinh
+    QString code; // MaHocSinh
     QVariant sbd;
     QVariant seat;  // SttPhongThi
     QVariant room;  // PhongThi

@@ -77,17 +77,19 @@ frmPhongthi::frmPhongthi(QWidget* parent)
     setupUi(this);
     const int c = grid::AlignCenterCenter;
     const int g = grid::AlignGeneral;
-    setUpGrid(vsfResult, {{u"STT"_s, 435, c},
-                          {u"Tên phòng"_s, 1005, c},
-                          {u"Số học sinh"_s, 1095, c},
-                          {u"SBD bắt đầu"_s, 1500, c},
-                          {u"SBD cuối"_s, 1500, c}});
-    setUpGrid(vsfDetail, {{u"Phòng thi"_s, 1260, c},
-                          {u"Stt"_s, 630, c},
-                          {u"Số báo danh"_s, 1395, c},
-                          {u"Họ tên"_s, 2460, g},
-                          {u"Ngày sinh"_s, 1290, g},
-                          {u"Giới tính"_s, 810, g}});
+    setUpGrid(vsfResult,
+              {{u"STT"_s, 435, c},
+               {u"Tên phòng"_s, 1005, c},
+               {u"Số học sinh"_s, 1095, c},
+               {u"SBD bắt đầu"_s, 1500, c},
+               {u"SBD cuối"_s, 1500, c}});
+    setUpGrid(vsfDetail,
+              {{u"Phòng thi"_s, 1260, c},
+               {u"Stt"_s, 630, c},
+               {u"Số báo danh"_s, 1395, c},
+               {u"Họ tên"_s, 2460, g},
+               {u"Ngày sinh"_s, 1290, g},
+               {u"Giới tính"_s, 810, g}});
     txtCommon->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), txtCommon));
 
     connect(cboDSnhom, &QComboBox::currentIndexChanged, this, &frmPhongthi::cboDSnhom_Click);

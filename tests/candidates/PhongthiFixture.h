@@ -85,8 +85,9 @@ protected:
     QStringList roomsOf(const QString& group)
     {
         QStringList out;
-        db::Statement read(YearConnection, QStringLiteral("SELECT PhongThi, SttPhongThi FROM exmDangKyThi "
-                                                          "WHERE MaNhom = ? ORDER BY SBDIndex, MaHocSinh"));
+        db::Statement read(YearConnection,
+                           QStringLiteral("SELECT PhongThi, SttPhongThi FROM exmDangKyThi "
+                                          "WHERE MaNhom = ? ORDER BY SBDIndex, MaHocSinh"));
         read.bind(1, group);
         while (read.step()) {
             const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("-") : v.toString(); };

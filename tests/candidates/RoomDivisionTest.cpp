@@ -94,7 +94,8 @@ TEST(RoomDivision, FitsCountsToTheCandidates)
         {{}, 0, u""_s},
         // Row and room numbers of the rows kept stay; the added room follows
         // the room above it.
-        {{{.row = 1, .room = 7, .count = 2}, {.row = 2, .room = 9, .count = 2}}, 5,
+        {{{.row = 1, .room = 7, .count = 2}, {.row = 2, .room = 9, .count = 2}},
+         5,
          u"1:7x2[1-2] 2:9x2[3-4] 3:10x1[5-5]"_s},
     };
     for (const Case& c : cases) {
@@ -106,9 +107,18 @@ TEST(RoomDivision, FitsCountsToTheCandidates)
 TEST(RoomDivision, ReadsATypedCount)
 {
     const std::pair<QString, std::optional<int>> cases[] = {
-        {u"12"_s, 12},          {u" 7 "_s, 7},          {u"2.6"_s, 3},  {u"2.5"_s, 2}, {u"3.5"_s, 4},
-        {u"abc"_s, std::nullopt}, {u""_s, std::nullopt}, {u"0"_s, std::nullopt},
-        {u"-3"_s, std::nullopt},  {u"0.4"_s, std::nullopt}, {u"32768"_s, std::nullopt}, {u"32767"_s, 32767},
+        {u"12"_s, 12},
+        {u" 7 "_s, 7},
+        {u"2.6"_s, 3},
+        {u"2.5"_s, 2},
+        {u"3.5"_s, 4},
+        {u"abc"_s, std::nullopt},
+        {u""_s, std::nullopt},
+        {u"0"_s, std::nullopt},
+        {u"-3"_s, std::nullopt},
+        {u"0.4"_s, std::nullopt},
+        {u"32768"_s, std::nullopt},
+        {u"32767"_s, 32767},
     };
     for (const auto& [typed, expected] : cases) {
         SCOPED_TRACE(typed.toStdString());
@@ -157,7 +167,8 @@ TEST_F(RoomStoreTest, RoomNumbersBeyondAByteAreStored)
     addGroup(u"01"_s, u"Khối 6"_s);
     addCandidates(u"01"_s, 300);
     const rooms::Division one = rooms::DivideCandidates(300, DivideBy::RoomSize, u"1"_s);
-    rooms::StoreRooms(YearConnection, u"01"_s, codes(u"01"_s), rooms::FitRoomRanges(rooms::RangesOfCounts(one.counts), 300));
+    rooms::StoreRooms(YearConnection, u"01"_s, codes(u"01"_s),
+                      rooms::FitRoomRanges(rooms::RangesOfCounts(one.counts), 300));
 
     EXPECT_EQ(roomsOf(u"01"_s).at(255), u"256/1"_s);
     EXPECT_EQ(roomsOf(u"01"_s).last(), u"300/1"_s);
@@ -185,9 +196,13 @@ TEST_F(RoomStoreTest, AFailureAnywhereStoresNothing)
     const Case cases[] = {
         {"counts short of the candidates", order, {20, 20}, nullptr},
         {"counts past the candidates", order, {30, 20}, nullptr},
-        {"a candidate no longer in the group", QStringList(order).replaceInStrings(codeOf(u"01"_s, 45), u"X"_s),
-         {15, 15, 15}, nullptr},
-        {"the room count cannot be written", order, {15, 15, 15},
+        {"a candidate no longer in the group",
+         QStringList(order).replaceInStrings(codeOf(u"01"_s, 45), u"X"_s),
+         {15, 15, 15},
+         nullptr},
+        {"the room count cannot be written",
+         order,
+         {15, 15, 15},
          "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON exmDSnhom BEGIN SELECT RAISE(ABORT, 'refused'); END"},
     };
     for (const Case& c : cases) {

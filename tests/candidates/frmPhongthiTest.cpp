@@ -144,8 +144,9 @@ TEST_F(frmPhongthiTest, DividesAndRefusesBadInput)
     EXPECT_FALSE(w->cmdOK->isEnabled());
 
     divide(w, true, u"4"_s);
-    EXPECT_EQ(result(w), (QStringList{u"1|1|11|01001|01011"_s, u"2|2|11|01012|01022"_s, u"3|3|11|01023|01033"_s,
-                                      u"4|4|12|01034|01045"_s}));
+    EXPECT_EQ(result(w),
+              (QStringList{u"1|1|11|01001|01011"_s, u"2|2|11|01012|01022"_s, u"3|3|11|01023|01033"_s,
+                           u"4|4|12|01034|01045"_s}));
     EXPECT_TRUE(w->IsDivided());
     EXPECT_EQ(w->cmdPreview->text(), u"&Thay đổi lại"_s);
     EXPECT_TRUE(w->cmdOK->isEnabled());
@@ -164,8 +165,9 @@ TEST_F(frmPhongthiTest, AChangedCountRefitsTheRooms)
     ASSERT_EQ(result(w).size(), 3);
 
     editCount(w, 3, u"2"_s);
-    EXPECT_EQ(result(w), (QStringList{u"1|1|20|01001|01020"_s, u"2|2|20|01021|01040"_s, u"3|3|2|01041|01042"_s,
-                                      u"4|4|3|01043|01045"_s}));
+    EXPECT_EQ(result(w),
+              (QStringList{u"1|1|20|01001|01020"_s, u"2|2|20|01021|01040"_s, u"3|3|2|01041|01042"_s,
+                           u"4|4|3|01043|01045"_s}));
     editCount(w, 1, u"30"_s);
     EXPECT_EQ(result(w), (QStringList{u"1|1|30|01001|01030"_s, u"2|2|15|01031|01045"_s}));
     for (const QString& refused : {u"abc"_s, u"0"_s, u"-3"_s}) {
