@@ -277,3 +277,22 @@ TEST_F(frmPhongthiTest, TheMainWindowCommandOpensIt)
     EXPECT_TRUE(mainwin::MainWindowCommands::hasOpener(u"frmPhongthi"_s));
     mainwin::MainWindowCommands::clear();
 }
+
+TEST_F(frmPhongthiTest, AFailedStoreStoresNothingAndKeepsTheDivision)
+{
+    addGroup(u"01"_s, u"Khối 6"_s);
+    addCandidates(u"01"_s, 45);
+    frmPhongthi* w = open();
+    divide(w, false, u"20"_s);
+    YearConnection.execute(
+        u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON exmDSnhom BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    messages().expectMessage(u"refused"_s);
+    w->cmdOK->click();
+
+    EXPECT_EQ(roomsOf(u"01"_s).first(), u"-/-"_s);
+    EXPECT_EQ(roomsOf(u"01"_s).last(), u"-/-"_s);
+    EXPECT_TRUE(w->IsDivided());
+    EXPECT_TRUE(w->cmdOK->isEnabled());
+    EXPECT_TRUE(w->fraDetail->isHidden());
+    EXPECT_EQ(result(w).size(), 3);
+}
