@@ -1,8 +1,10 @@
 #include "candidates/CandidateWindows.h"
 
+#include "candidates/frmChonNhom.h"
 #include "candidates/frmDanhSBD.h"
 #include "candidates/frmPhongthi.h"
 #include "common/MainWindowCommands.h"
+#include "print/ReportRegistry.h"
 
 using namespace Qt::StringLiterals;
 using mainwin::MainWindowCommands;
@@ -17,4 +19,8 @@ void RegisterCandidateWindows()
     MainWindowCommands::setOpener(u"frmPhongthi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmPhongthi>(r, &frmPhongthi::blLoaded);
     });
+    MainWindowCommands::setOpener(u"frmChonNhom"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmChonNhom>(r, &frmChonNhom::blLoaded);
+    });
+    reports::registerRedraw<frmChonNhom>(ReportCode::RoomLists, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
 }
