@@ -1,6 +1,7 @@
 #include "candidates/CandidateWindows.h"
 
 #include "candidates/frmChonNhom.h"
+#include "candidates/frmChonNhomthi.h"
 #include "candidates/frmDanhSBD.h"
 #include "candidates/frmPhongthi.h"
 #include "common/MainWindowCommands.h"
@@ -21,6 +22,9 @@ void RegisterCandidateWindows()
     });
     MainWindowCommands::setOpener(u"frmChonNhom"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmChonNhom>(r, &frmChonNhom::blLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmChonNhomthi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmChonNhomthi>(r, &frmChonNhomthi::isLoaded);
     });
     reports::registerRedraw<frmChonNhom>(ReportCode::RoomLists, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
 }
