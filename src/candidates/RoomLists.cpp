@@ -65,9 +65,9 @@ RoomListData ReadRoomLists(const db::Connection& year, const QString& schoolDbPa
         sql = u"SELECT K.PhongThi, K.SttPhongThi, K.SBD, K.Hoten, H.Tenlop, K.Ngaysinh, K.Gioitinh, NS.Noisinh "
               u"FROM exmDangKyThi AS K INNER JOIN main.mDSHocsinh AS H ON H.Mahocsinh = K.Mahocsinh "
               u"INNER JOIN "_s
-              + school
-              + u".mDSHocsinh AS NS ON NS.Mahocsinh = K.Mahocsinh "
-                u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi"_s;
+            + school
+            + u".mDSHocsinh AS NS ON NS.Mahocsinh = K.Mahocsinh "
+              u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi"_s;
     }
     db::Statement candidates(connection, sql);
     candidates.bind(1, groupCode);
@@ -97,8 +97,9 @@ RoomListData ReadRoomLists(const db::Connection& year, const QString& schoolDbPa
         data.withoutRoom = counts.value(2).toInt();
     }
 
-    db::Statement rooms(connection, u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
-                                    u"AND PhongThi IS NOT NULL AND PhongThi <> 0 ORDER BY PhongThi"_s);
+    db::Statement rooms(connection,
+                        u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
+                        u"AND PhongThi IS NOT NULL AND PhongThi <> 0 ORDER BY PhongThi"_s);
     rooms.bind(1, groupCode);
     while (rooms.step())
         data.rooms.push_back(rooms.value(0).toLongLong());
@@ -119,14 +120,10 @@ RoomListRefusal CheckRoomLists(const RoomListData& data)
 QString RefusalMessage(RoomListRefusal refusal)
 {
     switch (refusal) {
-    case RoomListRefusal::None:
-        return {};
-    case RoomListRefusal::NoCandidate:
-        return u"Không có học sinh nào đăng ký dự thi nhóm này.<ix><bo Đóng>"_s;
-    case RoomListRefusal::MissingNumber:
-        return u"Tồn tại một số học sinh chưa được đánh số báo danh.<ix><bo Đóng>"_s;
-    case RoomListRefusal::MissingRoom:
-        return u"Tồn tại một số học sinh chưa được phân phòng thi.<ix><bo Đóng>"_s;
+    case RoomListRefusal::None: return {};
+    case RoomListRefusal::NoCandidate: return u"Không có học sinh nào đăng ký dự thi nhóm này.<ix><bo Đóng>"_s;
+    case RoomListRefusal::MissingNumber: return u"Tồn tại một số học sinh chưa được đánh số báo danh.<ix><bo Đóng>"_s;
+    case RoomListRefusal::MissingRoom: return u"Tồn tại một số học sinh chưa được phân phòng thi.<ix><bo Đóng>"_s;
     }
     return {};
 }
@@ -156,7 +153,7 @@ void DrawRoomLists(VPDocument& doc, const RoomListData& data, const QString& gro
     const std::vector<QString> headers = ColumnHeaders(data.layout);
     const int cols = int(headers.size());
     const QString title = VietTextHelper::ToUpper(u"danh sách thí sinh dự thi"_s, VietTextHelper::Unicode) + u' '
-                          + VietTextHelper::ToUpper(decoded(groupName), VietTextHelper::Unicode);
+        + VietTextHelper::ToUpper(decoded(groupName), VietTextHelper::Unicode);
 
     // The candidates are in room order: each room's run starts where the
     // previous one ended.

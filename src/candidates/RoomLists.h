@@ -75,9 +75,9 @@ RoomListData ReadRoomLists(const db::Connection& year, const QString& schoolDbPa
 
 enum class RoomListRefusal {
     None,
-    NoCandidate,     // nothing to list
-    MissingNumber,   // a registration of the group has no candidate number
-    MissingRoom,     // a registration of the group lacks its room or its seat
+    NoCandidate,   // nothing to list
+    MissingNumber, // a registration of the group has no candidate number
+    MissingRoom,   // a registration of the group lacks its room or its seat
 };
 // The first refusal that applies, in the order above.
 RoomListRefusal CheckRoomLists(const RoomListData& data);

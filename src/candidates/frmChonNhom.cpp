@@ -1,9 +1,9 @@
 #include "candidates/frmChonNhom.h"
 
 #include "candidates/RoomLists.h"
-#include "common/MainWindowCommands.h"
 #include "common/DataFont.h"
 #include "common/LegacyRuntime.h"
+#include "common/MainWindowCommands.h"
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
@@ -21,8 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString NoExamOpen =
-    u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s;
+const QString NoExamOpen
+    = u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s;
 const QString NoGroup = u"Không tồn tại danh sách nhóm dự thi.<ix><bo Đóng>"_s;
 
 struct Hourglass
@@ -101,15 +101,13 @@ void frmChonNhom::cmdOK_Click()
 {
     try {
         if (!positionOnSelection())
-            return;   // an empty list has no group to act on
+            return; // an empty list has no group to act on
     } catch (...) {
         ShowErrorNumber(CaptureError(), this, u"cmdOK_Click"_s);
         return;
     }
     switch (CurrentReportCode) {
-    case ReportCode::RoomLists:
-        PrintDSPhongthi();
-        break;
+    case ReportCode::RoomLists: PrintDSPhongthi(); break;
     case ReportCode::OverallSummaryChoice:
     case ReportCode::OverallMarkSummary:
         if (mainwin::MainWindowCommands::hasOpener(u"frmBaocaoTH"_s)) {
@@ -123,8 +121,7 @@ void frmChonNhom::cmdOK_Click()
             openSummary(u"frmBaocaonhom"_s);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -19,9 +19,9 @@ public:
     explicit frmChonNhomthi(QWidget* parent = nullptr);
     ~frmChonNhomthi() override;
 
-    bool isLoaded = false;      // set last, when the group list was filled
-    QString p_MaNhomthi;        // the chosen group's code, set by "Chọn"
-    QString p_TenNhomthi;       // its name as stored, set with it
+    bool isLoaded = false; // set last, when the group list was filled
+    QString p_MaNhomthi;   // the chosen group's code, set by "Chọn"
+    QString p_TenNhomthi;  // its name as stored, set with it
 
     // The name of the list window it opens.
     static QString ListWindowName();
@@ -36,5 +36,5 @@ public:
 private:
     void load();
 
-    RecordsetPtr m_groups;   // every group, code order; record n is entry n - 1
+    RecordsetPtr m_groups; // every group, code order; record n is entry n - 1
 };

@@ -5,11 +5,11 @@
 // registrations until a test adds them; the report state and registrations
 // at their start values; a scripted message host that fails the test on any
 // message it was not told to expect; every window unloaded afterwards.
+#include "common/DataFont.h"
 #include "data/CurrentExam.h"
 #include "data/DataFixture.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
-#include "common/DataFont.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"

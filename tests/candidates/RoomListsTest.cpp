@@ -142,8 +142,8 @@ TEST_F(RoomListsTest, EachRoomStartsAPageAndALongRoomRepeatsItsHeaderRow)
     EXPECT_NEAR(first.width(), W, 0.5);
     EXPECT_DOUBLE_EQ(first.colWidths[0], 600);
     EXPECT_NEAR(first.colWidths[2], (W - 600) / 10 * 2.7, 1e-6);
-    const QStringList heads = {u"STT"_s, u"Số báo danh"_s, u"Họ và tên"_s, u"Lớp"_s,
-                               u"Ngày sinh"_s, u"Giới tính"_s, u"Nơi sinh"_s};
+    const QStringList heads
+        = {u"STT"_s, u"Số báo danh"_s, u"Họ và tên"_s, u"Lớp"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Nơi sinh"_s};
     for (int c = 1; c <= 7; ++c) {
         EXPECT_EQ(first.cell(1, c).text, heads[c - 1]);
         EXPECT_EQ(first.cell(1, c).align, vp::AlignCenterMiddle);
@@ -161,8 +161,8 @@ TEST_F(RoomListsTest, EachRoomStartsAPageAndALongRoomRepeatsItsHeaderRow)
     const RoomListCandidate& c = data.candidates.front();
     EXPECT_EQ(first.cell(2, 3).text, c.name.toString());
     EXPECT_EQ(first.cell(2, 4).text, c.className.toString());
-    EXPECT_EQ(first.cell(2, 5).text, QDate::fromString(c.birthDate.toString().left(10), u"yyyy-MM-dd"_s)
-                                         .toString(u"dd/MM/yyyy"_s));
+    EXPECT_EQ(first.cell(2, 5).text,
+              QDate::fromString(c.birthDate.toString().left(10), u"yyyy-MM-dd"_s).toString(u"dd/MM/yyyy"_s));
     EXPECT_EQ(first.cell(2, 6).text, c.gender.toLongLong() != 0 ? u"Nam"_s : u"Nữ"_s);
     EXPECT_EQ(first.cell(2, 7).text, c.birthplace.toString());
     EXPECT_FALSE(first.cell(2, 7).text.isEmpty());

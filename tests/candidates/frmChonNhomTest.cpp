@@ -18,8 +18,8 @@ using mainwin::MainWindowCommands;
 
 namespace {
 
-const QString NoExamOpen =
-    u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s;
+const QString NoExamOpen
+    = u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s;
 const QString NoGroup = u"Không tồn tại danh sách nhóm dự thi.<ix><bo Đóng>"_s;
 const QString NoCandidate = u"Không có học sinh nào đăng ký dự thi nhóm này.<ix><bo Đóng>"_s;
 const QString MissingNumber = u"Tồn tại một số học sinh chưa được đánh số báo danh.<ix><bo Đóng>"_s;
@@ -98,7 +98,7 @@ TEST_F(frmChonNhomTest, OkOpensTheSummaryOnlyWhenItIsPluggedIn)
     ASSERT_TRUE(w->blLoaded);
     w->show();
     CurrentReportCode = ReportCode::OverallSummaryChoice;
-    w->cmdOK_Click();   // nothing plugged in: the dialog stays
+    w->cmdOK_Click(); // nothing plugged in: the dialog stays
     EXPECT_TRUE(w->isVisible());
 
     QStringList opened;
@@ -107,8 +107,8 @@ TEST_F(frmChonNhomTest, OkOpensTheSummaryOnlyWhenItIsPluggedIn)
         EXPECT_EQ(r.show, mainwin::ShowMode::Child);
     });
     MainWindowCommands::setOpener(u"frmBaocaonhom"_s, [&](const mainwin::OpenRequest& r) { opened << r.window; });
-    for (ReportCode code : {ReportCode::OverallSummaryChoice, ReportCode::OverallMarkSummary,
-                            ReportCode::GroupMarkSummary}) {
+    for (ReportCode code :
+         {ReportCode::OverallSummaryChoice, ReportCode::OverallMarkSummary, ReportCode::GroupMarkSummary}) {
         w->show();
         CurrentReportCode = code;
         w->cmdOK_Click();
@@ -123,7 +123,7 @@ TEST_F(frmChonNhomTest, OkDrawsTheRoomListsAndThePrintWindowRedrawsThem)
     RegisterCandidateWindows();
     addGroup(u"01"_s, u"Khối 6"_s);
     addGroup(u"02"_s, u"Khối 7"_s);
-    registerSeated(u"01"_s, 0, 10, 4);   // rooms of 4, 4 and 2
+    registerSeated(u"01"_s, 0, 10, 4); // rooms of 4, 4 and 2
     registerSeated(u"02"_s, 10, 3, 3);
     CurrentReportCode = ReportCode::RoomLists;
 
