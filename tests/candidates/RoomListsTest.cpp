@@ -6,6 +6,8 @@
 
 #include "ChonNhomFixture.h"
 #include "platform/print/VPDocument.h"
+#include "platform/text/VietTextHelper.h"
+#include "data/SchoolSettings.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -256,4 +258,24 @@ TEST_F(RoomListsTest, UnlistedPupilsLeaveTheirRoomPageEmptyButStillCount)
     YearConnection.execute(u"UPDATE exmDangKyThi SET SBD = NULL WHERE MaHocSinh = 'GONE'"_s);
     data = ReadRoomLists(YearConnection, SchoolDbPath, u"01"_s, RoomListLayout::Classes);
     EXPECT_EQ(CheckRoomLists(data), RoomListRefusal::MissingNumber);
+}
+
+TEST_F(RoomListsTest, StoredTextsInALegacyCharacterSetPrintDecoded)
+{
+    // TCVN3 data: the group name (upper-cased in the title), names and
+    // candidate numbers print as Unicode.
+    DataCharset = VietTextHelper::TCVN3;
+    setDataType(1);
+    const QString group = VietTextHelper::encode(u"Khối chín"_s, DataCharset);
+    addGroup(u"01"_s, group);
+    YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, Gioitinh, SBD, PhongThi, "
+                           u"SttPhongThi) VALUES ('X1', '01', ?, 0, 'TD01', 1, 1)"_s,
+                           {VietTextHelper::encode(u"Đặng Thị Hường"_s, DataCharset)});
+    const RoomListData data = ReadRoomLists(YearConnection, SchoolDbPath, u"01"_s, RoomListLayout::OwnCandidates);
+    VPDocument doc;
+    doc.StartDoc();
+    DrawRoomLists(doc, data, group, DataFont, [&doc] { heading(doc); });
+    doc.EndDoc();
+    EXPECT_TRUE(runningText(doc, 1).startsWith(u"DANH SÁCH THÍ SINH DỰ THI KHỐI CHÍN|"_s)) << runningText(doc, 1).toStdString();
+    EXPECT_EQ(doc.table(roomTables(doc).front()).cell(2, 3).text, u"Đặng Thị Hường"_s);
 }
