@@ -5,9 +5,9 @@
 #include "candidates/RoomLists.h"
 
 #include "ChonNhomFixture.h"
+#include "data/SchoolSettings.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
-#include "data/SchoolSettings.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -276,6 +276,7 @@ TEST_F(RoomListsTest, StoredTextsInALegacyCharacterSetPrintDecoded)
     doc.StartDoc();
     DrawRoomLists(doc, data, group, DataFont, [&doc] { heading(doc); });
     doc.EndDoc();
-    EXPECT_TRUE(runningText(doc, 1).startsWith(u"DANH SÁCH THÍ SINH DỰ THI KHỐI CHÍN|"_s)) << runningText(doc, 1).toStdString();
+    EXPECT_TRUE(runningText(doc, 1).startsWith(u"DANH SÁCH THÍ SINH DỰ THI KHỐI CHÍN|"_s))
+        << runningText(doc, 1).toStdString();
     EXPECT_EQ(doc.table(roomTables(doc).front()).cell(2, 3).text, u"Đặng Thị Hường"_s);
 }
