@@ -15,6 +15,7 @@
 #include "sample-school/SampleSchool.h"
 #include "../support/ArchiveFloor.h"
 #include "../support/BenchExam.h"
+#include "../support/BenchSchool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,23 +64,12 @@ bool setUpSchool()
         return true;
     s.messages = std::make_unique<ScriptedMessageScope>(
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
+    benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH);
     SampleSchoolOptions options;
     options.dir = s.dir.filePath(u"data"_s);
     options.pupils = benchsupport::LargeExam;
     options.overwrite = true;
-    const SampleSchoolResult result = writeSampleSchool(options);
-    if (!result.ok)
-        return false;
-    const QString system = s.dir.filePath(u"System.brx"_s);
-    QFile::copy(QString::fromUtf8(TESSARIN_SYSTEM_DB_PATH), system);
-    QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner);
-    SystemConnection = db::Connection::open(system);
-    DataDir = options.dir;
-    SchoolDbPath = result.schoolDbPath;
-    YearDbPath = result.yearDbPath;
-    CurrentSchoolYear = result.schoolYear;
-    YearConnection = db::Connection::open(YearDbPath);
-    if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready)
+    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
         return false;
     s.archive = ExamArchivePath(u"KT01"_s);
     QDir().mkpath(QFileInfo(s.archive).absolutePath());
@@ -212,7 +202,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     school().messages.reset();
-    YearConnection.close();
-    SystemConnection.close();
+    CloseAllConnections();
     return 0;
 }

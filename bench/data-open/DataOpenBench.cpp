@@ -12,9 +12,8 @@
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/settings/RegistryStore.h"
 #include "sample-school/SampleSchool.h"
+#include "../support/BenchSchool.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -99,14 +98,9 @@ Setup& setup()
             if (s.error.isEmpty())
                 s.error = failure;
         });
-        const QString app = s.dir.filePath(u"app"_s);
-        QDir().mkpath(app);
-        AppPath = app;
-        RegistryStore::setLocation(s.dir.filePath(u"registry.ini"_s));
-        if (!check(s, QFile::copy(QString::fromUtf8(TESSARIN_SYSTEM_DB), app + u"/System.brx"_s), "System.brx"))
+        const QString app = benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB);
+        if (!check(s, !app.isEmpty(), "System.brx"))
             return s;
-        QFile::setPermissions(app + u"/System.brx"_s, QFile::ReadOwner | QFile::WriteOwner);
-        SystemConnection = db::Connection::open(app + u"/System.brx"_s);
 
         SampleSchoolOptions options;
         options.dir = s.dir.filePath(u"data"_s);
@@ -246,12 +240,5 @@ BENCHMARK(RawOpenFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CloseAllConnections();
-    return 0;
+    return benchsupport::RunWidgetBenchmarks(argc, argv);
 }

@@ -3,18 +3,13 @@
 // transaction), beside the floor of the same work in plain SQL: the same
 // candidate query and the same inserts through one prepared statement in one
 // transaction.
-#include "data/ExamArchive.h"
-#include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
-#include "platform/settings/RegistryStore.h"
 #include "sample-school/SampleSchool.h"
 #include "setup/Registration.h"
+#include "../support/BenchSchool.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -42,33 +37,18 @@ Setup& setup()
             if (s.error.isEmpty())
                 s.error = failure;
         });
-        const QString app = s.dir.filePath(u"app"_s);
-        QDir().mkpath(app);
-        AppPath = app;
-        RegistryStore::setLocation(s.dir.filePath(u"registry.ini"_s));
-        if (!QFile::copy(QString::fromUtf8(TESSARIN_SYSTEM_DB), app + u"/System.brx"_s)) {
+        const QString app = benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB);
+        if (app.isEmpty()) {
             s.error = u"System.brx"_s;
             return s;
         }
-        QFile::setPermissions(app + u"/System.brx"_s, QFile::ReadOwner | QFile::WriteOwner);
-        SystemConnection = db::Connection::open(app + u"/System.brx"_s);
         SampleSchoolOptions options;
         options.dir = s.dir.filePath(u"data"_s);
         options.pupils = Pupils;
         options.systemPath = app;
-        const SampleSchoolResult school = writeSampleSchool(options);
-        if (!school.ok) {
-            s.error = school.error;
+        s.error = benchsupport::OpenBenchSchool(options, true);
+        if (!s.error.isEmpty())
             return s;
-        }
-        SchoolDbPath = school.schoolDbPath;
-        YearDbPath = school.yearDbPath;
-        SchoolConnection = db::Connection::open(SchoolDbPath);
-        YearConnection = db::Connection::open(YearDbPath);
-        if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready || !ClearExamTables(YearConnection)) {
-            s.error = u"exam tables"_s;
-            return s;
-        }
         YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi, SLPhongthi) "
                                u"VALUES ('01', 'Khoi 10', 'A', 0, 0), ('02', 'Khoi 11', 'B', 0, 0)"_s);
         return s;
@@ -149,12 +129,5 @@ BENCHMARK(RegisterGradeFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CloseAllConnections();
-    return 0;
+    return benchsupport::RunWidgetBenchmarks(argc, argv);
 }

@@ -7,17 +7,14 @@
 // iterations, outside the timing. Two parts of the take-over that the floor
 // does not do are timed alone: the sort keys of the grade's 1,000 names and
 // the read of the grade from the list.
-#include "data/CurrentExam.h"
-#include "data/ExamArchive.h"
-#include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "sample-school/SampleSchool.h"
 #include "setup/StartOfYearTakeover.h"
+#include "../support/BenchSchool.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -47,24 +44,13 @@ bool setUpSchool()
     School& s = school();
     if (s.ok)
         return true;
+    benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH);
     SampleSchoolOptions options;
     options.dir = s.dir.filePath(u"data"_s);
     options.pupils = 1200;
     options.startOfYearPerGrade = GradePupils;
     options.overwrite = true;
-    const SampleSchoolResult result = writeSampleSchool(options);
-    if (!result.ok)
-        return false;
-    const QString system = s.dir.filePath(u"System.brx"_s);
-    QFile::copy(QString::fromUtf8(TESSARIN_SYSTEM_DB_PATH), system);
-    QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner);
-    SystemConnection = db::Connection::open(system);
-    SchoolDbPath = result.schoolDbPath;
-    YearDbPath = result.yearDbPath;
-    CurrentSchoolYear = result.schoolYear;
-    DataCharset = options.charset;
-    YearConnection = db::Connection::open(YearDbPath);
-    if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready || !ClearExamTables(YearConnection))
+    if (!benchsupport::OpenBenchSchool(options, true).isEmpty())
         return false;
     YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate, ExamStatus, ExamDataType, "
                            u"VersionDB, Nienkhoa) VALUES ('TS10', ?, '2026-06-10', 2, 1, '2.0', ?)"_s,
@@ -171,7 +157,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    YearConnection.close();
-    SystemConnection.close();
+    CloseAllConnections();
     return 0;
 }

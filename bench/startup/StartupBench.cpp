@@ -14,10 +14,9 @@
 #include "platform/forms/Forms.h"
 #include "platform/settings/RegistryStore.h"
 #include "sample-school/SampleSchool.h"
+#include "../support/BenchSchool.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -42,13 +41,9 @@ struct School
 
     School()
     {
-        appDir = dir.filePath(u"app"_s);
-        QDir().mkpath(appDir);
-        const QString system = appDir + u"/System.brx"_s;
-        if (!QFile::copy(QString::fromUtf8(TESSARIN_BINARY_DIR "/bin/System.brx"), system))
+        appDir = benchsupport::MakeProgramFolder(dir.path(), TESSARIN_BINARY_DIR "/bin/System.brx");
+        if (appDir.isEmpty())
             return;
-        QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner);
-        RegistryStore::setLocation(dir.filePath(u"registry.ini"_s));
 
         SampleSchoolOptions options;
         options.dir = dir.filePath(u"data"_s);
@@ -60,7 +55,6 @@ struct School
             return;
 
         // The working tables with an exam of every pupil in one group.
-        SystemConnection = db::Connection::open(system);
         SchoolDbPath = sample.schoolDbPath;
         YearDbPath = sample.yearDbPath;
         CurrentSchoolYear = sample.schoolYear;
@@ -149,12 +143,5 @@ BENCHMARK(StartupChainOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CloseAllConnections();
-    return 0;
+    return benchsupport::RunWidgetBenchmarks(argc, argv);
 }

@@ -83,13 +83,17 @@ QString WindowName(const QWidget* window)
     return name;
 }
 
-void ShowErrorNumber(const ErrorInfo& error, const QWidget* window, const QString& procedure)
+void ShowErrorTitled(const QString& title, const ErrorInfo& error)
 {
     if (error.number == 0)
         return;
-    const QString title = window ? WindowName(window) + u'-' + procedure : ProductTitle();
     ShowMessage(title, u"Lỗi số "_s + QString::number(error.number) + u": "_s
                            + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
+}
+
+void ShowErrorNumber(const ErrorInfo& error, const QWidget* window, const QString& procedure)
+{
+    ShowErrorTitled(window ? WindowName(window) + u'-' + procedure : ProductTitle(), error);
 }
 
 void ShowErrorNumber(qint32 number, const QWidget* window, const QString& procedure)

@@ -45,6 +45,8 @@ ErrorInfo CaptureError();
 // when no window is given. The description is LastError()'s when its number
 // is the one reported, else "Application-defined or object-defined error".
 void ShowErrorNumber(qint32 number, const QWidget* window, const QString& procedure);
+// The same text under a title of the caller's own; nothing for number 0.
+void ShowErrorTitled(const QString& title, const ErrorInfo& error);
 void ShowErrorNumber(const ErrorInfo& error, const QWidget* window, const QString& procedure);
 void ShowErrorNumber(const db::DbException& error, const QWidget* window, const QString& procedure);
 

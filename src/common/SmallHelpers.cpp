@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -219,4 +220,14 @@ void ApplyDataFont(QWidget* window, const QString& fontName, qreal size)
 {
     if (window)
         applyFonts(window, FontSpec{fontName, size});
+}
+
+Hourglass::Hourglass()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Hourglass::~Hourglass()
+{
+    QApplication::restoreOverrideCursor();
 }

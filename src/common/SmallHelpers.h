@@ -65,3 +65,12 @@ QDate ParseDateDMY(const QString& text);
 // these controls, and separate windows owned by the window are left alone.
 // A name that is empty or a size not above 0 is not applied.
 void ApplyDataFont(QWidget* window, const QString& fontName, qreal size);
+
+// The hourglass cursor over the whole program while the object lives.
+struct Hourglass
+{
+    Hourglass();
+    ~Hourglass();
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};

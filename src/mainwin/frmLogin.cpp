@@ -3,6 +3,7 @@
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
+#include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
 #include "data/PasswordHash.h"
@@ -21,12 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 const QString DatabaseErrorMessage = u"Lỗi truy xuất CSDL!<bo Đồ&ng ý><ie>"_s;
 

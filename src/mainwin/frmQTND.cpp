@@ -2,6 +2,7 @@
 
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -19,12 +20,6 @@ using operators::Access;
 using operators::OperatorRow;
 
 namespace {
-
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmQTND<nb>!<bo Đồ&ng ý><ie>"_s;
 

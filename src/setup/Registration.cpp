@@ -45,6 +45,15 @@ QList<PupilRow> readPupils(db::Statement& s, bool withGroup)
     return rows;
 }
 
+// The pupils of the year (y) beside their school record (f1, in the school
+// file attached as `school`), selected as readPupils() reads them.
+QString schoolPupils(const QString& school)
+{
+    return u"SELECT y.Mahocsinh, y.Hoten, y.Tenlop, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
+           u"FROM mDSHocsinh AS y INNER JOIN "_s
+        + school + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "_s;
+}
+
 QList<PupilRow> candidates(const db::Connection& year, const QString& schoolDbPath, const QString& groupCode,
                            const QString& classCondition, const QStringList& values)
 {
@@ -53,12 +62,8 @@ QList<PupilRow> candidates(const db::Connection& year, const QString& schoolDbPa
     db::Connection connection(year);
     const QString school = connection.attachFile(schoolDbPath);
     db::Statement s(connection,
-                    u"SELECT y.Mahocsinh, y.Hoten, y.Tenlop, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
-                    u"FROM mDSHocsinh AS y INNER JOIN "_s
-                        + school
-                        + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
-                          u"WHERE y.Khonghoc = 0 AND y.Tenlop IN ("_s
-                        + classCondition + placeholders(values.size())
+                    schoolPupils(school) + u"WHERE y.Khonghoc = 0 AND y.Tenlop IN ("_s + classCondition
+                        + placeholders(values.size())
                         + u")) AND y.Mahocsinh NOT IN "
                           u"(SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom <> ?) "
                           u"ORDER BY y.HotenIndex, f1.Gioitinh, f1.Ngaysinh"_s);
@@ -155,11 +160,9 @@ void RegistrationBatch::load(const db::Connection& year, const QString& groupCod
     s.bindAll({groupCode});
     while (s.step())
         stored.insert(CodeKey(text(s.value(0))));
+    clear();
     m_group = groupCode;
     m_stored = std::move(stored);
-    m_added.clear();
-    m_addedKeys.clear();
-    m_removed.clear();
 }
 
 void RegistrationBatch::clear()
@@ -308,12 +311,7 @@ QList<PupilRow> ReadPickerPupils(const db::Connection& year, const QString& scho
 {
     db::Connection connection(year);
     const QString school = connection.attachFile(schoolDbPath);
-    db::Statement s(connection,
-                    u"SELECT y.Mahocsinh, y.Hoten, y.Tenlop, y.HotenIndex, f1.Ngaysinh, f1.Gioitinh "
-                    u"FROM mDSHocsinh AS y INNER JOIN "_s
-                        + school
-                        + u".mDSHocsinh AS f1 ON y.Mahocsinh = f1.Mahocsinh "
-                          u"WHERE y.Khonghoc = 0 ORDER BY y.Tenlop, y.HotenIndex"_s);
+    db::Statement s(connection, schoolPupils(school) + u"WHERE y.Khonghoc = 0 ORDER BY y.Tenlop, y.HotenIndex"_s);
     return readPupils(s, false);
 }
 

@@ -23,23 +23,6 @@ namespace {
 
 constexpr int HelpContextPicker = 8;
 
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
-void showError(const QString& title, const ErrorInfo& error)
-{
-    if (error.number == 0)
-        return;
-    ShowMessage(title,
-                u"Lỗi số "_s + QString::number(error.number) + u": "_s + msgbox::escapeMarkup(error.description)
-                    + u"<ie><bo Đóng>"_s);
-}
-
 QString shown(const QString& stored)
 {
     return VietTextHelper::decode(stored, DataCharset);
@@ -169,7 +152,7 @@ bool frmChonhs::LoadData()
         }
         return !m_loadFailed;
     } catch (...) {
-        showError(u"frmChonhs- LoadData"_s, CaptureError());
+        ShowErrorTitled(u"frmChonhs- LoadData"_s, CaptureError());
         return false;
     }
 }
@@ -216,7 +199,7 @@ void frmChonhs::showGrade(int index)
             lblTotal->setText(u"0"_s);
         }
     } catch (...) {
-        showError(u"frmChonhs- cboDSKhoi_Click"_s, CaptureError());
+        ShowErrorTitled(u"frmChonhs- cboDSKhoi_Click"_s, CaptureError());
         if (m_loading)
             m_loadFailed = true;
     }
@@ -238,7 +221,7 @@ void frmChonhs::showClass(int index)
         m_classShown = index;
         RestoreClassTicks();
     } catch (...) {
-        showError(u"frmChonhs-cboDSlop_Click"_s, CaptureError());
+        ShowErrorTitled(u"frmChonhs-cboDSlop_Click"_s, CaptureError());
     }
 }
 

@@ -25,12 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 const QString NoStartOfYearList = u"Không tồn tại danh sách học sinh đầu năm.<ix><bo Đóng>"_s;
 const QString NoGroups = u"Bạn chưa nhập danh sách nhóm dự thi.<ix><bo Đóng>"_s;
 constexpr int HelpContextTakeover = 10;

@@ -22,12 +22,6 @@ using subjects::AssignmentRow;
 
 namespace {
 
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 enum Column {
     ColNumber = 0,
     ColName = 1,

@@ -26,24 +26,6 @@ namespace {
 
 constexpr int HelpContextRegistration = 7;
 
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
-// "Lỗi số <n>: <description><ie><bo Đóng>" under a title of its own.
-void showError(const QString& title, const ErrorInfo& error)
-{
-    if (error.number == 0)
-        return;
-    ShowMessage(title,
-                u"Lỗi số "_s + QString::number(error.number) + u": "_s + msgbox::escapeMarkup(error.description)
-                    + u"<ie><bo Đóng>"_s);
-}
-
 QString shown(const QString& stored)
 {
     return VietTextHelper::decode(stored, DataCharset);
@@ -210,7 +192,7 @@ bool frmReg::loadGroup(int index)
         m_changed = false;
         m_groupIndex = -1;
         vsfDangky->setRows(1);
-        showError(ProductTitle(), error);
+        ShowErrorTitled(ProductTitle(), error);
         if (blLoaded && index != 0) {
             cboNhom->setCurrentIndex(0);
             return loadGroup(0);
@@ -277,7 +259,7 @@ void frmReg::optKhoi_Click()
     try {
         fillTickList(true);
     } catch (...) {
-        showError(u"frmReg - optKhoi_Click"_s, CaptureError());
+        ShowErrorTitled(u"frmReg - optKhoi_Click"_s, CaptureError());
     }
 }
 
@@ -286,7 +268,7 @@ void frmReg::optlop_Click()
     try {
         fillTickList(false);
     } catch (...) {
-        showError(u"frmReg - optLop_Click"_s, CaptureError());
+        ShowErrorTitled(u"frmReg - optLop_Click"_s, CaptureError());
     }
 }
 
@@ -327,7 +309,7 @@ void frmReg::cmdApply_Click()
             : registration::CandidatesOfClasses(YearConnection, SchoolDbPath, group, chosen);
         registerRows(registration::WithoutRegistered(candidates, m_batch));
     } catch (...) {
-        showError(u"frmReg- cmdApply_Click"_s, CaptureError());
+        ShowErrorTitled(u"frmReg- cmdApply_Click"_s, CaptureError());
     }
 }
 

@@ -45,6 +45,7 @@ struct DataSchoolOptions
     QString folder = QStringLiteral("data");           // data folder, inside the temporary folder
     quint32 seed = 1;
     bool pointRegistry = true;                         // own key's LastWorkingDB names the year file
+    int startOfYearPerGrade = 0;                       // admitted pupils a grade in the start-of-year list
 };
 
 // Path of the System.brx the build made.
@@ -134,6 +135,7 @@ protected:
         sample.seed = options.seed;
         sample.systemPath = m_appDir;
         sample.overwrite = true;
+        sample.startOfYearPerGrade = options.startOfYearPerGrade;
         if (options.pointRegistry)
             sample.settingsFile = RegistryStore::location();
         m_school = writeSampleSchool(sample);

@@ -7,18 +7,13 @@
 // setOperators() replaces the operators of exmUsers with the rows given
 // (passwords given in clear are stored as hashes).
 #include "data/CurrentExam.h"
-#include "data/DataFixture.h"
-#include "data/ExamTables.h"
+#include "data/ExamWindowFixture.h"
 #include "data/PasswordHash.h"
 #include "data/SchoolData.h"
-#include "platform/forms/Forms.h"
-#include "platform/msgbox/ScriptedMessageHost.h"
-#include "support/FailOnUnexpected.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
 
 namespace testsupport {
@@ -32,30 +27,15 @@ struct OperatorSpec
     bool enablePassword = true;
 };
 
-class OperatorTestFixture : public DataFixture
+class OperatorTestFixture : public ExamWindowFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
+        ExamWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        writeSchool({.pupils = 12, .seed = 3});
-        openSchoolConnections(3);
-        m_messages = std::make_unique<ScriptedMessageScope>(testsupport::failOnUnexpected);
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
+        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12, .seed = 3}));
     }
-
-    void TearDown() override
-    {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
-        m_messages.reset();
-        DataFixture::TearDown();
-    }
-
-    msgbox::ScriptedMessageHost& messages() { return m_messages->host(); }
 
     void setOperators(const QList<OperatorSpec>& operators)
     {
@@ -98,8 +78,6 @@ protected:
         return YearConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM exmUsers")).toLongLong();
     }
 
-private:
-    std::unique_ptr<ScriptedMessageScope> m_messages;
 };
 
 } // namespace testsupport

@@ -6,47 +6,27 @@
 //
 // addGroup() writes a group row directly; codes() lists the stored codes in
 // code order.
-#include "data/DataFixture.h"
-#include "data/ExamTables.h"
+#include "data/ExamWindowFixture.h"
 #include "data/SchoolData.h"
-#include "platform/forms/Forms.h"
-#include "platform/msgbox/ScriptedMessageHost.h"
-#include "support/FailOnUnexpected.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace testsupport {
 
-class GroupListFixture : public DataFixture
+class GroupListFixture : public ExamWindowFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
+        ExamWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        writeSchool({.pupils = 12, .seed = 5});
-        openSchoolConnections(3);
-        m_messages = std::make_unique<ScriptedMessageScope>(testsupport::failOnUnexpected);
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
+        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12, .seed = 5}));
         YearConnection.execute(QStringLiteral("DELETE FROM exmDangKyThi"));
         YearConnection.execute(QStringLiteral("DELETE FROM exmPhanNhomMon"));
         YearConnection.execute(QStringLiteral("DELETE FROM exmDSnhom"));
     }
-
-    void TearDown() override
-    {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
-        m_messages.reset();
-        DataFixture::TearDown();
-    }
-
-    msgbox::ScriptedMessageHost& messages() { return m_messages->host(); }
 
     void addGroup(const QString& code, const QVariant& name, const QVariant& symbol = {}, int subjects = 3,
                   int rooms = 0)
@@ -70,9 +50,6 @@ protected:
         return YearConnection.scalar(
             QStringLiteral("SELECT ") + name + QStringLiteral(" FROM exmDSnhom WHERE MaNhom = ?"), {code});
     }
-
-private:
-    std::unique_ptr<ScriptedMessageScope> m_messages;
 };
 
 } // namespace testsupport

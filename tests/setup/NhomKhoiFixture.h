@@ -4,7 +4,7 @@
 // exam tables ready, and an exam of entered candidates (data type 1) with
 // two groups, "01" and "02". Messages go to a scripted host that fails the
 // test on a message it did not expect.
-#include "data/DataFixture.h"
+#include "data/ExamWindowFixture.h"
 
 #include "common/MainWindowCommands.h"
 #include "data/CurrentExam.h"
@@ -13,43 +13,25 @@
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
-#include "platform/forms/Forms.h"
-#include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/text/VietTextHelper.h"
-#include "sample-school/SampleSchool.h"
-#include "support/FailOnUnexpected.h"
 
 #include <QStringList>
-#include <memory>
 
 namespace testsupport {
 
 using namespace Qt::StringLiterals;
 
-class NhomKhoiFixture : public DataFixture
+class NhomKhoiFixture : public ExamWindowFixture
 {
 protected:
     static constexpr int PerGrade = 25;
 
     void SetUp() override
     {
-        DataFixture::SetUp();
-        messages = std::make_unique<ScriptedMessageScope>(testsupport::failOnUnexpected);
-        SampleSchoolOptions options;
-        options.dir = tempFile(u"data"_s);
-        options.pupils = 60;
-        options.charset = charset();
-        options.startOfYearPerGrade = PerGrade;
-        options.systemPath = appDir();
-        m_sample = writeSampleSchool(options);
-        ASSERT_TRUE(m_sample.ok) << m_sample.error.toStdString();
-        SchoolDbPath = m_sample.schoolDbPath;
-        YearDbPath = m_sample.yearDbPath;
-        CurrentSchoolYear = m_sample.schoolYear;
-        SchoolConnection = db::Connection::open(SchoolDbPath);
-        YearConnection = db::Connection::open(YearDbPath);
-        DataCharset = charset();
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
+        ExamWindowFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(openExamSchool(
+            {.charset = charset(), .pupils = 60, .pointRegistry = false, .startOfYearPerGrade = PerGrade}));
         ASSERT_TRUE(ClearExamTables(YearConnection));
         YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate, ExamStatus, ExamDataType, "
                                u"VersionDB, Nienkhoa) VALUES ('TS10', ?, '2026-06-10', 2, 1, '2.0', ?)"_s,
@@ -63,13 +45,8 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
+        ExamWindowFixture::TearDown();
         mainwin::MainWindowCommands::clear();
-        messages.reset();
-        DataFixture::TearDown();
     }
 
     // The data character set of the sample school (TCVN3 shows recoding).
@@ -99,11 +76,6 @@ protected:
             rows << s.value(0).toString();
         return rows;
     }
-
-    msgbox::ScriptedMessageHost& host() { return messages->host(); }
-
-    std::unique_ptr<ScriptedMessageScope> messages;
-    SampleSchoolResult m_sample;
 };
 
 } // namespace testsupport

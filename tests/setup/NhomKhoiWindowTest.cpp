@@ -46,10 +46,10 @@ TEST_F(NhomKhoiWindowTest, LoadRefusesWithoutAListOrGroupsOrWithANamelessGroup)
         SCOPED_TRACE(c.what);
         db::Transaction undo(YearConnection);
         YearConnection.execute(c.prepare);
-        host().expectMessage(c.message);
+        messages().expectMessage(c.message);
         frmNhomKhoi* w = Forms::get<frmNhomKhoi>();
         EXPECT_FALSE(w->blLoaded);
-        EXPECT_EQ(host().last().text, c.message);
+        EXPECT_EQ(messages().last().text, c.message);
         Forms::unload(w);
         Forms::deleteUnloaded();
     }
@@ -59,7 +59,7 @@ TEST_F(NhomKhoiWindowTest, TheCommandUnloadsTheDialogThatRefusedToLoad)
 {
     RegisterSetupWindows();
     YearConnection.execute(u"DELETE FROM TempDShocsinh"_s);
-    host().expectMessage(u"Không tồn tại danh sách học sinh đầu năm."_s);
+    messages().expectMessage(u"Không tồn tại danh sách học sinh đầu năm."_s);
     EXPECT_TRUE(mainwin::MainWindowCommands::open({u"frmNhomKhoi"_s}));
     EXPECT_EQ(Forms::find<frmNhomKhoi>(), nullptr);
 }
@@ -97,7 +97,7 @@ TEST_F(NhomKhoiWindowTest, TakesTheChosenGradeOverIntoTheChosenGroupAndStaysOpen
     w->cmdOK_Click();
     EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi WHERE MaNhom = '02'"_s), PerGrade);
     EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi"_s), PerGrade);
-    EXPECT_TRUE(host().shown().isEmpty());
+    EXPECT_TRUE(messages().shown().isEmpty());
 
     w->cmdCancel_Click();
     EXPECT_FALSE(Forms::isLoaded(w));
@@ -110,9 +110,9 @@ TEST_F(NhomKhoiWindowTest, AFailedTakeOverIsReportedAndWritesNothing)
     const QString last = listCodes(u"10"_s).last();
     YearConnection.execute(u"CREATE TEMP TRIGGER refuse BEFORE INSERT ON exmDangKyThi WHEN NEW.MaHocSinh = '%1' "
                            u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(last));
-    host().expectMessage(u"disk full<ie><bo Đóng>"_s);
+    messages().expectMessage(u"disk full<ie><bo Đóng>"_s);
     w->cmdOK_Click();
-    EXPECT_EQ(host().last().title, u"frmNhomKhoi-cmdOK_Click"_s);
+    EXPECT_EQ(messages().last().title, u"frmNhomKhoi-cmdOK_Click"_s);
     EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi"_s), 0);
     EXPECT_TRUE(w->prgImport->isHidden());
     EXPECT_TRUE(Forms::isLoaded(w));

@@ -2,12 +2,9 @@
 // A sample school of 240 pupils (grades 10 to 12, two classes each) with its
 // school-year data open, the exam tables ready and two exam groups, "01" and
 // "02". Helpers read the school's pupils and the stored registrations.
-#include "data/DataFixture.h"
+#include "data/ExamWindowFixture.h"
 
 #include "data/ExamArchive.h"
-#include "data/ExamTables.h"
-#include "data/SchoolData.h"
-#include "platform/forms/Forms.h"
 
 #include <QSet>
 #include <QStringList>
@@ -16,29 +13,19 @@ namespace testsupport {
 
 using namespace Qt::StringLiterals;
 
-class RegistrationFixture : public DataFixture
+class RegistrationFixture : public ExamWindowFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        writeSchool({.pupils = 240});
-        openSchoolConnections(3);
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
+        ExamWindowFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 240}));
         ASSERT_TRUE(ClearExamTables(YearConnection));
         YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi, SLPhongthi) VALUES "
                                u"('01', ?, 'A', 0, 0), ('02', ?, 'B', 0, 0)"_s,
                                {u"Nhóm khối 10"_s, u"Nhóm khối 11"_s});
         ExamDataStatus = 1;
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
-        DataFixture::TearDown();
     }
 
     static QStringList column(const QString& sql, const db::Params& params = {})

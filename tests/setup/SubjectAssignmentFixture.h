@@ -3,12 +3,9 @@
 // school-year data open and the exam tables empty; helpers add exam groups,
 // stored subject rows, a registration with a mark or an exam-day record, and
 // read exmPhanNhomMon back.
-#include "data/DataFixture.h"
+#include "data/ExamWindowFixture.h"
 
 #include "data/ExamArchive.h"
-#include "data/ExamTables.h"
-#include "data/SchoolData.h"
-#include "platform/forms/Forms.h"
 
 #include <QStringList>
 
@@ -16,25 +13,15 @@ namespace testsupport {
 
 using namespace Qt::StringLiterals;
 
-class SubjectAssignmentFixture : public DataFixture
+class SubjectAssignmentFixture : public ExamWindowFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        writeSchool({.pupils = 40});
-        openSchoolConnections(3);
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
+        ExamWindowFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 40}));
         ASSERT_TRUE(ClearExamTables(YearConnection));
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
-        DataFixture::TearDown();
     }
 
     static void addGroup(const QString& code, const QString& name, int subjectCount)

@@ -45,8 +45,6 @@ protected:
     {
         return w->vsfGridPhanMon->CellChecked(row, 2) == grid::Checked;
     }
-
-    ScriptedMessageScope messages{testsupport::failOnUnexpected};
 };
 
 TEST_F(SubjectAssignmentWindow, ShowsTheFirstGroupsStoredRows)
@@ -85,11 +83,11 @@ TEST_F(SubjectAssignmentWindow, LoadRefusals)
         SCOPED_TRACE(c.what);
         db::Transaction t(YearConnection);
         YearConnection.executeScript(c.sql);
-        messages->expectMessage(c.message);
+        messages().expectMessage(c.message);
         mainwin::MainWindowCommands::clear();
         RegisterSetupWindows();
         EXPECT_TRUE(mainwin::MainWindowCommands::open({.window = u"frmPhancongMonthi"_s}));
-        EXPECT_EQ(messages->pendingExpectations(), 0);
+        EXPECT_EQ(messages().pendingExpectations(), 0);
         EXPECT_FALSE(Forms::find<frmPhancongMonthi>());
         t.rollback();
     }
@@ -106,14 +104,14 @@ TEST_F(SubjectAssignmentWindow, TicksRespectTheGroupsCountAndCountAsChanges)
     EXPECT_TRUE(w->cmdCapNhat->isEnabled());
     EXPECT_EQ(w->vsfGridPhanMon->TextMatrix(2, 7), u"1"_s);
     EXPECT_TRUE(w->SetupEditGrid(3, 2));
-    messages->expectMessage(u"Nhóm thi này <b>đã được phân đủ số lượng môn thi<nb>!<bo Đó&ng><ix>"_s);
+    messages().expectMessage(u"Nhóm thi này <b>đã được phân đủ số lượng môn thi<nb>!<bo Đó&ng><ix>"_s);
     EXPECT_FALSE(w->SetupEditGrid(4, 2));
     EXPECT_FALSE(ticked(w, 4));
     EXPECT_TRUE(w->SetupEditGrid(3, 2)); // unticking a subject never saved
     EXPECT_TRUE(w->SetupEditGrid(4, 2));
 
     // A tick alone is a change: closing asks, and yes stores it.
-    messages->expectMessage(ChangedQuestion, msgbox::ResultYes);
+    messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
     w->cmdThoat->click();
     EXPECT_FALSE(Forms::find<frmPhancongMonthi>());
     EXPECT_EQ(stored(u"01"_s).size(), 3);
@@ -123,14 +121,14 @@ TEST_F(SubjectAssignmentWindow, UntickingASubjectWithMarksOrRecordsIsRefused)
 {
     addCandidate(u"01"_s, u"TOAN"_s, true);
     frmPhancongMonthi* w = load();
-    messages->expectMessage(u"Môn <b>Toán đã được nhập điểm của học sinh<nb>.<br>Không thể thực hiện được lệnh "
-                            u"này!<bo Đó&ng><ix>"_s);
+    messages().expectMessage(u"Môn <b>Toán đã được nhập điểm của học sinh<nb>.<br>Không thể thực hiện được lệnh "
+                             u"này!<bo Đó&ng><ix>"_s);
     EXPECT_FALSE(w->SetupEditGrid(1, 2));
     EXPECT_TRUE(ticked(w, 1));
     EXPECT_FALSE(w->isModified);
     YearConnection.execute(u"DELETE FROM exmDiem"_s);
     YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) VALUES ('TOAN', 'HS001', -1)"_s);
-    messages->expectMessage(u" đã được nhập tình trạng chi tiết thi<nb>"_s);
+    messages().expectMessage(u" đã được nhập tình trạng chi tiết thi<nb>"_s);
     EXPECT_FALSE(w->SetupEditGrid(1, 2));
     EXPECT_TRUE(ticked(w, 1));
 }
@@ -183,8 +181,8 @@ TEST_F(SubjectAssignmentWindow, TheSpaceBarOnATickIsAClick)
 TEST_F(SubjectAssignmentWindow, AFirstGroupThatCannotBeReadRefusesTheLoad)
 {
     YearConnection.execute(u"ALTER TABLE exmPhanNhomMon RENAME TO exmPhanNhomMonCu"_s);
-    messages->expectPlain();
-    messages->expectMessage(u"Function : NhomThiIsChanged()"_s);
+    messages().expectPlain();
+    messages().expectMessage(u"Function : NhomThiIsChanged()"_s);
     EXPECT_FALSE(Forms::get<frmPhancongMonthi>()->isLoaded);
 }
 
@@ -194,7 +192,7 @@ TEST_F(SubjectAssignmentWindow, UpdateRefusesBadDatesAndAsksAboutClashes)
     const QStringList before = stored(u"01"_s);
     ASSERT_TRUE(w->SetupEditGrid(2, 2));
     setCell(w, 2, 3, u"31/02/2006"_s);
-    messages->expectMessage(BadDate);
+    messages().expectMessage(BadDate);
     w->cmdCapNhat_Click();
     EXPECT_EQ(w->vsfGridPhanMon->Row(), 2);
     EXPECT_EQ(w->vsfGridPhanMon->Col(), 3);
@@ -202,18 +200,18 @@ TEST_F(SubjectAssignmentWindow, UpdateRefusesBadDatesAndAsksAboutClashes)
 
     setCell(w, 2, 3, QString());
     setCell(w, 2, 4, u"07:30"_s); // a time without a date
-    messages->expectMessage(BadDate);
+    messages().expectMessage(BadDate);
     w->cmdCapNhat_Click();
     EXPECT_EQ(stored(u"01"_s), before);
 
     setCell(w, 1, 5, u"90"_s);
     setCell(w, 2, 3, u"15/12/2026"_s);
     setCell(w, 2, 4, u"09:00"_s);
-    messages->expectMessage(Clash, msgbox::ResultNo);
+    messages().expectMessage(Clash, msgbox::ResultNo);
     w->cmdCapNhat_Click();
     EXPECT_EQ(stored(u"01"_s), before);
     EXPECT_TRUE(w->isModified);
-    messages->expectMessage(Clash, msgbox::ResultYes);
+    messages().expectMessage(Clash, msgbox::ResultYes);
     w->cmdCapNhat_Click();
     EXPECT_EQ(stored(u"01"_s), (QStringList{u"LY|2026-12-15 09:00:00|0|1|1"_s, u"TOAN|2026-12-15 07:30:00|90|1|1"_s}));
     EXPECT_FALSE(w->isModified);
@@ -229,8 +227,8 @@ TEST_F(SubjectAssignmentWindow, ChangingTheGroupSavesIntoTheShownGroupOrKeepsIt)
 
     // The save on a change of group checks as the Update does: the bad
     // date is refused, nothing is stored, the list and grid stay on group 1.
-    messages->expectMessage(ChangedQuestion, msgbox::ResultYes);
-    messages->expectMessage(BadDate);
+    messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
+    messages().expectMessage(BadDate);
     w->cboDSNhomThi->setCurrentIndex(1);
     EXPECT_EQ(w->cboDSNhomThi->currentIndex(), 0);
     EXPECT_EQ(w->indexNhomThiShown, 1);
@@ -239,7 +237,7 @@ TEST_F(SubjectAssignmentWindow, ChangingTheGroupSavesIntoTheShownGroupOrKeepsIt)
     EXPECT_EQ(stored(u"01"_s).size(), 1);
 
     setCell(w, 2, 3, u"16/12/2026"_s);
-    messages->expectMessage(ChangedQuestion, msgbox::ResultYes);
+    messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
     w->cboDSNhomThi->setCurrentIndex(1);
     EXPECT_EQ(stored(u"01"_s).size(), 2);
     EXPECT_TRUE(stored(u"02"_s).isEmpty());
@@ -249,7 +247,7 @@ TEST_F(SubjectAssignmentWindow, ChangingTheGroupSavesIntoTheShownGroupOrKeepsIt)
 
     // No drops the edits; a later change without edits asks nothing.
     ASSERT_TRUE(w->SetupEditGrid(5, 2));
-    messages->expectMessage(ChangedQuestion, msgbox::ResultNo);
+    messages().expectMessage(ChangedQuestion, msgbox::ResultNo);
     w->cboDSNhomThi->setCurrentIndex(0);
     EXPECT_TRUE(stored(u"02"_s).isEmpty());
     w->cboDSNhomThi->setCurrentIndex(1);
@@ -264,10 +262,10 @@ TEST_F(SubjectAssignmentWindow, AFailedSaveKeepsTheEditsAndTheWindow)
     YearConnection.execute(u"CREATE TRIGGER refuseLy BEFORE INSERT ON exmPhanNhomMon WHEN NEW.MaMon = 'LY' "
                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     ASSERT_TRUE(w->SetupEditGrid(1, 2)); // TOAN unticked: its delete would run first
-    messages->expectMessage(ChangedQuestion, msgbox::ResultYes);
-    messages->expectPlain(u"refused"_s);
-    messages->expectMessage(u"Lỗi trong <b>Function : SaveChangedData(indexNhomThi) (Ghi dữ liệu Phân công môn "
-                            u"thi)<nb>!<bo Đồ&ng ý><ie>"_s);
+    messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
+    messages().expectPlain(u"refused"_s);
+    messages().expectMessage(u"Lỗi trong <b>Function : SaveChangedData(indexNhomThi) (Ghi dữ liệu Phân công môn "
+                             u"thi)<nb>!<bo Đồ&ng ý><ie>"_s);
     w->close();
     ASSERT_EQ(Forms::find<frmPhancongMonthi>(), w);
     EXPECT_TRUE(w->isVisible());
@@ -275,9 +273,9 @@ TEST_F(SubjectAssignmentWindow, AFailedSaveKeepsTheEditsAndTheWindow)
     EXPECT_TRUE(ticked(w, 2));
     EXPECT_EQ(stored(u"01"_s).size(), 1); // the delete of TOAN rolled back
 
-    messages->expectMessage(ChangedQuestion, msgbox::ResultYes);
-    messages->expectPlain(u"refused"_s);
-    messages->expectMessage(u"SaveChangedData(indexNhomThi)"_s);
+    messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
+    messages().expectPlain(u"refused"_s);
+    messages().expectMessage(u"SaveChangedData(indexNhomThi)"_s);
     w->cboDSNhomThi->setCurrentIndex(1);
     EXPECT_EQ(w->cboDSNhomThi->currentIndex(), 0);
     EXPECT_TRUE(ticked(w, 2));
@@ -292,10 +290,10 @@ TEST_F(SubjectAssignmentWindow, AGroupThatCannotBeReadLeavesTheGridOnTheShownGro
     frmPhancongMonthi* w = load();
     setCell(w, 1, 5, u"45"_s);
     YearConnection.execute(u"ALTER TABLE exmPhanNhomMon RENAME TO exmPhanNhomMonCu"_s);
-    messages->expectMessage(ChangedQuestion, msgbox::ResultNo);
-    messages->expectPlain();
-    messages->expectMessage(u"Lỗi trong <b>Function : NhomThiIsChanged() (Hiện dữ liệu khi chuyển nhóm "
-                            u"thi)<nb>!<bo Đồ&ng ý><ie>"_s);
+    messages().expectMessage(ChangedQuestion, msgbox::ResultNo);
+    messages().expectPlain();
+    messages().expectMessage(u"Lỗi trong <b>Function : NhomThiIsChanged() (Hiện dữ liệu khi chuyển nhóm "
+                             u"thi)<nb>!<bo Đồ&ng ý><ie>"_s);
     w->cboDSNhomThi->setCurrentIndex(1);
     EXPECT_EQ(w->cboDSNhomThi->currentIndex(), 0);
     EXPECT_EQ(w->indexNhomThiShown, 1);
