@@ -69,6 +69,15 @@ bool setUpSchool()
     return s.ok;
 }
 
+// The school made, or the benchmark skipped when it cannot be.
+bool schoolReady(benchmark::State& state)
+{
+    if (setUpSchool())
+        return true;
+    state.SkipWithError("the sample school could not be made");
+    return false;
+}
+
 void removeRegistrations()
 {
     YearConnection.execute(u"DELETE FROM exmDangKyThi"_s);
@@ -76,10 +85,8 @@ void removeRegistrations()
 
 void TakeoverFloor(benchmark::State& state)
 {
-    if (!setUpSchool()) {
-        state.SkipWithError("the sample school could not be made");
+    if (!schoolReady(state))
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         removeRegistrations();
@@ -100,10 +107,8 @@ void TakeoverFloor(benchmark::State& state)
 
 void Takeover(benchmark::State& state)
 {
-    if (!setUpSchool()) {
-        state.SkipWithError("the sample school could not be made");
+    if (!schoolReady(state))
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         removeRegistrations();
@@ -119,10 +124,8 @@ void Takeover(benchmark::State& state)
 
 void TakeoverSortKeys(benchmark::State& state)
 {
-    if (!setUpSchool()) {
-        state.SkipWithError("the sample school could not be made");
+    if (!schoolReady(state))
         return;
-    }
     for (auto _ : state) {
         for (const db::Params& row : school().rows)
             benchmark::DoNotOptimize(setup::RegistrationSortKey(row.at(2).toString(), DataCharset));
@@ -131,10 +134,8 @@ void TakeoverSortKeys(benchmark::State& state)
 
 void TakeoverReadList(benchmark::State& state)
 {
-    if (!setUpSchool()) {
-        state.SkipWithError("the sample school could not be made");
+    if (!schoolReady(state))
         return;
-    }
     for (auto _ : state) {
         db::Statement list(YearConnection,
                            u"SELECT mahocsinh, hoten, ngaysinh, gioitinh FROM TempDShocsinh "
