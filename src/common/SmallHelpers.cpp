@@ -222,12 +222,12 @@ void ApplyDataFont(QWidget* window, const QString& fontName, qreal size)
         applyFonts(window, FontSpec{fontName, size});
 }
 
-Hourglass::Hourglass()
+HourglassCursor::HourglassCursor()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-Hourglass::~Hourglass()
+HourglassCursor::~HourglassCursor()
 {
     QApplication::restoreOverrideCursor();
 }

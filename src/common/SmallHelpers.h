@@ -67,10 +67,10 @@ QDate ParseDateDMY(const QString& text);
 void ApplyDataFont(QWidget* window, const QString& fontName, qreal size);
 
 // The hourglass cursor over the whole program while the object lives.
-struct Hourglass
+struct HourglassCursor
 {
-    Hourglass();
-    ~Hourglass();
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
+    HourglassCursor();
+    ~HourglassCursor();
+    HourglassCursor(const HourglassCursor&) = delete;
+    HourglassCursor& operator=(const HourglassCursor&) = delete;
 };

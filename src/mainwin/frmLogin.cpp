@@ -36,7 +36,7 @@ frmLogin::frmLogin(QWidget* parent)
     connect(cmdDangNhap, &QPushButton::clicked, this, &frmLogin::cmdDangNhap_Click);
     connect(cmdHuyLenh, &QPushButton::clicked, this, &QDialog::reject);
 
-    Hourglass wait;
+    HourglassCursor wait;
     pDialogResult = false;
     blLoad = false;
     if (!YearConnection.isOpen())

@@ -193,7 +193,7 @@ void frmQTND::deleteOperator(int level)
     if (ShowMessage(ProductTitle(), deleteQuestion(level, shownName)) != 6)
         return;
     try {
-        Hourglass wait;
+        HourglassCursor wait;
         operators::DeleteOperator(YearConnection, selected->userName, level);
     } catch (...) {
         const ErrorInfo error = CaptureError();

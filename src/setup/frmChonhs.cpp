@@ -118,7 +118,7 @@ frmChonhs::~frmChonhs() = default;
 
 bool frmChonhs::LoadData()
 {
-    Hourglass busy;
+    HourglassCursor busy;
     try {
         m_grades = registration::ReadGrades(YearConnection, true);
         m_gradeMode = !m_grades.isEmpty();

@@ -114,7 +114,7 @@ frmNhomKhoi::~frmNhomKhoi()
 
 bool frmNhomKhoi::LoadData()
 {
-    Hourglass hourglass;
+    HourglassCursor hourglass;
     RecordsetPtr rsList;
     try {
         if (!OpenRecordsetBatch(rsList, u"SELECT * FROM TempDShocsinh LIMIT 1"_s, YearConnection, true))
@@ -156,7 +156,7 @@ void frmNhomKhoi::cmdOK_Click()
         return;
     ErrorInfo error;
     try {
-        Hourglass hourglass;
+        HourglassCursor hourglass;
         rsKhoi->setAbsolutePosition(grade + 1);
         const QVariant gradeLevel = rsKhoi->value(u"khoilop"_s);
         rsNhom->setAbsolutePosition(group + 1);

@@ -241,7 +241,7 @@ bool frmPhancongMonthi::SetupEditGrid(int Row, int Col)
     if (Col != ColTick)
         return true;
 
-    const Hourglass hourglass;
+    const HourglassCursor hourglass;
     const int position = cboDSNhomThi->currentIndex();
     if (position < 0 || position >= m_groups.size() || Row - 1 >= m_subjects.size())
         return false;
@@ -355,7 +355,7 @@ bool frmPhancongMonthi::NhomThiIsChanged()
     const int position = cboDSNhomThi->currentIndex();
     if (position < 0 || position >= m_groups.size())
         return false;
-    const Hourglass hourglass;
+    const HourglassCursor hourglass;
     QList<AssignmentRow> rows;
     try {
         rows = subjects::LoadAssignments(YearConnection, m_groups.at(position).code, m_subjects);
@@ -371,7 +371,7 @@ bool frmPhancongMonthi::NhomThiIsChanged()
 
 bool frmPhancongMonthi::OverlappedHour() const
 {
-    const Hourglass hourglass;
+    const HourglassCursor hourglass;
     return subjects::OverlappedHour(GridRows());
 }
 
@@ -381,7 +381,7 @@ bool frmPhancongMonthi::SaveChangedData(int indexNhomThi)
         return false;
     if (indexNhomThi < 1 || indexNhomThi > m_groups.size())
         return false;
-    const Hourglass hourglass;
+    const HourglassCursor hourglass;
     try {
         subjects::SaveAssignments(YearConnection, m_groups.at(indexNhomThi - 1).code, m_subjects, GridRows());
         return true;

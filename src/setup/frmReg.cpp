@@ -99,7 +99,7 @@ frmReg::frmReg(QWidget* parent)
         ShowMessage(ProductTitle(), u"Chưa có dữ liệu kỳ thi nào được mở.<ix><bo Đóng>"_s);
         return;
     }
-    Hourglass busy;
+    HourglassCursor busy;
     try {
         if (DataFont.isSet())
             ApplyDataFont(this, DataFont.name, DataFont.size);
@@ -174,7 +174,7 @@ bool frmReg::loadGroup(int index)
             m_changed = false;
         }
     }
-    Hourglass busy;
+    HourglassCursor busy;
     const QString code = m_groups.at(index).code;
     try {
         QList<PupilRow> rows = registration::ReadGroupRegistrations(YearConnection, code);
@@ -235,7 +235,7 @@ void frmReg::renumber(bool fillColumnToo)
 
 void frmReg::fillTickList(bool grades)
 {
-    Hourglass busy;
+    HourglassCursor busy;
     lstDS->clear();
     const QStringList names = [this, grades] {
         QStringList list;
@@ -287,7 +287,7 @@ void frmReg::cmdApply_Click()
     const QString group = currentGroupCode();
     if (group.isEmpty())
         return;
-    Hourglass busy;
+    HourglassCursor busy;
     try {
         // The ticked grade levels (their codes) or classes (as stored).
         QStringList chosen;
@@ -348,7 +348,7 @@ void frmReg::cmdDelete_Click()
     if (ShowMessage(ProductTitle(), u"Bạn có chắc chắn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không>"_s) != 6)
         return;
     m_changed = true;
-    Hourglass busy;
+    HourglassCursor busy;
     std::sort(rows.begin(), rows.end());
     vsfDangky->setRedraw(false);
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
@@ -381,7 +381,7 @@ bool frmReg::SaveData()
     if (!m_changed)
         return true;
     try {
-        Hourglass busy;
+        HourglassCursor busy;
         m_batch.save(YearConnection);
         m_changed = false;
         return true;
