@@ -25,12 +25,6 @@ const QString NoExamOpen
     = u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s;
 const QString NoGroup = u"Không tồn tại danh sách nhóm dự thi.<ix><bo Đóng>"_s;
 
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 // Opens (or reloads) a summary window of a later folder through the main
 // window's commands; false when that window is not plugged in.
 bool openSummary(const QString& window)
@@ -63,7 +57,7 @@ bool frmChonNhom::LoadData()
         ShowMessage(ProductTitle(), NoExamOpen);
         return false;
     }
-    Hourglass busy;
+    HourglassCursor busy;
     try {
         ApplyDataFont(this, DataFont.name, 10);
         // A stable order: the list and the recordset come from this one query.
@@ -127,7 +121,7 @@ void frmChonNhom::cmdOK_Click()
 
 bool frmChonNhom::PrintDSPhongthi()
 {
-    Hourglass busy;
+    HourglassCursor busy;
     try {
         if (!positionOnSelection())
             return false;

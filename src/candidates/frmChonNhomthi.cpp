@@ -19,12 +19,6 @@ namespace {
 const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmChonNhomthi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString NoGroup = u"Chưa nhập <b>Danh sách Nhóm thi<nb>!<bo Đó&ng><ix>"_s;
 
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 frmChonNhomthi::frmChonNhomthi(QWidget* parent)
@@ -98,7 +92,7 @@ void frmChonNhomthi::cmdChon_Click()
     const int index = cboNhomthi->currentIndex();
     if (cboNhomthi->count() == 0 || index < 0 || !m_groups || !m_groups->isOpen())
         return;
-    Hourglass busy;
+    HourglassCursor busy;
     try {
         m_groups->setAbsolutePosition(index + 1);
         p_MaNhomthi = m_groups->value(u"MaNhom"_s).toString();

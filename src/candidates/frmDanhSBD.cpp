@@ -26,12 +26,6 @@ using candidatenumbers::Candidate;
 
 namespace {
 
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
 enum Column { ColNumber = 0, ColSBD = 1, ColName = 2, ColBirth = 3, ColGender = 4, ColPupil = 5, ColumnCount = 6 };
 
 QString shownDate(const QVariant& value)
@@ -101,7 +95,7 @@ frmDanhSBD::frmDanhSBD(QWidget* parent)
 
 bool frmDanhSBD::LoadData()
 {
-    const Hourglass hourglass;
+    const HourglassCursor hourglass;
     if (!YearConnection.isOpen()) {
         ShowMessage(ProductTitle(),
                     u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được lệnh "
@@ -180,7 +174,7 @@ void frmDanhSBD::cboNhom_Click(int index)
     const candidatenumbers::NumberingGroup& group = m_groups.at(index);
     QList<Candidate> candidates;
     try {
-        const Hourglass hourglass;
+        const HourglassCursor hourglass;
         candidates = candidatenumbers::LoadCandidates(YearConnection, group.code, CurrentExam.ExamDataType);
     } catch (...) {
         ShowErrorNumber(CaptureError(), this, u"cboNhom_Click"_s);
@@ -200,7 +194,7 @@ void frmDanhSBD::cboNhom_Click(int index)
 
 bool frmDanhSBD::FillData()
 {
-    const Hourglass hourglass;
+    const HourglassCursor hourglass;
     grid::FlexGrid* g = vsfPreview;
     g->setRedraw(false);
     g->setRows(1);
@@ -270,7 +264,7 @@ void frmDanhSBD::cmdOK_Click()
 {
     if (!m_preview)
         return;
-    const Hourglass hourglass;
+    const HourglassCursor hourglass;
     grid::FlexGrid* g = vsfPreview;
     for (int i = 1; i < g->Rows(); ++i) {
         if (g->TextMatrix(i, ColSBD).isEmpty()) {
