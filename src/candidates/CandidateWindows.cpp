@@ -3,6 +3,7 @@
 #include "candidates/frmChonNhom.h"
 #include "candidates/frmChonNhomthi.h"
 #include "candidates/frmDanhSBD.h"
+#include "candidates/frmNHDSHS.h"
 #include "candidates/frmPhongthi.h"
 #include "common/MainWindowCommands.h"
 #include "print/ReportRegistry.h"
@@ -25,6 +26,9 @@ void RegisterCandidateWindows()
     });
     MainWindowCommands::setOpener(u"frmChonNhomthi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmChonNhomthi>(r, &frmChonNhomthi::isLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmNHDSHS"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded);
     });
     reports::registerRedraw<frmChonNhom>(ReportCode::RoomLists, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
 }

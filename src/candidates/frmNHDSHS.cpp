@@ -1,0 +1,452 @@
+#include "candidates/frmNHDSHS.h"
+
+#include "common/DataFont.h"
+#include "common/MainWindowCommands.h"
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "platform/dialogs/Help.h"
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/msgbox/MessageMarkup.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using owncandidates::Candidate;
+using owncandidates::ListRow;
+
+namespace {
+
+constexpr int HelpContextOwnList = 9;
+const QString SaveQuestion = u"Dữ liệu đã thay đổi. Bạn có muốn ghi lại không?<iq><by Ghi lại><bn Không>"_s;
+
+struct Hourglass
+{
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+QString shown(const QString& stored)
+{
+    return VietTextHelper::decode(stored, DataCharset);
+}
+
+QString stored(const QString& shownText)
+{
+    return VietTextHelper::encode(shownText, DataCharset);
+}
+
+} // namespace
+
+frmNHDSHS::frmNHDSHS(QWidget* parent)
+    : QWidget(parent)
+{
+    setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    tbrSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    tbrDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    tbrImport->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    tbrExport->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    tbrHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    tbrExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    for (QAction* action : {tbrSave, tbrDel, tbrImport, tbrExport, tbrHelp, tbrExit}) {
+        const QString key = action->text();
+        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+    connect(cboNhom, &QComboBox::activated, this, [this](int) { cboNhom_Click(); });
+    connect(vsfDSHS, &grid::FlexGrid::AfterEdit, this, [this](int row, int col) { vsfDSHS_AfterEdit(row, col); });
+    // Delete deletes the selected candidates wherever the focus is in the window.
+    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    del->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(del, &QShortcut::activated, this, [this] { DeleteSelectedRows(); });
+
+    // The load.
+    if (DataFont.isSet()) {
+        ApplyDataFont(this, DataFont.name, DataFont.size);
+        QFont font = cboNhom->font();
+        font.setFamily(DataFont.name);
+        font.setPointSizeF(10);
+        cboNhom->setFont(font);
+    }
+    blLoaded = true;
+    m_changed = false;
+
+    grid::FlexGrid* g = vsfDSHS;
+    g->setCols(ColumnCount);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    g->setRows(1);
+    g->setSelectionMode(grid::SelectListBox);
+    g->setEditable(grid::EditNone);
+    const struct
+    {
+        const char16_t* key;
+        const char16_t* header;
+        bool hidden;
+        int alignment;
+    } columns[ColumnCount] = {
+        {u"stt", u"STT", false, grid::AlignCenterCenter},
+        {u"hoten", u"Họ và tên", false, grid::AlignLeftCenter},
+        {u"ngaysinh", u"Ngày sinh", false, grid::AlignCenterCenter},
+        {u"gioitinh", u"Giới tính", false, grid::AlignCenterCenter},
+        {u"mahocsinh", u"", true, grid::AlignGeneral},
+        {u"hotenindex", u"", true, grid::AlignGeneral},
+        {u"update", u"", true, grid::AlignGeneral},
+    };
+    for (int c = 0; c < ColumnCount; ++c) {
+        g->setColKey(c, QString::fromUtf16(columns[c].key));
+        g->setTextMatrix(0, c, QString::fromUtf16(columns[c].header));
+        g->setColHidden(c, columns[c].hidden);
+        g->setColAlignment(c, columns[c].alignment);
+        g->setFixedAlignment(c, grid::AlignCenterCenter);
+    }
+
+    lblSchool->setText(shown(SchoolName));
+    lblNamhoc->setText(CurrentSchoolYear);
+    blLoaded = LoadData();
+}
+
+frmNHDSHS::~frmNHDSHS() = default;
+
+void frmNHDSHS::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Maximised, without a control box of its own.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        sub && !sub->property("tessarinOwnListSetUp").toBool()) {
+        sub->setProperty("tessarinOwnListSetUp", true);
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        sub->showMaximized();
+    }
+    layoutColumns();
+}
+
+void frmNHDSHS::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutColumns();
+}
+
+void frmNHDSHS::layoutColumns()
+{
+    // The shown columns share the grid's width 1 : 3 : 2 : 1.
+    const int w = vsfDSHS->ClientWidth() / 7;
+    if (w <= 0)
+        return;
+    vsfDSHS->setColWidth(ColStt, w);
+    vsfDSHS->setColWidth(ColHoten, 3 * w);
+    vsfDSHS->setColWidth(ColNgaysinh, 2 * w);
+    vsfDSHS->setColWidth(ColGioitinh, w);
+}
+
+bool frmNHDSHS::LoadData()
+{
+    Hourglass busy;
+    try {
+        m_groups = registration::ReadGroups(YearConnection);
+        if (m_groups.isEmpty()) {
+            ShowMessage(ProductTitle(), u"Bạn chưa nhập danh sách nhóm dự thi.<bo Đóng>"_s);
+            return false;
+        }
+        cboNhom->clear();
+        for (const registration::GroupRow& group : m_groups)
+            cboNhom->addItem(shown(group.name));
+        cboNhom->setCurrentIndex(0);
+        // The window opens even when the first group's list cannot be read.
+        loadGroup(0);
+        return true;
+    } catch (...) {
+        ShowErrorNumber(CaptureError(), this, u"LoadData"_s);
+        return false;
+    }
+}
+
+QString frmNHDSHS::currentGroupCode() const
+{
+    return m_groupIndex >= 0 && m_groupIndex < m_groups.size() ? m_groups.at(m_groupIndex).code : QString();
+}
+
+bool frmNHDSHS::importOpen() const
+{
+    return importWindow && Forms::isLoaded(importWindow);
+}
+
+void frmNHDSHS::cboNhom_Click()
+{
+    const int index = cboNhom->currentIndex();
+    if (index < 0 || index == m_groupIndex)
+        return; // the group shown already: neither asks nor reloads
+    if (importOpen()) {
+        // The import appends to the list shown: no other group meanwhile.
+        cboNhom->setCurrentIndex(m_groupIndex);
+        return;
+    }
+    loadGroup(index);
+}
+
+bool frmNHDSHS::loadGroup(int index)
+{
+    if (index < 0 || index >= m_groups.size())
+        return false;
+    if (m_changed && ShowMessage(ProductTitle(), SaveQuestion) == 6 && !SaveData()) {
+        // A refused or failed save keeps the changes and the group they belong to.
+        cboNhom->setCurrentIndex(m_groupIndex);
+        return false;
+    }
+    m_changed = false;
+    Hourglass busy;
+    m_filling = true;
+    vsfDSHS->setRows(1);
+    m_groupIndex = -1;
+    bool filled = false;
+    try {
+        const QList<Candidate> rows = owncandidates::ReadCandidates(YearConnection, m_groups.at(index).code);
+        m_groupIndex = index;
+        filled = vsfFillData(rows);
+    } catch (...) {
+        ShowErrorNumber(CaptureError(), this, u"cboNhom_Click"_s);
+        vsfDSHS->setRows(1);
+        lblToTal->clear();
+    }
+    m_filling = false;
+    return filled;
+}
+
+bool frmNHDSHS::vsfFillData(const QList<Candidate>& rows)
+{
+    Hourglass busy;
+    grid::FlexGrid* g = vsfDSHS;
+    lblToTal->setText(u"Số học sinh đăng ký: "_s + QString::number(rows.size()));
+    g->setRedraw(false);
+    g->setRows(1 + int(rows.size()));
+    int r = 1;
+    for (const Candidate& row : rows) {
+        g->setTextMatrix(r, ColStt, QString::number(r));
+        g->setTextMatrix(r, ColHoten, shown(row.name));
+        g->setTextMatrix(r, ColNgaysinh, owncandidates::BirthText(row.birth));
+        g->setTextMatrix(r, ColGioitinh, row.male ? u"Nam"_s : u"Nữ"_s);
+        g->setCellChecked(r, ColGioitinh, row.male ? grid::Checked : grid::Unchecked);
+        g->setTextMatrix(r, ColMahocsinh, row.code);
+        g->setTextMatrix(r, ColHotenindex, row.sortKey);
+        g->setCellChecked(r, ColUpdate, grid::Unchecked);
+        ++r;
+    }
+    AddNewRowLine();
+    g->setRedraw(true);
+    return true;
+}
+
+void frmNHDSHS::AddNewRowLine()
+{
+    grid::FlexGrid* g = vsfDSHS;
+    const int r = g->Rows();
+    g->setRows(r + 1);
+    g->setTextMatrix(r, ColStt, u"-->"_s);
+    g->setTextMatrix(r, ColGioitinh, u"Nữ"_s);
+    g->setCellChecked(r, ColGioitinh, grid::Unchecked);
+    g->setCellChecked(r, ColUpdate, grid::Unchecked);
+}
+
+bool frmNHDSHS::isNewEntryRow(int row) const
+{
+    return !importOpen() && row == vsfDSHS->Rows() - 1 && vsfDSHS->TextMatrix(row, ColStt) == u"-->"_s;
+}
+
+QList<ListRow> frmNHDSHS::listRows() const
+{
+    QList<ListRow> rows;
+    const grid::FlexGrid* g = vsfDSHS;
+    for (int r = 1; r < g->Rows(); ++r) {
+        if (isNewEntryRow(r))
+            continue;
+        rows << ListRow{g->TextMatrix(r, ColMahocsinh),
+                        stored(g->TextMatrix(r, ColHoten)),
+                        g->TextMatrix(r, ColNgaysinh),
+                        g->CellChecked(r, ColGioitinh) == grid::Checked,
+                        g->TextMatrix(r, ColHotenindex),
+                        g->CellChecked(r, ColUpdate) == grid::Checked,
+                        g->RowHidden(r)};
+    }
+    return rows;
+}
+
+void frmNHDSHS::vsfDSHS_AfterEdit(int row, int col)
+{
+    Q_UNUSED(col);
+    if (m_filling || row < vsfDSHS->FixedRows() || row >= vsfDSHS->Rows())
+        return;
+    vsfDSHS->setCellChecked(row, ColUpdate, grid::Checked);
+    m_changed = true;
+}
+
+bool frmNHDSHS::SaveData()
+{
+    if (!m_changed)
+        return true;
+    if (importOpen())
+        return false; // the import is still adding to the list
+    const QList<ListRow> rows = listRows();
+    if (const int unnamed = owncandidates::FirstUnnamedRow(rows)) {
+        ShowMessage(ProductTitle(),
+                    u"Chưa nhập họ tên học sinh dòng thứ "_s + QString::number(unnamed) + u"<ix><bo Đóng>"_s);
+        return false;
+    }
+    if (!owncandidates::HasWorkToSave(rows)) {
+        m_changed = false; // nothing differs from what is stored
+        return true;
+    }
+    Hourglass busy;
+    QStringList codes;
+    try {
+        lblToTal->setVisible(false);
+        prgUpdate->setVisible(true);
+        prgUpdate->setRange(0, int(rows.size()));
+        prgUpdate->setValue(0);
+        codes = owncandidates::SaveList(YearConnection, currentGroupCode(), rows, DataCharset);
+        prgUpdate->setValue(int(rows.size()));
+    } catch (...) {
+        prgUpdate->setVisible(false);
+        lblToTal->setVisible(true);
+        ShowErrorNumber(CaptureError(), this, u"SaveData"_s);
+        return false;
+    }
+    prgUpdate->setVisible(false);
+    lblToTal->setVisible(true);
+    // The rows deleted leave the grid; the others carry their codes and no mark.
+    grid::FlexGrid* g = vsfDSHS;
+    g->setRedraw(false);
+    int i = int(codes.size()) - 1;
+    for (int r = g->Rows() - 1; r >= 1; --r) {
+        if (isNewEntryRow(r))
+            continue;
+        if (i < 0)
+            break;
+        if (rows.at(i).deleted) {
+            g->RemoveItem(r);
+        } else {
+            g->setTextMatrix(r, ColMahocsinh, codes.at(i));
+            g->setCellChecked(r, ColUpdate, grid::Unchecked);
+        }
+        --i;
+    }
+    g->setRedraw(true);
+    m_changed = false;
+    return true;
+}
+
+void frmNHDSHS::renumberShownRows()
+{
+    int n = 0;
+    for (int r = 1; r < vsfDSHS->Rows(); ++r)
+        if (!vsfDSHS->RowHidden(r) && !isNewEntryRow(r))
+            vsfDSHS->setTextMatrix(r, ColStt, QString::number(++n));
+}
+
+void frmNHDSHS::DeleteSelectedRows()
+{
+    if (importOpen())
+        return;
+    QList<int> rows;
+    for (int r : vsfDSHS->SelectedRowList())
+        if (r >= vsfDSHS->FixedRows() && r < vsfDSHS->Rows() && !isNewEntryRow(r) && !vsfDSHS->RowHidden(r))
+            rows << r;
+    if (rows.isEmpty())
+        return;
+    if (vsfDSHS->SelectedRowList().size() == 1) {
+        const int r = rows.first();
+        if (!vsfDSHS->TextMatrix(r, ColMahocsinh).isEmpty()
+            && ShowMessage(ProductTitle(), u"Bạn có thực sự muốn xoá học sinh <b>"_s
+                                               + msgbox::escapeMarkup(vsfDSHS->TextMatrix(r, ColHoten))
+                                               + u"<nb>?<iq> <by Xoá><bn Không>"_s)
+                   != 6)
+            return;
+    } else if (ShowMessage(ProductTitle(),
+                           u"Bạn có thực sự muốn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không> "_s)
+               != 6) {
+        return;
+    }
+    for (int r : rows)
+        vsfDSHS->setRowHidden(r, true);
+    renumberShownRows();
+    m_changed = true;
+}
+
+void frmNHDSHS::setImportRunning(bool running)
+{
+    cboNhom->setEnabled(!running);
+    tbrSave->setEnabled(!running);
+    tbrDel->setEnabled(!running);
+    tbrImport->setEnabled(!running);
+}
+
+void frmNHDSHS::Toolbar1_ButtonClick(const QString& key)
+{
+    const QString k = key.toLower();
+    if (k == u"save"_s) {
+        if (importOpen() || !SaveData())
+            return; // a refused save keeps the changes on the screen
+        // The list is read again: rows saved for the first time show their codes.
+        const int index = cboNhom->currentIndex();
+        m_groupIndex = -1;
+        loadGroup(index);
+    } else if (k == u"del"_s) {
+        DeleteSelectedRows();
+    } else if (k == u"import"_s) {
+        if (importOpen() || !mainwin::MainWindowCommands::hasOpener(u"frmImHSExcel"_s))
+            return;
+        vsfDSHS->setRows(vsfDSHS->Rows() - 1); // the new-entry row
+        m_importRows = vsfDSHS->Rows();
+        mainwin::MainWindowCommands::open(
+            {u"frmImHSExcel"_s, mainwin::ShowMode::Child, Forms::mainWindow(), u"frmNHDSHS"_s});
+        if (importOpen())
+            setImportRunning(true);
+        else
+            AddNewRowLine(); // the import window did not open
+    } else if (k == u"export"_s) {
+        mainwin::MainWindowCommands::open(
+            {u"frmEpGVExcel"_s, mainwin::ShowMode::Modal, Forms::mainWindow(), u"frmNHDSHS"_s});
+    } else if (k == u"help"_s) {
+        dialogs::ShowHelp(HelpContextOwnList, this);
+    } else if (k == u"exit"_s) {
+        if (m_changed && ShowMessage(ProductTitle(), SaveQuestion) == 6 && !SaveData())
+            return; // a refused save keeps the changes and the window
+        Forms::unload(this);
+    }
+}
+
+void frmNHDSHS::Timer1_Timer()
+{
+    if (importOpen())
+        return; // still importing: the timer keeps running
+    Timer1->stop();
+    grid::FlexGrid* g = vsfDSHS;
+    if (g->Rows() != m_importRows) {
+        m_changed = true;
+        QStringList numbers;
+        QList<bool> hidden;
+        for (int r = 1; r < g->Rows(); ++r) {
+            numbers << g->TextMatrix(r, ColStt);
+            hidden << g->RowHidden(r);
+        }
+        numbers = owncandidates::NumberAfterImport(numbers, hidden, m_importRows - 1);
+        for (int r = 1; r < g->Rows(); ++r)
+            g->setTextMatrix(r, ColStt, numbers.at(r - 1));
+    }
+    AddNewRowLine();
+    setImportRunning(false);
+    importWindow.clear();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The own candidate list: in an exam whose candidates are entered for it,
+// the registrations of one exam group at a time, listed in the grid vsfDSHS
+// with a new-entry row at its end, deleted, saved in one batch, imported
+// from a spreadsheet and exported to one.
+//
+// A child window of the main window, maximised and without a control box
+// (its Exit button closes it); the opener shows it when blLoaded is true and
+// unloads it otherwise. The rules and the SQL are in OwnCandidateList.
+//
+// The spreadsheet import and export windows and the typing of candidates
+// into the grid plug in here:
+// - Import opens "frmImHSExcel" through MainWindowCommands (a child window);
+//   its load sets importWindow. While it is loaded the grid has no new-entry
+//   row and the group choice, saving and deleting are switched off. It
+//   appends its rows to vsfDSHS (name, name key, birth date, gender, the
+//   change mark ticked) and, when it closes, starts Timer1 (1 ms), which
+//   numbers the added rows and puts the new-entry row back.
+// - Export opens "frmEpGVExcel" through MainWindowCommands, modally, with
+//   "frmNHDSHS" as the asking command; it reads the grid and the labels.
+// - An edit of a cell calls vsfDSHS_AfterEdit, which marks the row changed.
+#include "candidates/OwnCandidateList.h"
+#include "setup/Registration.h"
+#include "ui_frmNHDSHS.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QTimer;
+
+class frmNHDSHS : public QWidget, public Ui::frmNHDSHS
+{
+    Q_OBJECT
+
+public:
+    explicit frmNHDSHS(QWidget* parent = nullptr);
+    ~frmNHDSHS() override;
+
+    bool blLoaded = false;
+    QPointer<QWidget> importWindow; // the open spreadsheet import, set by its load
+    QTimer* Timer1 = nullptr;       // stopped until the import window closes
+
+    enum Column {
+        ColStt = 0,
+        ColHoten = 1,
+        ColNgaysinh = 2,
+        ColGioitinh = 3,
+        ColMahocsinh = 4,
+        ColHotenindex = 5,
+        ColUpdate = 6,
+        ColumnCount = 7
+    };
+
+    bool LoadData();
+    // The user's choice of the entry now current in cboNhom.
+    void cboNhom_Click();
+    // Keys "Save", "Del", "Import", "Export", "Help", "Exit" (any case).
+    void Toolbar1_ButtonClick(const QString& key);
+    void Timer1_Timer();
+
+    bool vsfFillData(const QList<owncandidates::Candidate>& rows);
+    void AddNewRowLine();
+    // False when the save was refused or failed; the changes are kept.
+    bool SaveData();
+    void DeleteSelectedRows();
+    // A cell's text changed by the user: the row is marked changed.
+    void vsfDSHS_AfterEdit(int row, int col);
+
+    bool changed() const { return m_changed; }
+    bool importOpen() const;
+    QString currentGroupCode() const;
+    // The rows of the grid as the list holds them (the new-entry row excluded).
+    QList<owncandidates::ListRow> listRows() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool loadGroup(int index);
+    void renumberShownRows();
+    void layoutColumns();
+    void setImportRunning(bool running);
+    bool isNewEntryRow(int row) const;
+
+    QList<registration::GroupRow> m_groups;
+    int m_groupIndex = -1; // entry of cboNhom whose list is shown; -1 when none
+    bool m_changed = false;
+    bool m_filling = false;
+    int m_importRows = 0; // grid rows when the import started
+};
