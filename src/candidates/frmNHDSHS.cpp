@@ -92,6 +92,7 @@ frmNHDSHS::frmNHDSHS(QWidget* parent)
     g->setRows(1);
     g->setSelectionMode(grid::SelectListBox);
     g->setEditable(grid::EditNone);
+    g->viewport()->installEventFilter(this);
     const struct
     {
         const char16_t* key;
@@ -135,16 +136,20 @@ void frmNHDSHS::showEvent(QShowEvent* event)
     layoutColumns();
 }
 
-void frmNHDSHS::resizeEvent(QResizeEvent* event)
+bool frmNHDSHS::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    layoutColumns();
+    // The grid fills the window (its layout); its columns follow its width.
+    if (watched == vsfDSHS->viewport() && event->type() == QEvent::Resize)
+        layoutColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmNHDSHS::layoutColumns()
 {
-    // The shown columns share the grid's width 1 : 3 : 2 : 1.
-    const int w = vsfDSHS->ClientWidth() / 7;
+    // The shown columns share the grid's width 1 : 3 : 2 : 1. Each width is
+    // rounded to whole pixels, so four pixels (60 twips) are kept back lest
+    // the rounding call up a horizontal scroll bar.
+    const int w = (vsfDSHS->ClientWidth() - 60) / 7;
     if (w <= 0)
         return;
     vsfDSHS->setColWidth(ColStt, w);
