@@ -27,8 +27,7 @@ void RegisterCandidateWindows()
     MainWindowCommands::setOpener(u"frmChonNhomthi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmChonNhomthi>(r, &frmChonNhomthi::isLoaded);
     });
-    MainWindowCommands::setOpener(u"frmNHDSHS"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded);
-    });
+    MainWindowCommands::setOpener(
+        u"frmNHDSHS"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded); });
     reports::registerRedraw<frmChonNhom>(ReportCode::RoomLists, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
 }

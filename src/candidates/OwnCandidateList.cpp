@@ -23,8 +23,9 @@ QString text(const QVariant& value)
 QList<Candidate> ReadCandidates(const db::Connection& year, const QString& groupCode)
 {
     QList<Candidate> list;
-    db::Statement s(year, u"SELECT MaHocSinh, Hoten, Ngaysinh, Gioitinh, HotenIndex FROM exmDangKyThi "
-                          u"WHERE MaNhom = ? ORDER BY HotenIndex"_s);
+    db::Statement s(year,
+                    u"SELECT MaHocSinh, Hoten, Ngaysinh, Gioitinh, HotenIndex FROM exmDangKyThi "
+                    u"WHERE MaNhom = ? ORDER BY HotenIndex"_s);
     s.bindAll({groupCode});
     while (s.step()) {
         const QVariant gender = s.value(3);
@@ -71,10 +72,12 @@ QStringList SaveList(const db::Connection& year, const QString& groupCode, const
     QStringList codes;
     db::Transaction transaction(year);
     db::Statement remove(year, u"DELETE FROM exmDangKyThi WHERE MaHocSinh = ?"_s);
-    db::Statement update(year, u"UPDATE exmDangKyThi SET Hoten = ?, HotenIndex = ?, Ngaysinh = ?, Gioitinh = ? "
-                               u"WHERE MaHocSinh = ?"_s);
-    db::Statement insert(year, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
-                               u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+    db::Statement update(year,
+                         u"UPDATE exmDangKyThi SET Hoten = ?, HotenIndex = ?, Ngaysinh = ?, Gioitinh = ? "
+                         u"WHERE MaHocSinh = ?"_s);
+    db::Statement insert(year,
+                         u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                         u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
     for (const ListRow& row : rows) {
         if (row.deleted) {
             if (!row.code.isEmpty()) {

@@ -15,9 +15,9 @@ namespace owncandidates {
 // One registration of a group as stored (exmDangKyThi).
 struct Candidate
 {
-    QString code;    // MaHocSinh
-    QString name;    // Hoten, as stored (data character set)
-    QVariant birth;  // Ngaysinh; Null when not given
+    QString code;   // MaHocSinh
+    QString name;   // Hoten, as stored (data character set)
+    QVariant birth; // Ngaysinh; Null when not given
     bool male = false;
     QString sortKey; // HotenIndex
 };
@@ -34,11 +34,11 @@ QVariant BirthValue(const QString& text);
 // One row of the list as the window holds it (the new-entry row excluded).
 struct ListRow
 {
-    QString code;     // empty for a row not saved yet
-    QString name;     // as stored (data character set)
-    QString birth;    // "dd/MM/yyyy" or empty
+    QString code;  // empty for a row not saved yet
+    QString name;  // as stored (data character set)
+    QString birth; // "dd/MM/yyyy" or empty
     bool male = false;
-    QString sortKey;  // empty: made from the name when saved
+    QString sortKey;      // empty: made from the name when saved
     bool changed = false; // the row's change mark
     bool deleted = false; // hidden as deleted
 };
@@ -58,8 +58,7 @@ bool HasWorkToSave(const QList<ListRow>& rows);
 // codes of the rows, in order (new codes filled in; empty for deleted rows).
 // A row without a sort key gets one from its name in `charset`.
 // Nothing is written when it throws (db::DbException).
-QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows,
-                     int charset);
+QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset);
 
 // The running numbers of the list after an import appended rows at its end.
 // `numbers` are the rows' number cells and `hidden` tells which rows are

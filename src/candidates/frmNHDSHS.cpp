@@ -374,10 +374,11 @@ void frmNHDSHS::DeleteSelectedRows()
     if (vsfDSHS->SelectedRowList().size() == 1) {
         const int r = rows.first();
         if (!vsfDSHS->TextMatrix(r, ColMahocsinh).isEmpty()
-            && ShowMessage(ProductTitle(), u"Bạn có thực sự muốn xoá học sinh <b>"_s
-                                               + msgbox::escapeMarkup(vsfDSHS->TextMatrix(r, ColHoten))
-                                               + u"<nb>?<iq> <by Xoá><bn Không>"_s)
-                   != 6)
+            && ShowMessage(ProductTitle(),
+                           u"Bạn có thực sự muốn xoá học sinh <b>"_s
+                               + msgbox::escapeMarkup(vsfDSHS->TextMatrix(r, ColHoten))
+                               + u"<nb>?<iq> <by Xoá><bn Không>"_s)
+                != 6)
             return;
     } else if (ShowMessage(ProductTitle(),
                            u"Bạn có thực sự muốn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không> "_s)

@@ -22,15 +22,24 @@ TEST(OwnCandidateListNumbering, AddedRowsContinueTheShownList)
         int rowsBefore;
         QStringList expected;
     } cases[] = {
-        {"three added after two", {u"1"_s, u"2"_s, {}, {}, {}}, {false, false, false, false, false}, 2,
+        {"three added after two",
+         {u"1"_s, u"2"_s, {}, {}, {}},
+         {false, false, false, false, false},
+         2,
          {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}},
         {"into an empty list", {{}, {}}, {false, false}, 0, {u"1"_s, u"2"_s}},
-        {"the last row before them deleted", {u"1"_s, u"2"_s, u"2"_s, {}}, {false, false, true, false}, 3,
+        {"the last row before them deleted",
+         {u"1"_s, u"2"_s, u"2"_s, {}},
+         {false, false, true, false},
+         3,
          {u"1"_s, u"2"_s, u"2"_s, u"3"_s}},
         {"every row before them deleted", {u"1"_s, u"1"_s, {}}, {true, true, false}, 2, {u"1"_s, u"1"_s, u"1"_s}},
         {"a row before them without a number", {u"x"_s, {}}, {false, false}, 1, {u"x"_s, u"1"_s}},
         {"nothing added", {u"1"_s, u"2"_s}, {false, false}, 2, {u"1"_s, u"2"_s}},
-        {"added rows bring numbers of their own", {u"1"_s, u"9"_s, u"9"_s}, {false, false, false}, 1,
+        {"added rows bring numbers of their own",
+         {u"1"_s, u"9"_s, u"9"_s},
+         {false, false, false},
+         1,
          {u"1"_s, u"2"_s, u"3"_s}},
     };
     for (const auto& c : cases) {

@@ -47,8 +47,8 @@ protected:
         QStringList list;
         for (int r = 1; r < w->vsfDSHS->Rows(); ++r)
             list << (w->vsfDSHS->RowHidden(r) ? u"(hidden) "_s : QString())
-                        + w->vsfDSHS->TextMatrix(r, frmNHDSHS::ColStt) + u' '
-                        + w->vsfDSHS->TextMatrix(r, frmNHDSHS::ColHoten);
+                    + w->vsfDSHS->TextMatrix(r, frmNHDSHS::ColStt) + u' '
+                    + w->vsfDSHS->TextMatrix(r, frmNHDSHS::ColHoten);
         return list;
     }
 
@@ -187,9 +187,8 @@ TEST_F(frmNHDSHSTest, ImportBlocksTheListAndNumbersTheAddedRows)
 {
     ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
-    mainwin::MainWindowCommands::setOpener(u"frmImHSExcel"_s, [w](const mainwin::OpenRequest&) {
-        w->importWindow = Forms::get<FakeImport>();
-    });
+    mainwin::MainWindowCommands::setOpener(
+        u"frmImHSExcel"_s, [w](const mainwin::OpenRequest&) { w->importWindow = Forms::get<FakeImport>(); });
     select(w, {3});
     messages->expectMessage(u"An 3"_s, Yes);
     w->DeleteSelectedRows(); // the last row before the import is hidden
@@ -224,8 +223,8 @@ TEST_F(frmNHDSHSTest, ImportBlocksTheListAndNumbersTheAddedRows)
     Forms::unload(w->importWindow);
     w->Timer1_Timer();
     EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_EQ(rows(w), (QStringList{u"1 An 1"_s, u"2 An 2"_s, u"(hidden) 3 An 3"_s, u"3 Mới một"_s,
-                                    u"4 Mới hai"_s, u"--> "_s}));
+    EXPECT_EQ(rows(w),
+              (QStringList{u"1 An 1"_s, u"2 An 2"_s, u"(hidden) 3 An 3"_s, u"3 Mới một"_s, u"4 Mới hai"_s, u"--> "_s}));
     EXPECT_TRUE(w->changed());
     EXPECT_TRUE(w->cboNhom->isEnabled());
 
@@ -245,9 +244,8 @@ TEST_F(frmNHDSHSTest, ImportClosedWithoutRows)
 {
     ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
-    mainwin::MainWindowCommands::setOpener(u"frmImHSExcel"_s, [w](const mainwin::OpenRequest&) {
-        w->importWindow = Forms::get<FakeImport>();
-    });
+    mainwin::MainWindowCommands::setOpener(
+        u"frmImHSExcel"_s, [w](const mainwin::OpenRequest&) { w->importWindow = Forms::get<FakeImport>(); });
     w->Toolbar1_ButtonClick(u"Import"_s);
     Forms::unload(w->importWindow);
     w->Timer1_Timer();
