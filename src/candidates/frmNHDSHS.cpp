@@ -12,7 +12,6 @@
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
-#include <QApplication>
 #include <QMdiSubWindow>
 #include <QShortcut>
 #include <QStyle>
@@ -26,14 +25,6 @@ namespace {
 
 constexpr int HelpContextOwnList = 9;
 const QString SaveQuestion = u"Dữ liệu đã thay đổi. Bạn có muốn ghi lại không?<iq><by Ghi lại><bn Không>"_s;
-
-struct Hourglass
-{
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 QString shown(const QString& stored)
 {
@@ -160,7 +151,7 @@ void frmNHDSHS::layoutColumns()
 
 bool frmNHDSHS::LoadData()
 {
-    Hourglass busy;
+    const HourglassCursor busy;
     try {
         m_groups = registration::ReadGroups(YearConnection);
         if (m_groups.isEmpty()) {
@@ -213,7 +204,7 @@ bool frmNHDSHS::loadGroup(int index)
         return false;
     }
     m_changed = false;
-    Hourglass busy;
+    const HourglassCursor busy;
     m_filling = true;
     vsfDSHS->setRows(1);
     m_groupIndex = -1;
@@ -233,7 +224,7 @@ bool frmNHDSHS::loadGroup(int index)
 
 bool frmNHDSHS::vsfFillData(const QList<Candidate>& rows)
 {
-    Hourglass busy;
+    const HourglassCursor busy;
     grid::FlexGrid* g = vsfDSHS;
     lblToTal->setText(u"Số học sinh đăng ký: "_s + QString::number(rows.size()));
     g->setRedraw(false);
@@ -314,7 +305,7 @@ bool frmNHDSHS::SaveData()
         m_changed = false; // nothing differs from what is stored
         return true;
     }
-    Hourglass busy;
+    const HourglassCursor busy;
     QStringList codes;
     try {
         lblToTal->setVisible(false);

@@ -1,14 +1,11 @@
 #pragma once
 // An exam of entered candidates (data type 1) on a small sample school with
-// the exam tables empty; helpers add groups and candidates and read a
-// group's stored list back.
-#include "data/DataFixture.h"
+// the exam tables empty (messages scripted as in ExamWindowFixture); helpers
+// add groups and candidates and read a group's stored list back.
+#include "data/ExamWindowFixture.h"
 
 #include "data/CurrentExam.h"
 #include "data/ExamArchive.h"
-#include "data/ExamTables.h"
-#include "data/SchoolData.h"
-#include "platform/forms/Forms.h"
 
 #include <QStringList>
 
@@ -16,27 +13,16 @@ namespace testsupport {
 
 using namespace Qt::StringLiterals;
 
-class NHDSHSFixture : public DataFixture
+class NHDSHSFixture : public ExamWindowFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        writeSchool({.pupils = 20});
-        openSchoolConnections(3);
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
+        ExamWindowFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 20}));
         ASSERT_TRUE(ClearExamTables(YearConnection));
         YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDataType) VALUES ('KT01', 'Thi', 1)"_s);
         CurrentExam.ExamDataType = 1;
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
-        DataFixture::TearDown();
     }
 
     static void addGroup(const QString& code, const QString& name)

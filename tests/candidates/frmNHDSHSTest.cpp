@@ -4,9 +4,10 @@
 #include "candidates/frmNHDSHS.h"
 #include "common/MainWindowCommands.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/msgbox/ScriptedMessageHost.h"
-#include "support/FailOnUnexpected.h"
 
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -75,7 +76,6 @@ protected:
 
 TEST_F(frmNHDSHSTest, LoadsTheFirstGroupWithItsNewEntryRow)
 {
-    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
     ASSERT_TRUE(w->blLoaded);
     EXPECT_EQ(w->cboNhom->count(), 2);
@@ -95,11 +95,10 @@ TEST_F(frmNHDSHSTest, LoadRefusals)
 {
     {
         YearConnection.execute(u"ALTER TABLE exmDangKyThi RENAME TO exmDangKyThiGone"_s);
-        ScriptedMessageScope messages(testsupport::failOnUnexpected);
-        messages->expectMessage(u"no such table: exmDangKyThi"_s);
+        messages().expectMessage(u"no such table: exmDangKyThi"_s);
         frmNHDSHS* w = Forms::get<frmNHDSHS>();
         EXPECT_TRUE(w->blLoaded);
-        EXPECT_EQ(messages->last().title, u"frmNHDSHS-cboNhom_Click"_s);
+        EXPECT_EQ(messages().last().title, u"frmNHDSHS-cboNhom_Click"_s);
         EXPECT_EQ(w->vsfDSHS->Rows(), 1);
         Forms::unload(w);
         Forms::deleteUnloaded();
@@ -107,21 +106,19 @@ TEST_F(frmNHDSHSTest, LoadRefusals)
     }
     YearConnection.execute(u"DELETE FROM exmDangKyThi"_s);
     YearConnection.execute(u"DELETE FROM exmDSnhom"_s);
-    ScriptedMessageScope messages(testsupport::failOnUnexpected);
-    messages->expectMessage(u"Bạn chưa nhập danh sách nhóm dự thi.<bo Đóng>"_s);
+    messages().expectMessage(u"Bạn chưa nhập danh sách nhóm dự thi.<bo Đóng>"_s);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
     EXPECT_FALSE(w->blLoaded);
-    EXPECT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages().shown().size(), 2); // one for each load
 }
 
 // Picking the group shown does nothing; another group asks about unsaved
 // changes: "Không" drops them, "Ghi lại" stores them first.
 TEST_F(frmNHDSHSTest, GroupChoiceAsksAboutUnsavedChanges)
 {
-    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
     select(w, {1});
-    messages->expectMessage(u"Bạn có thực sự muốn xoá học sinh <b>An 1<nb>?"_s, Yes);
+    messages().expectMessage(u"Bạn có thực sự muốn xoá học sinh <b>An 1<nb>?"_s, Yes);
     w->DeleteSelectedRows();
     EXPECT_EQ(rows(w), (QStringList{u"(hidden) 1 An 1"_s, u"1 An 2"_s, u"2 An 3"_s, u"--> "_s}));
     EXPECT_TRUE(w->changed());
@@ -129,7 +126,7 @@ TEST_F(frmNHDSHSTest, GroupChoiceAsksAboutUnsavedChanges)
     choose(w, 0); // the same group: no question, the deletion stays
     EXPECT_EQ(rows(w).first(), u"(hidden) 1 An 1"_s);
 
-    messages->expectMessage(SaveQuestion, No);
+    messages().expectMessage(SaveQuestion, No);
     choose(w, 1);
     EXPECT_EQ(w->currentGroupCode(), u"B"_s);
     EXPECT_EQ(rows(w), (QStringList{u"1 Bình 1"_s, u"2 Bình 2"_s, u"--> "_s}));
@@ -137,9 +134,9 @@ TEST_F(frmNHDSHSTest, GroupChoiceAsksAboutUnsavedChanges)
     EXPECT_EQ(storedNames(u"A'1"_s).size(), 3);
 
     select(w, {1, 2});
-    messages->expectMessage(u"Bạn có thực sự muốn xoá các học sinh đã chọn không?"_s, Yes);
+    messages().expectMessage(u"Bạn có thực sự muốn xoá các học sinh đã chọn không?"_s, Yes);
     w->DeleteSelectedRows();
-    messages->expectMessage(SaveQuestion, Yes);
+    messages().expectMessage(SaveQuestion, Yes);
     choose(w, 0);
     EXPECT_TRUE(storedNames(u"B"_s).isEmpty());
     EXPECT_EQ(w->currentGroupCode(), u"A'1"_s);
@@ -150,24 +147,23 @@ TEST_F(frmNHDSHSTest, GroupChoiceAsksAboutUnsavedChanges)
 // by Save, by a group choice or by Exit.
 TEST_F(frmNHDSHSTest, RefusedSaveKeepsTheChanges)
 {
-    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
     type(w, 2, u" "_s);
     ASSERT_TRUE(w->changed());
     const QString refusal = u"Chưa nhập họ tên học sinh dòng thứ 2<ix><bo Đóng>"_s;
 
-    messages->expectMessage(refusal);
+    messages().expectMessage(refusal);
     w->Toolbar1_ButtonClick(u"Save"_s);
     EXPECT_TRUE(w->changed());
     EXPECT_EQ(w->vsfDSHS->TextMatrix(2, frmNHDSHS::ColHoten), u" "_s);
 
-    messages->expectMessage(SaveQuestion, Yes).expectMessage(refusal);
+    messages().expectMessage(SaveQuestion, Yes).expectMessage(refusal);
     choose(w, 1);
     EXPECT_EQ(w->currentGroupCode(), u"A'1"_s);
     EXPECT_EQ(w->cboNhom->currentIndex(), 0);
     EXPECT_TRUE(w->changed());
 
-    messages->expectMessage(SaveQuestion, Yes).expectMessage(refusal);
+    messages().expectMessage(SaveQuestion, Yes).expectMessage(refusal);
     w->Toolbar1_ButtonClick(u"Exit"_s);
     EXPECT_TRUE(Forms::isLoaded(w));
 
@@ -177,7 +173,7 @@ TEST_F(frmNHDSHSTest, RefusedSaveKeepsTheChanges)
     EXPECT_EQ(storedNames(u"A'1"_s), (QStringList{u"An 1"_s, u"An hai"_s, u"An 3"_s}));
     w->Toolbar1_ButtonClick(u"Exit"_s); // nothing unsaved: closes at once
     EXPECT_FALSE(Forms::isLoaded(w));
-    EXPECT_EQ(messages->pendingExpectations(), 0);
+    EXPECT_EQ(messages().pendingExpectations(), 0);
 }
 
 // While the import is open the grid has no new-entry row and the group
@@ -185,12 +181,11 @@ TEST_F(frmNHDSHSTest, RefusedSaveKeepsTheChanges)
 // are numbered on and the new-entry row is back.
 TEST_F(frmNHDSHSTest, ImportBlocksTheListAndNumbersTheAddedRows)
 {
-    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
     mainwin::MainWindowCommands::setOpener(
         u"frmImHSExcel"_s, [w](const mainwin::OpenRequest&) { w->importWindow = Forms::get<FakeImport>(); });
     select(w, {3});
-    messages->expectMessage(u"An 3"_s, Yes);
+    messages().expectMessage(u"An 3"_s, Yes);
     w->DeleteSelectedRows(); // the last row before the import is hidden
 
     w->Toolbar1_ButtonClick(u"Import"_s);
@@ -242,7 +237,6 @@ TEST_F(frmNHDSHSTest, ImportBlocksTheListAndNumbersTheAddedRows)
 // as it was, the new-entry row back.
 TEST_F(frmNHDSHSTest, ImportClosedWithoutRows)
 {
-    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
     mainwin::MainWindowCommands::setOpener(
         u"frmImHSExcel"_s, [w](const mainwin::OpenRequest&) { w->importWindow = Forms::get<FakeImport>(); });
@@ -257,13 +251,12 @@ TEST_F(frmNHDSHSTest, ImportClosedWithoutRows)
 // is never deleted and an unsaved row goes without a question.
 TEST_F(frmNHDSHSTest, DeleteKeyDeletesTheSelectedRows)
 {
-    ScriptedMessageScope messages(testsupport::failOnUnexpected);
     frmNHDSHS* w = Forms::get<frmNHDSHS>();
     w->show();
     QApplication::setActiveWindow(w);
     select(w, {2});
     w->cboNhom->setFocus();
-    messages->expectMessage(u"An 2"_s, Yes);
+    messages().expectMessage(u"An 2"_s, Yes);
     QTest::keyClick(w->cboNhom, Qt::Key_Delete);
     EXPECT_EQ(rows(w), (QStringList{u"1 An 1"_s, u"(hidden) 2 An 2"_s, u"2 An 3"_s, u"--> "_s}));
 
@@ -275,7 +268,34 @@ TEST_F(frmNHDSHSTest, DeleteKeyDeletesTheSelectedRows)
     select(w, {3});
     w->DeleteSelectedRows();
     EXPECT_TRUE(w->vsfDSHS->RowHidden(3));
-    EXPECT_EQ(messages->shown().size(), 1);
+    EXPECT_EQ(messages().shown().size(), 1);
+}
+
+// The main window's command shows it as a maximised child window without a
+// control box, or not at all when it did not load.
+TEST_F(frmNHDSHSTest, TheMainWindowsCommandShowsItAsAChildWindow)
+{
+    RegisterCandidateWindows();
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.show();
+    const mainwin::OpenRequest request{u"frmNHDSHS"_s, mainwin::ShowMode::Child, &frame, u"mn21NhapDSHS"_s};
+    EXPECT_TRUE(mainwin::MainWindowCommands::open(request));
+    frmNHDSHS* w = Forms::find<frmNHDSHS>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowSystemMenuHint);
+    w->Toolbar1_ButtonClick(u"Exit"_s);
+    EXPECT_FALSE(Forms::isLoaded(w));
+
+    YearConnection.executeScript(u"DELETE FROM exmDangKyThi; DELETE FROM exmDSnhom"_s);
+    messages().expectMessage(u"Bạn chưa nhập danh sách nhóm dự thi."_s);
+    EXPECT_TRUE(mainwin::MainWindowCommands::open(request));
+    EXPECT_EQ(Forms::find<frmNHDSHS>(), nullptr);
 }
 
 } // namespace
