@@ -186,7 +186,7 @@ void frmNHDSHS::cboNhom_Click()
     const int index = cboNhom->currentIndex();
     if (index < 0 || index == m_groupIndex)
         return; // the group shown already: neither asks nor reloads
-    if (importOpen()) {
+    if (m_importing) {
         // The import appends to the list shown: no other group meanwhile.
         cboNhom->setCurrentIndex(m_groupIndex);
         return;
@@ -259,7 +259,7 @@ void frmNHDSHS::AddNewRowLine()
 
 bool frmNHDSHS::isNewEntryRow(int row) const
 {
-    return !importOpen() && row == vsfDSHS->Rows() - 1 && vsfDSHS->TextMatrix(row, ColStt) == u"-->"_s;
+    return !m_importing && row == vsfDSHS->Rows() - 1 && vsfDSHS->TextMatrix(row, ColStt) == u"-->"_s;
 }
 
 QList<ListRow> frmNHDSHS::listRows() const
@@ -293,7 +293,7 @@ bool frmNHDSHS::SaveData()
 {
     if (!m_changed)
         return true;
-    if (importOpen())
+    if (m_importing)
         return false; // the import is still adding to the list
     const QList<ListRow> rows = listRows();
     if (const int unnamed = owncandidates::FirstUnnamedRow(rows)) {
@@ -354,7 +354,7 @@ void frmNHDSHS::renumberShownRows()
 
 void frmNHDSHS::DeleteSelectedRows()
 {
-    if (importOpen())
+    if (m_importing)
         return;
     QList<int> rows;
     for (int r : vsfDSHS->SelectedRowList())
@@ -384,6 +384,7 @@ void frmNHDSHS::DeleteSelectedRows()
 
 void frmNHDSHS::setImportRunning(bool running)
 {
+    m_importing = running;
     cboNhom->setEnabled(!running);
     tbrSave->setEnabled(!running);
     tbrDel->setEnabled(!running);
@@ -394,7 +395,7 @@ void frmNHDSHS::Toolbar1_ButtonClick(const QString& key)
 {
     const QString k = key.toLower();
     if (k == u"save"_s) {
-        if (importOpen() || !SaveData())
+        if (m_importing || !SaveData())
             return; // a refused save keeps the changes on the screen
         // The list is read again: rows saved for the first time show their codes.
         const int index = cboNhom->currentIndex();
@@ -403,16 +404,17 @@ void frmNHDSHS::Toolbar1_ButtonClick(const QString& key)
     } else if (k == u"del"_s) {
         DeleteSelectedRows();
     } else if (k == u"import"_s) {
-        if (importOpen() || !mainwin::MainWindowCommands::hasOpener(u"frmImHSExcel"_s))
+        if (m_importing || !mainwin::MainWindowCommands::hasOpener(u"frmImHSExcel"_s))
             return;
         vsfDSHS->setRows(vsfDSHS->Rows() - 1); // the new-entry row
         m_importRows = vsfDSHS->Rows();
+        setImportRunning(true);
         mainwin::MainWindowCommands::open(
             {u"frmImHSExcel"_s, mainwin::ShowMode::Child, Forms::mainWindow(), u"frmNHDSHS"_s});
-        if (importOpen())
-            setImportRunning(true);
-        else
+        if (!importOpen()) {
+            setImportRunning(false);
             AddNewRowLine(); // the import window did not open
+        }
     } else if (k == u"export"_s) {
         mainwin::MainWindowCommands::open(
             {u"frmEpGVExcel"_s, mainwin::ShowMode::Modal, Forms::mainWindow(), u"frmNHDSHS"_s});
@@ -430,6 +432,8 @@ void frmNHDSHS::Timer1_Timer()
     if (importOpen())
         return; // still importing: the timer keeps running
     Timer1->stop();
+    if (!m_importing)
+        return; // no import to finish
     grid::FlexGrid* g = vsfDSHS;
     if (g->Rows() != m_importRows) {
         m_changed = true;

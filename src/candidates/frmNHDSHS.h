@@ -68,7 +68,11 @@ public:
     void vsfDSHS_AfterEdit(int row, int col);
 
     bool changed() const { return m_changed; }
+    // The import window is loaded.
     bool importOpen() const;
+    // From Import until the rows it added are numbered (Timer1): the group
+    // choice, saving and deleting do nothing meanwhile.
+    bool importRunning() const { return m_importing; }
     QString currentGroupCode() const;
     // The rows of the grid as the list holds them (the new-entry row excluded).
     QList<owncandidates::ListRow> listRows() const;
@@ -88,5 +92,6 @@ private:
     int m_groupIndex = -1; // entry of cboNhom whose list is shown; -1 when none
     bool m_changed = false;
     bool m_filling = false;
+    bool m_importing = false;
     int m_importRows = 0; // grid rows when the import started
 };

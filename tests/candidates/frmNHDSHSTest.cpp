@@ -216,6 +216,8 @@ TEST_F(frmNHDSHSTest, ImportBlocksTheListAndNumbersTheAddedRows)
     EXPECT_TRUE(w->Timer1->isActive());
 
     Forms::unload(w->importWindow);
+    choose(w, 1); // closed, but its rows are not numbered yet
+    EXPECT_EQ(w->currentGroupCode(), u"A'1"_s);
     w->Timer1_Timer();
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_EQ(rows(w),
@@ -245,6 +247,8 @@ TEST_F(frmNHDSHSTest, ImportClosedWithoutRows)
     w->Timer1_Timer();
     EXPECT_EQ(rows(w), (QStringList{u"1 An 1"_s, u"2 An 2"_s, u"3 An 3"_s, u"--> "_s}));
     EXPECT_FALSE(w->changed());
+    w->Timer1_Timer(); // a tick with no import adds nothing
+    EXPECT_EQ(rows(w).size(), 4);
 }
 
 // Delete deletes the selected rows wherever the focus is; the new-entry row
