@@ -3,6 +3,7 @@
 #include "candidates/frmChonNhom.h"
 #include "candidates/frmChonNhomthi.h"
 #include "candidates/frmDanhSBD.h"
+#include "candidates/frmDieuchinhPhanPT.h"
 #include "candidates/frmNHDSHS.h"
 #include "candidates/frmPhongthi.h"
 #include "common/MainWindowCommands.h"
@@ -29,5 +30,7 @@ void RegisterCandidateWindows()
     });
     MainWindowCommands::setOpener(
         u"frmNHDSHS"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded); });
+    MainWindowCommands::setOpener(u"frmDieuchinhPhanPT"_s,
+                                  [](const OpenRequest& r) { mainwin::OpenWindow<frmDieuchinhPhanPT>(r); });
     reports::registerRedraw<frmChonNhom>(ReportCode::RoomLists, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
 }

@@ -230,6 +230,12 @@ void frmPhongthi::vsfFillSBD()
     showRanges(rooms::FitRoomRanges(resultRows(), int(m_numbered.size())));
 }
 
+void frmPhongthi::SetAdjustedRooms(const QList<int>& counts)
+{
+    showRanges(rooms::FitRoomRanges(rooms::RangesOfCounts(counts), int(m_numbered.size())));
+    cmdOK->setEnabled(true);
+}
+
 void frmPhongthi::setDivided(bool divided)
 {
     m_divided = divided;

@@ -36,6 +36,11 @@ public:
     // candidates.
     void vsfFillSBD();
 
+    // Replaces the listed rooms by rooms 1, 2, … with the given counts (the
+    // range dialog's result), each with its first and last candidate
+    // number, and enables saving them.
+    void SetAdjustedRooms(const QList<int>& counts);
+
     void cboDSnhom_Click(int index);
     void cmdPreview_Click();
     void cmdDieuchinhPhanPT_Click();
