@@ -53,15 +53,15 @@ QList<int> RoomCountsOf(const QList<Range>& ranges);
 
 enum class Refusal {
     None,
-    FromMissing,  // empty, 0 or not a number
+    FromMissing, // empty, 0 or not a number
     ToMissing,
     CountMissing,
     FromTooLarge, // above MaxTypedValue
     ToTooLarge,
     CountTooLarge,
     ToBeforeFrom,
-    FromNotNext,  // after a gap: must be the last room + 1 (`expected`)
-    FromNotOne,   // no range yet: must be 1
+    FromNotNext, // after a gap: must be the last room + 1 (`expected`)
+    FromNotOne,  // no range yet: must be 1
 };
 
 struct Entry

@@ -18,13 +18,11 @@ namespace {
 const QString FromMissing = u"Bạn hãy nhập giá trị <b>từ phòng<nb> khác 0 !<b><bo Đó&ng><nb><ix>"_s;
 const QString ToMissing = u"Bạn hãy nhập giá trị <b>đến phòng<nb> khác 0 !<b><bo Đó&ng><nb><ix>"_s;
 const QString CountMissing = u"Bạn hãy nhập giá trị <b>số học sinh<nb> khác 0 !<b><bo Đó&ng><nb><ix>"_s;
-const QString ToBeforeFrom
-    = u"Giá trị <b>đến phòng<nb> phải lớn hơn giá trị <b>từ phòng<nb>  !<b><bo Đó&ng><nb><ix>"_s;
+const QString ToBeforeFrom = u"Giá trị <b>đến phòng<nb> phải lớn hơn giá trị <b>từ phòng<nb>  !<b><bo Đó&ng><nb><ix>"_s;
 const QString FromMustBe = u"Bạn hãy nhập giá trị <b>từ phòng<nb> bằng %1 !<b><bo Đó&ng><nb><ix>"_s;
 // A value beyond what a room number or a count can hold.
 const QString TooLarge = u"Giá trị <b>%1<nb> không được lớn hơn %2 !<b><bo Đó&ng><nb><ix>"_s;
-const QString ReadFailed
-    = u"Lỗi xảy ra trong Function Docdulieu trong frmDieuchinhphanPT ! <b><bo Đó&ng><nb><ix>"_s;
+const QString ReadFailed = u"Lỗi xảy ra trong Function Docdulieu trong frmDieuchinhphanPT ! <b><bo Đó&ng><nb><ix>"_s;
 const QString Shortfall = u"            Còn <b>%1<nb> học sinh chưa phân phòng thi !<b><bo Đó&ng><nb><ix>"_s;
 const QString UnsavedEntry = u"Bạn chưa ghi lại việc điều chỉnh phân phòng thi <br>                 Bạn có muốn "
                              u"ghi lại không !<b><by Đồ&ng ý><bn &Thoát><nb><ix>"_s;

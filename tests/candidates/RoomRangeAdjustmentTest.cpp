@@ -15,10 +15,9 @@ QStringList shown(const QList<Range>& ranges)
 {
     QStringList out;
     for (const Range& r : ranges)
-        out << u"%1-%2x%3 %4"_s.arg(r.from)
-                   .arg(r.to)
-                   .arg(r.count)
-                   .arg(QChar(r.note == Note::Before ? u'B' : r.note == Note::New ? u'N' : u'R'));
+        out << u"%1-%2x%3 %4"_s.arg(r.from).arg(r.to).arg(r.count).arg(QChar(r.note == Note::Before    ? u'B'
+                                                                                 : r.note == Note::New ? u'N'
+                                                                                                       : u'R'));
     return out;
 }
 
@@ -65,11 +64,7 @@ TEST(RoomRangeAdjustment, EnteredRangesAgainstTheDivision)
         // 165 candidates in rooms of 25, 25, 25, 30, 30, 30.
         {sixRooms, 165, {4, 5, 20}, {u"1-3x25 B"_s, u"4-5x20 N"_s, u"6-6x30 B"_s}, 145},
         {sixRooms, 165, {3, 3, 20}, {u"1-2x25 B"_s, u"3-3x20 N"_s, u"4-6x30 B"_s}, 160},
-        {sixRooms,
-         165,
-         {2, 2, 27},
-         {u"1-1x25 B"_s, u"2-2x27 N"_s, u"3-3x25 B"_s, u"4-5x30 B"_s, u"6-6x28 R"_s},
-         165},
+        {sixRooms, 165, {2, 2, 27}, {u"1-1x25 B"_s, u"2-2x27 N"_s, u"3-3x25 B"_s, u"4-5x30 B"_s, u"6-6x28 R"_s}, 165},
         {sixRooms, 165, {1, 6, 40}, {u"1-4x40 N"_s, u"5-5x5 R"_s}, 165},
         {sixRooms, 165, {7, 8, 20}, {u"1-3x25 B"_s, u"4-6x30 B"_s}, 165},
         // Trims that leave less than one whole room, and whole rooms exactly.
@@ -104,8 +99,7 @@ TEST(RoomRangeAdjustment, ASecondRangeCompletesTheDivision)
     ranges = RangesOfRoomCounts(rooms({{10, 10}}));
     ASSERT_EQ(SaveEntry(ranges, {3, 8, 9}, true, 100), 94);
     EXPECT_EQ(SaveEntry(ranges, {5, 5, 15}, true, 100), 100);
-    EXPECT_EQ(shown(ranges),
-              (QStringList{u"1-2x10 B"_s, u"3-4x9 B"_s, u"5-5x15 N"_s, u"6-8x9 B"_s, u"9-10x10 B"_s}));
+    EXPECT_EQ(shown(ranges), (QStringList{u"1-2x10 B"_s, u"3-4x9 B"_s, u"5-5x15 N"_s, u"6-8x9 B"_s, u"9-10x10 B"_s}));
     EXPECT_EQ(RoomCountsOf(ranges), (QList<int>{10, 10, 9, 9, 15, 9, 9, 9, 10, 10}));
 }
 

@@ -20,8 +20,7 @@ namespace {
 const QString FromMissing = u"Bạn hãy nhập giá trị <b>từ phòng<nb> khác 0 !<b><bo Đó&ng><nb><ix>"_s;
 const QString ToMissing = u"Bạn hãy nhập giá trị <b>đến phòng<nb> khác 0 !<b><bo Đó&ng><nb><ix>"_s;
 const QString CountMissing = u"Bạn hãy nhập giá trị <b>số học sinh<nb> khác 0 !<b><bo Đó&ng><nb><ix>"_s;
-const QString ToBeforeFrom
-    = u"Giá trị <b>đến phòng<nb> phải lớn hơn giá trị <b>từ phòng<nb>  !<b><bo Đó&ng><nb><ix>"_s;
+const QString ToBeforeFrom = u"Giá trị <b>đến phòng<nb> phải lớn hơn giá trị <b>từ phòng<nb>  !<b><bo Đó&ng><nb><ix>"_s;
 const QString FromMustBe5 = u"Bạn hãy nhập giá trị <b>từ phòng<nb> bằng 5 !<b><bo Đó&ng><nb><ix>"_s;
 const QString CountTooLarge = u"Giá trị <b>số học sinh<nb> không được lớn hơn 32767 !<b><bo Đó&ng><nb><ix>"_s;
 const QString Shortfall20 = u"            Còn <b>20<nb> học sinh chưa phân phòng thi !<b><bo Đó&ng><nb><ix>"_s;
@@ -92,8 +91,8 @@ TEST_F(frmDieuchinhPhanPTTest, ReadsTheDivisionAndHandsTheAdjustedRoomsBack)
     EXPECT_EQ(d->parentWidget(), owner);
     EXPECT_EQ(d->windowTitle(), u"Dieu chinh phan phong thi"_s);
     EXPECT_EQ(rowsOf(d->vsfPhanPhongthi), (QStringList{u"1|1|4|25|Trước điều chỉnh"_s, u"-->||||"_s}));
-    EXPECT_EQ(labels(d), (QStringList{u"Tổng số học sinh: 100"_s, u"Đã phân phòng thi: 100"_s,
-                                      u"Chưa phân phòng thi: 0"_s}));
+    EXPECT_EQ(labels(d),
+              (QStringList{u"Tổng số học sinh: 100"_s, u"Đã phân phòng thi: 100"_s, u"Chưa phân phòng thi: 0"_s}));
     EXPECT_EQ(d->Text1->text() + d->Text2->text() + d->Text3->text(), u"1425"_s);
     EXPECT_TRUE(d->cmdTaomoi->isEnabled());
     EXPECT_FALSE(d->cmdLuu->isEnabled());
@@ -119,8 +118,9 @@ TEST_F(frmDieuchinhPhanPTTest, ReadsTheDivisionAndHandsTheAdjustedRoomsBack)
     d->cmdOk->click();
     EXPECT_EQ(messages().last().text, ConfirmDone);
     EXPECT_FALSE(Forms::isLoaded(d));
-    EXPECT_EQ(rowsOf(owner->vsfResult), (QStringList{u"1|1|25|01001|01025"_s, u"2|2|30|01026|01055"_s,
-                                                     u"3|3|30|01056|01085"_s, u"4|4|15|01086|01100"_s}));
+    EXPECT_EQ(rowsOf(owner->vsfResult),
+              (QStringList{u"1|1|25|01001|01025"_s, u"2|2|30|01026|01055"_s, u"3|3|30|01056|01085"_s,
+                           u"4|4|15|01086|01100"_s}));
     ASSERT_TRUE(owner->cmdOK->isEnabled());
     owner->cmdOK->click();
     EXPECT_EQ(roomCount(u"01"_s).toInt(), 4);
@@ -140,10 +140,10 @@ TEST_F(frmDieuchinhPhanPTTest, RefusesTypedRangesWithTheirMessages)
         QString from, to, count, message;
     };
     const QList<Case> cases{
-        {u""_s, u"2"_s, u"5"_s, FromMissing},   {u"1"_s, u""_s, u"5"_s, ToMissing},
-        {u"1"_s, u"2"_s, u""_s, CountMissing},  {u"0"_s, u"2"_s, u"5"_s, FromMissing},
-        {u"1"_s, u"0"_s, u"5"_s, ToMissing},    {u"1"_s, u"2"_s, u"0"_s, CountMissing},
-        {u"3"_s, u"2"_s, u"5"_s, ToBeforeFrom}, {u"6"_s, u"6"_s, u"5"_s, FromMustBe5},
+        {u""_s, u"2"_s, u"5"_s, FromMissing},        {u"1"_s, u""_s, u"5"_s, ToMissing},
+        {u"1"_s, u"2"_s, u""_s, CountMissing},       {u"0"_s, u"2"_s, u"5"_s, FromMissing},
+        {u"1"_s, u"0"_s, u"5"_s, ToMissing},         {u"1"_s, u"2"_s, u"0"_s, CountMissing},
+        {u"3"_s, u"2"_s, u"5"_s, ToBeforeFrom},      {u"6"_s, u"6"_s, u"5"_s, FromMustBe5},
         {u"1"_s, u"2"_s, u"40000"_s, CountTooLarge},
     };
     d->cmdTaomoi->click();
@@ -229,9 +229,8 @@ TEST_F(frmDieuchinhPhanPTTest, GridClickAndArrowsShowARange)
     // Inside the first range: split around it, the last range trimmed.
     enter(d, u"2"_s, u"2"_s, u"27"_s);
     EXPECT_EQ(rowsOf(d->vsfPhanPhongthi),
-              (QStringList{u"1|1|1|25|Trước điều chỉnh"_s, u"2|2|2|27|Mới điều chỉnh"_s,
-                           u"3|3|3|25|Trước điều chỉnh"_s, u"4|4|5|30|Trước điều chỉnh"_s, u"5|6|6|28|Còn dư"_s,
-                           u"-->||||"_s}));
+              (QStringList{u"1|1|1|25|Trước điều chỉnh"_s, u"2|2|2|27|Mới điều chỉnh"_s, u"3|3|3|25|Trước điều chỉnh"_s,
+                           u"4|4|5|30|Trước điều chỉnh"_s, u"5|6|6|28|Còn dư"_s, u"-->||||"_s}));
     // Esc closes without writing.
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(Forms::isLoaded(d));
