@@ -258,3 +258,19 @@ TEST_F(frmDieuchinhPhanPTTest, TheRoomDivisionButtonOpensIt)
     EXPECT_FALSE(owner->cmdOK->isEnabled());
     EXPECT_EQ(rowsOf(owner->vsfResult).size(), 4);
 }
+
+TEST_F(frmDieuchinhPhanPTTest, WithoutADivisionToReadItSaysSoAndStartsFromRoomOne)
+{
+    messages().expectMessage(u"Lỗi xảy ra trong Function Docdulieu trong frmDieuchinhphanPT ! <b><bo Đó&ng><nb><ix>"_s);
+    frmDieuchinhPhanPT* d = dialog();
+    EXPECT_EQ(rowsOf(d->vsfPhanPhongthi), QStringList{u"-->||||"_s});
+    // A click on the empty list starts an adjustment.
+    emit d->vsfPhanPhongthi->Click();
+    EXPECT_TRUE(d->cmdLuu->isEnabled());
+    d->Text1->setText(u"2"_s);
+    d->Text2->setText(u"2"_s);
+    d->Text3->setText(u"5"_s);
+    messages().expectMessage(u"Bạn hãy nhập giá trị <b>từ phòng<nb> bằng 1 !<b><bo Đó&ng><nb><ix>"_s);
+    d->cmdLuu->click();
+    EXPECT_TRUE(d->cmdLuu->isEnabled());
+}
