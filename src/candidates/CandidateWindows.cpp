@@ -3,6 +3,7 @@
 #include "candidates/frmChonNhom.h"
 #include "candidates/frmChonNhomthi.h"
 #include "candidates/frmDanhSBD.h"
+#include "candidates/frmDieuchinhDSHSthi.h"
 #include "candidates/frmDieuchinhPhanPT.h"
 #include "candidates/frmNHDSHS.h"
 #include "candidates/frmPhongthi.h"
@@ -27,6 +28,15 @@ void RegisterCandidateWindows()
     });
     MainWindowCommands::setOpener(u"frmChonNhomthi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmChonNhomthi>(r, &frmChonNhomthi::isLoaded);
+    });
+    // The chooser asks for the list again after each choice: an open list is
+    // reloaded in place for the new group.
+    MainWindowCommands::setOpener(u"frmDieuchinhDSHSthi"_s, [](const OpenRequest& r) {
+        if (frmDieuchinhDSHSthi* open = Forms::find<frmDieuchinhDSHSthi>()) {
+            open->ReloadForChosenGroup();
+            return;
+        }
+        mainwin::OpenWindow<frmDieuchinhDSHSthi>(r, &frmDieuchinhDSHSthi::isLoaded);
     });
     MainWindowCommands::setOpener(
         u"frmNHDSHS"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded); });
