@@ -45,8 +45,9 @@ QString RoomEntry(qint64 room)
 QList<qint64> LoadRooms(const db::Connection& connection, const QString& groupCode)
 {
     QList<qint64> rooms;
-    db::Statement read(connection, u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
-                                   u"AND PhongThi IS NOT NULL AND PhongThi <> 0 ORDER BY PhongThi"_s);
+    db::Statement read(connection,
+                       u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
+                       u"AND PhongThi IS NOT NULL AND PhongThi <> 0 ORDER BY PhongThi"_s);
     read.bind(1, groupCode);
     while (read.step())
         rooms.append(read.value(0).toLongLong());

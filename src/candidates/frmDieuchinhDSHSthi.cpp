@@ -84,12 +84,18 @@ frmDieuchinhDSHSthi::frmDieuchinhDSHSthi(QWidget* parent)
         QAction* action;
         QStyle::StandardPixmap icon;
     } buttons[] = {
-        {tbrSave, QStyle::SP_DialogSaveButton},  {tbrNhomK, QStyle::SP_FileDialogContentsView},
-        {tbrClen, QStyle::SP_ArrowUp},           {tbrCxuong, QStyle::SP_ArrowDown},
-        {tbrUpdateTT, QStyle::SP_DialogApplyButton}, {tbrSangPK, QStyle::SP_ArrowForward},
-        {tbrAz, QStyle::SP_TitleBarShadeButton}, {tbrZa, QStyle::SP_TitleBarUnshadeButton},
-        {tbrThemHS, QStyle::SP_FileIcon},        {tbrPreview, QStyle::SP_FileDialogDetailedView},
-        {tbrHelp, QStyle::SP_DialogHelpButton},  {tbrExit, QStyle::SP_DialogCloseButton},
+        {tbrSave, QStyle::SP_DialogSaveButton},
+        {tbrNhomK, QStyle::SP_FileDialogContentsView},
+        {tbrClen, QStyle::SP_ArrowUp},
+        {tbrCxuong, QStyle::SP_ArrowDown},
+        {tbrUpdateTT, QStyle::SP_DialogApplyButton},
+        {tbrSangPK, QStyle::SP_ArrowForward},
+        {tbrAz, QStyle::SP_TitleBarShadeButton},
+        {tbrZa, QStyle::SP_TitleBarUnshadeButton},
+        {tbrThemHS, QStyle::SP_FileIcon},
+        {tbrPreview, QStyle::SP_FileDialogDetailedView},
+        {tbrHelp, QStyle::SP_DialogHelpButton},
+        {tbrExit, QStyle::SP_DialogCloseButton},
     };
     for (const auto& b : buttons) {
         b.action->setIcon(style()->standardIcon(b.icon));

@@ -29,9 +29,10 @@ protected:
     void add(const QString& code, const QString& group, const QVariant& number, const QVariant& room,
              const QVariant& seat, const QVariant& name = u"Học sinh"_s, const QVariant& birth = u"2010-03-05"_s)
     {
-        YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, Ngaysinh, Gioitinh, SBD, "
-                               u"SBDIndex, HotenIndex, PhongThi, SttPhongThi) VALUES (?, ?, ?, ?, 1, ?, 1, 'K', ?, ?)"_s,
-                               {code, group, name, birth, number, room, seat});
+        YearConnection.execute(
+            u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, Ngaysinh, Gioitinh, SBD, "
+            u"SBDIndex, HotenIndex, PhongThi, SttPhongThi) VALUES (?, ?, ?, ?, 1, ?, 1, 'K', ?, ?)"_s,
+            {code, group, name, birth, number, room, seat});
     }
 
     // "code:seat" of the room's candidates in their stored order.
@@ -72,9 +73,9 @@ TEST_F(RoomCandidatesTest, MissingValuesGiveEmptyCells)
                            u"WHERE MaHocSinh = 'p2'"_s);
     const QList<Candidate> room = LoadRoom(YearConnection, u"01"_s, 1);
     ASSERT_EQ(room.size(), 2);
-    EXPECT_EQ(RowTexts(room.at(0), 1, DataCharset),
-              (QStringList{u"1"_s, u"Lê Văn An"_s, u"31/12/2009"_s, u"Nam"_s, u"A1"_s, u"1"_s, u"p1"_s, u"1"_s,
-                           u"K"_s}));
+    EXPECT_EQ(
+        RowTexts(room.at(0), 1, DataCharset),
+        (QStringList{u"1"_s, u"Lê Văn An"_s, u"31/12/2009"_s, u"Nam"_s, u"A1"_s, u"1"_s, u"p1"_s, u"1"_s, u"K"_s}));
     EXPECT_EQ(RowTexts(room.at(1), 2, DataCharset),
               (QStringList{u"2"_s, QString(), QString(), u"Nữ"_s, QString(), u"2"_s, u"p2"_s, QString(), QString()}));
 }
@@ -138,9 +139,8 @@ TEST(RoomCandidatesMoves, MoveTargets)
         bool down;
         int target;
     } cases[] = {
-        {1, 3, false, -1}, {2, 3, false, 1}, {3, 3, false, 2}, {3, 3, true, -1}, {1, 3, true, 2},
-        {0, 3, true, -1},  {0, 3, false, -1}, {-1, 3, true, -1}, {1, 1, true, -1}, {1, 1, false, -1},
-        {1, 0, true, -1},
+        {1, 3, false, -1}, {2, 3, false, 1},  {3, 3, false, 2}, {3, 3, true, -1},  {1, 3, true, 2},  {0, 3, true, -1},
+        {0, 3, false, -1}, {-1, 3, true, -1}, {1, 1, true, -1}, {1, 1, false, -1}, {1, 0, true, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MoveTarget(c.row, c.rows, c.down), c.target)
