@@ -7,7 +7,10 @@
 #include "candidates/CandidateWindows.h"
 #include "candidates/frmChonNhomthi.h"
 #include "common/MainWindowCommands.h"
+#include "platform/grid/FlexGrid.h"
 
+#include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -254,4 +257,69 @@ TEST_F(frmDieuchinhDSHSthiTest, RenumberingAfterCandidatesLeft)
     w->ChangeSTTtoVSF();
     EXPECT_EQ(w->vsfGridDieuchinhDSHSthi->Rows(), 1);
     EXPECT_EQ(w->lblSLThiSinhPThi->text(), u"4"_s);
+}
+
+TEST_F(frmDieuchinhDSHSthiTest, ToolbarReachesOtherWindowsByNameAndTheMenuOnlyOverSelectedRows)
+{
+    addGroup(u"01"_s, u"Khối 6"_s);
+    add(u"p1"_s, u"01"_s, u"A1"_s, 1, 1);
+    add(u"p2"_s, u"01"_s, u"A2"_s, 1, 2);
+    add(u"p3"_s, u"01"_s, u"A3"_s, 1, 3);
+    frmDieuchinhDSHSthi* w = choose(0);
+    ASSERT_NE(w, nullptr);
+
+    // Not plugged in: nothing happens, the report code stays.
+    w->tbrToolbar_ButtonClick(u"SangPK"_s);
+    w->tbrToolbar_ButtonClick(u"Preview"_s);
+    EXPECT_EQ(CurrentReportCode, ReportCode::NoReport);
+    QStringList asked;
+    for (const QString& name : {u"frmChonPhongthi"_s, u"PrintDanhsachHSthi"_s})
+        MainWindowCommands::setOpener(name, [&asked](const mainwin::OpenRequest& r) {
+            asked << r.window + u'/' + QString::number(int(CurrentReportCode));
+        });
+    w->tbrToolbar_ButtonClick(u"SangPK"_s);
+    w->tbrToolbar_ButtonClick(u"Preview"_s);
+    EXPECT_EQ(asked, (QStringList{u"frmChonPhongthi/0"_s, u"PrintDanhsachHSthi/7"_s}));
+
+    // The main window's move menu, over a selected candidate row outside
+    // column 0 only.
+    QWidget main;
+    auto* menu = new QMenu(&main);
+    menu->setObjectName(u"mnuChuyensangPhongkhac"_s);
+    menu->addAction(u"Chu&yển sang phòng khác"_s);
+    Forms::setMainWindow(&main);
+    w->resize(900, 500);
+    w->show();
+    grid::FlexGrid* g = w->vsfGridDieuchinhDSHSthi;
+    g->Select(2, 1);
+    const auto rightPress = [g](int row, int col) {
+        const QPoint at = g->visualRect(g->model()->index(row, col)).center();
+        QTest::mousePress(g->viewport(), Qt::RightButton, {}, at);
+    };
+    rightPress(3, 1); // not selected
+    EXPECT_FALSE(menu->isVisible());
+    rightPress(2, 0); // column 0
+    EXPECT_FALSE(menu->isVisible());
+    rightPress(2, 2);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    EXPECT_TRUE(g->IsSelected(2));
+    Forms::unload(w);
+    Forms::setMainWindow(nullptr);
+}
+
+TEST_F(frmDieuchinhDSHSthiTest, NewCandidateOpensTheOwnListAndClosesThisWindow)
+{
+    addGroup(u"01"_s, u"Khối 6"_s);
+    add(u"p1"_s, u"01"_s, u"A1"_s, 1, 1);
+    CurrentExam.ExamDataType = 1;
+    frmDieuchinhDSHSthi* w = choose(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->tbrThemHS->isEnabled());
+    int opened = 0;
+    MainWindowCommands::setOpener(u"frmNHDSHS"_s, [&opened](const mainwin::OpenRequest&) { ++opened; });
+    w->tbrToolbar_ButtonClick(u"ThemHS"_s);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Forms::find<frmDieuchinhDSHSthi>(), nullptr);
+    EXPECT_EQ(Forms::find<frmChonNhomthi>(), nullptr);
 }
