@@ -17,15 +17,12 @@ using mainwin::OpenRequest;
 void RegisterCandidateWindows()
 {
     // Each window of the folder is plugged in here under its class name.
-    MainWindowCommands::setOpener(u"frmDanhSBD"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmDanhSBD>(r, &frmDanhSBD::blLoaded);
-    });
-    MainWindowCommands::setOpener(u"frmPhongthi"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmPhongthi>(r, &frmPhongthi::blLoaded);
-    });
-    MainWindowCommands::setOpener(u"frmChonNhom"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmChonNhom>(r, &frmChonNhom::blLoaded);
-    });
+    MainWindowCommands::setOpener(
+        u"frmDanhSBD"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmDanhSBD>(r, &frmDanhSBD::blLoaded); });
+    MainWindowCommands::setOpener(
+        u"frmPhongthi"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmPhongthi>(r, &frmPhongthi::blLoaded); });
+    MainWindowCommands::setOpener(
+        u"frmChonNhom"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmChonNhom>(r, &frmChonNhom::blLoaded); });
     MainWindowCommands::setOpener(u"frmChonNhomthi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmChonNhomthi>(r, &frmChonNhomthi::isLoaded);
     });
@@ -42,5 +39,14 @@ void RegisterCandidateWindows()
         u"frmNHDSHS"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded); });
     MainWindowCommands::setOpener(u"frmDieuchinhPhanPT"_s,
                                   [](const OpenRequest& r) { mainwin::OpenWindow<frmDieuchinhPhanPT>(r); });
+    // The room printout of the per-room list, asked for by name from its
+    // toolbar and drawn again by the print window; a list that has closed
+    // meanwhile draws nothing.
+    MainWindowCommands::setOpener(u"PrintDanhsachHSthi"_s, [](const OpenRequest&) {
+        if (frmDieuchinhDSHSthi* list = Forms::find<frmDieuchinhDSHSthi>())
+            list->PrintDanhsachHSthi();
+    });
+    reports::registerRedraw<frmDieuchinhDSHSthi>(ReportCode::RoomCandidateList,
+                                                 [](frmDieuchinhDSHSthi& f) { f.PrintDanhsachHSthi(); });
     reports::registerRedraw<frmChonNhom>(ReportCode::RoomLists, [](frmChonNhom& f) { f.PrintDSPhongthi(); });
 }

@@ -1,5 +1,6 @@
 #include "candidates/frmDieuchinhDSHSthi.h"
 
+#include "candidates/RoomCandidatePrint.h"
 #include "candidates/frmChonNhomthi.h"
 #include "common/DataFont.h"
 #include "common/MainWindowCommands.h"
@@ -15,6 +16,7 @@
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportState.h"
+#include "print/frmPrint.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -46,6 +48,7 @@ const QString GridFailure = u"Lỗi trong <b>Function : KTvsfGrid()<nb>!<bo Đ�
 const QString EmptyRoom = u"<b>Phòng thi chưa có học sinh đăng ký dự thi<nb>!<bo Đó&ng><ix>"_s;
 const QString SaveFailure = u"Lỗi trong <b>Function : UpdateOnSequenced()<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString RenumberFailure = u"<b>Lỗi trong khi cập nhật lại số thứ tự cho học sinh<nb>!<bo Đồ&ng ý><ie>"_s;
+const QString PrintFailure = u"Lỗi trong Function <b>PrintDanhsachHSthi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString ChosenGroupFailure = u"<b>Lỗi xảy ra khi lấy dữ liệu của nhóm thi được chọn!<nb><bo Đồ&ng ý><ie>"_s;
 
 // The plain box a failed query shows first: its description and source.
@@ -332,6 +335,31 @@ bool frmDieuchinhDSHSthi::ReloadForChosenGroup()
         chooser->show();
     }
     return false;
+}
+
+bool frmDieuchinhDSHSthi::PrintDanhsachHSthi()
+{
+    const HourglassCursor hourglass;
+    try {
+        roomprint::RoomPrintList list = roomprint::ReadRoomGrid(*vsfGridDieuchinhDSHSthi);
+        list.groupName = lblTenNhomThi->text().trimmed();
+        list.room = GetTrailingNumber(cboPhongThi->currentText());
+        list.countText = lblSLThiSinhPThi->text().trimmed();
+
+        frmPrint* p = Forms::get<frmPrint>();
+        p->Before_Print(*p->VP);
+        p->VP->StartDoc();
+        roomprint::DrawRoomCandidateList(*p->VP, list, DataFont, [p] { p->PrintHeaderText(); });
+        p->VP->EndDoc();
+        p->VP->setPreviewPage(1);
+        p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
+                            + QString::number(p->VP->PageCount()));
+    } catch (...) {
+        CaptureError();
+        ShowMessage(ProductTitle(), PrintFailure);
+        return false;
+    }
+    return true;
 }
 
 void frmDieuchinhDSHSthi::cmdMovePrevious_Click()

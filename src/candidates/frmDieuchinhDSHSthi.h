@@ -47,6 +47,10 @@ public:
     // write reaches the caller as db::DbException, nothing written.
     void ChangeSTTtoVSF();
 
+    // Draws the shown room's list, as the grid shows it, into the print
+    // window (RoomCandidatePrint); false after an error, with its message.
+    bool PrintDanhsachHSthi();
+
     // The chooser confirmed a group while the window is open: the room list,
     // the grid and the labels are loaded again, all three; when one of them
     // failed the chooser's error is shown and the chooser is shown again.

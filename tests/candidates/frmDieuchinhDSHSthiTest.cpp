@@ -269,6 +269,7 @@ TEST_F(frmDieuchinhDSHSthiTest, ToolbarReachesOtherWindowsByNameAndTheMenuOnlyOv
     ASSERT_NE(w, nullptr);
 
     // Not plugged in: nothing happens, the report code stays.
+    MainWindowCommands::setOpener(u"PrintDanhsachHSthi"_s, {});
     w->tbrToolbar_ButtonClick(u"SangPK"_s);
     w->tbrToolbar_ButtonClick(u"Preview"_s);
     EXPECT_EQ(CurrentReportCode, ReportCode::NoReport);

@@ -1,0 +1,67 @@
+#pragma once
+// The printed candidate list of one room, as the per-room candidate list
+// (frmDieuchinhDSHSthi) shows it: the standard heading, the title and the
+// group's name in the title font, the room number with the number of
+// candidates, and a ruled table copied from the grid's displayed cells, so
+// the printout follows the seat order on screen, moves not yet saved
+// included.
+//
+// Reading the grid and drawing are separate steps, so the window runs
+//
+//   RoomPrintList list = ReadRoomGrid(*grid);
+//   list.groupName = ...; list.room = ...; list.countText = ...;
+//   ... Before_Print, StartDoc ...
+//   DrawRoomCandidateList(*VP, list, DataFont, [p] { p->PrintHeaderText(); });
+//
+// and a test draws on a VPDocument without any window.
+#include "common/DataFont.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class VPDocument;
+
+namespace grid {
+class FlexGrid;
+}
+
+namespace roomprint {
+
+// The grid columns printed: 0 to 5 (row number, name, birth date, gender,
+// candidate number, seat); the hidden columns after them are not printed.
+inline constexpr int PrintedColumns = 6;
+
+struct RoomPrintList
+{
+    std::vector<double> gridWidths; // widths of the printed grid columns, twips
+    QStringList captions;           // the grid's header texts of those columns
+    std::vector<QStringList> rows;  // per candidate, the displayed texts of those columns
+    QString groupName;              // as shown (Unicode)
+    qint64 room = -1;
+    QString countText; // the count label's text
+};
+
+// The printed columns of the grid: widths, header row 0 and every candidate
+// row as displayed.
+RoomPrintList ReadRoomGrid(const grid::FlexGrid& grid);
+
+// The widths of the table's columns for a printable width: the grid's
+// proportions spread over the whole width. Grid widths that add up to
+// nothing give equal columns.
+std::vector<double> ColumnWidths(const std::vector<double>& gridWidths, double printableWidth);
+
+// The font of the table's header row: its captions are the program's own.
+inline const QString HeaderFontName = QStringLiteral(".VnTime");
+
+// Draws the list into the started document. `heading` draws the standard
+// heading at the current position. The title lines take the heading font of
+// the data character set (HeadingFontName), the room line and the data rows
+// `dataFont`'s name; the header row is repeated on every page the table
+// runs over.
+void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const FontSpec& dataFont,
+                           const std::function<void()>& heading);
+
+} // namespace roomprint
