@@ -52,11 +52,26 @@ std::vector<double> ColumnWidths(const std::vector<double>& gridWidths, double p
 }
 
 void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const FontSpec& dataFont,
-                           const std::function<void()>& heading)
+                           const RoomPrintHeading& heading)
 {
     const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
-    if (heading)
-        heading();
+    doc.StartTable();
+    doc.setTableBorder(vp::BorderNone);
+    doc.setTableCell(vp::TableRows, QVariant(2));
+    doc.setTableCell(vp::TableCols, QVariant(2));
+    const QString cells[2][2] = {{u"Sở GD & ĐT "_s + heading.province, heading.examName},
+                                 {heading.school, u"Năm học : "_s + heading.schoolYear}};
+    for (int c = 1; c <= 2; ++c) {
+        doc.setTableCell(vp::ColWidth, 0, c, QVariant(W / 2));
+        for (int r = 1; r <= 2; ++r) {
+            doc.setTableCell(vp::CellFontName, r, c, QVariant(dataFont.name));
+            doc.setTableCell(vp::CellFontSize, r, c, QVariant(TitleFontSize));
+            doc.setTableCell(vp::CellFontBold, r, c, QVariant(r == 1 && c == 2));
+            doc.setTableCell(vp::CellAlign, r, c, QVariant(int(vp::AlignCenterMiddle)));
+            doc.setTableCell(vp::CellText, r, c, QVariant(cells[r - 1][c - 1]));
+        }
+    }
+    doc.EndTable();
     doc.Text(u"\r\n"_s);
 
     doc.setTextAlign(vp::AlignCenterMiddle);

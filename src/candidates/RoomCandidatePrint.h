@@ -1,6 +1,6 @@
 #pragma once
 // The printed candidate list of one room, as the per-room candidate list
-// (frmDieuchinhDSHSthi) shows it: the standard heading, the title and the
+// (frmDieuchinhDSHSthi) shows it: its own two-by-two heading, the title and the
 // group's name in the title font, the room number with the number of
 // candidates, and a ruled table copied from the grid's displayed cells, so
 // the printout follows the seat order on screen, moves not yet saved
@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 class VPDocument;
@@ -56,12 +55,23 @@ std::vector<double> ColumnWidths(const std::vector<double>& gridWidths, double p
 // The font of the table's header row: its captions are the program's own.
 inline const QString HeaderFontName = QStringLiteral(".VnTime");
 
-// Draws the list into the started document. `heading` draws the standard
-// heading at the current position. The title lines take the heading font of
+// The four texts of the report's own heading (Unicode): the department's
+// province, the school, the exam's name and the school year.
+struct RoomPrintHeading
+{
+    QString province;
+    QString school;
+    QString examName;
+    QString schoolYear;
+};
+
+// Draws the list into the started document: a borderless two-by-two heading
+// in the data font at 12 points ("Sở GD & ĐT" and the province over the
+// school; the exam's name, bold, over the school year), then the title. The title lines take the heading font of
 // the data character set (HeadingFontName), the room line and the data rows
 // `dataFont`'s name; the header row is repeated on every page the table
 // runs over.
 void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const FontSpec& dataFont,
-                           const std::function<void()>& heading);
+                           const RoomPrintHeading& heading);
 
 } // namespace roomprint

@@ -349,7 +349,10 @@ bool frmDieuchinhDSHSthi::PrintDanhsachHSthi()
         frmPrint* p = Forms::get<frmPrint>();
         p->Before_Print(*p->VP);
         p->VP->StartDoc();
-        roomprint::DrawRoomCandidateList(*p->VP, list, DataFont, [p] { p->PrintHeaderText(); });
+        const auto stored = [](const QString& text) { return VietTextHelper::decode(text, DataCharset); };
+        const roomprint::RoomPrintHeading heading{stored(ProvinceName), stored(SchoolName),
+                                                  stored(CurrentExam.ExamName), stored(CurrentSchoolYear)};
+        roomprint::DrawRoomCandidateList(*p->VP, list, DataFont, heading);
         p->VP->EndDoc();
         p->VP->setPreviewPage(1);
         p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'

@@ -44,14 +44,8 @@ void layOut(VPDocument& doc, const RoomPrintList& list, double printable = 11640
     doc.setMarginLeft(margin);
     doc.setMarginRight(margin);
     doc.StartDoc();
-    DrawRoomCandidateList(doc, list, FontSpec{u"Times New Roman"_s, 11}, [&doc] {
-        doc.StartTable(); // a stand-in for the standard heading: borderless
-        doc.setTableBorder(vp::BorderNone);
-        doc.setTableCell(vp::TableRows, QVariant(1));
-        doc.setTableCell(vp::TableCols, QVariant(1));
-        doc.setTableCell(vp::CellText, 1, 1, QVariant(u"SỞ GD&ĐT"_s));
-        doc.EndTable();
-    });
+    DrawRoomCandidateList(doc, list, FontSpec{u"Times New Roman"_s, 11},
+                          {u"Hà Nội"_s, u"Trường THPT Hùng Vương"_s, u"Kiểm tra học kỳ I"_s, u"2026-2027"_s});
     doc.EndDoc();
 }
 
@@ -271,4 +265,32 @@ TEST_F(RoomCandidatePrintTest, PrintsTheShownRoomInItsOnScreenOrderAndNotAfterTh
     // Asked for by name with no list open, the printout does nothing either.
     mainwin::MainWindowCommands::open(mainwin::OpenRequest{u"PrintDanhsachHSthi"_s});
     EXPECT_EQ(listTable(*p->VP), nullptr);
+}
+
+// The report's own heading: a borderless two-by-two table over half widths in
+// the data font at 12 points, the exam's name bold.
+TEST(RoomCandidatePrintLayout, TheHeadingIsTheReportsOwnTable)
+{
+    VPDocument doc;
+    layOut(doc, sampleList(3));
+    const vp::TableOut* heading = nullptr;
+    for (int i = 0; i < doc.tableCount(); ++i)
+        if (doc.table(i).border == vp::BorderNone)
+            heading = &doc.table(i);
+    ASSERT_NE(heading, nullptr);
+    ASSERT_EQ(heading->rows, 2);
+    ASSERT_EQ(heading->cols, 2);
+    EXPECT_NEAR(heading->colWidths[0], 11640 / 2.0, 1e-6);
+    const QString texts[2][2] = {{u"Sở GD & ĐT Hà Nội"_s, u"Kiểm tra học kỳ I"_s},
+                                 {u"Trường THPT Hùng Vương"_s, u"Năm học : 2026-2027"_s}};
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            SCOPED_TRACE(r * 10 + c);
+            const vp::TableCellOut& cell = heading->cell(r, c);
+            EXPECT_EQ(cell.text, texts[r - 1][c - 1]);
+            const vp::FontSpec& font = doc.fonts().spec(cell.font);
+            EXPECT_EQ(font.name, u"Times New Roman"_s);
+            EXPECT_EQ(font.size, 12);
+            EXPECT_EQ(font.bold, r == 1 && c == 2);
+        }
 }
