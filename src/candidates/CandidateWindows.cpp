@@ -2,6 +2,7 @@
 
 #include "candidates/frmChonNhom.h"
 #include "candidates/frmChonNhomthi.h"
+#include "candidates/frmChonPhongthi.h"
 #include "candidates/frmDanhSBD.h"
 #include "candidates/frmDieuchinhDSHSthi.h"
 #include "candidates/frmDieuchinhPhanPT.h"
@@ -34,6 +35,11 @@ void RegisterCandidateWindows()
             return;
         }
         mainwin::OpenWindow<frmDieuchinhDSHSthi>(r, &frmDieuchinhDSHSthi::isLoaded);
+    });
+    // Both the list's toolbar and the main window's Ctrl+Y command show the
+    // move dialog only when its load succeeded.
+    MainWindowCommands::setOpener(u"frmChonPhongthi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmChonPhongthi>(r, &frmChonPhongthi::isLoaded);
     });
     MainWindowCommands::setOpener(
         u"frmNHDSHS"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded); });
