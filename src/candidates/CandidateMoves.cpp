@@ -29,8 +29,9 @@ QList<int> MoveToRoom(const db::Connection& connection, const QString& groupCode
     if (source == target)
         return seats;
     db::Transaction transaction(connection);
-    db::Statement write(connection, u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? "
-                                    u"WHERE MaNhom = ? AND PhongThi = ? AND MaHocSinh = ?"_s);
+    db::Statement write(connection,
+                        u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? "
+                        u"WHERE MaNhom = ? AND PhongThi = ? AND MaHocSinh = ?"_s);
     for (const QString& pupil : pupilCodes) {
         // The target's largest seat is read again for each candidate.
         const int seat = NextSeat(connection, groupCode, target);
@@ -43,8 +44,9 @@ QList<int> MoveToRoom(const db::Connection& connection, const QString& groupCode
         write.bind(4, source);
         write.bind(5, pupil);
         if (write.execute() != 1)
-            throw db::DbException(db::ErrorCode::RowNotFound, u"The candidate "_s + pupil + u" is not in room "_s +
-                                                                  QString::number(source) + u" of the group."_s);
+            throw db::DbException(db::ErrorCode::RowNotFound,
+                                  u"The candidate "_s + pupil + u" is not in room "_s + QString::number(source)
+                                      + u" of the group."_s);
         write.reset();
         seats.append(seat);
     }
