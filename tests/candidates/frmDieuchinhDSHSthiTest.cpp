@@ -270,6 +270,7 @@ TEST_F(frmDieuchinhDSHSthiTest, ToolbarReachesOtherWindowsByNameAndTheMenuOnlyOv
 
     // Not plugged in: nothing happens, the report code stays.
     MainWindowCommands::setOpener(u"PrintDanhsachHSthi"_s, {});
+    MainWindowCommands::setOpener(u"frmChonPhongthi"_s, {});
     w->tbrToolbar_ButtonClick(u"SangPK"_s);
     w->tbrToolbar_ButtonClick(u"Preview"_s);
     EXPECT_EQ(CurrentReportCode, ReportCode::NoReport);
