@@ -5,7 +5,7 @@
 # (the CTest test "layers") checks the #include lines of src/ against it.
 set(TESSARIN_LAYERS
   platform/text platform/db platform/settings platform/msgbox platform/forms platform/dialogs platform/grid
-  platform/print
+  platform/print platform/sheet
   common
   data
   print

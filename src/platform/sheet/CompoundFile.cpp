@@ -1,0 +1,178 @@
+#include "platform/sheet/CompoundFile.h"
+
+#include <QList>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace sheet {
+namespace {
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+quint32 u32(const QByteArray& b, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(b.constData()) + at);
+}
+quint16 u16(const QByteArray& b, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(b.constData()) + at);
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& file)
+        : file_(file)
+    {
+    }
+
+    bool init()
+    {
+        if (file_.size() < 512)
+            return false;
+        const quint16 shift = u16(file_, 0x1E);
+        const quint16 miniShift = u16(file_, 0x20);
+        if (shift != 9 && shift != 12)
+            return false;
+        if (miniShift != 6)
+            return false;
+        sector_ = qsizetype(1) << shift;
+        miniSector_ = qsizetype(1) << miniShift;
+        miniCutoff_ = u32(file_, 0x38);
+        // the sectors of the allocation table: 109 in the header, the rest in a chain
+        QList<quint32> fatSectors;
+        for (int i = 0; i < 109; ++i)
+            fatSectors.append(u32(file_, 0x4C + 4 * i));
+        quint32 difat = u32(file_, 0x44);
+        for (qsizetype guard = 0; difat < kEndOfChain && guard < maxSectors(); ++guard) {
+            const qsizetype at = offset(difat);
+            if (at < 0)
+                return false;
+            const qsizetype per = sector_ / 4 - 1;
+            for (qsizetype i = 0; i < per; ++i)
+                fatSectors.append(u32(file_, at + 4 * i));
+            difat = u32(file_, at + 4 * per);
+        }
+        const quint32 fatCount = u32(file_, 0x2C);
+        for (quint32 i = 0; i < fatCount && i < quint32(fatSectors.size()); ++i) {
+            const qsizetype at = offset(fatSectors[i]);
+            if (at < 0)
+                return false;
+            for (qsizetype k = 0; k < sector_ / 4; ++k)
+                fat_.append(u32(file_, at + 4 * k));
+        }
+        if (!chain(u32(file_, 0x30), -1, &directory_))
+            return false;
+        QByteArray miniFatBytes;
+        if (u32(file_, 0x3C) < kEndOfChain && !chain(u32(file_, 0x3C), -1, &miniFatBytes))
+            return false;
+        for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+            miniFat_.append(u32(miniFatBytes, i));
+        if (directory_.size() < 128)
+            return false;
+        // the root entry's chain is the mini stream
+        return chain(u32(directory_, 0x74), -1, &miniStream_);
+    }
+
+    std::optional<QByteArray> stream(const QString& name, bool* broken)
+    {
+        for (qsizetype at = 0; at + 128 <= directory_.size(); at += 128) {
+            const quint16 nameBytes = u16(directory_, at + 0x40);
+            if (directory_.at(at + 0x42) != 2 || nameBytes < 2 || nameBytes > 64)
+                continue;
+            const QString entry
+                = QString::fromUtf16(reinterpret_cast<const char16_t*>(directory_.constData() + at), nameBytes / 2 - 1);
+            if (entry.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const quint32 start = u32(directory_, at + 0x74);
+            const qsizetype size = u32(directory_, at + 0x78);
+            QByteArray data;
+            const bool ok = size < miniCutoff_ ? miniChain(start, size, &data) : chain(start, size, &data);
+            if (!ok) {
+                *broken = true;
+                return std::nullopt;
+            }
+            return data;
+        }
+        return std::nullopt;
+    }
+
+private:
+    qsizetype maxSectors() const { return file_.size() / sector_ + 1; }
+    qsizetype offset(quint32 sector) const
+    {
+        const qsizetype at = (qsizetype(sector) + 1) * sector_;
+        return sector < kEndOfChain && at + sector_ <= file_.size() ? at : -1;
+    }
+
+    // Follows a chain of whole sectors; size -1 takes the whole chain.
+    bool chain(quint32 sector, qsizetype size, QByteArray* out) const
+    {
+        for (qsizetype guard = 0; sector != kEndOfChain; ++guard) {
+            if (guard > maxSectors() || sector >= quint32(fat_.size()))
+                return false;
+            if (size >= 0 && out->size() >= size)
+                break;
+            const qsizetype at = offset(sector);
+            if (at < 0)
+                return false;
+            out->append(file_.constData() + at, sector_);
+            sector = fat_[sector];
+        }
+        if (size >= 0) {
+            if (out->size() < size)
+                return false;
+            out->truncate(size);
+        }
+        return true;
+    }
+
+    bool miniChain(quint32 sector, qsizetype size, QByteArray* out) const
+    {
+        for (qsizetype guard = 0; out->size() < size; ++guard) {
+            if (guard > miniFat_.size() || sector >= quint32(miniFat_.size()))
+                return false;
+            const qsizetype at = qsizetype(sector) * miniSector_;
+            if (at + miniSector_ > miniStream_.size())
+                return false;
+            out->append(miniStream_.constData() + at, miniSector_);
+            sector = miniFat_[sector];
+        }
+        out->truncate(size);
+        return true;
+    }
+
+    const QByteArray& file_;
+    qsizetype sector_ = 512;
+    qsizetype miniSector_ = 64;
+    qsizetype miniCutoff_ = 4096;
+    QList<quint32> fat_;
+    QList<quint32> miniFat_;
+    QByteArray directory_;
+    QByteArray miniStream_;
+};
+
+} // namespace
+
+bool CompoundFile::hasSignature(const QByteArray& file)
+{
+    return file.size() >= 8 && memcmp(file.constData(), kSignature, 8) == 0;
+}
+
+std::optional<QByteArray> CompoundFile::stream(const QByteArray& file, const QString& name, bool* broken)
+{
+    bool ignored = false;
+    if (!broken)
+        broken = &ignored;
+    *broken = false;
+    Reader reader(file);
+    if (!hasSignature(file) || !reader.init()) {
+        *broken = true;
+        return std::nullopt;
+    }
+    return reader.stream(name, broken);
+}
+
+} // namespace sheet

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QTime>
+
+namespace sheet {
+
+// One cell of a worksheet as read from the file. Numbers, dates and times
+// are numbers in the sheet; their display text is the one the import copies.
+struct SheetCell
+{
+    enum class Type { Empty, Text, Integer, Number, Date, DateTime, Time };
+
+    Type type = Type::Empty;
+    QString text;        // Text: the cell's text, Unicode in NFC
+    qint64 integer = 0;  // Integer
+    double number = 0.0; // Number
+    QDate date;          // Date and DateTime
+    QTime time;          // DateTime and Time
+
+    bool isEmpty() const { return type == Type::Empty; }
+    // True for the cells the sheet holds as numbers: integers, numbers, dates and times.
+    bool isNumeric() const;
+    // The cell as a sheet shows it: dates dd/MM/yyyy, date-times dd/MM/yyyy HH:mm:ss,
+    // times HH:mm:ss, numbers in their shortest exact form with a point.
+    QString displayText() const;
+    // The value without formatting: text as it is, numbers as displayText(),
+    // dates as yyyy-MM-dd (with " HH:mm:ss" for a date-time).
+    QString plainText() const;
+
+    static SheetCell fromText(const QString& text);
+    static SheetCell fromInteger(qint64 value);
+    static SheetCell fromNumber(double value);
+    static SheetCell fromDate(QDate date);
+    static SheetCell fromDateTime(QDate date, QTime time);
+    static SheetCell fromTime(QTime time);
+
+    friend bool operator==(const SheetCell&, const SheetCell&) = default;
+};
+
+// The cells of one worksheet. Rows and columns count from 0; cells outside
+// the stored ones are empty.
+class Sheet
+{
+public:
+    Sheet() = default;
+    Sheet(QString name, int rows, int columns)
+        : name_(std::move(name)),
+          rows_(rows),
+          columns_(columns)
+    {
+    }
+
+    const QString& name() const { return name_; }
+    int rowCount() const { return rows_; }
+    int columnCount() const { return columns_; }
+    SheetCell cell(int row, int column) const;
+    void setCell(int row, int column, SheetCell cell);
+
+private:
+    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    QString name_;
+    int rows_ = 0;
+    int columns_ = 0;
+    QHash<quint64, SheetCell> cells_;
+};
+
+} // namespace sheet

@@ -1,0 +1,52 @@
+#!/bin/sh
+# One-off: writes the .xls fixtures of this folder with Debian's python3-xlwt
+# (BIFF8) and gnumeric's ssconvert (BIFF5), and the broken files beside them. The files are committed; this
+# script is not run by the build or the tests.
+set -e
+cd "$(dirname "$0")"
+/usr/bin/python3 - <<'PY'
+import datetime, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("DanhSach")
+date = xlwt.easyxf(num_format_str="dd/mm/yyyy")
+stamp = xlwt.easyxf(num_format_str="dd/mm/yyyy hh:mm:ss")
+rows = [
+    ["Họ và tên", "Ngày sinh", "Giới tính", "Điểm", "Số"],
+    ["Nguyễn Văn An", datetime.date(2000, 5, 13), "Nam", 7.5, 12],
+    ["Trần Thị Bích Ngọc", datetime.date(1999, 12, 31), "nữ", 9.25, -3],
+    ["Lê Đức Thọ", None, "NAM", None, 100000],
+    ["Phạm Thị Hường", datetime.datetime(2001, 1, 2, 8, 30, 15), "", 0.1, 0],
+]
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        if v is None:
+            continue
+        if isinstance(v, datetime.datetime):
+            ws.write(r, c, v, stamp)
+        elif isinstance(v, datetime.date):
+            ws.write(r, c, v, date)
+        else:
+            ws.write(r, c, v)
+ws.write(6, 0, "Ô sau một dòng trống")
+wb.save("candidates-biff8.xls")
+PY
+# BIFF5 in code page 1258: gnumeric takes the code page from WINDOWS_LANGUAGE,
+# but keeps the source's code page when the source is an .xls, so start from CSV.
+tmp=$(mktemp -d)
+cat > "$tmp/candidates.csv" <<'CSV'
+Họ và tên,Ngày sinh,Giới tính,Điểm,Số
+Nguyễn Văn An,2000-05-13,Nam,7.5,12
+Trần Thị Bích Ngọc,1999-12-31,nữ,9.25,-3
+Lê Đức Thọ,,NAM,,100000
+Phạm Thị Hường,2001-01-02 08:30:15,,0.1,0
+,,,,
+Ô sau một dòng trống,,,,
+CSV
+WINDOWS_LANGUAGE=vi_VN ssconvert -T Gnumeric_Excel:excel_biff7 "$tmp/candidates.csv" candidates-biff5.xls
+rm -r "$tmp"
+# the BIFF8 workbook saved by LibreOffice with the password "matkhau"
+# (needs libreoffice-calc-nogui and python3-uno)
+/usr/bin/python3 save-with-password.py "$PWD/candidates-biff8.xls" "$PWD/encrypted-biff8.xls"
+# a workbook cut short, and a text file given the .xls name
+head -c 3000 candidates-biff8.xls > damaged.xls
+printf 'Họ và tên,Ngày sinh\nNguyễn Văn An,13/05/2000\n' > renamed-text.xls
