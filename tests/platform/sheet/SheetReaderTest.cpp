@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -157,4 +158,23 @@ TEST(SheetReader, MessagesOfTheErrors)
         u"Không thể mở được file bạn vừa chọn! <br>Có thể bạn đang mở file này trong ứng dụng khác!<bo Đồ&ng ý><ie>"_s);
     EXPECT_NE((SheetReadError{Kind::Damaged, {}}).message(), (SheetReadError{Kind::NotSpreadsheet, {}}).message());
     EXPECT_TRUE(SheetReadError{}.message().isEmpty());
+}
+
+// FreeXL reads a directory entry's name by the length the file states, past
+// the 64 bytes of the name field: such a file must not reach it.
+TEST(SheetReader, OverlongEntryNameIsDamage)
+{
+    QFile source(fixture("candidates-biff5.xls"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const qsizetype directory = (qFromLittleEndian<quint32>(bytes.constData() + 0x30) + 1) * 512;
+    ASSERT_LT(directory + 0x42, bytes.size());
+    qToLittleEndian<quint16>(0xFFEA, bytes.data() + directory + 0x40); // the root entry's name length
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile target(dir.filePath(u"long-name.xls"_s));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(bytes);
+    target.close();
+    EXPECT_EQ(ReadSheetFile(target.fileName()).error.kind, Kind::Damaged);
 }
