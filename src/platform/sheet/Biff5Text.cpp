@@ -55,6 +55,14 @@ constexpr char16_t k1258[128]
 
 } // namespace
 
+bool Biff5Text::recordsFit(const QByteArray& s)
+{
+    qsizetype at = 0;
+    while (at + 4 <= s.size())
+        at += 4 + u16(s, at + 2);
+    return at <= s.size();
+}
+
 bool Biff5Text::isEncrypted(const QByteArray& s)
 {
     bool found = false;

@@ -20,6 +20,9 @@ struct Biff5Text
 
     // True when the workbook globals hold an encryption header.
     static bool isEncrypted(const QByteArray& workbook);
+    // True when every record of the stream lies inside it: FreeXL copies a
+    // record by its stated length without looking at the stream's end.
+    static bool recordsFit(const QByteArray& workbook);
     // The text cells of the first worksheet; false when the records are broken.
     static bool labels(const QByteArray& workbook, QList<Label>* out);
     // Code page 1258 (Vietnamese) to Unicode; tone marks stay combining.

@@ -178,3 +178,19 @@ TEST(SheetReader, OverlongEntryNameIsDamage)
     target.close();
     EXPECT_EQ(ReadSheetFile(target.fileName()).error.kind, Kind::Damaged);
 }
+
+TEST(SheetReader, RecordsMustLieInsideTheWorkbookStream)
+{
+    const auto record = [](quint16 id, QByteArray body) {
+        QByteArray r(4, '\0');
+        qToLittleEndian<quint16>(id, r.data());
+        qToLittleEndian<quint16>(quint16(body.size()), r.data() + 2);
+        return QByteArray(r + body);
+    };
+    const QByteArray whole = record(0x0809, QByteArray(8, 'b')) + record(0x000A, {});
+    EXPECT_TRUE(sheet::Biff5Text::recordsFit(whole));
+    EXPECT_TRUE(sheet::Biff5Text::recordsFit(whole + QByteArray(3, '\0'))); // padding shorter than a header
+    QByteArray overrun = whole;
+    qToLittleEndian<quint16>(0xFFF6, overrun.data() + 2);
+    EXPECT_FALSE(sheet::Biff5Text::recordsFit(overrun));
+}
