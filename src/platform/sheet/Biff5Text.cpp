@@ -11,6 +11,7 @@ constexpr quint16 kFilePass = 0x002F;
 constexpr quint16 kBoundSheet = 0x0085;
 constexpr quint16 kLabel = 0x0204;
 constexpr quint16 kRString = 0x00D6;
+constexpr quint16 kFormat = 0x041E;
 
 quint16 u16(const QByteArray& b, qsizetype at)
 {
@@ -58,9 +59,30 @@ constexpr char16_t k1258[128]
 bool Biff5Text::recordsFit(const QByteArray& s)
 {
     qsizetype at = 0;
-    while (at + 4 <= s.size())
-        at += 4 + u16(s, at + 2);
-    return at <= s.size();
+    bool biff8 = false;
+    while (at + 4 <= s.size()) {
+        const quint16 id = u16(s, at);
+        const qsizetype len = u16(s, at + 2);
+        if (at + 4 + len > s.size())
+            return false;
+        if (id == kBof && len >= 2)
+            biff8 = u16(s, at + 4) == 0x0600;
+        // FreeXL also copies a text cell and a number format by their stated lengths: they must fit their records
+        if ((id == kLabel || id == kRString) && len >= 8) {
+            const qsizetype chars = u16(s, at + 4 + 6);
+            const qsizetype need = biff8 ? (len >= 9 && (s.at(at + 4 + 8) & 1) ? 9 + 2 * chars : 9 + chars) : 8 + chars;
+            if (need > len)
+                return false;
+        }
+        if (id == kFormat && len >= 3) {
+            const qsizetype need = biff8 ? (len >= 5 ? 5 + u16(s, at + 4 + 2) * ((s.at(at + 4 + 4) & 1) ? 2 : 1) : 5)
+                                         : 3 + quint8(s.at(at + 4 + 2));
+            if (need > len)
+                return false;
+        }
+        at += 4 + len;
+    }
+    return true;
 }
 
 bool Biff5Text::isEncrypted(const QByteArray& s)

@@ -20,8 +20,8 @@ struct Biff5Text
 
     // True when the workbook globals hold an encryption header.
     static bool isEncrypted(const QByteArray& workbook);
-    // True when every record of the stream lies inside it: FreeXL copies a
-    // record by its stated length without looking at the stream's end.
+    // True when every record of the stream lies inside it and every text
+    // cell inside its record: FreeXL copies both by their stated lengths.
     static bool recordsFit(const QByteArray& workbook);
     // The text cells of the first worksheet; false when the records are broken.
     static bool labels(const QByteArray& workbook, QList<Label>* out);

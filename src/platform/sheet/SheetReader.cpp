@@ -98,11 +98,12 @@ SheetReadResult ReadSheetFile(const QString& path)
         return failure(Kind::Damaged, u"broken compound document"_s);
     if (!workbook)
         return failure(Kind::NotSpreadsheet, u"no workbook stream"_s);
-    if (!Biff5Text::recordsFit(*workbook))
-        return failure(Kind::Damaged, u"a record runs past the workbook stream"_s);
     // FreeXL reads an encrypted workbook as one without sheets: look for the encryption header first
     if (Biff5Text::isEncrypted(*workbook))
         return failure(Kind::PasswordProtected, u"the workbook is encrypted"_s);
+    // the bodies of an encrypted workbook are not readable, so this comes after
+    if (!Biff5Text::recordsFit(*workbook))
+        return failure(Kind::Damaged, u"a record runs past the workbook stream"_s);
 
     FreeXLHandle h;
     const int opened = freexl_open(QFile::encodeName(path).constData(), &h.handle);

@@ -193,4 +193,12 @@ TEST(SheetReader, RecordsMustLieInsideTheWorkbookStream)
     QByteArray overrun = whole;
     qToLittleEndian<quint16>(0xFFF6, overrun.data() + 2);
     EXPECT_FALSE(sheet::Biff5Text::recordsFit(overrun));
+
+    // a BIFF5 text cell of 10 letters in a record with room for 3
+    QByteArray label(8, '\0');
+    qToLittleEndian<quint16>(10, label.data() + 6);
+    EXPECT_FALSE(sheet::Biff5Text::recordsFit(whole + record(0x0204, label + "abc")));
+    EXPECT_TRUE(sheet::Biff5Text::recordsFit(whole + record(0x0204, label + "abcdefghij")));
+    // a BIFF5 number format of 200 letters in a record with room for 3
+    EXPECT_FALSE(sheet::Biff5Text::recordsFit(whole + record(0x041E, QByteArray("\x01\x00\xC8" "abc", 6))));
 }
