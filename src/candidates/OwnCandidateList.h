@@ -34,11 +34,11 @@ QVariant BirthValue(const QString& text);
 // One row of the list as the window holds it (the new-entry row excluded).
 struct ListRow
 {
-    QString code;  // empty for a row not saved yet
-    QString name;  // as stored (data character set)
-    QString birth; // "dd/MM/yyyy" or empty
+    QString code{};  // empty for a row not saved yet
+    QString name{};  // as stored (data character set)
+    QString birth{}; // "dd/MM/yyyy" or empty
     bool male = false;
-    QString sortKey;      // empty: made from the name when saved
+    QString sortKey{};    // empty: made from the name when saved
     bool changed = false; // the row's change mark
     bool deleted = false; // hidden as deleted
 };
