@@ -7,6 +7,7 @@
 // Store: the storing alone, the candidates already read.
 // Floor: one UPDATE per candidate and one of the group, in one transaction.
 #include "../support/BenchExam.h"
+#include "../support/BenchSchool.h"
 #include "candidates/RoomDivision.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
@@ -49,23 +50,13 @@ bool setUpSchool()
         return true;
     s.messages = std::make_unique<ScriptedMessageScope>(
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
+    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+        return false;
     SampleSchoolOptions options;
     options.dir = s.dir.filePath(u"data"_s);
     options.pupils = Candidates;
     options.overwrite = true;
-    const SampleSchoolResult result = writeSampleSchool(options);
-    if (!result.ok)
-        return false;
-    const QString system = s.dir.filePath(u"System.brx"_s);
-    QFile::copy(QString::fromUtf8(TESSARIN_SYSTEM_DB_PATH), system);
-    QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner);
-    SystemConnection = db::Connection::open(system);
-    DataDir = options.dir;
-    SchoolDbPath = result.schoolDbPath;
-    YearDbPath = result.yearDbPath;
-    CurrentSchoolYear = result.schoolYear;
-    YearConnection = db::Connection::open(result.yearDbPath);
-    if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready)
+    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
         return false;
     benchsupport::FillBenchExam(YearConnection, 1, Candidates);
     // One group of every candidate.

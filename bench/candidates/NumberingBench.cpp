@@ -8,6 +8,7 @@
 // group's candidates read with their names from the pupil list, ordered by
 // the sort dialog's default keys, numbered and stored). The symbol alternates
 // between iterations, so that every iteration writes new numbers.
+#include "../support/BenchSchool.h"
 #include "candidates/CandidateNumbers.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
@@ -52,23 +53,13 @@ bool setUpSchool()
         return true;
     s.messages = std::make_unique<ScriptedMessageScope>(
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
+    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+        return false;
     SampleSchoolOptions options;
     options.dir = s.dir.filePath(u"data"_s);
     options.pupils = Candidates;
     options.overwrite = true;
-    const SampleSchoolResult result = writeSampleSchool(options);
-    if (!result.ok)
-        return false;
-    const QString system = s.dir.filePath(u"System.brx"_s);
-    QFile::copy(QString::fromUtf8(TESSARIN_SYSTEM_DB_PATH), system);
-    QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner);
-    SystemConnection = db::Connection::open(system);
-    DataDir = options.dir;
-    SchoolDbPath = result.schoolDbPath;
-    YearDbPath = result.yearDbPath;
-    CurrentSchoolYear = result.schoolYear;
-    YearConnection = db::Connection::open(YearDbPath);
-    if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready)
+    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
         return false;
     db::Transaction transaction(YearConnection);
     YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDataType, SBDPrefix) "
