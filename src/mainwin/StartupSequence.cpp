@@ -1,6 +1,8 @@
 #include "mainwin/StartupSequence.h"
 
+#include "anonymise/AnonymiseWindows.h"
 #include "candidates/CandidateWindows.h"
+#include "examday/ExamDayWindows.h"
 #include "setup/SetupWindows.h"
 
 #include "common/Messages.h"
@@ -135,6 +137,8 @@ void RegisterStartupWindows()
     // Each feature folder's registration, in layer order.
     RegisterSetupWindows();
     RegisterCandidateWindows();
+    RegisterExamDayWindows();
+    RegisterAnonymiseWindows();
 }
 
 StartupResult RunStartup(const StartupOptions& options)

@@ -1,0 +1,12 @@
+#include "anonymise/AnonymiseWindows.h"
+
+#include "common/MainWindowCommands.h"
+
+using namespace Qt::StringLiterals;
+using mainwin::MainWindowCommands;
+using mainwin::OpenRequest;
+
+void RegisterAnonymiseWindows()
+{
+    // Each window of the folder is plugged in here under its class name.
+}
