@@ -194,6 +194,42 @@ QDate ParseDateDMY(const QString& text)
     return date;
 }
 
+std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    const QStringList parts = t.split(u'/');
+    if (parts.size() < 2 || parts.size() > 3)
+        return std::nullopt;
+    int numbers[3] = {0, 0, currentYear};
+    int yearDigits = 4;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString part = parts[i].trimmed();
+        if (part.isEmpty() || part.size() > 4)
+            return std::nullopt;
+        for (const QChar c : part)
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+        numbers[i] = part.toInt();
+        if (i == 2)
+            yearDigits = int(part.size());
+    }
+    int day = numbers[0];
+    int month = numbers[1];
+    int year = numbers[2];
+    if (month > 12 && day >= 1 && day <= 12)
+        std::swap(day, month);
+    if (yearDigits <= 2)
+        year += year < 30 ? 2000 : 1900;
+    if (year < 100 || year > 9999)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toString(u"dd/MM/yyyy"_s);
+}
+
 namespace {
 
 void applyFonts(QWidget* parent, const FontSpec& given)

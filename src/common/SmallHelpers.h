@@ -11,7 +11,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -57,6 +59,16 @@ void SetShortDateFormatProvider(std::function<QString()> provider);
 // (31/02/2009 is 3 March 2009). Parts that are not numbers throw
 // db::DbException 13 "Type mismatch"; a year outside 100–9999 throws 5.
 QDate ParseDateDMY(const QString& text);
+
+// A date as typed into a date cell, read day first: "d/m/y" is day d of month
+// m; when the second number cannot be a month (above 12) and the first can,
+// the two are swapped (05/13/2000 is 13 May 2000). A missing year is
+// `currentYear`; one or two digits take the century rule of ParseDateDMY;
+// three or four digits are the year itself (100–9999). Only digits, "/" and
+// blanks around the numbers are read. Returns the date as dd/MM/yyyy, an empty
+// text for an empty (or blank) input, and nothing for a text that is not a
+// real date (31/02/2000, 0/5/2000, 5/6/7/8, 5/x/2000).
+std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear);
 
 // Gives every text box (QLineEdit, QTextEdit, QPlainTextEdit), list box
 // (QListView, QListWidget), combo box and spin or date box (QAbstractSpinBox)

@@ -137,6 +137,29 @@ TEST(ParseDateDMY, ReadsDayMonthYearAndCarriesOverflow)
     }
 }
 
+TEST(NormaliseTypedDate, ReadsDayFirstAndRefusesWhatIsNoDate)
+{
+    struct Case { QString typed; std::optional<QString> held; };
+    const QList<Case> cases = {
+        {u"5/6/2000"_s, u"05/06/2000"_s},   {u"05/13/2000"_s, u"13/05/2000"_s},
+        {u"13/05/2000"_s, u"13/05/2000"_s}, {u" 29/2/2008 "_s, u"29/02/2008"_s},
+        {u"5/6"_s, u"05/06/2026"_s},        {u"1/1/29"_s, u"01/01/2029"_s},
+        {u"1/1/30"_s, u"01/01/1930"_s},     {u"1/1/0"_s, u"01/01/2000"_s},
+        {u"31/12/1999"_s, u"31/12/1999"_s}, {u"5 / 6 / 2000"_s, u"05/06/2000"_s},
+        {u""_s, u""_s},                     {u"   "_s, u""_s},
+        {u"31/02/2000"_s, std::nullopt},    {u"29/02/2009"_s, std::nullopt},
+        {u"13/13/2000"_s, std::nullopt},    {u"0/5/2000"_s, std::nullopt},
+        {u"5/0/2000"_s, std::nullopt},      {u"5/6/7/8"_s, std::nullopt},
+        {u"5/x/2000"_s, std::nullopt},      {u"2000"_s, std::nullopt},
+        {u"5//2000"_s, std::nullopt},       {u"5/6/99999"_s, std::nullopt},
+        {u"5/6/-1"_s, std::nullopt},        {u"5/6/"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(NormaliseTypedDate(c.typed, 2026), c.held);
+    }
+}
+
 TEST(ApplyDataFont, GivesDataControlsTheFontAndGridsTheDataFont)
 {
     DataFont = FontSpec{u"DejaVu Serif"_s, 13};
