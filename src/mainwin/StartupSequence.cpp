@@ -3,6 +3,7 @@
 #include "anonymise/AnonymiseWindows.h"
 #include "candidates/CandidateWindows.h"
 #include "examday/ExamDayWindows.h"
+#include "marks/MarksWindows.h"
 #include "setup/SetupWindows.h"
 
 #include "common/Messages.h"
@@ -139,6 +140,7 @@ void RegisterStartupWindows()
     RegisterCandidateWindows();
     RegisterExamDayWindows();
     RegisterAnonymiseWindows();
+    RegisterMarksWindows();
 }
 
 StartupResult RunStartup(const StartupOptions& options)
