@@ -4,6 +4,9 @@
 #include "candidates/CandidateWindows.h"
 #include "examday/ExamDayWindows.h"
 #include "marks/MarksWindows.h"
+#include "statistics/StatisticsWindows.h"
+#include "summaries/SummariesWindows.h"
+#include "transfer/TransferWindows.h"
 #include "setup/SetupWindows.h"
 
 #include "common/Messages.h"
@@ -141,6 +144,9 @@ void RegisterStartupWindows()
     RegisterExamDayWindows();
     RegisterAnonymiseWindows();
     RegisterMarksWindows();
+    RegisterSummariesWindows();
+    RegisterStatisticsWindows();
+    RegisterTransferWindows();
 }
 
 StartupResult RunStartup(const StartupOptions& options)

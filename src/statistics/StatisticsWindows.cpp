@@ -1,0 +1,12 @@
+#include "statistics/StatisticsWindows.h"
+
+#include "common/MainWindowCommands.h"
+
+using namespace Qt::StringLiterals;
+using mainwin::MainWindowCommands;
+using mainwin::OpenRequest;
+
+void RegisterStatisticsWindows()
+{
+    // Each window of the folder is plugged in here under its class name.
+}
