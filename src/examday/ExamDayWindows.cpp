@@ -1,6 +1,8 @@
 #include "examday/ExamDayWindows.h"
 
 #include "common/MainWindowCommands.h"
+#include "examday/frmInmauTheoDoiThi.h"
+#include "print/ReportRegistry.h"
 
 using namespace Qt::StringLiterals;
 using mainwin::MainWindowCommands;
@@ -9,4 +11,14 @@ using mainwin::OpenRequest;
 void RegisterExamDayWindows()
 {
     // Each window of the folder is plugged in here under its class name.
+
+    // The exam forms: the command has set the report code (8, -1, 10, 11)
+    // the dialog's caption and printout follow. The print window draws the
+    // forms again after a change of page set-up while the dialog is loaded;
+    // the blank summary is not drawn again.
+    MainWindowCommands::setOpener(u"frmInmauTheoDoiThi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmInmauTheoDoiThi>(r, &frmInmauTheoDoiThi::blLoad);
+    });
+    for (const ReportCode code : {ReportCode::TrackingSheet, ReportCode::FilledStatusSummary, ReportCode::RoomMarkSheet})
+        reports::registerRedraw<frmInmauTheoDoiThi>(code, [](frmInmauTheoDoiThi& f) { f.PrintMain(); });
 }
