@@ -19,6 +19,7 @@ void RegisterExamDayWindows()
     MainWindowCommands::setOpener(u"frmInmauTheoDoiThi"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmInmauTheoDoiThi>(r, &frmInmauTheoDoiThi::blLoad);
     });
-    for (const ReportCode code : {ReportCode::TrackingSheet, ReportCode::FilledStatusSummary, ReportCode::RoomMarkSheet})
+    for (const ReportCode code :
+         {ReportCode::TrackingSheet, ReportCode::FilledStatusSummary, ReportCode::RoomMarkSheet})
         reports::registerRedraw<frmInmauTheoDoiThi>(code, [](frmInmauTheoDoiThi& f) { f.PrintMain(); });
 }

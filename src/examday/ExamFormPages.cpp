@@ -74,30 +74,29 @@ struct FormLayout
     double headerHeight;
     std::vector<int> columnUnits;
     std::vector<QString> headers;
-    int nameColumn;   // 1-based: the left-aligned column
+    int nameColumn; // 1-based: the left-aligned column
 };
 
 const FormLayout& layoutOf(ExamForm form)
 {
-    static const FormLayout tracking{
-        14,
-        350,
-        {1, 3, 2, 2, 1, 1, 1, 3},
-        {u"STT"_s, u"Họ và tên"_s, u"Số báo danh"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Chữ ký"_s, u"Số tờ thi"_s,
-         u"Kỷ luật"_s},
-        2};
+    static const FormLayout tracking{14,
+                                     350,
+                                     {1, 3, 2, 2, 1, 1, 1, 3},
+                                     {u"STT"_s, u"Họ và tên"_s, u"Số báo danh"_s, u"Ngày sinh"_s, u"Giới tính"_s,
+                                      u"Chữ ký"_s, u"Số tờ thi"_s, u"Kỷ luật"_s},
+                                     2};
     static const FormLayout summary{16,
                                     500,
                                     {1, 3, 2, 2, 1, 1, 1, 3, 2},
                                     {u"STT"_s, u"Họ và tên"_s, u"Số báo danh"_s, u"Ngày sinh"_s, u"Giới tính"_s,
                                      u"Có mặt"_s, u"Số tờ thi"_s, u"Kỷ luật"_s, u"Ghi chú"_s},
                                     2};
-    static const FormLayout marks{10,
-                                  500,
-                                  {1, 2, 3, 2, 1, 1},
-                                  {u"STT"_s, u"Số báo danh"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s,
-                                   u"Điểm số"_s},
-                                  3};
+    static const FormLayout marks{
+        10,
+        500,
+        {1, 2, 3, 2, 1, 1},
+        {u"STT"_s, u"Số báo danh"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Điểm số"_s},
+        3};
     switch (form) {
     case ExamForm::TrackingSheet: return tracking;
     case ExamForm::BlankSummary:
@@ -157,8 +156,8 @@ std::vector<int> RoomsToPrint(const ExamFormChoice& choice)
     return rooms;
 }
 
-std::vector<ExamFormRow> ReadRoomRows(const db::Connection& year, ExamForm form, const QString& groupCode,
-                                      qint64 room, const QString& subjectCode)
+std::vector<ExamFormRow> ReadRoomRows(const db::Connection& year, ExamForm form, const QString& groupCode, qint64 room,
+                                      const QString& subjectCode)
 {
     static const QString order = u" ORDER BY f1.SttPhongThi, f1.SBD, f1.MaHocSinh"_s;
     QString sql;
@@ -320,9 +319,8 @@ void DrawExamForms(VPDocument& doc, const ExamFormData& data, const FontSpec& da
     const FormLayout& layout = layoutOf(data.form);
     const int cols = int(layout.headers.size());
     const bool markSheet = data.form == ExamForm::RoomMarkSheet;
-    const QString title
-        = VietTextHelper::ToUpper(markSheet ? u"Bảng Điểm thi"_s : u"danh sách thí sinh dự thi"_s,
-                                  VietTextHelper::Unicode)
+    const QString title = VietTextHelper::ToUpper(markSheet ? u"Bảng Điểm thi"_s : u"danh sách thí sinh dự thi"_s,
+                                                  VietTextHelper::Unicode)
         + u' ' + VietTextHelper::ToUpper(data.groupName, VietTextHelper::Unicode);
     const QString tab(1, u'\t');
 

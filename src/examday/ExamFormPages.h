@@ -53,9 +53,9 @@ struct ExamFormChoice
     QString groupName;
     QString subjectCode;
     QString subjectName;
-    int roomCount = 0;       // rooms 1 .. roomCount of the group
+    int roomCount = 0; // rooms 1 .. roomCount of the group
     bool allRooms = true;
-    QString roomChoice;      // one character per room, '1' chosen
+    QString roomChoice; // one character per room, '1' chosen
 };
 
 // The rooms to print, ascending: every room of the group, or only the chosen
@@ -73,11 +73,11 @@ struct ExamFormRow
     QVariant name;
     QVariant birthDate;
     QVariant gender;
-    QVariant present;      // filled summary
+    QVariant present; // filled summary
     QVariant discipline;
     QVariant sheets;
     QVariant notes;
-    QVariant mark;         // mark sheet
+    QVariant mark; // mark sheet
 };
 
 struct ExamFormRoom
@@ -89,10 +89,10 @@ struct ExamFormRoom
 struct ExamFormData
 {
     ExamForm form = ExamForm::TrackingSheet;
-    QString groupName;        // as shown
-    QString subjectName;      // as shown
+    QString groupName;   // as shown
+    QString subjectName; // as shown
     bool letterMarked = false;
-    std::vector<ExamFormRoom> rooms;   // the rooms that draw a page, ascending
+    std::vector<ExamFormRoom> rooms; // the rooms that draw a page, ascending
 };
 
 // A room's candidates in seat order; equal seats keep a stable order by
@@ -100,16 +100,16 @@ struct ExamFormData
 // exam-day record of the subject, the mark sheet his mark; a candidate
 // without one is listed all the same. Errors reach the caller as
 // db::DbException.
-std::vector<ExamFormRow> ReadRoomRows(const db::Connection& year, ExamForm form, const QString& groupCode,
-                                      qint64 room, const QString& subjectCode);
+std::vector<ExamFormRow> ReadRoomRows(const db::Connection& year, ExamForm form, const QString& groupCode, qint64 room,
+                                      const QString& subjectCode);
 // Whether the group marks the subject with letters.
 bool IsLetterMarked(const db::Connection& year, const QString& groupCode, const QString& subjectCode);
 
 struct ExamFormRead
 {
     ExamFormData data;
-    std::vector<qint64> emptyRooms;    // rooms without candidates: no page
-    std::vector<qint64> failedRooms;   // rooms whose read failed: no page
+    std::vector<qint64> emptyRooms;  // rooms without candidates: no page
+    std::vector<qint64> failedRooms; // rooms whose read failed: no page
 };
 // Reads every room to print. A room whose read fails calls onRoomFailure
 // inside the catch block (CaptureError() gives the error) and the run goes

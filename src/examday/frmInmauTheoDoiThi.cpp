@@ -127,7 +127,7 @@ void frmInmauTheoDoiThi::cmbNhom_Click()
         const QString group = CodeOfChosenGroup();
         if (group == strMaNhomTruoc) {
             UpdateOkState();
-            return;   // the same group: its subject and rooms stay as chosen
+            return; // the same group: its subject and rooms stay as chosen
         }
         RecordsetPtr subjects;
         if (!OpenRecordset(u"SELECT mDSMonhoc.Mamon, mDSMonhoc.Tenmon FROM mDSMonhoc INNER JOIN exmPhanNhomMon "

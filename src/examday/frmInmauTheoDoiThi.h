@@ -63,7 +63,7 @@ private:
     int RoomCountOfChosenGroup() const;
     QString CodeOfChosenGroup() const;
 
-    QString strMaMonThi;     // the subject chosen at OK
-    QString strMaNhomTruoc;  // the group whose subjects were loaded last
-    QString m_subjectsOf;    // the group whose subjects cmbMon shows
+    QString strMaMonThi;    // the subject chosen at OK
+    QString strMaNhomTruoc; // the group whose subjects were loaded last
+    QString m_subjectsOf;   // the group whose subjects cmbMon shows
 };

@@ -123,9 +123,9 @@ TEST(ExamFormChoices, RoomsNamesAndChosenRooms)
         {true, u"00000"_s, 5, {1, 2, 3, 4, 5}, false}, // every room, whatever was ticked
         {false, u"01010"_s, 5, {2, 4}, true},
         {false, u"00000"_s, 5, {}, false},
-        {false, u"0001"_s, 3, {}, false},              // a tick beyond the group's rooms counts for nothing
-        {false, u"1"_s, 3, {1}, true},                 // a short choice: the missing rooms are not chosen
-        {true, QString(), 0, {}, false},               // a group without rooms
+        {false, u"0001"_s, 3, {}, false}, // a tick beyond the group's rooms counts for nothing
+        {false, u"1"_s, 3, {1}, true},    // a short choice: the missing rooms are not chosen
+        {true, QString(), 0, {}, false},  // a group without rooms
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice.toStdString());
@@ -217,8 +217,7 @@ TEST_F(ExamFormPagesTest, PagesOnlyForRoomsWithCandidatesAndNoBlankPage)
             EXPECT_EQ(doc.PageCount(), std::max<int>(1, int(c.drawn.size())));
             for (size_t k = 0; k < c.drawn.size(); ++k) {
                 EXPECT_EQ(doc.table(tables[k]).firstPage, int(k) + 1);
-                EXPECT_TRUE(runningText(doc, int(k) + 1)
-                                .contains(u"Phòng thi số : "_s + RoomNumberText(c.drawn[k])));
+                EXPECT_TRUE(runningText(doc, int(k) + 1).contains(u"Phòng thi số : "_s + RoomNumberText(c.drawn[k])));
             }
         }
     }
@@ -233,7 +232,7 @@ TEST_F(ExamFormPagesTest, HeadingLinesAndALongRoomOverTwoPages)
     struct Case
     {
         ExamForm form;
-        QString room7;   // the running text of room 7's first page
+        QString room7; // the running text of room 7's first page
         QString room12;
         int cols;
         double headerHeight;
@@ -308,7 +307,7 @@ TEST_F(ExamFormPagesTest, CellsOfTheTrackingSheetAndTheSummaries)
     };
     record(u"H1"_s, u"TOAN"_s, -1, 0, 3, u"Đến muộn"_s);
     record(u"H2"_s, u"TOAN"_s, 0, 2, 0, QVariant());
-    record(u"H3"_s, u"VAN"_s, -1, 3, 2, u"Văn"_s);      // only another subject's record
+    record(u"H3"_s, u"VAN"_s, -1, 3, 2, u"Văn"_s);                     // only another subject's record
     record(u"H4"_s, u"TOAN"_s, QVariant(), 9, QVariant(), QVariant()); // an unknown level
 
     struct Case
@@ -436,8 +435,7 @@ TEST_F(ExamFormPagesTest, CodesReachSqlBoundAndStoredTextsPrintDecoded)
 
     // Stored in TCVN3: the names and notes are decoded.
     DataCharset = 1;
-    YearConnection.execute(u"UPDATE exmDangKyThi SET Hoten = ?"_s,
-                           {VietTextHelper::encode(u"Đặng Thị Hường"_s, 1)});
+    YearConnection.execute(u"UPDATE exmDangKyThi SET Hoten = ?"_s, {VietTextHelper::encode(u"Đặng Thị Hường"_s, 1)});
     YearConnection.execute(u"UPDATE exmChitietThi SET Notes = ?"_s, {VietTextHelper::encode(u"ốm"_s, 1)});
     VPDocument legacy;
     layOut(legacy, ExamForm::FilledSummary, c);

@@ -78,7 +78,7 @@ protected:
             if (labels)
                 for (int i = 0; i < list->lstPhongThi->count(); ++i)
                     *labels << list->lstPhongThi->item(i)->text()
-                                   + (list->lstPhongThi->item(i)->checkState() == Qt::Checked ? u"*"_s : QString());
+                            + (list->lstPhongThi->item(i)->checkState() == Qt::Checked ? u"*"_s : QString());
             for (int i = 0; i < list->lstPhongThi->count(); ++i)
                 list->lstPhongThi->item(i)->setCheckState(Qt::Unchecked);
             for (const int r : rooms)
