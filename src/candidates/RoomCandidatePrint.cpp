@@ -51,8 +51,7 @@ std::vector<double> ColumnWidths(const std::vector<double>& gridWidths, double p
     return widths;
 }
 
-void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const FontSpec& dataFont,
-                           const RoomPrintHeading& heading)
+void DrawReportOwnHeading(VPDocument& doc, const FontSpec& dataFont, const RoomPrintHeading& heading)
 {
     const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
     doc.StartTable();
@@ -72,6 +71,48 @@ void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const Fon
         }
     }
     doc.EndTable();
+}
+
+void DrawGridCopy(VPDocument& doc, const std::vector<double>& gridWidths, const QStringList& captions,
+                  const std::vector<QStringList>& rows, int nameColumn)
+{
+    const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
+    const int cols = int(captions.size());
+    const int n = int(rows.size());
+    doc.StartTable();
+    doc.setTableBorder(vp::BorderAll);
+    doc.setTableCell(vp::TableCols, QVariant(cols));
+    doc.setTableCell(vp::TableRows, QVariant(n + 1));
+    const std::vector<double> widths = ColumnWidths(gridWidths, W);
+    for (int c = 1; c <= cols; ++c) {
+        doc.setTableCell(vp::CellFontName, 1, c, QVariant(HeaderFontName));
+        doc.setTableCell(vp::CellFontSize, 1, c, QVariant(TableFontSize));
+        doc.setTableCell(vp::CellFontBold, 1, c, QVariant(true));
+        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
+        doc.setTableCell(vp::CellAlign, 1, c, QVariant(int(vp::AlignCenterMiddle)));
+        doc.setTableCell(vp::CellText, 1, c, QVariant(captions.at(c - 1)));
+    }
+    doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
+
+    doc.setFontSize(TableFontSize);
+    doc.setFontBold(false);
+    for (int j = 2; j <= n + 1; ++j) {
+        const QStringList& cells = rows[size_t(j - 2)];
+        for (int c = 1; c <= cols; ++c) {
+            doc.setTableCell(vp::CellText, j, c, QVariant(c - 1 < cells.size() ? cells.at(c - 1) : QString()));
+            doc.setTableCell(vp::CellAlign, j, c,
+                             QVariant(int(c == nameColumn ? vp::AlignLeftMiddle : vp::AlignCenterMiddle)));
+        }
+        const double natural = doc.TableCell(vp::RowHeight, j).toDouble();
+        doc.setTableCell(vp::RowHeight, j, 0, QVariant(RowHeightFactor * natural));
+    }
+    doc.EndTable();
+}
+
+void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const FontSpec& dataFont,
+                           const RoomPrintHeading& heading)
+{
+    DrawReportOwnHeading(doc, dataFont, heading);
     doc.Text(u"\r\n"_s);
 
     doc.setTextAlign(vp::AlignCenterMiddle);
@@ -88,36 +129,7 @@ void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const Fon
     doc.Text(u"Phòng thi số : "_s + QString::number(list.room) + u"\t\t\t"_s + u"Số lượng thí sinh : "_s
              + list.countText.trimmed() + u"\r\n\r\n"_s);
 
-    const int cols = int(list.captions.size());
-    const int n = int(list.rows.size());
-    doc.StartTable();
-    doc.setTableBorder(vp::BorderAll);
-    doc.setTableCell(vp::TableCols, QVariant(cols));
-    doc.setTableCell(vp::TableRows, QVariant(n + 1));
-    const std::vector<double> widths = ColumnWidths(list.gridWidths, W);
-    for (int c = 1; c <= cols; ++c) {
-        doc.setTableCell(vp::CellFontName, 1, c, QVariant(HeaderFontName));
-        doc.setTableCell(vp::CellFontSize, 1, c, QVariant(TableFontSize));
-        doc.setTableCell(vp::CellFontBold, 1, c, QVariant(true));
-        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-        doc.setTableCell(vp::CellAlign, 1, c, QVariant(int(vp::AlignCenterMiddle)));
-        doc.setTableCell(vp::CellText, 1, c, QVariant(list.captions.at(c - 1)));
-    }
-    doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-
-    doc.setFontSize(TableFontSize);
-    doc.setFontBold(false);
-    for (int j = 2; j <= n + 1; ++j) {
-        const QStringList& cells = list.rows[size_t(j - 2)];
-        for (int c = 1; c <= cols; ++c) {
-            doc.setTableCell(vp::CellText, j, c, QVariant(c - 1 < cells.size() ? cells.at(c - 1) : QString()));
-            doc.setTableCell(vp::CellAlign, j, c,
-                             QVariant(int(c == NameColumn ? vp::AlignLeftMiddle : vp::AlignCenterMiddle)));
-        }
-        const double natural = doc.TableCell(vp::RowHeight, j).toDouble();
-        doc.setTableCell(vp::RowHeight, j, 0, QVariant(RowHeightFactor * natural));
-    }
-    doc.EndTable();
+    DrawGridCopy(doc, list.gridWidths, list.captions, list.rows, NameColumn);
 }
 
 } // namespace roomprint

@@ -65,6 +65,22 @@ struct RoomPrintHeading
     QString schoolYear;
 };
 
+// The report's own heading at the current position: a borderless
+// two-by-two table over half the printable width each, every cell in the
+// data font at 12 points, centred ("Sở GD & ĐT" and the province over the
+// school; the exam's name, bold, over "Năm học : " and the school year).
+// The exam-day records printout shares it.
+void DrawReportOwnHeading(VPDocument& doc, const FontSpec& dataFont, const RoomPrintHeading& heading);
+
+// A ruled table copied from a grid's shown cells: one column per caption,
+// the grid's proportions spread over the printable width, the header row in
+// HeaderFontName at 9 points, bold, centred and repeated on every page the
+// table runs over; the data rows in the document's font at 9 points,
+// regular, centred but for the printed column `nameColumn` (from 1),
+// left-aligned, each 1.7 times its natural height.
+void DrawGridCopy(VPDocument& doc, const std::vector<double>& gridWidths, const QStringList& captions,
+                  const std::vector<QStringList>& rows, int nameColumn);
+
 // Draws the list into the started document: a borderless two-by-two heading
 // in the data font at 12 points ("Sở GD & ĐT" and the province over the
 // school; the exam's name, bold, over the school year), then the title. The title lines take the heading font of

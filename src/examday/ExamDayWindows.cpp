@@ -1,6 +1,8 @@
 #include "examday/ExamDayWindows.h"
 
 #include "common/MainWindowCommands.h"
+#include "examday/ExamDayRecordsPrint.h"
+#include "examday/StatusDetailSheets.h"
 #include "examday/frmInmauTheoDoiThi.h"
 #include "print/ReportRegistry.h"
 
@@ -22,4 +24,9 @@ void RegisterExamDayWindows()
     for (const ReportCode code :
          {ReportCode::TrackingSheet, ReportCode::FilledStatusSummary, ReportCode::RoomMarkSheet})
         reports::registerRedraw<frmInmauTheoDoiThi>(code, [](frmInmauTheoDoiThi& f) { f.PrintMain(); });
+
+    // The print window draws the records of a room and the status detail
+    // sheets again from the window that printed them, while it is loaded.
+    examdayprint::RegisterExamDayRecordsRedraw();
+    RegisterStatusSheetRedraws();
 }
