@@ -33,16 +33,14 @@ QString plain(const QVariant& value)
 
 // A registration's own name wins over the pupil list's only where the pupil
 // list has none: candidates entered by hand are in no pupil list.
-const QString BlankQuery
-    = u"SELECT K.PhongThi, K.SttPhongThi, K.SBD, COALESCE(H.Hoten, K.Hoten) "
-      u"FROM exmDangKyThi AS K LEFT JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
-      u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi, K.SBD, K.MaHocSinh"_s;
-const QString FilledQuery
-    = u"SELECT K.PhongThi, K.SttPhongThi, K.SBD, COALESCE(H.Hoten, K.Hoten), "
-      u"C.DaThi, C.SoToThi, C.KyLuat, C.Notes "
-      u"FROM exmDangKyThi AS K LEFT JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
-      u"INNER JOIN exmChitietThi AS C ON C.MaHocSinh = K.MaHocSinh AND C.MaMon = ? "
-      u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi, K.SBD, K.MaHocSinh"_s;
+const QString BlankQuery = u"SELECT K.PhongThi, K.SttPhongThi, K.SBD, COALESCE(H.Hoten, K.Hoten) "
+                           u"FROM exmDangKyThi AS K LEFT JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
+                           u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi, K.SBD, K.MaHocSinh"_s;
+const QString FilledQuery = u"SELECT K.PhongThi, K.SttPhongThi, K.SBD, COALESCE(H.Hoten, K.Hoten), "
+                            u"C.DaThi, C.SoToThi, C.KyLuat, C.Notes "
+                            u"FROM exmDangKyThi AS K LEFT JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
+                            u"INNER JOIN exmChitietThi AS C ON C.MaHocSinh = K.MaHocSinh AND C.MaMon = ? "
+                            u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi, K.SBD, K.MaHocSinh"_s;
 
 bool missingNumber(const StatusSheetCandidate& c)
 {
@@ -62,10 +60,7 @@ struct LastSheets
     QPointer<QWidget> chooser;
     bool hadChooser = false;
 
-    bool available() const
-    {
-        return bool(choice) && (!hadChooser || (chooser && Forms::isLoaded(chooser)));
-    }
+    bool available() const { return bool(choice) && (!hadChooser || (chooser && Forms::isLoaded(chooser))); }
 };
 
 LastSheets& last()
@@ -134,7 +129,8 @@ QString StatusSheetRefusalMessage(StatusSheetRefusal refusal, bool filled)
     case StatusSheetRefusal::NoCandidate:
         return filled ? u"Chưa có thông tin chi tiết về Nhóm-Môn này.<ix><bo Đóng>"_s
                       : u"Không có học sinh nào đăng ký dự thi tại nhóm này.<ix><bo Đóng>"_s;
-    case StatusSheetRefusal::MissingNumber: return u"Tồn tại một số học sinh chưa được đánh số báo danh.<ix><bo Đóng>"_s;
+    case StatusSheetRefusal::MissingNumber:
+        return u"Tồn tại một số học sinh chưa được đánh số báo danh.<ix><bo Đóng>"_s;
     case StatusSheetRefusal::MissingRoom: return u"Tồn tại một số học sinh chưa được phân phòng thi.<ix><bo Đóng>"_s;
     }
     return {};
@@ -278,7 +274,8 @@ bool PrintStatusDetailSheets(QWidget* chooser, std::function<StatusSheetChoice()
 
 bool PrintStatusDetailSheets(const StatusSheetChoice& choice, bool includeData, QWidget* chooser)
 {
-    return PrintStatusDetailSheets(chooser, [choice] { return choice; }, includeData);
+    return PrintStatusDetailSheets(
+        chooser, [choice] { return choice; }, includeData);
 }
 
 void RegisterStatusSheetRedraws()

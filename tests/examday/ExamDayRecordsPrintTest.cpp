@@ -21,8 +21,8 @@ using namespace examdayprint;
 namespace {
 
 const int GridWidths[] = {550, 2410, 1215, 650, 1250, 800, 1800, 700, 2250};
-const QStringList Captions = {u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới\ntính"_s, u"SBD"_s,
-                              u"Có thi"_s, u"Kỷ luật"_s, u"Số\ntờ thi"_s, u"Ghi chú"_s};
+const QStringList Captions = {u"STT"_s,    u"Họ và tên"_s, u"Ngày sinh"_s,  u"Giới\ntính"_s, u"SBD"_s,
+                              u"Có thi"_s, u"Kỷ luật"_s,   u"Số\ntờ thi"_s, u"Ghi chú"_s};
 
 struct Candidate
 {
@@ -49,8 +49,8 @@ void fillGrid(grid::FlexGrid& g, const std::vector<Candidate>& candidates)
     for (size_t i = 0; i < candidates.size(); ++i) {
         const int r = int(i) + 1;
         const Candidate& c = candidates[i];
-        const QString cells[] = {QString::number(r), c.name, c.birth, u"Nam"_s, u"B%1"_s.arg(r), QString(),
-                                 c.level, c.sheets, c.notes};
+        const QString cells[]
+            = {QString::number(r), c.name, c.birth, u"Nam"_s, u"B%1"_s.arg(r), QString(), c.level, c.sheets, c.notes};
         for (int col = 0; col < 9; ++col)
             if (col != 5)
                 g.setTextMatrix(r, col, cells[col]);
@@ -114,10 +114,14 @@ QStringList runningText(const VPDocument& doc, int page)
 TEST(ExamDayRecordsPrintRead, BirthDatesPrintDayMonthYear)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"02/01/2010"_s, u"02/01/2010"_s}, {u"2010-01-02"_s, u"02/01/2010"_s},
-        {u"02-01-2010"_s, u"02/01/2010"_s}, {u"2.1.2010"_s, u"02/01/2010"_s},
-        {u"2010-01-02T00:00:00"_s, u"02/01/2010"_s}, {QString(), QString()},
-        {u"không rõ"_s, u"không rõ"_s},     {u"31/02/2010"_s, u"31/02/2010"_s}, // no such day: as shown
+        {u"02/01/2010"_s, u"02/01/2010"_s},
+        {u"2010-01-02"_s, u"02/01/2010"_s},
+        {u"02-01-2010"_s, u"02/01/2010"_s},
+        {u"2.1.2010"_s, u"02/01/2010"_s},
+        {u"2010-01-02T00:00:00"_s, u"02/01/2010"_s},
+        {QString(), QString()},
+        {u"không rõ"_s, u"không rõ"_s},
+        {u"31/02/2010"_s, u"31/02/2010"_s}, // no such day: as shown
     };
     for (const auto& [shown, printed] : cases)
         EXPECT_EQ(PrintedBirthDate(shown), printed) << qPrintable(shown);
@@ -160,17 +164,17 @@ TEST(ExamDayRecordsPrintLayout, TitleLinesTakeTheCharsetsTitleFontAndAnEmptyRoom
     const int saved = DataCharset;
     const FontSpec savedFont = DataFont;
     DataFont = FontSpec{u"Arial"_s, 10};
-    const std::pair<int, QString> cases[] = {
-        {1, u".VNTimeH"_s}, {2, u"Arial"_s}, {3, u"Arial"_s}, {4, u"SVNtimes new roman H"_s}};
+    const std::pair<int, QString> cases[]
+        = {{1, u".VNTimeH"_s}, {2, u"Arial"_s}, {3, u"Arial"_s}, {4, u"SVNtimes new roman H"_s}};
     for (const auto& [charset, title] : cases) {
         SCOPED_TRACE(charset);
         DataCharset = charset;
         VPDocument doc;
         layOut(doc, listOf({}));
         EXPECT_EQ(runningText(doc, 1),
-                  (QStringList{u"THÔNG TIN CHI TIẾT CỦA QÚA TRÌNH THI@"_s + title + u'!',
-                               u"KHỐI 9@"_s + title + u'!', u"Môn thi : Toán@Times New Roman!"_s,
-                               u"Phòng thi số : 4@Times New Roman"_s, u"Số lượng thí sinh : 0@Times New Roman"_s}));
+                  (QStringList{u"THÔNG TIN CHI TIẾT CỦA QÚA TRÌNH THI@"_s + title + u'!', u"KHỐI 9@"_s + title + u'!',
+                               u"Môn thi : Toán@Times New Roman!"_s, u"Phòng thi số : 4@Times New Roman"_s,
+                               u"Số lượng thí sinh : 0@Times New Roman"_s}));
         ASSERT_NE(recordsTable(doc), nullptr);
         EXPECT_EQ(recordsTable(doc)->rows, 1);
         EXPECT_EQ(doc.PageCount(), 1);

@@ -108,9 +108,9 @@ TEST(StatusDetailSheetColumns, BlankSheetsSpanThePrintableWidth)
     const std::vector<double> filled = StatusSheetWidths(true, 13 * 14 * 100);
     EXPECT_EQ(filled, (std::vector<double>{910, 2800, 5040, 1400, 910, 2800, 4200}));
     EXPECT_EQ(StatusSheetHeaders(true).size(), filled.size());
-    const std::pair<QVariant, QString> levels[] = {{QVariant(), QString()},       {0, QString()},
-                                                   {1, u"Bị nhắc nhở"_s},         {2, u"Lập biên bản"_s},
-                                                   {3, u"Bị trừ điểm"_s},         {7, QString()}};
+    const std::pair<QVariant, QString> levels[]
+        = {{QVariant(), QString()}, {0, QString()},        {1, u"Bị nhắc nhở"_s},
+           {2, u"Lập biên bản"_s},  {3, u"Bị trừ điểm"_s}, {7, QString()}};
     for (const auto& [level, text] : levels)
         EXPECT_EQ(StatusSheetLevelText(level), text) << level.toString().toStdString();
 }
@@ -248,12 +248,13 @@ TEST_F(StatusDetailSheetsTest, DrawsIntoThePrintWindowAndAgainOnlyWhileTheChoose
 {
     RegisterExamDayWindows();
     EXPECT_FALSE(reports::canRedraw(ReportCode::StatusDetailSheets)); // nothing printed yet
-    registerSeated(u"01"_s, 0, 6, 3); // rooms 1 and 2
+    registerSeated(u"01"_s, 0, 6, 3);                                 // rooms 1 and 2
     auto* chooser = Forms::get<ChooserStandIn>();
     chooser->show();
     StatusSheetChoice chosen = Choice;
 
-    ASSERT_TRUE(PrintStatusDetailSheets(chooser, [&chosen] { return chosen; }, false));
+    ASSERT_TRUE(PrintStatusDetailSheets(
+        chooser, [&chosen] { return chosen; }, false));
     EXPECT_FALSE(chooser->isVisible());
     frmPrint* p = Forms::find<frmPrint>();
     ASSERT_NE(p, nullptr);
