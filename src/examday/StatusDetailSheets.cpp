@@ -141,7 +141,7 @@ std::vector<QString> StatusSheetHeaders(bool filled)
     if (filled)
         return {u"STT"_s, u"Số báo danh"_s, u"Họ và tên"_s, u"Có mặt"_s, u"Số tờ"_s, u"Kỷ luật"_s, u"Ghi chú"_s};
     return {u"STT"_s,   u"Số báo danh"_s, u"Họ và tên"_s, u"Có mặt"_s,
-            u"Số tờ"_s, u"Kỷ luật"_s,     u"Chữ ký"_s,    u"Ghi chú"_s};
+            u"Số tờ"_s, u"Kỷ luật"_s,     u"Chũ ký"_s,    u"Ghi chú"_s};
 }
 
 std::vector<double> StatusSheetWidths(bool filled, double W)
