@@ -3,6 +3,7 @@
 #include "common/LegacyRuntime.h"
 #include "data/PupilCodes.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "setup/StartOfYearTakeover.h"
 
 #include <QDate>
@@ -51,6 +52,11 @@ QVariant BirthValue(const QString& text)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
+QString SortKeyOf(const QString& storedName, int charset)
+{
+    return setup::RegistrationSortKey(storedName, charset).left(StoredSortKeyLength);
+}
+
 int FirstUnnamedRow(const QList<ListRow>& rows)
 {
     for (qsizetype i = 0; i < rows.size(); ++i)
@@ -67,7 +73,8 @@ bool HasWorkToSave(const QList<ListRow>& rows)
     return false;
 }
 
-QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset)
+QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset,
+                     const std::function<void()>& rowWritten)
 {
     QStringList codes;
     db::Transaction transaction(year);
@@ -90,9 +97,12 @@ QStringList SaveList(const db::Connection& year, const QString& groupCode, const
         }
         QString code = row.code;
         if (row.changed) {
-            const QString name = row.name.trimmed();
-            const QString key = row.sortKey.isEmpty() ? setup::RegistrationSortKey(name, charset) : row.sortKey;
+            const QString name = row.name.trimmed().left(StoredNameLength);
+            const QString key
+                = row.sortKey.isEmpty() ? SortKeyOf(name, charset) : row.sortKey.left(StoredSortKeyLength);
             const QVariant birth = BirthValue(row.birth);
+            if (birth.isNull() && !row.birth.trimmed().isEmpty())
+                throw db::DbException(13, u"Type mismatch"_s);
             if (code.isEmpty()) {
                 code = GenerateStudentCode(year, name, row.male, 1, birth.toDate());
                 insert.bindAll({code, groupCode, name, key, birth, row.male});
@@ -103,6 +113,8 @@ QStringList SaveList(const db::Connection& year, const QString& groupCode, const
                 update.execute();
                 update.reset();
             }
+            if (rowWritten)
+                rowWritten();
         }
         codes << code;
     }
@@ -120,7 +132,7 @@ QStringList NumberAfterImport(const QStringList& numbers, const QList<bool>& hid
             continue;
         bool ok = false;
         const int n = numbers.at(i).trimmed().toInt(&ok);
-        last = ok ? n : 0;
+        last = ok && n > 0 ? n : 0;
         break;
     }
     for (int i = rowsBefore; i < result.size(); ++i)

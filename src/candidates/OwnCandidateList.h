@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace owncandidates {
 
 // One registration of a group as stored (exmDangKyThi).
@@ -52,19 +54,31 @@ int FirstUnnamedRow(const QList<ListRow>& rows);
 // carrying its change mark.
 bool HasWorkToSave(const QList<ListRow>& rows);
 
+// The longest name and name key stored.
+inline constexpr int StoredNameLength = 40;
+inline constexpr int StoredSortKeyLength = 45;
+
+// The name key of a name as stored (data character set `charset`).
+QString SortKeyOf(const QString& storedName, int charset);
+
 // Writes the list of the group in one transaction: deletes the registrations
 // of the deleted saved rows, updates the marked saved rows and adds the
-// marked new ones under a new pupil code (GenerateStudentCode). Returns the
-// codes of the rows, in order (new codes filled in; empty for deleted rows).
-// A row without a sort key gets one from its name in `charset`.
-// Nothing is written when it throws (db::DbException).
-QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset);
+// marked new ones under a new pupil code (GenerateStudentCode; its date part
+// is random for a row without a birth date). Names are stored trimmed and
+// cut to StoredNameLength, keys cut to StoredSortKeyLength; a row without a
+// key gets one from its name in `charset`. An empty birth date stores none,
+// also over a stored one; a birth text that is no dd/MM/yyyy date throws
+// (13, "Type mismatch"). `rowWritten` is called after each marked row.
+// Returns the codes of the rows, in order (new codes filled in; empty for
+// deleted rows). Nothing is written when it throws (db::DbException).
+QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset,
+                     const std::function<void()>& rowWritten = {});
 
 // The running numbers of the list after an import appended rows at its end.
 // `numbers` are the rows' number cells and `hidden` tells which rows are
 // hidden as deleted; the first `rowsBefore` rows were there before the import.
 // The added rows continue from the number of the last shown row before them
-// (1, 2, ... when there is none, or it holds no number); every other row keeps
+// (1, 2, ... when there is none, or it holds no number above 0); every other row keeps
 // its number. Returns the numbers of all rows.
 QStringList NumberAfterImport(const QStringList& numbers, const QList<bool>& hidden, int rowsBefore);
 

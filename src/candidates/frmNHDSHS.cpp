@@ -12,10 +12,13 @@
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QDate>
 #include <QMdiSubWindow>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using owncandidates::Candidate;
@@ -35,6 +38,15 @@ QString stored(const QString& shownText)
 {
     return VietTextHelper::encode(shownText, DataCharset);
 }
+
+// A typed text as the list holds it: blanks folded and trimmed.
+QString typed(const QString& text)
+{
+    return VietTextHelper::NormalizeInput(text, VietTextHelper::Unicode);
+}
+
+constexpr int NameLength = owncandidates::StoredNameLength;
+constexpr int BirthLength = 10;
 
 } // namespace
 
@@ -59,6 +71,14 @@ frmNHDSHS::frmNHDSHS(QWidget* parent)
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
     connect(cboNhom, &QComboBox::activated, this, [this](int) { cboNhom_Click(); });
+    connect(vsfDSHS, &grid::FlexGrid::BeforeEdit, this,
+            [this](int row, int col, bool& cancel) { vsfDSHS_BeforeEdit(row, col, cancel); });
+    connect(vsfDSHS, &grid::FlexGrid::StartEdit, this,
+            [this](int row, int col, bool& cancel) { vsfDSHS_StartEdit(row, col, cancel); });
+    connect(vsfDSHS, &grid::FlexGrid::KeyPressEdit, this,
+            [this](int row, int col, int& keyAscii) { vsfDSHS_KeyPressEdit(row, col, keyAscii); });
+    connect(vsfDSHS, &grid::FlexGrid::ValidateEdit, this,
+            [this](int row, int col, bool& cancel) { vsfDSHS_ValidateEdit(row, col, cancel); });
     connect(vsfDSHS, &grid::FlexGrid::AfterEdit, this, [this](int row, int col) { vsfDSHS_AfterEdit(row, col); });
     // Delete deletes the selected candidates wherever the focus is in the window.
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), this);
@@ -82,7 +102,7 @@ frmNHDSHS::frmNHDSHS(QWidget* parent)
     g->setFixedCols(0);
     g->setRows(1);
     g->setSelectionMode(grid::SelectListBox);
-    g->setEditable(grid::EditNone);
+    g->setEditable(grid::EditKbdMouse);
     g->viewport()->installEventFilter(this);
     const struct
     {
@@ -280,40 +300,131 @@ QList<ListRow> frmNHDSHS::listRows() const
     return rows;
 }
 
+void frmNHDSHS::vsfDSHS_BeforeEdit(int row, int col, bool& cancel)
+{
+    if (m_filling)
+        return;
+    if (col != ColHoten && col != ColNgaysinh && col != ColGioitinh) {
+        cancel = true; // the number and the hidden cells are the list's own
+        return;
+    }
+    m_oldValue = typed(vsfDSHS->TextMatrix(row, col));
+    // A new candidate is begun by its name.
+    if (isNewEntryRow(row) && col != ColHoten)
+        cancel = true;
+}
+
+void frmNHDSHS::vsfDSHS_StartEdit(int, int col, bool&)
+{
+    vsfDSHS->setEditMaxLength(col == ColHoten ? NameLength : col == ColNgaysinh ? BirthLength : 0);
+}
+
+void frmNHDSHS::vsfDSHS_KeyPressEdit(int, int col, int& keyAscii)
+{
+    if (col != ColNgaysinh)
+        return;
+    // Digits, "/", Backspace, Enter and blanks; Escape still drops the edit.
+    const bool allowed = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '/' || keyAscii == 8 || keyAscii == 13
+        || keyAscii == 32 || keyAscii == 27;
+    if (!allowed)
+        keyAscii = 0;
+}
+
+void frmNHDSHS::vsfDSHS_ValidateEdit(int, int col, bool& cancel)
+{
+    if (col != ColNgaysinh)
+        return;
+    const std::optional<QString> date = NormaliseTypedDate(vsfDSHS->EditText(), QDate::currentDate().year());
+    if (!date) {
+        ShowMessage(ProductTitle(), u"Dữ liệu ngày không hợp lệ!<bo Đồng ý><ix>"_s);
+        cancel = true;
+        return;
+    }
+    vsfDSHS->setEditText(*date);
+}
+
 void frmNHDSHS::vsfDSHS_AfterEdit(int row, int col)
 {
-    Q_UNUSED(col);
-    if (m_filling || row < vsfDSHS->FixedRows() || row >= vsfDSHS->Rows())
+    grid::FlexGrid* g = vsfDSHS;
+    if (m_filling || row < g->FixedRows() || row >= g->Rows())
         return;
-    vsfDSHS->setCellChecked(row, ColUpdate, grid::Checked);
+    if (col == ColGioitinh) {
+        const QString text = g->CellChecked(row, col) == grid::Checked ? u"Nam"_s : u"Nữ"_s;
+        g->setTextMatrix(row, col, text);
+        if (text != m_oldValue) {
+            g->setCellChecked(row, ColUpdate, grid::Checked);
+            m_changed = true;
+        }
+        return;
+    }
+    if (col != ColHoten && col != ColNgaysinh)
+        return;
+    const QString value = typed(g->TextMatrix(row, col));
+    g->setTextMatrix(row, col, value);
+    if (value == m_oldValue)
+        return;
+    g->setCellChecked(row, ColUpdate, grid::Checked);
+    if (col == ColHoten) {
+        g->setTextMatrix(row, ColHotenindex, owncandidates::SortKeyOf(stored(value), DataCharset));
+        if (isNewEntryRow(row)) {
+            // Numbered on from the nearest shown candidate row above.
+            QStringList numbers;
+            QList<bool> hidden;
+            for (int r = 1; r <= row; ++r) {
+                numbers << g->TextMatrix(r, ColStt);
+                hidden << g->RowHidden(r);
+            }
+            g->setTextMatrix(row, ColStt, owncandidates::NumberAfterImport(numbers, hidden, row - 1).last());
+            AddNewRowLine();
+        }
+    }
     m_changed = true;
+}
+
+bool frmNHDSHS::HasChanges() const
+{
+    return owncandidates::HasWorkToSave(listRows());
+}
+
+bool frmNHDSHS::CheckNames()
+{
+    // The list's rows are the grid's rows from 1 on.
+    const int unnamed = owncandidates::FirstUnnamedRow(listRows());
+    if (unnamed == 0)
+        return true;
+    ShowMessage(ProductTitle(),
+                u"Chưa nhập họ tên học sinh dòng thứ "_s + vsfDSHS->TextMatrix(unnamed, ColStt) + u"<ix><bo Đóng>"_s);
+    return false;
 }
 
 bool frmNHDSHS::SaveData()
 {
+    if (vsfDSHS->IsEditing() && !vsfDSHS->FinishEditing())
+        return false; // the open edit is refused: nothing saved
     if (!m_changed)
         return true;
     if (m_importing)
         return false; // the import is still adding to the list
-    const QList<ListRow> rows = listRows();
-    if (const int unnamed = owncandidates::FirstUnnamedRow(rows)) {
-        ShowMessage(ProductTitle(),
-                    u"Chưa nhập họ tên học sinh dòng thứ "_s + QString::number(unnamed) + u"<ix><bo Đóng>"_s);
+    if (!CheckNames())
         return false;
-    }
-    if (!owncandidates::HasWorkToSave(rows)) {
+    const QList<ListRow> rows = listRows();
+    if (!HasChanges()) {
         m_changed = false; // nothing differs from what is stored
         return true;
     }
     const HourglassCursor busy;
     QStringList codes;
     try {
-        lblToTal->setVisible(false);
-        prgUpdate->setVisible(true);
-        prgUpdate->setRange(0, int(rows.size()));
-        prgUpdate->setValue(0);
-        codes = owncandidates::SaveList(YearConnection, currentGroupCode(), rows, DataCharset);
-        prgUpdate->setValue(int(rows.size()));
+        const auto marked
+            = std::count_if(rows.cbegin(), rows.cend(), [](const ListRow& row) { return row.changed && !row.deleted; });
+        if (marked > 0) {
+            lblToTal->setVisible(false);
+            prgUpdate->setVisible(true);
+            prgUpdate->setRange(0, int(marked));
+            prgUpdate->setValue(0);
+        }
+        codes = owncandidates::SaveList(YearConnection, currentGroupCode(), rows, DataCharset,
+                                        [this] { prgUpdate->setValue(prgUpdate->value() + 1); });
     } catch (...) {
         prgUpdate->setVisible(false);
         lblToTal->setVisible(true);
@@ -352,34 +463,53 @@ void frmNHDSHS::renumberShownRows()
             vsfDSHS->setTextMatrix(r, ColStt, QString::number(++n));
 }
 
+void frmNHDSHS::DeleteRow(int row, bool noConfirm)
+{
+    grid::FlexGrid* g = vsfDSHS;
+    if (row < g->FixedRows() || row >= g->Rows() || isNewEntryRow(row) || g->RowHidden(row))
+        return;
+    // A saved candidate is asked about; one not saved yet goes at once.
+    if (!noConfirm && !g->TextMatrix(row, ColMahocsinh).isEmpty()
+        && ShowMessage(ProductTitle(),
+                       u"Bạn có thực sự muốn xoá học sinh <b>"_s + msgbox::escapeMarkup(g->TextMatrix(row, ColHoten))
+                           + u"<nb>?<iq> <by Xoá><bn Không>"_s)
+            != 6)
+        return;
+    g->setRowHidden(row, true);
+    for (int r = row + 1; r < g->Rows(); ++r) {
+        if (!g->RowHidden(r)) {
+            g->setRow(r);
+            break;
+        }
+    }
+    renumberShownRows();
+    m_changed = true;
+}
+
 void frmNHDSHS::DeleteSelectedRows()
 {
     if (m_importing)
         return;
-    QList<int> rows;
-    for (int r : vsfDSHS->SelectedRowList())
-        if (r >= vsfDSHS->FixedRows() && r < vsfDSHS->Rows() && !isNewEntryRow(r) && !vsfDSHS->RowHidden(r))
-            rows << r;
-    if (rows.isEmpty())
+    if (vsfDSHS->IsEditing() && !vsfDSHS->FinishEditing())
         return;
-    if (vsfDSHS->SelectedRowList().size() == 1) {
-        const int r = rows.first();
-        if (!vsfDSHS->TextMatrix(r, ColMahocsinh).isEmpty()
-            && ShowMessage(ProductTitle(),
-                           u"Bạn có thực sự muốn xoá học sinh <b>"_s
-                               + msgbox::escapeMarkup(vsfDSHS->TextMatrix(r, ColHoten))
-                               + u"<nb>?<iq> <by Xoá><bn Không>"_s)
-                != 6)
-            return;
-    } else if (ShowMessage(ProductTitle(),
-                           u"Bạn có thực sự muốn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không> "_s)
-               != 6) {
+    const QList<int> selected = vsfDSHS->SelectedRowList();
+    if (selected.isEmpty())
+        return;
+    if (selected.size() == 1) {
+        DeleteRow(selected.first(), false);
         return;
     }
+    QList<int> rows;
+    for (int r : selected)
+        if (r >= vsfDSHS->FixedRows() && r < vsfDSHS->Rows() && !isNewEntryRow(r) && !vsfDSHS->RowHidden(r))
+            rows << r;
+    if (rows.isEmpty()
+        || ShowMessage(ProductTitle(), u"Bạn có thực sự muốn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không> "_s)
+            != 6)
+        return;
+    const HourglassCursor busy;
     for (int r : rows)
-        vsfDSHS->setRowHidden(r, true);
-    renumberShownRows();
-    m_changed = true;
+        DeleteRow(r, true);
 }
 
 void frmNHDSHS::setImportRunning(bool running)
@@ -394,6 +524,9 @@ void frmNHDSHS::setImportRunning(bool running)
 void frmNHDSHS::Toolbar1_ButtonClick(const QString& key)
 {
     const QString k = key.toLower();
+    // An edit still open ends first, as if the user had left the cell.
+    if (k != u"help"_s && vsfDSHS->IsEditing() && !vsfDSHS->FinishEditing())
+        return;
     if (k == u"save"_s) {
         if (m_importing || !SaveData())
             return; // a refused save keeps the changes on the screen

@@ -18,7 +18,13 @@
 //   numbers the added rows and puts the new-entry row back.
 // - Export opens "frmEpGVExcel" through MainWindowCommands, modally, with
 //   "frmNHDSHS" as the asking command; it reads the grid and the labels.
-// - An edit of a cell calls vsfDSHS_AfterEdit, which marks the row changed.
+//
+// Typing: a candidate is begun by typing a name into the new-entry row (its
+// other cells open only after that), which then becomes a candidate row
+// numbered on from the shown row above it, and a new new-entry row follows.
+// Names take at most 40 characters, birth dates 10 (digits, "/" and blanks;
+// read day first and held as dd/MM/yyyy). An edit that changes a cell marks
+// its row changed; the gender is the cell's tick box.
 #include "candidates/OwnCandidateList.h"
 #include "setup/Registration.h"
 #include "ui_frmNHDSHS.h"
@@ -64,7 +70,12 @@ public:
     // False when the save was refused or failed; the changes are kept.
     bool SaveData();
     void DeleteSelectedRows();
-    // A cell's text changed by the user: the row is marked changed.
+    // The grid's edit events (connected in the constructor).
+    void vsfDSHS_BeforeEdit(int row, int col, bool& cancel);
+    void vsfDSHS_StartEdit(int row, int col, bool& cancel);
+    void vsfDSHS_KeyPressEdit(int row, int col, int& keyAscii);
+    void vsfDSHS_ValidateEdit(int row, int col, bool& cancel);
+    // A cell's edit ended: a changed text marks the row changed.
     void vsfDSHS_AfterEdit(int row, int col);
 
     bool changed() const { return m_changed; }
@@ -87,11 +98,15 @@ private:
     void layoutColumns();
     void setImportRunning(bool running);
     bool isNewEntryRow(int row) const;
+    void DeleteRow(int row, bool noConfirm);
+    bool HasChanges() const;
+    bool CheckNames();
 
     QList<registration::GroupRow> m_groups;
     int m_groupIndex = -1; // entry of cboNhom whose list is shown; -1 when none
     bool m_changed = false;
     bool m_filling = false;
+    QString m_oldValue; // the edited cell's text when its edit began
     bool m_importing = false;
     int m_importRows = 0; // grid rows when the import started
 };

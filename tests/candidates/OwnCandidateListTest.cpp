@@ -1,6 +1,8 @@
 #include "NHDSHSFixture.h"
 
 #include "candidates/OwnCandidateList.h"
+#include "data/PupilCodes.h"
+#include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@ TEST(OwnCandidateListNumbering, AddedRowsContinueTheShownList)
          {u"1"_s, u"2"_s, u"2"_s, u"3"_s}},
         {"every row before them deleted", {u"1"_s, u"1"_s, {}}, {true, true, false}, 2, {u"1"_s, u"1"_s, u"1"_s}},
         {"a row before them without a number", {u"x"_s, {}}, {false, false}, 1, {u"x"_s, u"1"_s}},
+        {"a row before them numbered 0 or below", {u"-3"_s, {}}, {false, false}, 1, {u"-3"_s, u"1"_s}},
         {"nothing added", {u"1"_s, u"2"_s}, {false, false}, 2, {u"1"_s, u"2"_s}},
         {"added rows bring numbers of their own",
          {u"1"_s, u"9"_s, u"9"_s},
@@ -63,6 +66,26 @@ TEST(OwnCandidateListSave, RefusesTheFirstUnnamedRowAndSeesWhetherThereIsWork)
 
 class OwnCandidateListStore : public testsupport::NHDSHSFixture
 {
+protected:
+    void TearDown() override
+    {
+        SetStudentCodeRandomSource({});
+        NHDSHSFixture::TearDown();
+    }
+
+    static qint64 count(const QString& where = u"1"_s)
+    {
+        return YearConnection.scalar(u"SELECT COUNT(*) FROM exmDangKyThi WHERE "_s + where).toLongLong();
+    }
+
+    // The date field of a pupil code: its first 16 binary digits.
+    static quint64 datePart(const QString& code)
+    {
+        QString digits;
+        for (QChar symbol : code)
+            digits += PadLeftZeros(ToBinaryString(quint64(CodeAlphabet().indexOf(symbol))), 5);
+        return BinaryStringToInt(digits.left(16));
+    }
 };
 
 // A group code with a quote is read and written as a value, and a save
@@ -107,6 +130,89 @@ TEST_F(OwnCandidateListStore, ReadsAndSavesAGroupWhoseCodeHasAQuote)
     EXPECT_TRUE(added->male);
     EXPECT_FALSE(added->sortKey.isEmpty());
     EXPECT_EQ(storedNames(u"02"_s).size(), 2); // the other group untouched
+}
+
+// Names are stored trimmed and cut to 40 characters, keys cut to 45, a
+// missing key made from the name; an emptied birth date stores none.
+TEST_F(OwnCandidateListStore, StoresNamesAndKeysWithinTheirLengths)
+{
+    addGroup(u"G"_s, u"Nhóm G"_s);
+    addCandidates(u"G"_s, u"G"_s, u"Gia"_s, 1);
+    const QString longName = u"  "_s + QString(50, u'n');
+    const QList<ListRow> rows{
+        {.code = u"G1"_s, .name = longName, .sortKey = QString(60, u'k'), .changed = true},
+        {.name = u"Lê Thị Hoa"_s, .changed = true},
+    };
+    const QStringList codes = owncandidates::SaveList(YearConnection, u"G"_s, rows, 3);
+    db::Statement s(YearConnection, u"SELECT Hoten, HotenIndex, Ngaysinh FROM exmDangKyThi WHERE MaHocSinh = ?"_s);
+    s.bindAll({u"G1"_s});
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.value(0).toString(), QString(40, u'n'));
+    EXPECT_EQ(s.value(1).toString(), QString(45, u'k'));
+    EXPECT_TRUE(s.value(2).isNull()) << "the emptied birth date";
+    s.reset();
+    s.bindAll({codes.at(1)});
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.value(0).toString(), u"Lê Thị Hoa"_s);
+    EXPECT_EQ(s.value(1).toString(), owncandidates::SortKeyOf(u"Lê Thị Hoa"_s, 3));
+    EXPECT_FALSE(s.value(1).toString().isEmpty());
+    EXPECT_LE(s.value(1).toString().size(), 45);
+}
+
+// A new candidate's code takes its date part from the birth date, or from
+// the random draw when it has none.
+TEST_F(OwnCandidateListStore, ANewCodeDatesFromTheBirthDateOrAtRandom)
+{
+    addGroup(u"G"_s, u"Nhóm G"_s);
+    SetStudentCodeRandomSource([](quint32 bound) { return bound == 1000 ? 7u : 4321u; });
+    const struct
+    {
+        QString birth;
+        quint64 days;
+    } cases[] = {
+        {QString(), 4321},
+        {u"15/05/2000"_s, quint64(StudentCodeEpoch().daysTo(QDate(2000, 5, 15)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.birth.toStdString());
+        const QStringList codes = owncandidates::SaveList(
+            YearConnection, u"G"_s, {ListRow{.name = u"Phạm Minh"_s, .birth = c.birth, .changed = true}}, 3);
+        ASSERT_EQ(codes.size(), 1);
+        EXPECT_EQ(datePart(codes.first()), c.days);
+        EXPECT_EQ(
+            YearConnection.scalar(u"SELECT Ngaysinh IS NULL FROM exmDangKyThi WHERE MaHocSinh = ?"_s, {codes.first()})
+                .toInt(),
+            c.birth.isEmpty() ? 1 : 0);
+    }
+}
+
+// Whatever fails part-way, nothing of the save is written: not the
+// deletions and changes before the failing row, nor the rows after it.
+TEST_F(OwnCandidateListStore, AFailureWritesNothing)
+{
+    addGroup(u"G"_s, u"Nhóm G"_s);
+    addCandidates(u"G"_s, u"G"_s, u"Gia"_s, 3);
+    YearConnection.execute(u"CREATE TRIGGER NoLoi BEFORE INSERT ON exmDangKyThi WHEN NEW.Hoten = 'Loi' "
+                           u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    const ListRow deleted{.code = u"G1"_s, .name = u"Gia 1"_s, .deleted = true};
+    const ListRow renamed{.code = u"G2"_s, .name = u"Gia hai"_s, .changed = true};
+    const ListRow added{.name = u"Mới"_s, .changed = true};
+    const struct
+    {
+        const char* what;
+        ListRow failing;
+    } cases[] = {
+        {"a row the database refuses", ListRow{.name = u"Loi"_s, .changed = true}},
+        {"a birth date that is no date", ListRow{.name = u"Hà"_s, .birth = u"31/02/2000"_s, .changed = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(owncandidates::SaveList(YearConnection, u"G"_s, {deleted, renamed, c.failing, added}, 3),
+                     db::DbException);
+        EXPECT_EQ(count(), 3);
+        EXPECT_EQ(count(u"MaHocSinh = 'G1'"_s), 1);
+        EXPECT_EQ(count(u"Hoten = 'Gia 2'"_s), 1);
+    }
 }
 
 } // namespace

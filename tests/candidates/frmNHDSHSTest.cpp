@@ -2,14 +2,19 @@
 
 #include "candidates/CandidateWindows.h"
 #include "candidates/frmNHDSHS.h"
+#include "common/LegacyRuntime.h"
 #include "common/MainWindowCommands.h"
+#include "data/SchoolSettings.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/text/VietTextHelper.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -66,11 +71,54 @@ protected:
             w->vsfDSHS->setIsSelected(r, true);
     }
 
-    // A row's name typed by the user.
+    // The window shown and active, the focus in its grid, so that keys and
+    // clicks go where the user's would.
+    static frmNHDSHS* shownWindow()
+    {
+        frmNHDSHS* w = Forms::get<frmNHDSHS>();
+        w->resize(900, 500);
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->vsfDSHS->setFocus();
+        QApplication::processEvents();
+        return w;
+    }
+
+    static void at(frmNHDSHS* w, int row, int col)
+    {
+        w->vsfDSHS->setRow(row);
+        w->vsfDSHS->setCol(col);
+    }
+
+    // Keys to the focused widget: the grid, or its open editor.
+    static void keys(const QString& text)
+    {
+        for (QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QApplication::processEvents();
+    }
+
+    static void key(Qt::Key k)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QApplication::processEvents();
+    }
+
+    static int newEntryRow(const frmNHDSHS* w) { return w->vsfDSHS->Rows() - 1; }
+
+    static bool marked(const frmNHDSHS* w, int row)
+    {
+        return w->vsfDSHS->CellChecked(row, frmNHDSHS::ColUpdate) == grid::Checked;
+    }
+
+    // A row's name typed by the user, through the grid's editor.
     static void type(frmNHDSHS* w, int row, const QString& name)
     {
-        w->vsfDSHS->setTextMatrix(row, frmNHDSHS::ColHoten, name);
-        w->vsfDSHS_AfterEdit(row, frmNHDSHS::ColHoten);
+        w->vsfDSHS->setRow(row);
+        w->vsfDSHS->setCol(frmNHDSHS::ColHoten);
+        ASSERT_TRUE(w->vsfDSHS->EditCell());
+        w->vsfDSHS->setEditText(name);
+        ASSERT_TRUE(w->vsfDSHS->FinishEditing());
     }
 };
 
@@ -155,7 +203,7 @@ TEST_F(frmNHDSHSTest, RefusedSaveKeepsTheChanges)
     messages().expectMessage(refusal);
     w->Toolbar1_ButtonClick(u"Save"_s);
     EXPECT_TRUE(w->changed());
-    EXPECT_EQ(w->vsfDSHS->TextMatrix(2, frmNHDSHS::ColHoten), u" "_s);
+    EXPECT_EQ(w->vsfDSHS->TextMatrix(2, frmNHDSHS::ColHoten), QString());
 
     messages().expectMessage(SaveQuestion, Yes).expectMessage(refusal);
     choose(w, 1);
@@ -170,7 +218,8 @@ TEST_F(frmNHDSHSTest, RefusedSaveKeepsTheChanges)
     type(w, 2, u"An hai"_s);
     w->Toolbar1_ButtonClick(u"save"_s);
     EXPECT_FALSE(w->changed());
-    EXPECT_EQ(storedNames(u"A'1"_s), (QStringList{u"An 1"_s, u"An hai"_s, u"An 3"_s}));
+    // The renamed candidate takes its new name's key, which sorts it first.
+    EXPECT_EQ(storedNames(u"A'1"_s), (QStringList{u"An hai"_s, u"An 1"_s, u"An 3"_s}));
     w->Toolbar1_ButtonClick(u"Exit"_s); // nothing unsaved: closes at once
     EXPECT_FALSE(Forms::isLoaded(w));
     EXPECT_EQ(messages().pendingExpectations(), 0);
@@ -273,6 +322,272 @@ TEST_F(frmNHDSHSTest, DeleteKeyDeletesTheSelectedRows)
     w->DeleteSelectedRows();
     EXPECT_TRUE(w->vsfDSHS->RowHidden(3));
     EXPECT_EQ(messages().shown().size(), 1);
+}
+
+// A name typed into the new-entry row makes it a candidate numbered on from
+// the nearest shown row above, with its name key and change mark, and a new
+// new-entry row follows; a name of blanks changes nothing.
+TEST_F(frmNHDSHSTest, ANameTypedIntoTheNewEntryRowMakesACandidate)
+{
+    addGroup(u"C"_s, u"Nhóm C"_s);
+    addGroup(u"D"_s, u"Nhóm D"_s);
+    addCandidates(u"C"_s, u"C"_s, u"Cúc"_s, 6);
+    frmNHDSHS* w = shownWindow();
+    const struct
+    {
+        const char* what;
+        QString group;
+        QString code;
+        QList<int> hidden;
+        QString number;
+    } cases[] = {
+        {"into an empty list", u"Nhóm D"_s, u"D"_s, {}, u"1"_s},
+        {"below 1 to 5 with row 6 deleted", u"Nhóm C"_s, u"C"_s, {6}, u"6"_s},
+        {"below 1 to 3", u"Nhóm A"_s, u"A'1"_s, {}, u"4"_s},
+        {"below rows all deleted", u"Nhóm B"_s, u"B"_s, {1, 2}, u"1"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (w->changed())
+            messages().expectMessage(SaveQuestion, No);
+        choose(w, w->cboNhom->findText(c.group));
+        ASSERT_EQ(w->currentGroupCode(), c.code);
+        for (int r : c.hidden)
+            w->vsfDSHS->setRowHidden(r, true);
+        const int row = newEntryRow(w);
+
+        at(w, row, frmNHDSHS::ColHoten);
+        keys(u"   "_s);
+        key(Qt::Key_Return);
+        EXPECT_EQ(w->vsfDSHS->Rows(), row + 1);
+        EXPECT_EQ(w->vsfDSHS->TextMatrix(row, frmNHDSHS::ColStt), u"-->"_s);
+        EXPECT_FALSE(w->changed());
+
+        at(w, row, frmNHDSHS::ColHoten);
+        keys(u"Tran  Lan "_s);
+        key(Qt::Key_Return);
+        EXPECT_EQ(w->vsfDSHS->TextMatrix(row, frmNHDSHS::ColStt), c.number);
+        EXPECT_EQ(w->vsfDSHS->TextMatrix(row, frmNHDSHS::ColHoten), u"Tran Lan"_s);
+        EXPECT_EQ(w->vsfDSHS->TextMatrix(row, frmNHDSHS::ColHotenindex),
+                  owncandidates::SortKeyOf(u"Tran Lan"_s, DataCharset));
+        EXPECT_TRUE(marked(w, row));
+        EXPECT_TRUE(w->changed());
+        ASSERT_EQ(newEntryRow(w), row + 1);
+        EXPECT_EQ(w->vsfDSHS->TextMatrix(row + 1, frmNHDSHS::ColStt), u"-->"_s);
+        EXPECT_EQ(w->vsfDSHS->TextMatrix(row + 1, frmNHDSHS::ColGioitinh), u"Nữ"_s);
+        EXPECT_FALSE(marked(w, row + 1));
+    }
+}
+
+// Which cells open, and how much they take: the new-entry row opens only
+// its name; the number never; names take 40 characters, birth dates 10; the
+// gender is its tick box, toggled by the space bar or a click.
+TEST_F(frmNHDSHSTest, CellsOpenOnlyWhereTheListLetsThem)
+{
+    frmNHDSHS* w = shownWindow();
+    const int entry = newEntryRow(w);
+    const QString name45(45, u'a');
+    const struct
+    {
+        const char* what;
+        int row;
+        int col;
+        QString typed;
+        QString held;
+        bool marks;
+    } cases[] = {
+        {"the new-entry row's birth date", entry, frmNHDSHS::ColNgaysinh, u"1"_s, QString(), false},
+        {"the new-entry row's gender", entry, frmNHDSHS::ColGioitinh, u" "_s, u"Nữ"_s, false},
+        {"the new-entry row's number", entry, frmNHDSHS::ColStt, u"1"_s, u"-->"_s, false},
+        {"a candidate's number", 1, frmNHDSHS::ColStt, u"9"_s, u"1"_s, false},
+        {"a name cut to 40 characters", 1, frmNHDSHS::ColHoten, name45, name45.left(40), true},
+        {"a birth date cut to 10 characters", 2, frmNHDSHS::ColNgaysinh, u"12/12/20001"_s, u"12/12/2000"_s, true},
+        {"a gender ticked", 3, frmNHDSHS::ColGioitinh, u" "_s, u"Nam"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        at(w, c.row, c.col);
+        keys(c.typed);
+        if (w->vsfDSHS->IsEditing())
+            key(Qt::Key_Return);
+        EXPECT_FALSE(w->vsfDSHS->IsEditing());
+        EXPECT_EQ(w->vsfDSHS->TextMatrix(c.row, c.col), c.held);
+        EXPECT_EQ(marked(w, c.row), c.marks);
+    }
+    EXPECT_EQ(w->vsfDSHS->CellChecked(3, frmNHDSHS::ColGioitinh), grid::Checked);
+    EXPECT_EQ(w->vsfDSHS->CellChecked(entry, frmNHDSHS::ColGioitinh), grid::Unchecked);
+    EXPECT_EQ(w->vsfDSHS->Rows(), entry + 1);
+
+    // A click on the tick box unticks it again.
+    const QRect cell = w->vsfDSHS->visualRect(w->vsfDSHS->model()->index(3, frmNHDSHS::ColGioitinh));
+    QTest::mouseClick(w->vsfDSHS->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(w->vsfDSHS->CellChecked(3, frmNHDSHS::ColGioitinh), grid::Unchecked);
+    EXPECT_EQ(w->vsfDSHS->TextMatrix(3, frmNHDSHS::ColGioitinh), u"Nữ"_s);
+
+    // Delete in an open editor edits the text, not the list.
+    at(w, 2, frmNHDSHS::ColHoten);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(w->vsfDSHS->IsEditing());
+    key(Qt::Key_Home);
+    key(Qt::Key_Delete);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->vsfDSHS->TextMatrix(2, frmNHDSHS::ColHoten), u"n 2"_s);
+    EXPECT_FALSE(w->vsfDSHS->RowHidden(2));
+}
+
+// Birth dates typed into the editor: only digits, "/" and blanks get in;
+// the text is read day first and held as dd/MM/yyyy; a text that is no date
+// is refused with the editor kept open; the same date again marks nothing.
+TEST_F(frmNHDSHSTest, BirthDatesTypedAreReadDayFirst)
+{
+    frmNHDSHS* w = shownWindow();
+    const QString year = QString::number(QDate::currentDate().year());
+    const struct
+    {
+        const char* what;
+        QString typed;
+        std::optional<QString> held; // nothing: refused
+        bool marks;
+    } cases[] = {
+        {"the date held, typed short", u"1/1/2010"_s, u"01/01/2010"_s, false},
+        {"day and month", u"5/6/2000"_s, u"05/06/2000"_s, true},
+        {"a month first", u"05/13/2000"_s, u"13/05/2000"_s, true},
+        {"no such day", u"31/02/2000"_s, std::nullopt, false},
+        {"letters dropped", u"1a2/3b/2001"_s, u"12/03/2001"_s, true},
+        {"two-digit year 29", u"5/6/29"_s, u"05/06/2029"_s, true},
+        {"two-digit year 30", u"5/6/30"_s, u"05/06/1930"_s, true},
+        {"no year", u"5/6"_s, u"05/06/"_s + year, true},
+        {"emptied", u" "_s, QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->vsfDSHS->setTextMatrix(1, frmNHDSHS::ColNgaysinh, u"01/01/2010"_s);
+        w->vsfDSHS->setCellChecked(1, frmNHDSHS::ColUpdate, grid::Unchecked);
+        at(w, 1, frmNHDSHS::ColNgaysinh);
+        keys(c.typed);
+        if (!c.held)
+            messages().expectMessage(u"Dữ liệu ngày không hợp lệ!<bo Đồng ý><ix>"_s);
+        key(Qt::Key_Return);
+        if (c.held) {
+            EXPECT_FALSE(w->vsfDSHS->IsEditing());
+            EXPECT_EQ(w->vsfDSHS->TextMatrix(1, frmNHDSHS::ColNgaysinh), *c.held);
+        } else {
+            ASSERT_TRUE(w->vsfDSHS->IsEditing());
+            EXPECT_EQ(w->vsfDSHS->EditText(), c.typed);
+            key(Qt::Key_Escape);
+            EXPECT_FALSE(w->vsfDSHS->IsEditing());
+            EXPECT_EQ(w->vsfDSHS->TextMatrix(1, frmNHDSHS::ColNgaysinh), u"01/01/2010"_s);
+        }
+        EXPECT_EQ(marked(w, 1), c.marks);
+    }
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+}
+
+// Deleting hides the row, renumbers the shown rows and moves the cursor to
+// the next shown row; a range asks once and leaves the new-entry row.
+TEST_F(frmNHDSHSTest, DeletingRenumbersAndMovesTheCursorDown)
+{
+    addGroup(u"C"_s, u"Nhóm C"_s);
+    addCandidates(u"C"_s, u"C"_s, u"Cúc"_s, 5);
+    frmNHDSHS* w = Forms::get<frmNHDSHS>();
+    choose(w, w->cboNhom->findText(u"Nhóm C"_s));
+    at(w, 3, frmNHDSHS::ColHoten);
+    select(w, {3});
+    messages().expectMessage(u"Bạn có thực sự muốn xoá học sinh <b>Cúc 3<nb>?<iq> <by Xoá><bn Không>"_s, Yes);
+    w->DeleteSelectedRows();
+    EXPECT_EQ(rows(w),
+              (QStringList{u"1 Cúc 1"_s, u"2 Cúc 2"_s, u"(hidden) 3 Cúc 3"_s, u"3 Cúc 4"_s, u"4 Cúc 5"_s, u"--> "_s}));
+    EXPECT_EQ(w->vsfDSHS->Row(), 4);
+
+    at(w, 5, frmNHDSHS::ColHoten);
+    select(w, {5, 6});
+    messages().expectMessage(u"Bạn có thực sự muốn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không> "_s, Yes);
+    w->DeleteSelectedRows();
+    EXPECT_EQ(rows(w),
+              (QStringList{u"1 Cúc 1"_s, u"2 Cúc 2"_s, u"(hidden) 3 Cúc 3"_s, u"3 Cúc 4"_s, u"(hidden) 4 Cúc 5"_s,
+                           u"--> "_s}));
+    EXPECT_EQ(w->vsfDSHS->Row(), 6);
+    EXPECT_EQ(messages().shown().size(), 2);
+}
+
+// New candidates typed in are stored under new codes with the gender and
+// birth date typed; a saved candidate's emptied birth date is stored as none;
+// a row typed and deleted again before the save writes nothing.
+TEST_F(frmNHDSHSTest, TypedCandidatesAreSaved)
+{
+    frmNHDSHS* w = shownWindow();
+    type(w, 4, u"Tạm"_s);
+    ASSERT_EQ(w->vsfDSHS->TextMatrix(4, frmNHDSHS::ColStt), u"4"_s);
+    select(w, {4});
+    w->DeleteSelectedRows(); // never saved: no question
+    ASSERT_TRUE(w->vsfDSHS->RowHidden(4));
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_EQ(messages().shown().size(), 0);
+    EXPECT_EQ(YearConnection.scalar(u"SELECT COUNT(*) FROM exmDangKyThi WHERE MaNhom = 'A''1'"_s).toInt(), 3);
+    EXPECT_EQ(rows(w), (QStringList{u"1 An 1"_s, u"2 An 2"_s, u"3 An 3"_s, u"--> "_s}));
+
+    type(w, 4, u"Nguyễn Văn Mới"_s);
+    at(w, 4, frmNHDSHS::ColNgaysinh);
+    keys(u"5/6/2011"_s);
+    key(Qt::Key_Return);
+    at(w, 4, frmNHDSHS::ColGioitinh);
+    keys(u" "_s);
+    at(w, 2, frmNHDSHS::ColNgaysinh);
+    keys(u" "_s);
+    ASSERT_TRUE(w->vsfDSHS->IsEditing()); // Save ends the edit before it saves
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_FALSE(w->changed());
+
+    EXPECT_TRUE(YearConnection.scalar(u"SELECT Ngaysinh FROM exmDangKyThi WHERE MaHocSinh = 'A2'"_s).isNull());
+    db::Statement added(YearConnection,
+                        u"SELECT MaHocSinh, MaNhom, Ngaysinh, Gioitinh, HotenIndex FROM exmDangKyThi "
+                        u"WHERE Hoten = ?"_s);
+    added.bindAll({VietTextHelper::encode(u"Nguyễn Văn Mới"_s, DataCharset)});
+    ASSERT_TRUE(added.step());
+    EXPECT_EQ(added.value(0).toString().size(), 12);
+    EXPECT_EQ(added.value(1).toString(), u"A'1"_s);
+    EXPECT_EQ(owncandidates::BirthText(added.value(2)), u"05/06/2011"_s);
+    EXPECT_TRUE(IsTrue(added.value(3)));
+    EXPECT_EQ(added.value(4).toString(),
+              owncandidates::SortKeyOf(VietTextHelper::encode(u"Nguyễn Văn Mới"_s, DataCharset), DataCharset));
+    const int r = w->vsfDSHS->FindRow(added.value(0).toString(), frmNHDSHS::ColMahocsinh);
+    ASSERT_GT(r, 0); // the reloaded list shows its code
+    EXPECT_EQ(w->vsfDSHS->TextMatrix(r, frmNHDSHS::ColGioitinh), u"Nam"_s);
+}
+
+// A save that fails part-way writes nothing: the deletion, the change and
+// the new row all stay as they were in the grid, marked, for another try.
+// The refusal of a row without a name names that row by its number.
+TEST_F(frmNHDSHSTest, AFailedSaveWritesNothingAndKeepsTheChanges)
+{
+    YearConnection.execute(u"CREATE TRIGGER NoLoi BEFORE INSERT ON exmDangKyThi WHEN NEW.Hoten = 'Loi' "
+                           u"BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"_s);
+    frmNHDSHS* w = Forms::get<frmNHDSHS>();
+    select(w, {1});
+    messages().expectMessage(u"An 1"_s, Yes);
+    w->DeleteSelectedRows();
+    type(w, 3, u" "_s);
+    messages().expectMessage(u"Chưa nhập họ tên học sinh dòng thứ 2<ix><bo Đóng>"_s);
+    EXPECT_FALSE(w->SaveData());
+
+    type(w, 3, u"An ba"_s);
+    type(w, 4, u"Loi"_s);
+    messages().expectMessage(u"the disk is full"_s);
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_EQ(messages().last().title, u"frmNHDSHS-SaveData"_s);
+    EXPECT_EQ(storedNames(u"A'1"_s), (QStringList{u"An 1"_s, u"An 2"_s, u"An 3"_s}));
+    EXPECT_EQ(rows(w), (QStringList{u"(hidden) 1 An 1"_s, u"1 An 2"_s, u"2 An ba"_s, u"3 Loi"_s, u"--> "_s}));
+    EXPECT_TRUE(marked(w, 3));
+    EXPECT_TRUE(marked(w, 4));
+    EXPECT_TRUE(w->changed());
+    EXPECT_TRUE(w->prgUpdate->isHidden());
+    EXPECT_FALSE(w->lblToTal->isHidden());
+
+    YearConnection.execute(u"DROP TRIGGER NoLoi"_s);
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_FALSE(w->changed());
+    EXPECT_EQ(storedNames(u"A'1"_s).size(), 3);
+    EXPECT_EQ(storedNames(u"A'1"_s).count(u"An 1"_s), 0);
 }
 
 // The main window's command shows it as a maximised child window without a
