@@ -332,6 +332,17 @@ void frmNHDSHS::vsfDSHS_KeyPressEdit(int, int col, int& keyAscii)
 
 void frmNHDSHS::vsfDSHS_ValidateEdit(int, int col, bool& cancel)
 {
+    if (col == ColHoten) {
+        // The limit is the stored name's: in a legacy character set a toned
+        // letter may take two, so the name shown is cut to what is stored.
+        QString text = vsfDSHS->EditText();
+        if (stored(text).size() > NameLength) {
+            while (!text.isEmpty() && stored(text).size() > NameLength)
+                text.chop(1);
+            vsfDSHS->setEditText(text);
+        }
+        return;
+    }
     if (col != ColNgaysinh)
         return;
     const std::optional<QString> date = NormaliseTypedDate(vsfDSHS->EditText(), QDate::currentDate().year());

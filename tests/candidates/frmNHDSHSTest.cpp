@@ -418,6 +418,16 @@ TEST_F(frmNHDSHSTest, CellsOpenOnlyWhereTheListLetsThem)
     EXPECT_EQ(w->vsfDSHS->CellChecked(entry, frmNHDSHS::ColGioitinh), grid::Unchecked);
     EXPECT_EQ(w->vsfDSHS->Rows(), entry + 1);
 
+    // In a character set where a toned letter takes two places the name
+    // shown is cut to what is stored.
+    DataCharset = 2;
+    type(w, 1, QString(30, u'ễ') + u"x"_s);
+    const QString held = w->vsfDSHS->TextMatrix(1, frmNHDSHS::ColHoten);
+    EXPECT_EQ(held, QString(20, u'ễ'));
+    EXPECT_EQ(VietTextHelper::encode(held, 2).size(), 40);
+    EXPECT_EQ(VietTextHelper::decode(VietTextHelper::encode(held, 2), 2), held);
+    DataCharset = 3;
+
     // A click on the tick box unticks it again.
     const QRect cell = w->vsfDSHS->visualRect(w->vsfDSHS->model()->index(3, frmNHDSHS::ColGioitinh));
     QTest::mouseClick(w->vsfDSHS->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
