@@ -3,6 +3,7 @@
 #include "common/MainWindowCommands.h"
 #include "examday/ExamDayRecordsPrint.h"
 #include "examday/StatusDetailSheets.h"
+#include "examday/frmInMauPhieuBaoThi.h"
 #include "examday/frmInmauTheoDoiThi.h"
 #include "print/ReportRegistry.h"
 
@@ -29,4 +30,16 @@ void RegisterExamDayWindows()
     // sheets again from the window that printed them, while it is loaded.
     examdayprint::RegisterExamDayRecordsRedraw();
     RegisterStatusSheetRedraws();
+
+    // The exam notices: the print window draws them again through the dialog
+    // and shows it again, modeless, when it closes.
+    MainWindowCommands::setOpener(u"frmInMauPhieuBaoThi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmInMauPhieuBaoThi>(r, &frmInMauPhieuBaoThi::blLoad);
+    });
+    reports::registerRedraw<frmInMauPhieuBaoThi>(ReportCode::ExamNotices,
+                                                 [](frmInMauPhieuBaoThi& f) { f.PrintMain(); });
+    reports::registerReshowOnClose<frmInMauPhieuBaoThi>(ReportCode::ExamNotices, [](frmInMauPhieuBaoThi& f) {
+        f.setModal(false);
+        f.show();
+    });
 }
