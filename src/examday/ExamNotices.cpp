@@ -6,8 +6,8 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QDateTime>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -109,8 +109,8 @@ std::vector<NoticeGroup> ReadNoticeGroups(const db::Connection& year)
     db::Statement s(year, u"SELECT MaNhom, TenNhom, SLPhongthi FROM exmDSnhom ORDER BY MaNhom"_s);
     while (s.step()) {
         const QVariant rooms = s.value(2);
-        groups.push_back({s.value(0).toString(), s.value(1).toString(),
-                          rooms.isNull() ? 0 : std::max(0, rooms.toInt())});
+        groups.push_back(
+            {s.value(0).toString(), s.value(1).toString(), rooms.isNull() ? 0 : std::max(0, rooms.toInt())});
     }
     return groups;
 }
@@ -118,8 +118,9 @@ std::vector<NoticeGroup> ReadNoticeGroups(const db::Connection& year)
 QStringList ReadNoticeSubjects(const db::Connection& year, const QString& groupCode)
 {
     QStringList names;
-    db::Statement s(year, u"SELECT M.TenMon FROM mDSMonhoc AS M INNER JOIN exmPhanNhomMon AS P "
-                          u"ON M.Mamon = P.MaMon WHERE P.MaNhom = ? ORDER BY P.MaMon"_s);
+    db::Statement s(year,
+                    u"SELECT M.TenMon FROM mDSMonhoc AS M INNER JOIN exmPhanNhomMon AS P "
+                    u"ON M.Mamon = P.MaMon WHERE P.MaNhom = ? ORDER BY P.MaMon"_s);
     s.bind(1, groupCode);
     while (s.step())
         names << s.value(0).toString();
@@ -129,8 +130,9 @@ QStringList ReadNoticeSubjects(const db::Connection& year, const QString& groupC
 std::vector<NoticeCandidate> ReadNoticeCandidates(const db::Connection& year, const QString& groupCode)
 {
     std::vector<NoticeCandidate> out;
-    db::Statement s(year, u"SELECT MaHocSinh, PhongThi, Hoten, SBD, Ngaysinh FROM exmDangKyThi WHERE MaNhom = ? "
-                          u"ORDER BY PhongThi, HotenIndex, SBD, MaHocSinh"_s);
+    db::Statement s(year,
+                    u"SELECT MaHocSinh, PhongThi, Hoten, SBD, Ngaysinh FROM exmDangKyThi WHERE MaNhom = ? "
+                    u"ORDER BY PhongThi, HotenIndex, SBD, MaHocSinh"_s);
     s.bind(1, groupCode);
     while (s.step())
         out.push_back({s.value(0).toString(), s.value(1), s.value(2), s.value(3), s.value(4)});

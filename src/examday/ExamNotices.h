@@ -55,8 +55,8 @@ QString CandidatesUnreadableMessage();
 struct NoticeGroup
 {
     QString code{};
-    QString name;
-    int rooms = 0;   // SLPhongthi; an empty count is 0 rooms
+    QString name{};
+    int rooms = 0; // SLPhongthi; an empty count is 0 rooms
 };
 // Every group, by code. Errors reach the caller as db::DbException.
 std::vector<NoticeGroup> ReadNoticeGroups(const db::Connection& year);
@@ -67,11 +67,11 @@ QStringList ReadNoticeSubjects(const db::Connection& year, const QString& groupC
 // One registration of the group as stored.
 struct NoticeCandidate
 {
-    QString code;        // MaHocSinh
-    QVariant room{};       // PhongThi
-    QVariant name{};       // Hoten
-    QVariant number{};     // SBD
-    QVariant birthDate{};  // Ngaysinh
+    QString code{};       // MaHocSinh
+    QVariant room{};      // PhongThi
+    QVariant name{};      // Hoten
+    QVariant number{};    // SBD
+    QVariant birthDate{}; // Ngaysinh
 };
 // The group's registrations by room, then by name sort key; candidates of
 // equal name by candidate number, then by pupil code.
@@ -108,7 +108,8 @@ QString BirthDateText(const QVariant& value);
 
 // ---- Drawing ------------------------------------------------------------------
 // Draws one notice per candidate into the started document, three to a
-// page, the run continuing across rooms. `heading` draws the standard
+// page, each from the top of its third of the page's body, the run
+// continuing across rooms. `heading` draws the standard
 // heading at the top of each notice; the title is written in the font it
 // leaves, the rest in `dataFont`. The group and subject names are given as
 // shown; the candidates' texts as stored. Nothing is drawn for no candidate.

@@ -54,6 +54,10 @@ frmInMauPhieuBaoThi::frmInMauPhieuBaoThi(QWidget* parent)
     g->setRows(1);
     g->setEditable(grid::EditNone);
     g->setAllowUserResizing(false);
+    // The dialog keeps its size when the room list hides in per-room mode.
+    QSizePolicy roomsPolicy = cmbDSPhongThi->sizePolicy();
+    roomsPolicy.setRetainSizeWhenHidden(true);
+    cmbDSPhongThi->setSizePolicy(roomsPolicy);
 
     connect(cmbDSNhomThi, &QComboBox::activated, this, [this](int) { cmbDSNhomThi_Click(); });
     connect(cmbDSPhongThi, &QComboBox::activated, this, [this](int) { cmbDSPhongThi_Click(); });
@@ -63,9 +67,8 @@ frmInMauPhieuBaoThi::frmInMauPhieuBaoThi(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(g, &grid::FlexGrid::DblClick, this, [this] { VSFlexDS_DblClick(VSFlexDS->Col()); });
     // Only the tick column can be edited.
-    connect(g, &grid::FlexGrid::RowColChange, this, [this] {
-        VSFlexDS->setEditable(VSFlexDS->Col() == ColTick ? grid::EditKbdMouse : grid::EditNone);
-    });
+    connect(g, &grid::FlexGrid::RowColChange, this,
+            [this] { VSFlexDS->setEditable(VSFlexDS->Col() == ColTick ? grid::EditKbdMouse : grid::EditNone); });
 
     ApplyDataFont(this, DataFont.name, 10);
     for (QComboBox* list : {cmbDSNhomThi, cmbDSMonThi, cmbDSPhongThi}) {
@@ -126,9 +129,7 @@ bool frmInMauPhieuBaoThi::showGroup(int index)
     if (index == m_groupShown)
         return true;
     const NoticeGroup& group = m_groups[size_t(index)];
-    const auto keepShownGroup = [this] {
-        cmbDSNhomThi->setCurrentIndex(m_groupShown);
-    };
+    const auto keepShownGroup = [this] { cmbDSNhomThi->setCurrentIndex(m_groupShown); };
 
     std::vector<NoticeCandidate> candidates;
     QStringList subjects;

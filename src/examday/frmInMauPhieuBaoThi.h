@@ -67,7 +67,7 @@ private:
 
     std::vector<examnotices::NoticeGroup> m_groups;
     std::vector<examnotices::NoticeCandidate> m_candidates;
-    int m_groupShown = -1;    // the entry whose subjects, rooms and grid are shown
-    bool m_tickAll = true;    // what the next double-click on the tick column sets
+    int m_groupShown = -1; // the entry whose subjects, rooms and grid are shown
+    bool m_tickAll = true; // what the next double-click on the tick column sets
     bool m_filling = false;
 };

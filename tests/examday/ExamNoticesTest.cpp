@@ -119,8 +119,9 @@ TEST_F(ExamNoticesTest, ThreeNoticesToAPageCountingAcrossRooms)
 TEST_F(ExamNoticesTest, ANoticeShowsTheCandidateRoomSubjectAndEmptyTime)
 {
     VPDocument doc;
-    layOut(doc, {candidate(u"1"_s, 7, u"Nguyễn Thị Bình"_s, QDate(2009, 12, 31)),
-                 candidate(u"2"_s, 12, u"Trần An"_s, QVariant())});
+    layOut(doc,
+           {candidate(u"1"_s, 7, u"Nguyễn Thị Bình"_s, QDate(2009, 12, 31)),
+            candidate(u"2"_s, 12, u"Trần An"_s, QVariant())});
     const std::vector<int> tables = noticeTables(doc);
     ASSERT_EQ(tables.size(), 2u);
     const auto cellTexts = [&doc](int t) {
@@ -133,8 +134,8 @@ TEST_F(ExamNoticesTest, ANoticeShowsTheCandidateRoomSubjectAndEmptyTime)
     };
     EXPECT_EQ(cellTexts(tables[0]),
               (QStringList{u"Họ và tên"_s, u": Nguyễn Thị Bình"_s, u"Phòng thi"_s, u": 07"_s, u"Ngày sinh"_s,
-                           u": 31/12/2009"_s, u"Môn thi"_s, u": Toán"_s, u"Số báo danh"_s, u": A1"_s,
-                           u"Thời gian"_s, u": "_s}));
+                           u": 31/12/2009"_s, u"Môn thi"_s, u": Toán"_s, u"Số báo danh"_s, u": A1"_s, u"Thời gian"_s,
+                           u": "_s}));
     const QStringList second = cellTexts(tables[1]);
     EXPECT_EQ(second.at(3), u": 12"_s);
     EXPECT_EQ(second.at(5), u": "_s); // no birth date
@@ -190,7 +191,7 @@ TEST_F(ExamNoticesTest, TheTableStandsLeftWhateverTheLastTableUsed)
 TEST_F(ExamNoticesTest, ChoosesTickedRoomsOrTickedCandidates)
 {
     const std::vector<NoticeCandidate> all = {
-        candidate(u"a"_s, 1), candidate(u"b"_s, 1), candidate(u"c"_s, 1), candidate(u"d"_s, 2),
+        candidate(u"a"_s, 1), candidate(u"b"_s, 1), candidate(u"c"_s, 1),          candidate(u"d"_s, 2),
         candidate(u"e"_s, 3), candidate(u"f"_s, 3), candidate(u"g"_s, QVariant()),
     };
     struct Case
@@ -205,7 +206,8 @@ TEST_F(ExamNoticesTest, ChoosesTickedRoomsOrTickedCandidates)
         {"an empty room", {.perRoom = true, .rooms = {4}}, {}},
         {"no room ticked", {.perRoom = true}, {}},
         {"ticked candidates of room 1, and one of room 2",
-         {.perRoom = false, .room = 1, .codes = {u"c"_s, u"a"_s, u"d"_s}}, {u"a"_s, u"c"_s}},
+         {.perRoom = false, .room = 1, .codes = {u"c"_s, u"a"_s, u"d"_s}},
+         {u"a"_s, u"c"_s}},
         {"none ticked", {.perRoom = false, .room = 3}, {}},
     };
     for (const Case& c : cases) {

@@ -113,8 +113,8 @@ TEST_F(frmInMauPhieuBaoThiTest, LoadRefusesWithoutDataOrGroups)
             messages().expectPlain();
         messages().expectMessage(c.message);
         // The main window's command unloads the dialog again without showing it.
-        ASSERT_TRUE(MainWindowCommands::open(mainwin::OpenRequest{u"frmInMauPhieuBaoThi"_s, mainwin::ShowMode::Modal,
-                                                                  nullptr, u"mn32Phieuthi"_s}));
+        ASSERT_TRUE(MainWindowCommands::open(
+            mainwin::OpenRequest{u"frmInMauPhieuBaoThi"_s, mainwin::ShowMode::Modal, nullptr, u"mn32Phieuthi"_s}));
         EXPECT_EQ(Forms::find<Dialog>(), nullptr);
         EXPECT_EQ(messages().pendingExpectations(), 0);
         Forms::deleteUnloaded();
