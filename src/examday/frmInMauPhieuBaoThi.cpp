@@ -65,10 +65,19 @@ frmInMauPhieuBaoThi::frmInMauPhieuBaoThi(QWidget* parent)
         connect(option, &QRadioButton::clicked, this, [this] { optPrintType_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, &frmInMauPhieuBaoThi::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(g, &grid::FlexGrid::DblClick, this, [this] { VSFlexDS_DblClick(VSFlexDS->Col()); });
-    // Only the tick column can be edited.
-    connect(g, &grid::FlexGrid::RowColChange, this,
-            [this] { VSFlexDS->setEditable(VSFlexDS->Col() == ColTick ? grid::EditKbdMouse : grid::EditNone); });
+    // Only the tick column can be edited. A double-click on it sets every
+    // tick alike: the release that ends it toggles nothing, and editing
+    // comes back once the button is up.
+    const auto editOnlyTicks = [this] {
+        VSFlexDS->setEditable(VSFlexDS->Col() == ColTick ? grid::EditKbdMouse : grid::EditNone);
+    };
+    connect(g, &grid::FlexGrid::RowColChange, this, editOnlyTicks);
+    connect(g, &grid::FlexGrid::MouseUp, this, editOnlyTicks);
+    connect(g, &grid::FlexGrid::DblClick, this, [this] {
+        if (VSFlexDS->Col() == ColTick)
+            VSFlexDS->setEditable(grid::EditNone);
+        VSFlexDS_DblClick(VSFlexDS->Col());
+    });
 
     ApplyDataFont(this, DataFont.name, 10);
     for (QComboBox* list : {cmbDSNhomThi, cmbDSMonThi, cmbDSPhongThi}) {

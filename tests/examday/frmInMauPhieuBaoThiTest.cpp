@@ -13,6 +13,8 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -158,6 +160,34 @@ TEST_F(frmInMauPhieuBaoThiTest, GridListsRoomsOrCandidatesEveryRowTicked)
     w->VSFlexDS_DblClick(Dialog::ColLabel);
     EXPECT_EQ(tickedRows(g), 0);
     w->VSFlexDS_DblClick(Dialog::ColTick);
+    EXPECT_EQ(tickedRows(g), 2);
+
+    // With the mouse: a click on a tick toggles it; a double-click on a tick
+    // sets every tick alike, the one under the mouse too.
+    w->show();
+    const auto clickTick = [g](int row, bool twice) {
+        // What the window system sends: press, release, and for a
+        // double-click a second press, the double-click and a release.
+        const QPointF at = g->visualRect(g->model()->index(row, Dialog::ColTick)).center();
+        const auto send = [&](QEvent::Type type) {
+            QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &e);
+        };
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+        if (twice) {
+            send(QEvent::MouseButtonPress);
+            send(QEvent::MouseButtonDblClick);
+            send(QEvent::MouseButtonRelease);
+        }
+    };
+    clickTick(1, false);
+    EXPECT_EQ(g->CellChecked(1, Dialog::ColTick), grid::Unchecked);
+    EXPECT_EQ(tickedRows(g), 1);
+    clickTick(2, true);
+    EXPECT_EQ(tickedRows(g), 0);
+    clickTick(2, true);
     EXPECT_EQ(tickedRows(g), 2);
 
     // The group shown chosen again keeps its grid, ticks and room.
