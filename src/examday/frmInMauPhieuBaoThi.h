@@ -52,8 +52,6 @@ public:
 
     // The choice the grid's ticks make.
     examnotices::NoticeChoice currentChoice() const;
-    // The registrations of the group shown, in list order.
-    const std::vector<examnotices::NoticeCandidate>& candidates() const { return m_candidates; }
 
 private:
     examnotices::LoadRefusal LoadData();
@@ -69,5 +67,4 @@ private:
     std::vector<examnotices::NoticeCandidate> m_candidates;
     int m_groupShown = -1; // the entry whose subjects, rooms and grid are shown
     bool m_tickAll = true; // what the next double-click on the tick column sets
-    bool m_filling = false;
 };
