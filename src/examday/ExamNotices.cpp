@@ -207,29 +207,18 @@ QString BirthDateText(const QVariant& value)
 void DrawNotices(VPDocument& doc, const std::vector<NoticeCandidate>& candidates, const QString& groupName,
                  const QString& subjectName, const FontSpec& dataFont, const std::function<void()>& heading)
 {
-    // Each notice of a page starts at the top of its own third of the page's
-    // body, so the notices can be cut apart and the room under the
-    // signature title stays for the signature. A notice taller than its
-    // third (a large font, a small paper) pushes the next one down by two
-    // empty lines. The count runs across rooms: a room's first notice shares
-    // the page of the last room's last ones.
+    // Two notices to a page, the first followed by two empty lines; the
+    // count runs across rooms, so a room's first notice shares the page of
+    // the last room's last one.
     int onPage = 0;
-    double pageTop = doc.CurrentY();
     for (const NoticeCandidate& c : candidates) {
         if (onPage == NoticesPerPage) {
             doc.NewPage();
             onPage = 0;
-            pageTop = doc.CurrentY();
-        } else if (onPage > 0) {
-            const double slot = (doc.PageHeight() - doc.MarginBottom() - pageTop) / NoticesPerPage;
-            const double slotTop = pageTop + onPage * slot;
-            if (doc.CurrentY() < slotTop)
-                doc.setCurrentY(slotTop);
-            else
-                doc.Text(u"\r\n\r\n"_s);
         }
         drawNotice(doc, c, groupName, subjectName, dataFont, heading);
-        ++onPage;
+        if (++onPage == 1)
+            doc.Text(u"\r\n\r\n"_s);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The exam notices: one notice per candidate telling them their room,
-// subject and candidate number, three to a page.
+// subject and candidate number, two to a page.
 //
 // Reading, choosing and drawing are separate steps, so the notice dialog
 // (frmInMauPhieuBaoThi) runs them as
@@ -32,7 +32,7 @@ class Connection;
 namespace examnotices {
 
 // How many notices a page holds.
-inline constexpr int NoticesPerPage = 3;
+inline constexpr int NoticesPerPage = 2;
 
 // ---- Refusals of the notice dialog's load ---------------------------------
 // The exam-forms dialog refuses its load with the same three messages.
@@ -107,9 +107,9 @@ QString RoomText(const QVariant& room);
 QString BirthDateText(const QVariant& value);
 
 // ---- Drawing ------------------------------------------------------------------
-// Draws one notice per candidate into the started document, three to a
-// page, each from the top of its third of the page's body, the run
-// continuing across rooms. `heading` draws the standard
+// Draws one notice per candidate into the started document, two to a
+// page, the first followed by two empty lines, the run continuing across
+// rooms. `heading` draws the standard
 // heading at the top of each notice; the title is written in the font it
 // leaves, the rest in `dataFont`. The group and subject names are given as
 // shown; the candidates' texts as stored. Nothing is drawn for no candidate.

@@ -1,4 +1,4 @@
-// The exam notices as laid out on a print document: three to a page with the
+// The exam notices as laid out on a print document: two to a page with the
 // run counting across rooms, each notice's texts, its table at the left
 // margin whatever an earlier table left; the choice of ticked rooms or
 // ticked candidates; the reading order with ties broken by candidate number
@@ -77,7 +77,7 @@ class ExamNoticesTest : public testsupport::PhieuBaoThiFixture
 {
 };
 
-TEST_F(ExamNoticesTest, ThreeNoticesToAPageCountingAcrossRooms)
+TEST_F(ExamNoticesTest, TwoNoticesToAPageCountingAcrossRooms)
 {
     struct Case
     {
@@ -86,9 +86,9 @@ TEST_F(ExamNoticesTest, ThreeNoticesToAPageCountingAcrossRooms)
         std::vector<int> pageOfNotice; // expected page of each notice
     };
     const Case cases[] = {
-        {"seven in one room", {7}, {1, 1, 1, 2, 2, 2, 3}},
-        {"rooms of 2, 1 and 3", {2, 1, 3}, {1, 1, 1, 2, 2, 2}},
-        {"rooms of 4 and 1", {4, 1}, {1, 1, 1, 2, 2}},
+        {"seven in one room", {7}, {1, 1, 2, 2, 3, 3, 4}},
+        {"rooms of 3, 1 and 2", {3, 1, 2}, {1, 1, 2, 2, 3, 3}},
+        {"rooms of 4 and 1", {4, 1}, {1, 1, 2, 2, 3}},
         {"one", {1}, {1}},
     };
     for (const Case& c : cases) {

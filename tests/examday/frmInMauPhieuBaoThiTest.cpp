@@ -216,7 +216,7 @@ TEST_F(frmInMauPhieuBaoThiTest, OkDrawsTheTickedNoticesAndThePrintWindowRedrawsA
     Dialog* w = loaded();
     w->show();
 
-    // Rooms 1 and 3 ticked (room 2 is empty): seven notices, three to a page.
+    // Rooms 1 and 3 ticked (room 2 is empty): seven notices, two to a page.
     w->cmdOK_Click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(Forms::isLoaded(w));
@@ -224,10 +224,10 @@ TEST_F(frmInMauPhieuBaoThiTest, OkDrawsTheTickedNoticesAndThePrintWindowRedrawsA
     frmPrint* p = Forms::find<frmPrint>();
     ASSERT_NE(p, nullptr);
     Drawn drawn = drawnNotices(*p->VP);
-    EXPECT_EQ(drawn.pages, (std::vector<int>{1, 1, 1, 2, 2, 2, 3}));
+    EXPECT_EQ(drawn.pages, (std::vector<int>{1, 1, 2, 2, 3, 3, 4}));
     EXPECT_EQ(drawn.names.last(), u": Hoc sinh 007"_s);
-    EXPECT_EQ(p->VP->PageCount(), 3);
-    EXPECT_EQ(p->txtPage->text(), u"Tr: 1/3"_s);
+    EXPECT_EQ(p->VP->PageCount(), 4);
+    EXPECT_EQ(p->txtPage->text(), u"Tr: 1/4"_s);
 
     // The print window draws them again from the ticks as they are now.
     w->VSFlexDS->setCellChecked(1, Dialog::ColTick, grid::Unchecked);
@@ -249,7 +249,7 @@ TEST_F(frmInMauPhieuBaoThiTest, OkDrawsTheTickedNoticesAndThePrintWindowRedrawsA
     drawn = drawnNotices(*p->VP);
     EXPECT_EQ(drawn.names,
               (QStringList{u": Hoc sinh 001"_s, u": Hoc sinh 002"_s, u": Hoc sinh 004"_s, u": Hoc sinh 005"_s}));
-    EXPECT_EQ(drawn.pages, (std::vector<int>{1, 1, 1, 2}));
+    EXPECT_EQ(drawn.pages, (std::vector<int>{1, 1, 2, 2}));
 
     // Nothing ticked: an empty document with its read-out.
     w->VSFlexDS_DblClick(Dialog::ColTick);
