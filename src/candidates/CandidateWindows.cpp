@@ -6,6 +6,7 @@
 #include "candidates/frmDanhSBD.h"
 #include "candidates/frmDieuchinhDSHSthi.h"
 #include "candidates/frmDieuchinhPhanPT.h"
+#include "candidates/frmImHSExcel.h"
 #include "candidates/frmNHDSHS.h"
 #include "candidates/frmPhongthi.h"
 #include "common/MainWindowCommands.h"
@@ -43,6 +44,11 @@ void RegisterCandidateWindows()
     });
     MainWindowCommands::setOpener(
         u"frmNHDSHS"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded); });
+    // The own list's spreadsheet import, shown only when a list window is
+    // loaded for it to append to.
+    MainWindowCommands::setOpener(u"frmImHSExcel"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmImHSExcel>(r, &frmImHSExcel::bIsLoad);
+    });
     MainWindowCommands::setOpener(u"frmDieuchinhPhanPT"_s,
                                   [](const OpenRequest& r) { mainwin::OpenWindow<frmDieuchinhPhanPT>(r); });
     // The room printout of the per-room list, asked for by name from its
