@@ -1,0 +1,242 @@
+#include "candidates/CandidateImport.h"
+#include "platform/sheet/SheetReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using candidateimport::CheckMapping;
+using candidateimport::ColumnKey;
+using candidateimport::Mapping;
+using sheet::SheetCell;
+
+namespace {
+
+constexpr int ThisYear = 2026;
+constexpr int Unicode = 3;
+
+QString fixture(const char* name)
+{
+    return QString::fromUtf8(TESSARIN_SOURCE_DIR "/tests/platform/sheet/data/") + QString::fromUtf8(name);
+}
+
+// A mapping of text cells (an empty string is an empty cell), every row ticked.
+Mapping textMapping(const QList<QStringList>& rows, const QList<ColumnKey>& keys, int firstSheetRow = 0)
+{
+    Mapping m;
+    m.firstSheetRow = firstSheetRow;
+    m.keys = keys;
+    for (const QStringList& row : rows) {
+        QList<SheetCell> cells;
+        for (const QString& text : row)
+            cells << (text.isEmpty() ? SheetCell() : SheetCell::fromText(text));
+        m.cells << cells;
+        m.ticked << true;
+    }
+    return m;
+}
+
+// Answers the questions from a list, in order, and keeps them.
+struct Answers
+{
+    QList<bool> answers;
+    QStringList asked;
+    candidateimport::Ask ask()
+    {
+        return [this](const QString& q) {
+            asked << q;
+            return answers.value(int(asked.size()) - 1, false);
+        };
+    }
+};
+
+const QString NamelessQuestion = u"Một số dòng bạn chọn không có tên học sinh.<br><b>Bỏ qua tất cả các dòng kiểu "
+                                 u"này?<nb><by Bỏ qua><bn Chọn lại><iq>"_s;
+
+// Both fixtures were written by spreadsheet programs from the same rows:
+// Vietnamese names, date and date-time cells, numbers and empty cells.
+TEST(CandidateImport, CopiesAndImportsTheFixtures)
+{
+    // The BIFF5 file's maker kept only the date of the date-time.
+    const struct
+    {
+        const char* file;
+        QString stamp;
+    } files[] = {{"candidates-biff8.xls", u"02/01/2001 08:30:15"_s}, {"candidates-biff5.xls", u"02/01/2001"_s}};
+    for (const auto& [file, stamp] : files) {
+        SCOPED_TRACE(file);
+        const sheet::SheetReadResult read = sheet::ReadSheetFile(fixture(file));
+        ASSERT_TRUE(read.ok());
+        // Rows 2 to 7 of the sheet, columns A to E.
+        Mapping m = candidateimport::CopyRange(read.sheet, QRect(QPoint(0, 1), QPoint(4, 6)));
+        ASSERT_EQ(m.rowCount(), 6);
+        ASSERT_EQ(m.columnCount(), 5);
+        EXPECT_EQ(m.firstSheetRow, 1);
+        EXPECT_FALSE(m.ticked.contains(true));
+        QList<QStringList> shown;
+        for (const QList<SheetCell>& row : std::as_const(m.cells)) {
+            QStringList texts;
+            for (const SheetCell& cell : row)
+                texts << candidateimport::CellText(cell);
+            shown << texts;
+        }
+        EXPECT_EQ(shown, (QList<QStringList>{
+                             {u"Nguyễn Văn An"_s, u"13/05/2000"_s, u"Nam"_s, u"7.5"_s, u"12"_s},
+                             {u"Trần Thị Bích Ngọc"_s, u"31/12/1999"_s, u"nữ"_s, u"9.25"_s, u"-3"_s},
+                             {u"Lê Đức Thọ"_s, u""_s, u"NAM"_s, u""_s, u"100000"_s},
+                             {u"Phạm Thị Hường"_s, stamp, u""_s, u"0.1"_s, u"0"_s},
+                             {u""_s, u""_s, u""_s, u""_s, u""_s},
+                             {u"Ô sau một dòng trống"_s, u""_s, u""_s, u""_s, u""_s},
+                         }));
+
+        m.keys = {ColumnKey::Name, ColumnKey::Birth, ColumnKey::Gender, ColumnKey::None, ColumnKey::None};
+        m.ticked = QList<bool>(6, true);
+        Answers answers{{true}};
+        ASSERT_TRUE(CheckMapping(m, answers.ask(), ThisYear).ok);
+        EXPECT_EQ(answers.asked, QStringList{NamelessQuestion});
+        EXPECT_EQ(m.ticked, (QList<bool>{true, true, true, true, false, true}));
+
+        QStringList imported;
+        for (const candidateimport::NewCandidate& c : candidateimport::RowsToAppend(m, ThisYear, Unicode)) {
+            imported << c.name + u'|' + c.birth + u'|' + (c.male ? u"Nam"_s : u"Nữ"_s);
+            EXPECT_FALSE(c.sortKey.isEmpty());
+        }
+        EXPECT_EQ(imported, (QStringList{u"Nguyễn Văn An|13/05/2000|Nam"_s, u"Trần Thị Bích Ngọc|31/12/1999|Nữ"_s,
+                                         u"Lê Đức Thọ||Nam"_s, u"Phạm Thị Hường|02/01/2001|Nữ"_s,
+                                         u"Ô sau một dòng trống||Nữ"_s}));
+    }
+}
+
+TEST(CandidateImport, MappingRefusals)
+{
+    using enum ColumnKey;
+    const struct
+    {
+        QList<ColumnKey> keys;
+        QList<bool> ticked;
+        QString message;
+    } cases[] = {
+        // The first repeated key met from the left.
+        {{Name, Birth, Name, Birth}, {true}, u"Chọn trùng cột <b>Họ và tên<nb>.<ix><bo Đóng>"_s},
+        {{Birth, Name, None, Birth, Name}, {true}, u"Chọn trùng cột <b>Ngày sinh<nb>.<ix><bo Đóng>"_s},
+        {{Gender, Name, Gender}, {true}, u"Chọn trùng cột <b>Giới tính<nb>.<ix><bo Đóng>"_s},
+        {{None, None}, {true}, u"Bạn chưa chọn cột dữ liệu để đồng bộ.<ix><bo Đóng>"_s},
+        {{Birth, Gender}, {true}, u"Bạn phải chọn cột <b>họ tên<nb>!<ix><bo Đóng>"_s},
+        {{Name}, {false, false}, u"Bạn chưa chọn nhập hàng dữ liệu nào.<ix><bo Đóng>"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        Mapping m;
+        m.keys = c.keys;
+        m.ticked = c.ticked;
+        m.cells = QList<QList<SheetCell>>(c.ticked.size(), QList<SheetCell>(c.keys.size(), SheetCell::fromText(u"x"_s)));
+        Answers answers;
+        const candidateimport::CheckResult result = CheckMapping(m, answers.ask(), ThisYear);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_TRUE(answers.asked.isEmpty());
+    }
+}
+
+// Rows without a name and birth dates that are no date: each question comes
+// once, each answer governs its own kind, and what an answer changed stays.
+TEST(CandidateImport, QuestionsAnsweredEachWay)
+{
+    const QList<QStringList> rows = {
+        {u"An"_s, u"05/13/2000"_s},  // sheet row 4: month and day swapped
+        {u""_s, u"1/1/2001"_s},      // 5: no name
+        {u"Bình"_s, u"31/02/2000"_s}, // 6: no such day
+        {u"   "_s, u"x"_s},          // 7: a blank name is a name
+        {u""_s, u"abc"_s},           // 8: no name (its date goes with it)
+        {u"Chi"_s, u""_s},           // 9
+    };
+    const QString badDateQuestion = u"Một số giá trị ngày sinh không hợp lệ.<br>Dòng 6 của bảng tính: <b>31/02/2000<nb>"
+                                    u"<br><b>Bỏ qua tất cả các giá trị không hợp lệ này?<nb><by Bỏ qua><bn Chọn lại><iq>"_s;
+    const struct
+    {
+        QList<bool> answers;
+        bool ok;
+        int questions;
+        QList<bool> ticked;
+        QStringList births;
+    } cases[] = {
+        {{true, true}, true, 2, {true, false, true, true, false, true},
+         {u"05/13/2000"_s, u"1/1/2001"_s, u""_s, u""_s, u"abc"_s, u""_s}},
+        {{true, false}, false, 2, {true, false, true, true, true, true},
+         {u"05/13/2000"_s, u"1/1/2001"_s, u"31/02/2000"_s, u"x"_s, u"abc"_s, u""_s}},
+        {{false}, false, 1, {true, true, true, true, true, true},
+         {u"05/13/2000"_s, u"1/1/2001"_s, u"31/02/2000"_s, u"x"_s, u"abc"_s, u""_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answers));
+        Mapping m = textMapping(rows, {ColumnKey::Name, ColumnKey::Birth}, 3);
+        Answers answers{c.answers};
+        const candidateimport::CheckResult result = CheckMapping(m, answers.ask(), ThisYear);
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_TRUE(result.message.isEmpty());
+        ASSERT_EQ(answers.asked.size(), c.questions);
+        EXPECT_EQ(answers.asked.first(), NamelessQuestion);
+        if (c.questions > 1)
+            EXPECT_EQ(answers.asked.at(1), badDateQuestion);
+        EXPECT_EQ(m.ticked, c.ticked);
+        QStringList births;
+        for (const QList<SheetCell>& row : std::as_const(m.cells))
+            births << candidateimport::CellText(row.at(1));
+        EXPECT_EQ(births, c.births);
+        if (result.ok) {
+            QStringList imported;
+            for (const candidateimport::NewCandidate& n : candidateimport::RowsToAppend(m, ThisYear, Unicode))
+                imported << n.name + u'|' + n.birth;
+            EXPECT_EQ(imported, (QStringList{u"An|13/05/2000"_s, u"Bình|"_s, u"   |"_s, u"Chi|"_s}));
+        }
+    }
+}
+
+TEST(CandidateImport, BirthDates)
+{
+    const struct
+    {
+        SheetCell cell;
+        std::optional<QString> birth;
+    } cases[] = {
+        {SheetCell(), u""_s},
+        {SheetCell::fromDate(QDate(2000, 5, 13)), u"13/05/2000"_s},
+        {SheetCell::fromDateTime(QDate(2001, 1, 2), QTime(8, 30)), u"02/01/2001"_s},
+        {SheetCell::fromText(u"5/6/2000"_s), u"05/06/2000"_s},
+        {SheetCell::fromText(u"05/13/2000"_s), u"13/05/2000"_s},
+        {SheetCell::fromText(u"1/2/99"_s), u"01/02/1999"_s},
+        {SheetCell::fromText(u"  "_s), u""_s},
+        {SheetCell::fromText(u"31/02/2000"_s), std::nullopt},
+        {SheetCell::fromText(u"13 tháng 5"_s), std::nullopt},
+        {SheetCell::fromInteger(36659), std::nullopt},
+        {SheetCell::fromNumber(7.5), std::nullopt},
+        {SheetCell::fromTime(QTime(8, 0)), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell.displayText().toStdString());
+        EXPECT_EQ(candidateimport::BirthText(c.cell, ThisYear), c.birth);
+    }
+}
+
+// "nam" in any case is a boy; anything else, an empty cell and no gender
+// column a girl. Names are cut to 40 characters.
+TEST(CandidateImport, GenderAndNameLength)
+{
+    const QStringList genders = {u"nam"_s, u"NAM"_s, u"Nam"_s, u"nAm"_s, u"nữ"_s, u""_s, u" nam"_s, u"Nam."_s, u"x"_s};
+    QList<QStringList> rows;
+    for (const QString& g : genders)
+        rows << QStringList{u"Tên"_s, g};
+    Mapping m = textMapping(rows, {ColumnKey::Name, ColumnKey::Gender});
+    QList<bool> male;
+    for (const candidateimport::NewCandidate& c : candidateimport::RowsToAppend(m, ThisYear, Unicode))
+        male << c.male;
+    EXPECT_EQ(male, (QList<bool>{true, true, true, true, false, false, false, false, false}));
+
+    const QString longName = u"Nguyễn Thị Thanh Hương Lan Anh Ngọc Bích Thuỷ Tiên"_s;
+    Mapping names = textMapping({{longName, u"Nam"_s}}, {ColumnKey::Name, ColumnKey::None});
+    const QList<candidateimport::NewCandidate> one = candidateimport::RowsToAppend(names, ThisYear, Unicode);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.first().name, longName.left(40));
+    EXPECT_FALSE(one.first().male);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "data/ExamWindowFixture.h"
+
+#include "candidates/CandidateWindows.h"
+#include "candidates/frmImHSExcel.h"
+#include "candidates/frmNHDSHS.h"
+#include "common/MainWindowCommands.h"
+#include "data/CurrentExam.h"
+#include "data/ExamArchive.h"
+#include "platform/dialogs/ScriptedDialogProvider.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Yes = 6;
+constexpr int No = 7;
+constexpr int Tcvn3 = 1;
+
+QString fixture(const char* name)
+{
+    return QString::fromUtf8(TESSARIN_SOURCE_DIR "/tests/platform/sheet/data/") + QString::fromUtf8(name);
+}
+
+// An exam of entered candidates on a school whose data is kept in TCVN3, one
+// group of three candidates, its list window open and its import started.
+class frmImHSExcelTest : public testsupport::ExamWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExamWindowFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openExamSchool({.charset = Tcvn3, .pupils = 10}));
+        ASSERT_TRUE(ClearExamTables(YearConnection));
+        YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDataType) VALUES ('KT01', 'Thi', 1)"_s);
+        CurrentExam.ExamDataType = 1;
+        YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('A', 'Nhom A', NULL, 1)"_s);
+        for (int n = 1; n <= 3; ++n)
+            YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                                   u"Gioitinh) VALUES (?, 'A', ?, ?, '2010-01-01', 0)"_s,
+                                   {QString(u"C"_s + QString::number(n)), QString(u"Cu "_s + QString::number(n)),
+                                    QString(u"k"_s + QString::number(n))});
+        RegisterCandidateWindows();
+        list = Forms::get<frmNHDSHS>();
+        ASSERT_TRUE(list->blLoaded);
+    }
+
+    void TearDown() override
+    {
+        mainwin::MainWindowCommands::clear();
+        ExamWindowFixture::TearDown();
+    }
+
+    frmImHSExcel* startImport()
+    {
+        list->Toolbar1_ButtonClick(u"Import"_s);
+        return Forms::find<frmImHSExcel>();
+    }
+
+    // The import's sheet read from a fixture, with a range copied into the
+    // mapping grid: sheet rows firstRow to lastRow (from 0), columns A to E.
+    void copyRange(frmImHSExcel* w, const char* file, int firstRow, int lastRow)
+    {
+        dialogs.expectOpen(fixture(file));
+        w->cmdOpen_Click();
+        w->F1Book1->selectRange(firstRow, 0, lastRow, 4);
+        w->cmdDL_Click();
+    }
+
+    // "stt|name|birth|gender|change mark" of the list's rows.
+    QStringList listRows() const
+    {
+        QStringList rows;
+        const grid::FlexGrid* g = list->vsfDSHS;
+        for (int r = 1; r < g->Rows(); ++r)
+            rows << QStringList{g->TextMatrix(r, frmNHDSHS::ColStt), g->TextMatrix(r, frmNHDSHS::ColHoten),
+                                g->TextMatrix(r, frmNHDSHS::ColNgaysinh), g->TextMatrix(r, frmNHDSHS::ColGioitinh),
+                                g->CellChecked(r, frmNHDSHS::ColUpdate) == grid::Checked ? u"*"_s : u""_s}
+                        .join(u'|');
+        return rows;
+    }
+
+    static QStringList buttons(const frmImHSExcel* w)
+    {
+        QStringList on;
+        for (const QPushButton* b : {w->cmdOpen, w->cmdDL, w->cmdOK_0, w->cmdChon, w->cmdOK_1})
+            if (b->isEnabled())
+                on << b->objectName();
+        return on;
+    }
+
+    static QStringList gridRow(const frmImHSExcel* w, int row)
+    {
+        QStringList texts;
+        for (int c = 0; c < w->vsfSelect->Cols(); ++c)
+            texts << w->vsfSelect->TextMatrix(row, c);
+        return texts;
+    }
+
+    frmNHDSHS* list = nullptr;
+    dialogs::ScriptedDialogScope dialogScope{testsupport::failOnUnexpected};
+    dialogs::ScriptedDialogProvider& dialogs = dialogScope.provider();
+};
+
+const QStringList ListBefore = {u"1|Cu 1|01/01/2010|Nữ|"_s, u"2|Cu 2|01/01/2010|Nữ|"_s, u"3|Cu 3|01/01/2010|Nữ|"_s};
+
+class frmImHSExcelFileTest : public frmImHSExcelTest, public testing::WithParamInterface<const char*>
+{
+};
+
+// From a fixture into the list: Vietnamese text, date and date-time cells,
+// numbers and an empty row; the new rows are numbered and saved in the
+// school's character set.
+TEST_P(frmImHSExcelFileTest, ImportsIntoTheList)
+{
+    const char* file = GetParam();
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->bIsLoad);
+    EXPECT_EQ(list->importWindow, w);
+    EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdOK_1"_s}));
+
+    dialogs.expectOpen(fixture(file));
+    w->cmdOpen_Click();
+    EXPECT_EQ(dialogs.last().file.title, u"Chon tep Excel"_s);
+    EXPECT_EQ(w->lbTieude_1->text(), u"Tên tệp Excell: "_s + fixture(file));
+    EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdDL"_s, u"cmdOK_1"_s}));
+    EXPECT_FALSE(w->F1Book1->isHidden());
+
+    w->F1Book1->selectRange(1, 0, 6, 4); // rows 2 to 7, columns A to E
+    w->cmdDL_Click();
+    EXPECT_TRUE(w->F1Book1->isHidden());
+    EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdOK_0"_s, u"cmdChon"_s, u"cmdOK_1"_s}));
+    ASSERT_EQ(w->vsfSelect->Cols(), 6);
+    ASSERT_EQ(w->vsfSelect->Rows(), 8);
+    EXPECT_EQ(gridRow(w, 0), (QStringList{u""_s, u"Cột 1"_s, u"Cột 2"_s, u"Cột 3"_s, u"Cột 4"_s, u"Cột 5"_s}));
+    // A date-time as the sheet shows it (the BIFF5 file's maker kept only its date).
+    const QString stamp = file == std::string_view("candidates-biff8.xls") ? u"02/01/2001 08:30:15"_s : u"02/01/2001"_s;
+    EXPECT_EQ(gridRow(w, 5), (QStringList{u""_s, u"Phạm Thị Hường"_s, stamp, u""_s, u"0.1"_s, u"0"_s}));
+    EXPECT_EQ(w->vsfSelect->CellChecked(2, 0), grid::Unchecked);
+
+    w->vsfSelect_ChooseKey(1, 1);
+    w->vsfSelect_ChooseKey(2, 2);
+    w->vsfSelect_ChooseKey(3, 3);
+    w->vsfSelect_ChooseKey(5, 3);
+    w->vsfSelect_ChooseKey(5, 0); // and taken back
+    EXPECT_EQ(w->vsfSelect->ColKey(2), u"ngaysinh"_s);
+    EXPECT_EQ(gridRow(w, 1), (QStringList{u""_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u""_s, u" "_s}));
+    w->vsfSelect_DblClick(0, 0); // ticks every row
+    messages().expectMessage(u"không có tên học sinh"_s, Yes); // the empty sheet row
+    w->cmdOK_Click(0);
+    EXPECT_FALSE(Forms::isLoaded(w));
+    EXPECT_TRUE(list->Timer1->isActive());
+
+    list->Timer1_Timer();
+    const QStringList added = {
+        u"4|Nguyễn Văn An|13/05/2000|Nam|*"_s, u"5|Trần Thị Bích Ngọc|31/12/1999|Nữ|*"_s,
+        u"6|Lê Đức Thọ||Nam|*"_s,              u"7|Phạm Thị Hường|02/01/2001|Nữ|*"_s,
+        u"8|Ô sau một dòng trống||Nữ|*"_s,     u"-->|||Nữ|"_s,
+    };
+    EXPECT_EQ(listRows(), ListBefore + added);
+    EXPECT_TRUE(list->changed());
+
+    list->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_FALSE(list->changed());
+    QStringList stored, expected;
+    db::Statement s(YearConnection, u"SELECT Hoten, Gioitinh, Ngaysinh FROM exmDangKyThi WHERE MaNhom = 'A' AND "
+                                    u"MaHocSinh NOT IN ('C1', 'C2', 'C3')"_s);
+    while (s.step())
+        stored << s.value(0).toString() + u'|' + s.value(1).toString() + u'|' + s.value(2).toString();
+    for (const QString& row : {u"Nguyễn Văn An|-1|2000-05-13"_s, u"Trần Thị Bích Ngọc|0|1999-12-31"_s,
+                               u"Lê Đức Thọ|-1|"_s, u"Phạm Thị Hường|0|2001-01-02"_s, u"Ô sau một dòng trống|0|"_s})
+        expected << VietTextHelper::encode(row, Tcvn3);
+    stored.sort();
+    expected.sort();
+    EXPECT_EQ(stored, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, frmImHSExcelFileTest,
+                         testing::Values("candidates-biff8.xls", "candidates-biff5.xls"));
+
+} // namespace
