@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QComboBox>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -181,5 +182,126 @@ TEST_P(frmImHSExcelFileTest, ImportsIntoTheList)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, frmImHSExcelFileTest,
                          testing::Values("candidates-biff8.xls", "candidates-biff5.xls"));
+
+// A refused check leaves the list as it was and the window open with what
+// the answers changed; closing then gives the list back its new-entry row.
+TEST_F(frmImHSExcelTest, RefusedUpdateLeavesTheListAsItWas)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    copyRange(w, "candidates-biff8.xls", 1, 4);
+    w->vsfSelect_DblClick(3, 0); // a data row: ticks nothing
+    EXPECT_EQ(w->vsfSelect->CellChecked(2, 0), grid::Unchecked);
+    messages().expectMessage(u"Bạn chưa chọn cột dữ liệu để đồng bộ."_s);
+    w->cmdOK_Click(0);
+    w->vsfSelect_ChooseKey(2, 2);
+    messages().expectMessage(u"Bạn phải chọn cột <b>họ tên<nb>!"_s);
+    w->cmdOK_Click(0);
+
+    w->vsfSelect_ChooseKey(1, 1);
+    w->vsfSelect_ChooseKey(2, 0);
+    w->vsfSelect_ChooseKey(4, 2); // the marks: numbers are no dates
+    w->vsfSelect_DblClick(1, 0);
+    messages().expectMessage(u"Dòng 2 của bảng tính: <b>7.5<nb>"_s, No);
+    w->cmdOK_Click(0);
+    ASSERT_TRUE(Forms::isLoaded(w));
+    EXPECT_TRUE(w->cmdOK_0->isEnabled());
+    EXPECT_EQ(listRows(), ListBefore);
+    EXPECT_EQ(gridRow(w, 2).at(4), u"7.5"_s);
+
+    w->cmdChon_Click();
+    EXPECT_FALSE(w->F1Book1->isHidden());
+    EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdDL"_s, u"cmdOK_1"_s}));
+    w->cmdOK_Click(1);
+    EXPECT_FALSE(Forms::isLoaded(w));
+    list->Timer1_Timer();
+    EXPECT_EQ(listRows(), ListBefore + QStringList{u"-->|||Nữ|"_s});
+    EXPECT_FALSE(list->changed());
+}
+
+// The list window closed while the import was open: nothing is written
+// anywhere, the operator is told, and the import closes.
+TEST_F(frmImHSExcelTest, ListClosedMeanwhile)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    copyRange(w, "candidates-biff8.xls", 1, 1);
+    w->vsfSelect_ChooseKey(1, 1);
+    w->vsfSelect_DblClick(0, 0);
+    ASSERT_TRUE(Forms::unload(list));
+    messages().expectMessage(u"Cửa sổ danh sách học sinh đã đóng"_s);
+    w->cmdOK_Click(0);
+    EXPECT_FALSE(Forms::isLoaded(w));
+}
+
+// Without a list window the import has nothing to append to and does not open.
+TEST_F(frmImHSExcelTest, OpensOnlyOverAList)
+{
+    ASSERT_TRUE(Forms::unload(list));
+    Forms::deleteUnloaded();
+    mainwin::MainWindowCommands::open({u"frmImHSExcel"_s, mainwin::ShowMode::Child, nullptr, u"frmNHDSHS"_s});
+    EXPECT_EQ(Forms::find<frmImHSExcel>(), nullptr);
+}
+
+// The file chosen: a cancel does nothing, a missing or unreadable file says
+// so and leaves the sheet shown and the buttons as they were.
+TEST_F(frmImHSExcelTest, FileMessages)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    dialogs.expectOpen(QString());
+    w->cmdOpen_Click();
+    EXPECT_EQ(w->lbTieude_1->text(), u"Tên tệp Excel: "_s);
+
+    dialogs.expectOpen(fixture("candidates-biff8.xls"));
+    w->cmdOpen_Click();
+    const struct
+    {
+        QString path;
+        QString message;
+    } cases[] = {
+        {fixture("no-such-file.xls"), u"Tên tệp không tồn tại hoặc không hợp lệ!<bo Đó&ng><ie>"_s},
+        {fixture("encrypted-biff8.xls"), u"Có thể file này có Password."_s},
+        {fixture("damaged.xls"), u"Tệp Excel này bị hỏng"_s},
+        {fixture("renamed-text.xls"), u"không phải là tệp Excel"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        dialogs.expectOpen(u"  "_s + c.path + u" "_s);
+        messages().expectMessage(c.message);
+        w->cmdOpen_Click();
+        EXPECT_EQ(w->F1Book1->sheet().cell(1, 0).text, u"Nguyễn Văn An"_s);
+        EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdDL"_s, u"cmdOK_1"_s}));
+    }
+    EXPECT_EQ(w->lbTieude_1->text(), u"Tên tệp Excell: "_s + fixture("renamed-text.xls"));
+}
+
+// Only the mapping row offers the list, and a pick there sets the column's
+// key; the copied cells cannot be edited.
+TEST_F(frmImHSExcelTest, MappingRowOffersTheList)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    copyRange(w, "candidates-biff8.xls", 1, 2);
+    grid::FlexGrid* g = w->vsfSelect;
+    g->setRow(2);
+    g->setCol(1);
+    EXPECT_FALSE(g->EditCell());
+    g->setRow(1);
+    g->setCol(0);
+    EXPECT_FALSE(g->EditCell());
+    g->setCol(3);
+    ASSERT_TRUE(g->EditCell());
+    auto* combo = g->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(3), u"Giới tính"_s);
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    EXPECT_EQ(g->ColKey(3), u"gioitinh"_s);
+    EXPECT_EQ(w->mapping().keys.at(2), candidateimport::ColumnKey::Gender);
+    EXPECT_EQ(g->TextMatrix(1, 3), u"Giới tính"_s);
+}
 
 } // namespace
