@@ -5,8 +5,19 @@
 // Import: the file read into typed cells, the whole range copied into a
 // mapping of name, birth date and gender with every row ticked, the check,
 // and the rows to append made, names keyed in TCVN3.
+// Window: the same through the windows, from the list's import command to
+// its rows numbered: the file opened, the range copied into the mapping grid,
+// the keys chosen, every row ticked, "Cập nhật" and the list's timer.
 // Floor: freexl_open, the first sheet selected, every cell's value fetched.
+#include "../support/BenchSchool.h"
 #include "candidates/CandidateImport.h"
+#include "candidates/frmImHSExcel.h"
+#include "candidates/frmNHDSHS.h"
+#include "candidates/CandidateWindows.h"
+#include "platform/dialogs/ScriptedDialogProvider.h"
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/sheet/SheetReader.h"
 
 #include <QFile>
@@ -97,9 +108,87 @@ void Import(benchmark::State& state)
     }
 }
 
+struct School
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMessageScope> messages;
+    QString error;
+};
+
+// A school in TCVN3 with one exam group, its list window open.
+School& school()
+{
+    static School s = [] {
+        School s;
+        s.messages = std::make_unique<ScriptedMessageScope>([&s](const QString& failure) {
+            if (s.error.isEmpty())
+                s.error = failure;
+        });
+        const QString app = benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB);
+        if (app.isEmpty()) {
+            s.error = u"System.brx"_s;
+            return s;
+        }
+        SampleSchoolOptions options;
+        options.dir = s.dir.filePath(u"data"_s);
+        options.pupils = 10;
+        options.charset = Tcvn3;
+        options.systemPath = app;
+        s.error = benchsupport::OpenBenchSchool(options, true);
+        if (!s.error.isEmpty())
+            return s;
+        YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('01', 'Nhom', NULL, 1)"_s);
+        RegisterCandidateWindows();
+        if (!Forms::get<frmNHDSHS>()->blLoaded)
+            s.error = u"the list window"_s;
+        return s;
+    }();
+    return s;
+}
+
+void Window(benchmark::State& state)
+{
+    if (!workbook().ok || !school().error.isEmpty()) {
+        state.SkipWithError("the workbook or the school could not be made");
+        return;
+    }
+    dialogs::ScriptedDialogScope dialogs([&state](const QString&) { state.SkipWithError("unexpected dialog"); });
+    frmNHDSHS* list = Forms::find<frmNHDSHS>();
+    for (auto _ : state) {
+        list->Toolbar1_ButtonClick(u"Import"_s);
+        auto* w = Forms::find<frmImHSExcel>();
+        if (!w) {
+            state.SkipWithError("the import did not open");
+            return;
+        }
+        dialogs.provider().expectOpen(workbook().path);
+        w->cmdOpen_Click();
+        w->F1Book1->selectRange(1, 0, Rows, 3);
+        w->cmdDL_Click();
+        for (int c = 1; c <= 3; ++c)
+            w->vsfSelect_ChooseKey(c, c);
+        w->vsfSelect_DblClick(0, 0);
+        w->cmdOK_Click(0);
+        list->Timer1_Timer();
+        if (list->vsfDSHS->Rows() != Rows + 2) {
+            state.SkipWithError("not every row reached the list");
+            return;
+        }
+        state.PauseTiming();
+        Forms::deleteUnloaded();
+        list->vsfDSHS->setRows(1);
+        list->AddNewRowLine();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(Window)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsupport::RunWidgetBenchmarks(argc, argv);
+}

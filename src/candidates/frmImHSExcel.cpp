@@ -287,6 +287,7 @@ void frmImHSExcel::cmdOK_Click(int index)
         return;
     }
     grid::FlexGrid* g = list->vsfDSHS;
+    g->setRedraw(false);
     int r = g->Rows();
     g->setRows(r + int(rows.size()));
     for (const candidateimport::NewCandidate& row : rows) {
@@ -300,6 +301,7 @@ void frmImHSExcel::cmdOK_Click(int index)
         g->setCellChecked(r, frmNHDSHS::ColUpdate, grid::Checked);
         ++r;
     }
+    g->setRedraw(true);
     busy.reset();
     Forms::unload(this);
 }
