@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QTimer>
 
 #include <optional>
@@ -77,6 +78,7 @@ frmImHSExcel::frmImHSExcel(QWidget* parent)
         F1Book1->setFont(font);
     }
     F1Book1->raise();
+    picHint->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     // The list window this import belongs to; without one there is nothing to import into.
     m_list = Forms::find<frmNHDSHS>();
     if (m_list) {
@@ -194,11 +196,18 @@ void frmImHSExcel::showMapping()
     for (int r = 0; r < FirstDataRow; ++r)
         g->setRowBackColor(r, face);
     g->setColAlignment(0, grid::AlignCenterCenter);
+    g->setColWidth(0, 450);
+    for (int c = 1; c <= columns; ++c)
+        g->setColWidth(c, 2400);
     for (int r = 0; r < rows; ++r) {
         g->setCellChecked(r + FirstDataRow, 0, grid::Unchecked);
         const QList<sheet::SheetCell>& cells = m_mapping.cells.at(r);
         for (int c = 0; c < columns; ++c)
             g->setTextMatrix(r + FirstDataRow, c + 1, candidateimport::CellText(cells.at(c)));
+    }
+    if (columns > 0) {
+        g->setRow(1); // the mapping row is what comes next
+        g->setCol(1);
     }
     g->setRedraw(true);
 }
