@@ -11,9 +11,9 @@
 // Floor: freexl_open, the first sheet selected, every cell's value fetched.
 #include "../support/BenchSchool.h"
 #include "candidates/CandidateImport.h"
+#include "candidates/CandidateWindows.h"
 #include "candidates/frmImHSExcel.h"
 #include "candidates/frmNHDSHS.h"
-#include "candidates/CandidateWindows.h"
 #include "platform/dialogs/ScriptedDialogProvider.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
@@ -67,7 +67,8 @@ void Floor(benchmark::State& state)
         const void* handle = nullptr;
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_open(path.constData(), &handle) != FREEXL_OK || freexl_select_active_worksheet(handle, 0) != FREEXL_OK
+        if (freexl_open(path.constData(), &handle) != FREEXL_OK
+            || freexl_select_active_worksheet(handle, 0) != FREEXL_OK
             || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK || rows != Rows + 1) {
             freexl_close(handle);
             state.SkipWithError("FreeXL could not read the workbook");
@@ -95,7 +96,8 @@ void Import(benchmark::State& state)
         candidateimport::Mapping m = candidateimport::CopyRange(read.sheet, QRect(0, 1, 4, Rows));
         m.keys = {ColumnKey::Name, ColumnKey::Birth, ColumnKey::Gender, ColumnKey::None};
         m.ticked.fill(true);
-        if (!candidateimport::CheckMapping(m, [](const QString&) { return false; }, 2026).ok) {
+        const candidateimport::Ask noQuestion = [](const QString&) { return false; };
+        if (!candidateimport::CheckMapping(m, noQuestion, 2026).ok) {
             state.SkipWithError("the mapping was refused");
             return;
         }
@@ -137,7 +139,8 @@ School& school()
         s.error = benchsupport::OpenBenchSchool(options, true);
         if (!s.error.isEmpty())
             return s;
-        YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('01', 'Nhom', NULL, 1)"_s);
+        YearConnection.execute(
+            u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('01', 'Nhom', NULL, 1)"_s);
         RegisterCandidateWindows();
         if (!Forms::get<frmNHDSHS>()->blLoaded)
             s.error = u"the list window"_s;

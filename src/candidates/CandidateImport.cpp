@@ -157,8 +157,8 @@ QList<NewCandidate> RowsToAppend(const Mapping& mapping, int currentYear, int ch
             switch (mapping.keys.at(c)) {
             case ColumnKey::Name:
                 candidate.name = CellText(cell).left(MaxNameLength);
-                candidate.sortKey =
-                    setup::RegistrationSortKey(VietTextHelper::encode(candidate.name, charset).trimmed(), charset);
+                candidate.sortKey
+                    = setup::RegistrationSortKey(VietTextHelper::encode(candidate.name, charset).trimmed(), charset);
                 break;
             case ColumnKey::Birth: candidate.birth = BirthText(cell, currentYear).value_or(QString()); break;
             case ColumnKey::Gender: candidate.male = CellText(cell).toUpper() == u"NAM"_s; break;

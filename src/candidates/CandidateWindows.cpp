@@ -46,9 +46,8 @@ void RegisterCandidateWindows()
         u"frmNHDSHS"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmNHDSHS>(r, &frmNHDSHS::blLoaded); });
     // The own list's spreadsheet import, shown only when a list window is
     // loaded for it to append to.
-    MainWindowCommands::setOpener(u"frmImHSExcel"_s, [](const OpenRequest& r) {
-        mainwin::OpenWindow<frmImHSExcel>(r, &frmImHSExcel::bIsLoad);
-    });
+    MainWindowCommands::setOpener(
+        u"frmImHSExcel"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmImHSExcel>(r, &frmImHSExcel::bIsLoad); });
     MainWindowCommands::setOpener(u"frmDieuchinhPhanPT"_s,
                                   [](const OpenRequest& r) { mainwin::OpenWindow<frmDieuchinhPhanPT>(r); });
     // The room printout of the per-room list, asked for by name from its

@@ -24,8 +24,7 @@ using candidateimport::ColumnKey;
 
 namespace {
 
-const QString ChooseRangeHint =
-    u"Tiếp tục > Chọn vùng dữ liệu cần chuyển nhập, sau đó kích nút Chuyển nhập dữ liệu"_s;
+const QString ChooseRangeHint = u"Tiếp tục > Chọn vùng dữ liệu cần chuyển nhập, sau đó kích nút Chuyển nhập dữ liệu"_s;
 
 constexpr int FirstDataRow = 2; // row 0 the header, row 1 the mapping row
 
@@ -285,13 +284,14 @@ void frmImHSExcel::cmdOK_Click(int index)
     std::optional<HourglassCursor> busy(std::in_place);
     // Every row is made before the first is appended, so that the list gets
     // all of them or none.
-    const QList<candidateimport::NewCandidate> rows =
-        candidateimport::RowsToAppend(m_mapping, currentYear(), DataCharset);
+    const QList<candidateimport::NewCandidate> rows
+        = candidateimport::RowsToAppend(m_mapping, currentYear(), DataCharset);
     frmNHDSHS* list = openList();
     if (!list) {
         busy.reset();
-        ShowMessage(ProductTitle(), u"Cửa sổ danh sách học sinh đã đóng, không thể chuyển nhập dữ liệu vào danh "
-                                    u"sách.<ix><bo Đóng>"_s);
+        ShowMessage(ProductTitle(),
+                    u"Cửa sổ danh sách học sinh đã đóng, không thể chuyển nhập dữ liệu vào danh "
+                    u"sách.<ix><bo Đóng>"_s);
         Forms::unload(this);
         return;
     }

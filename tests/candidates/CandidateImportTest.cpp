@@ -79,14 +79,15 @@ TEST(CandidateImport, CopiesAndImportsTheFixtures)
                 texts << candidateimport::CellText(cell);
             shown << texts;
         }
-        EXPECT_EQ(shown, (QList<QStringList>{
-                             {u"Nguyễn Văn An"_s, u"13/05/2000"_s, u"Nam"_s, u"7.5"_s, u"12"_s},
-                             {u"Trần Thị Bích Ngọc"_s, u"31/12/1999"_s, u"nữ"_s, u"9.25"_s, u"-3"_s},
-                             {u"Lê Đức Thọ"_s, u""_s, u"NAM"_s, u""_s, u"100000"_s},
-                             {u"Phạm Thị Hường"_s, stamp, u""_s, u"0.1"_s, u"0"_s},
-                             {u""_s, u""_s, u""_s, u""_s, u""_s},
-                             {u"Ô sau một dòng trống"_s, u""_s, u""_s, u""_s, u""_s},
-                         }));
+        EXPECT_EQ(shown,
+                  (QList<QStringList>{
+                      {u"Nguyễn Văn An"_s, u"13/05/2000"_s, u"Nam"_s, u"7.5"_s, u"12"_s},
+                      {u"Trần Thị Bích Ngọc"_s, u"31/12/1999"_s, u"nữ"_s, u"9.25"_s, u"-3"_s},
+                      {u"Lê Đức Thọ"_s, u""_s, u"NAM"_s, u""_s, u"100000"_s},
+                      {u"Phạm Thị Hường"_s, stamp, u""_s, u"0.1"_s, u"0"_s},
+                      {u""_s, u""_s, u""_s, u""_s, u""_s},
+                      {u"Ô sau một dòng trống"_s, u""_s, u""_s, u""_s, u""_s},
+                  }));
 
         m.keys = {ColumnKey::Name, ColumnKey::Birth, ColumnKey::Gender, ColumnKey::None, ColumnKey::None};
         m.ticked = QList<bool>(6, true);
@@ -100,9 +101,10 @@ TEST(CandidateImport, CopiesAndImportsTheFixtures)
             imported << c.name + u'|' + c.birth + u'|' + (c.male ? u"Nam"_s : u"Nữ"_s);
             EXPECT_FALSE(c.sortKey.isEmpty());
         }
-        EXPECT_EQ(imported, (QStringList{u"Nguyễn Văn An|13/05/2000|Nam"_s, u"Trần Thị Bích Ngọc|31/12/1999|Nữ"_s,
-                                         u"Lê Đức Thọ||Nam"_s, u"Phạm Thị Hường|02/01/2001|Nữ"_s,
-                                         u"Ô sau một dòng trống||Nữ"_s}));
+        EXPECT_EQ(
+            imported,
+            (QStringList{u"Nguyễn Văn An|13/05/2000|Nam"_s, u"Trần Thị Bích Ngọc|31/12/1999|Nữ"_s, u"Lê Đức Thọ||Nam"_s,
+                         u"Phạm Thị Hường|02/01/2001|Nữ"_s, u"Ô sau một dòng trống||Nữ"_s}));
     }
 }
 
@@ -128,7 +130,8 @@ TEST(CandidateImport, MappingRefusals)
         Mapping m;
         m.keys = c.keys;
         m.ticked = c.ticked;
-        m.cells = QList<QList<SheetCell>>(c.ticked.size(), QList<SheetCell>(c.keys.size(), SheetCell::fromText(u"x"_s)));
+        m.cells
+            = QList<QList<SheetCell>>(c.ticked.size(), QList<SheetCell>(c.keys.size(), SheetCell::fromText(u"x"_s)));
         Answers answers;
         const candidateimport::CheckResult result = CheckMapping(m, answers.ask(), ThisYear);
         EXPECT_FALSE(result.ok);
@@ -142,15 +145,16 @@ TEST(CandidateImport, MappingRefusals)
 TEST(CandidateImport, QuestionsAnsweredEachWay)
 {
     const QList<QStringList> rows = {
-        {u"An"_s, u"05/13/2000"_s},  // sheet row 4: month and day swapped
-        {u""_s, u"1/1/2001"_s},      // 5: no name
+        {u"An"_s, u"05/13/2000"_s},   // sheet row 4: month and day swapped
+        {u""_s, u"1/1/2001"_s},       // 5: no name
         {u"Bình"_s, u"31/02/2000"_s}, // 6: no such day
-        {u"   "_s, u"x"_s},          // 7: a blank name is a name
-        {u""_s, u"abc"_s},           // 8: no name (its date goes with it)
-        {u"Chi"_s, u""_s},           // 9
+        {u"   "_s, u"x"_s},           // 7: a blank name is a name
+        {u""_s, u"abc"_s},            // 8: no name (its date goes with it)
+        {u"Chi"_s, u""_s},            // 9
     };
-    const QString badDateQuestion = u"Một số giá trị ngày sinh không hợp lệ.<br>Dòng 6 của bảng tính: <b>31/02/2000<nb>"
-                                    u"<br><b>Bỏ qua tất cả các giá trị không hợp lệ này?<nb><by Bỏ qua><bn Chọn lại><iq>"_s;
+    const QString badDateQuestion
+        = u"Một số giá trị ngày sinh không hợp lệ.<br>Dòng 6 của bảng tính: <b>31/02/2000<nb>"
+          u"<br><b>Bỏ qua tất cả các giá trị không hợp lệ này?<nb><by Bỏ qua><bn Chọn lại><iq>"_s;
     const struct
     {
         QList<bool> answers;
@@ -159,11 +163,20 @@ TEST(CandidateImport, QuestionsAnsweredEachWay)
         QList<bool> ticked;
         QStringList births;
     } cases[] = {
-        {{true, true}, true, 2, {true, false, true, true, false, true},
+        {{true, true},
+         true,
+         2,
+         {true, false, true, true, false, true},
          {u"05/13/2000"_s, u"1/1/2001"_s, u""_s, u""_s, u"abc"_s, u""_s}},
-        {{true, false}, false, 2, {true, false, true, true, true, true},
+        {{true, false},
+         false,
+         2,
+         {true, false, true, true, true, true},
          {u"05/13/2000"_s, u"1/1/2001"_s, u"31/02/2000"_s, u"x"_s, u"abc"_s, u""_s}},
-        {{false}, false, 1, {true, true, true, true, true, true},
+        {{false},
+         false,
+         1,
+         {true, true, true, true, true, true},
          {u"05/13/2000"_s, u"1/1/2001"_s, u"31/02/2000"_s, u"x"_s, u"abc"_s, u""_s}},
     };
     for (const auto& c : cases) {

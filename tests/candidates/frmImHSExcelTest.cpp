@@ -38,7 +38,8 @@ protected:
         ASSERT_TRUE(ClearExamTables(YearConnection));
         YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDataType) VALUES ('KT01', 'Thi', 1)"_s);
         CurrentExam.ExamDataType = 1;
-        YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('A', 'Nhom A', NULL, 1)"_s);
+        YearConnection.execute(
+            u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('A', 'Nhom A', NULL, 1)"_s);
         for (int n = 1; n <= 3; ++n)
             YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
                                    u"Gioitinh) VALUES (?, 'A', ?, ?, '2010-01-01', 0)"_s,
@@ -150,7 +151,7 @@ TEST_P(frmImHSExcelFileTest, ImportsIntoTheList)
     w->vsfSelect_ChooseKey(5, 0); // and taken back
     EXPECT_EQ(w->vsfSelect->ColKey(2), u"ngaysinh"_s);
     EXPECT_EQ(gridRow(w, 1), (QStringList{u""_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u""_s, u" "_s}));
-    w->vsfSelect_DblClick(0, 0); // ticks every row
+    w->vsfSelect_DblClick(0, 0);                               // ticks every row
     messages().expectMessage(u"không có tên học sinh"_s, Yes); // the empty sheet row
     w->cmdOK_Click(0);
     EXPECT_FALSE(Forms::isLoaded(w));
@@ -158,9 +159,8 @@ TEST_P(frmImHSExcelFileTest, ImportsIntoTheList)
 
     list->Timer1_Timer();
     const QStringList added = {
-        u"4|Nguyễn Văn An|13/05/2000|Nam|*"_s, u"5|Trần Thị Bích Ngọc|31/12/1999|Nữ|*"_s,
-        u"6|Lê Đức Thọ||Nam|*"_s,              u"7|Phạm Thị Hường|02/01/2001|Nữ|*"_s,
-        u"8|Ô sau một dòng trống||Nữ|*"_s,     u"-->|||Nữ|"_s,
+        u"4|Nguyễn Văn An|13/05/2000|Nam|*"_s, u"5|Trần Thị Bích Ngọc|31/12/1999|Nữ|*"_s, u"6|Lê Đức Thọ||Nam|*"_s,
+        u"7|Phạm Thị Hường|02/01/2001|Nữ|*"_s, u"8|Ô sau một dòng trống||Nữ|*"_s,         u"-->|||Nữ|"_s,
     };
     EXPECT_EQ(listRows(), ListBefore + added);
     EXPECT_TRUE(list->changed());
@@ -168,8 +168,9 @@ TEST_P(frmImHSExcelFileTest, ImportsIntoTheList)
     list->Toolbar1_ButtonClick(u"Save"_s);
     EXPECT_FALSE(list->changed());
     QStringList stored, expected;
-    db::Statement s(YearConnection, u"SELECT Hoten, Gioitinh, Ngaysinh FROM exmDangKyThi WHERE MaNhom = 'A' AND "
-                                    u"MaHocSinh NOT IN ('C1', 'C2', 'C3')"_s);
+    db::Statement s(YearConnection,
+                    u"SELECT Hoten, Gioitinh, Ngaysinh FROM exmDangKyThi WHERE MaNhom = 'A' AND "
+                    u"MaHocSinh NOT IN ('C1', 'C2', 'C3')"_s);
     while (s.step())
         stored << s.value(0).toString() + u'|' + s.value(1).toString() + u'|' + s.value(2).toString();
     for (const QString& row : {u"Nguyễn Văn An|-1|2000-05-13"_s, u"Trần Thị Bích Ngọc|0|1999-12-31"_s,
