@@ -38,8 +38,8 @@ Mapping textMapping(const QList<QStringList>& rows, const QList<ColumnKey>& keys
 // Answers the questions from a list, in order, and keeps them.
 struct Answers
 {
-    QList<bool> answers;
-    QStringList asked;
+    QList<bool> answers{};
+    QStringList asked{};
     candidateimport::Ask ask()
     {
         return [this](const QString& q) {
@@ -188,8 +188,9 @@ TEST(CandidateImport, QuestionsAnsweredEachWay)
         EXPECT_TRUE(result.message.isEmpty());
         ASSERT_EQ(answers.asked.size(), c.questions);
         EXPECT_EQ(answers.asked.first(), NamelessQuestion);
-        if (c.questions > 1)
+        if (c.questions > 1) {
             EXPECT_EQ(answers.asked.at(1), badDateQuestion);
+        }
         EXPECT_EQ(m.ticked, c.ticked);
         QStringList births;
         for (const QList<SheetCell>& row : std::as_const(m.cells))
