@@ -11,6 +11,8 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -303,6 +305,17 @@ TEST_F(frmImHSExcelTest, MappingRowOffersTheList)
     EXPECT_EQ(g->ColKey(3), u"gioitinh"_s);
     EXPECT_EQ(w->mapping().keys.at(2), candidateimport::ColumnKey::Gender);
     EXPECT_EQ(g->TextMatrix(1, 3), u"Giới tính"_s);
+
+    // A double click on the corner above the ticks ticks every row.
+    QHeaderView* top = g->horizontalHeader();
+    QTest::mouseDClick(top->viewport(), Qt::LeftButton, {},
+                       QPoint(top->sectionViewportPosition(0) + top->sectionSize(0) / 2, top->height() / 4));
+    EXPECT_EQ(g->CellChecked(2, 0), grid::Checked);
+    EXPECT_EQ(g->CellChecked(3, 0), grid::Checked);
+    // A click on a row's box unticks it.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(3, 0)).center());
+    EXPECT_EQ(g->CellChecked(2, 0), grid::Checked);
+    EXPECT_EQ(g->CellChecked(3, 0), grid::Unchecked);
 }
 
 } // namespace
