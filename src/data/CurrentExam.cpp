@@ -3,6 +3,7 @@
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
+#include "data/PasswordHash.h"
 #include "data/SchoolData.h"
 
 #include <QDate>
@@ -93,7 +94,10 @@ bool LoadCurrentExamInfo(const db::Connection& connection)
         exam.KeyPhachStatus = byteOr(rs->value(u"KeyPhachStatus"_s), 0);
         exam.KeyPhachNumber = byteOr(rs->value(u"KeyPhachNumber"_s), 1);
         const QVariant key = rs->value(u"KeyPhachPassword1"_s);
-        exam.KeyPhachPassword1 = (key.isNull() ? QString() : key.toString()).leftJustified(KeyLength, u' ', true);
+        // The anonymisation key is kept as a hash, held whole; other forms
+        // fill the 14-character field.
+        const QString keyText = key.isNull() ? QString() : key.toString();
+        exam.KeyPhachPassword1 = IsPasswordHash(keyText) ? keyText : keyText.leftJustified(KeyLength, u' ', true);
         const QVariant keyFile = rs->value(u"KeyPhachFileName"_s);
         exam.KeyPhachFileName = keyFile.isNull() ? QString() : keyFile.toString();
         exam.PhachType = byteOr(rs->value(u"PhachType"_s), 1);

@@ -20,7 +20,7 @@ struct ExamInfo
     quint8 KeyPhachType = 0;
     quint8 KeyPhachStatus = 0;
     quint8 KeyPhachNumber = 1;
-    QString KeyPhachPassword1;     // exactly 14 characters
+    QString KeyPhachPassword1;     // the anonymisation key's hash, held whole; any other form in 14 characters
     QString KeyPhachPassword2;
     QString KeyPhachPassword3;
     QString KeyPhachPassword4;

@@ -74,6 +74,18 @@ bool IsPasswordHash(const QString& stored)
         != -1;
 }
 
+QString RandomText(int length, const QString& alphabet)
+{
+    QString text;
+    if (alphabet.isEmpty() || length <= 0)
+        return text;
+    initSodium();
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text.append(alphabet.at(qsizetype(randombytes_uniform(static_cast<uint32_t>(alphabet.size())))));
+    return text;
+}
+
 void SetPasswordHashCost(PasswordHashCost cost)
 {
     g_cost = cost;

@@ -17,6 +17,12 @@ bool VerifyPassword(const QString& stored, const QString& password);
 // Whether the text is a password hash of the kind HashPassword makes.
 bool IsPasswordHash(const QString& stored);
 
+// A text of `length` characters, each drawn uniformly from `alphabet` by
+// libsodium's random source (secrets made by the program). Throws
+// db::DbException when the library cannot be started; an empty alphabet
+// gives the empty text.
+QString RandomText(int length, const QString& alphabet);
+
 // The cost of the hashes HashPassword makes: the interactive limits in the
 // program (the default), the smallest limits libsodium allows in tests, whose
 // hashes have the same form and are checked the same way, only made and

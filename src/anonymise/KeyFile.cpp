@@ -1,0 +1,141 @@
+#include "anonymise/KeyFile.h"
+
+#include "platform/db/DurableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+using namespace Qt::StringLiterals;
+
+namespace keyfile {
+
+namespace {
+
+constexpr char Header[] = "TSN 2.0000";
+constexpr int HeaderSize = 10;
+constexpr int NameWidth = 50;
+constexpr int YearWidth = 9;
+
+// The fields' own offsets and the shared mask. Every printable character
+// (from the blank up) lies at or above each offset.
+constexpr int NameOffset = 7;
+constexpr int YearOffset = 19;
+constexpr int KeyOffset = 29;
+constexpr quint8 Mask = 0xA7;
+
+// The text scrambled into a field of the given width; nullopt when a
+// character lies below the offset.
+std::optional<QByteArray> scrambledField(const QString& text, int offset, int width)
+{
+    QByteArray out;
+    out.reserve(width);
+    for (const QChar c : text) {
+        const int code = c.unicode() > 0xFF ? int('?') : int(c.unicode());
+        if (code < offset)
+            return std::nullopt;
+        out.append(char(quint8(code - offset) ^ Mask));
+    }
+    // cut after scrambling; the padding blanks stay plain
+    out.truncate(width);
+    return out.leftJustified(width, ' ');
+}
+
+} // namespace
+
+std::optional<QByteArray> KeyFileBytes(const QString& examName, const QString& schoolYear, const QString& keyText,
+                                       quint8 keyUse, quint8 keyType)
+{
+    const auto name = scrambledField(examName, NameOffset, NameWidth);
+    const auto year = scrambledField(schoolYear, YearOffset, YearWidth);
+    const auto key = scrambledField(keyText, KeyOffset, KeyFieldWidth);
+    if (!name || !year || !key)
+        return std::nullopt;
+    QByteArray bytes(Header, HeaderSize);
+    bytes += *name;
+    bytes += *year;
+    bytes += *key;
+    bytes.append(char(keyUse));
+    bytes.append(char(keyType));
+    Q_ASSERT(bytes.size() == FileSize);
+    return bytes;
+}
+
+QString KeyFromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() < KeyFieldOffset + KeyFieldWidth)
+        return QString();
+    QString key;
+    key.reserve(KeyFieldWidth);
+    for (int i = KeyFieldOffset; i < KeyFieldOffset + KeyFieldWidth; ++i) {
+        const int code = int(quint8(bytes.at(i)) ^ Mask) + KeyOffset;
+        if (code > 0xFF)
+            return QString();
+        key.append(QChar(char16_t(code)));
+    }
+    return key;
+}
+
+bool WriteKeyPhachFile(const QString& examName, const QString& schoolYear, const QString& keyText, quint8 keyUse,
+                       quint8 keyType, const QString& path)
+{
+    // Scrambled first: a text that cannot be scrambled leaves any earlier
+    // file untouched.
+    const auto bytes = KeyFileBytes(examName, schoolYear, keyText, keyUse, keyType);
+    if (!bytes || path.isEmpty())
+        return false;
+    PendingFile file(path, *bytes);
+    return file.place();
+}
+
+PendingFile::PendingFile(const QString& path, const QByteArray& bytes)
+    : m_path(path)
+{
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return;
+    QTemporaryFile file(path + u".XXXXXX.tmp"_s);
+    file.setAutoRemove(false);
+    if (!file.open())
+        return;
+    const bool whole = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!whole) {
+        QFile::remove(file.fileName());
+        return;
+    }
+    m_temporary = file.fileName();
+}
+
+PendingFile::~PendingFile()
+{
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+}
+
+bool PendingFile::place()
+{
+    if (m_temporary.isEmpty())
+        return false;
+    try {
+        db::replaceFile(m_temporary, m_path);
+    } catch (...) {
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+QString ReadKeyPhachFile(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.read(FileSize);
+    if (bytes.size() < HeaderSize)
+        return QString();
+    return KeyFromBytes(bytes);
+}
+
+} // namespace keyfile

@@ -1,0 +1,73 @@
+#pragma once
+// The anonymisation-key file (*.key) of a hard key: exactly 85 single-byte
+// characters, no line ends.
+//
+//   offset  width  content
+//        0     10  "TSN 2.0000", plain
+//       10     50  exam name, scrambled, then padded with blanks or cut
+//       60      9  school year ("2026-2027"), scrambled, then padded or cut
+//       69     14  key field ("XXXX-XXXX-XXXX"), scrambled, then padded or cut
+//       83      1  the exam's bags-and-codes flag, plain
+//       84      1  key type (2), plain
+//
+// Each text field is scrambled character by character: its single-byte code
+// less the field's own offset, exclusive-or a mask the three fields share.
+// The padding blanks are added after scrambling and are not scrambled.
+// Characters beyond one byte are written as '?'. The functions touch no
+// database and show no message.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace keyfile {
+
+inline constexpr int FileSize = 85;
+inline constexpr int KeyFieldOffset = 69;
+inline constexpr int KeyFieldWidth = 14;
+
+// The 85 bytes of the file; nullopt when a character of a text field lies
+// below its field's offset (it cannot be scrambled).
+std::optional<QByteArray> KeyFileBytes(const QString& examName, const QString& schoolYear, const QString& keyText,
+                                       quint8 keyUse, quint8 keyType);
+
+// The key field of the file's bytes, unscrambled, its padding blanks
+// included (14 characters); the empty text when the bytes are shorter than
+// the key field's end or a byte unscrambles beyond one byte. The header is
+// not checked.
+QString KeyFromBytes(const QByteArray& bytes);
+
+// Bytes written beside the path under a temporary name (<path>.XXXXXX.tmp)
+// and put in place by place(), which renames them over the path in one step
+// (db::replaceFile): a file already there is replaced whole or left as it
+// was. A pending file that was never placed is removed when the object goes.
+class PendingFile
+{
+public:
+    PendingFile(const QString& path, const QByteArray& bytes);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Whether the bytes were written whole (false: missing folder, no right
+    // to write).
+    bool written() const { return !m_temporary.isEmpty(); }
+    // False when the file was not written or cannot be renamed over the path.
+    bool place();
+
+private:
+    QString m_path;
+    QString m_temporary;
+};
+
+// Writes the file through a PendingFile. False when nothing was written (a
+// character that cannot be scrambled, an empty path, a folder that does not
+// exist, no right to write); an earlier file at the path is then untouched.
+bool WriteKeyPhachFile(const QString& examName, const QString& schoolYear, const QString& keyText, quint8 keyUse,
+                       quint8 keyType, const QString& path);
+
+// The key field of the file at the path (KeyFromBytes); the empty text when
+// the path is empty, the file is missing or unreadable, or it is shorter than
+// 10 bytes. At most the file's first 85 bytes are read.
+QString ReadKeyPhachFile(const QString& path);
+
+} // namespace keyfile

@@ -1,0 +1,306 @@
+// The anonymisation key: its shape and randomness, kept only as a hash,
+// replaced only with the current key, a hard key's file written with the
+// database (both or neither), proved when opening, and its state flipped in
+// the database before the program follows.
+#include "KeyPhachFixture.h"
+#include "anonymise/KeyFile.h"
+#include "data/PasswordHash.h"
+#include "platform/db/DbError.h"
+#include "platform/settings/RegistryStore.h"
+
+#include <QDir>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+using namespace anonkey;
+
+namespace {
+
+class AnonymisationKeyTest : public testsupport::KeyPhachFixture
+{
+};
+
+TEST(AnonymisationKeyShape, GeneratedKeysHaveTheShapeAndDoNotRepeat)
+{
+    QSet<QString> keys;
+    QSet<QChar> used;
+    for (int i = 0; i < 300; ++i) {
+        const QString key = GenerateKey();
+        ASSERT_TRUE(IsKeyShape(key)) << key.toStdString();
+        EXPECT_EQ(key, key.toUpper());
+        keys.insert(key);
+        for (QChar c : key)
+            used.insert(c);
+    }
+    EXPECT_EQ(keys.size(), 300);
+    EXPECT_EQ(used.size(), 37);   // the 36 key characters and the dash
+
+    struct Case
+    {
+        QString text;
+        bool shape;
+    };
+    const Case cases[] = {
+        {u"AB12-CD34-EF56"_s, true},   {u"ab12-CD34-EF56"_s, false}, {u"AB12CD34EF56"_s, false},
+        {u"AB12-CD34-EF5"_s, false},   {u"AB12_CD34-EF56"_s, false}, {u"--"_s, false},
+        {QString(), false},            {u"AB1Đ-CD34-EF56"_s, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsKeyShape(c.text), c.shape) << c.text.toStdString();
+    EXPECT_EQ(TypedKey(u"ab12"_s, u"Cd34"_s, u"ef56"_s), u"AB12-CD34-EF56"_s);
+}
+
+TEST_F(AnonymisationKeyTest, SoftKeyIsKeptAsAHashAndProvedByTheTypedKey)
+{
+    const QString key = setUpKey(1);
+    const StoredKey s = stored();
+    EXPECT_EQ(s.type, 1);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_TRUE(IsPasswordHash(s.keyHash));
+    EXPECT_TRUE(s.fileHash.isEmpty());
+    EXPECT_EQ(CurrentExam.KeyPhachType, 1);
+    EXPECT_EQ(CurrentExam.KeyPhachPassword1, s.keyHash);
+    // the hash stays whole when the exam is loaded again
+    ASSERT_TRUE(LoadCurrentExamInfo(YearConnection));
+    EXPECT_EQ(CurrentExam.KeyPhachPassword1, s.keyHash);
+
+    const QString lower = key.toLower();
+    QString wrong = key;
+    wrong[0] = wrong[0] == u'A' ? u'B' : u'A';
+    struct Case
+    {
+        const char* name;
+        QString typed, confirmation;
+        OpenCheck result;
+    };
+    const Case cases[] = {
+        {"right key", key, key, OpenCheck::Ok},
+        {"typed in small letters", lower, key, OpenCheck::Ok},
+        {"confirmation differs", key, wrong, OpenCheck::ConfirmationDiffers},
+        {"wrong key", wrong, wrong, OpenCheck::WrongKey},
+        {"nothing typed", u"--"_s, u"--"_s, OpenCheck::WrongKey},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckKey(s, c.typed, c.confirmation, u"/no/file.key"_s), c.result) << c.name;
+}
+
+TEST_F(AnonymisationKeyTest, HardKeyNeedsTheKeyAndItsOwnFile)
+{
+    const QString key = setUpKey(2);
+    const StoredKey s = stored();
+    EXPECT_EQ(s.type, 2);
+    EXPECT_EQ(s.fileName, keyFilePath());
+    EXPECT_TRUE(IsPasswordHash(s.keyHash));
+    EXPECT_TRUE(IsPasswordHash(s.fileHash));
+    const QByteArray file = fileBytes(keyFilePath());
+    ASSERT_EQ(file.size(), 85);
+    EXPECT_EQ(quint8(file.at(83)), 1);
+    EXPECT_EQ(quint8(file.at(84)), 2);
+    // the file's key field carries a secret of its own, never the key
+    EXPECT_TRUE(IsKeyShape(keyfile::ReadKeyPhachFile(keyFilePath())));
+    EXPECT_NE(keyfile::ReadKeyPhachFile(keyFilePath()), key);
+
+    // a file of another exam's key: same layout, another secret
+    const QString other = dataDir() + u"/other.key"_s;
+    ASSERT_TRUE(keyfile::WriteKeyPhachFile(u"Thi học kỳ II"_s, CurrentSchoolYear, GenerateKey(), 1, 2, other));
+    // a file holding the key itself is no key file of this exam either
+    const QString keyItself = dataDir() + u"/itself.key"_s;
+    ASSERT_TRUE(keyfile::WriteKeyPhachFile(CurrentExam.ExamName, CurrentSchoolYear, key, 1, 2, keyItself));
+    QString wrong = key;
+    wrong[5] = wrong[5] == u'Z' ? u'Y' : u'Z';
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        QString path;
+        OpenCheck result;
+    };
+    const Case cases[] = {
+        {"right key and file", key, keyFilePath(), OpenCheck::Ok},
+        {"wrong key, right file", wrong, keyFilePath(), OpenCheck::WrongKey},
+        {"file of another exam", key, other, OpenCheck::WrongFile},
+        {"file holding the key", key, keyItself, OpenCheck::WrongFile},
+        {"missing file", key, dataDir() + u"/gone.key"_s, OpenCheck::WrongFile},
+        {"no file named", key, u"  "_s, OpenCheck::NoFile},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckKey(s, c.typed, c.typed, c.path), c.result) << c.name;
+}
+
+TEST_F(AnonymisationKeyTest, AKeyIsReplacedOrRemovedOnlyWithTheCurrentKey)
+{
+    const QString first = setUpKey(2);
+    const StoredKey before = stored();
+    const QByteArray fileBefore = fileBytes(keyFilePath());
+    QString wrong = first;
+    wrong[13] = wrong[13] == u'Q' ? u'R' : u'Q';
+    struct Case
+    {
+        const char* name;
+        quint8 type;
+        QString current;
+        SetupOutcome result;
+    };
+    const Case refused[] = {
+        {"new soft key, no current key", 1, QString(), SetupOutcome::CurrentKeyNeeded},
+        {"new soft key, boxes left empty", 1, u"--"_s, SetupOutcome::CurrentKeyNeeded},
+        {"new hard key, wrong current key", 2, wrong, SetupOutcome::WrongCurrentKey},
+        {"no key, wrong current key", 0, wrong, SetupOutcome::WrongCurrentKey},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        KeySetup setup{.type = c.type, .key = GenerateKey(), .keyFilePath = keyFilePath(), .currentKey = c.current};
+        EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), c.result);
+        const StoredKey after = stored();
+        EXPECT_EQ(after.type, before.type);
+        EXPECT_EQ(after.keyHash, before.keyHash);
+        EXPECT_EQ(after.fileHash, before.fileHash);
+        EXPECT_EQ(fileBytes(keyFilePath()), fileBefore);
+        EXPECT_EQ(CurrentExam.KeyPhachType, 2);
+    }
+
+    // with the current key (typed in small letters) the key is replaced ...
+    const QString second = setUpKey(1, first.toLower());
+    EXPECT_EQ(CheckKey(stored(), second, second, QString()), OpenCheck::Ok);
+    EXPECT_EQ(CheckKey(stored(), first, first, QString()), OpenCheck::WrongKey);
+    // ... and then removed with the new one; no key asks for no current key
+    KeySetup none{.type = 0, .currentKey = second};
+    EXPECT_EQ(SaveKey(YearConnection, ExamCode, none), SetupOutcome::Saved);
+    EXPECT_EQ(stored().type, 0);
+    EXPECT_EQ(CurrentExam.KeyPhachType, 0);
+    setUpKey(1);
+}
+
+TEST_F(AnonymisationKeyTest, NoKeyNoFileAndNoDatabaseChangeAloneAreEverSaved)
+{
+    // an empty or misshapen key is never stored
+    for (const QString& key : {QString(), u"--"_s, u"abcd-efgh-ijkl"_s}) {
+        KeySetup setup{.type = 1, .key = key};
+        EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::NoKey) << key.toStdString();
+    }
+    EXPECT_EQ(stored().type, 0);
+    EXPECT_TRUE(info(u"KeyPhachPassword1"_s).isNull());
+
+    // a file that cannot be written: the database keeps what it held
+    KeySetup lost{.type = 2, .key = GenerateKey(), .keyFilePath = dataDir() + u"/no-such-folder/KeyPhach.key"_s};
+    EXPECT_EQ(SaveKey(YearConnection, ExamCode, lost), SetupOutcome::FileNotWritten);
+    EXPECT_EQ(stored().type, 0);
+    EXPECT_TRUE(info(u"KeyPhachFileName"_s).isNull());
+    EXPECT_EQ(CurrentExam.KeyPhachType, 0);
+
+    // a database that refuses the change: no file appears, no temporary file stays
+    YearConnection.execute(u"CREATE TEMP TRIGGER refuseKey BEFORE UPDATE ON exmInfo "
+                           u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    KeySetup refused{.type = 2, .key = GenerateKey(), .keyFilePath = keyFilePath()};
+    EXPECT_THROW(SaveKey(YearConnection, ExamCode, refused), db::DbException);
+    EXPECT_FALSE(QFile::exists(keyFilePath()));
+    EXPECT_TRUE(QDir(dataDir()).entryList({u"*.tmp"_s}, QDir::Files).isEmpty());
+    EXPECT_EQ(CurrentExam.KeyPhachType, 0);
+    YearConnection.execute(u"DROP TRIGGER refuseKey"_s);
+
+    // a folder whose name holds a quote reaches the database bound
+    const QString quoted = dataDir() + u"/O'Neil; DROP"_s;
+    ASSERT_TRUE(QDir().mkpath(quoted));
+    KeySetup setup{.type = 2, .key = GenerateKey(), .keyFilePath = KeyFilePath(quoted, u"KeyPhach"_s),
+                   .examName = u"Thi"_s, .schoolYear = CurrentSchoolYear};
+    EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::Saved);
+    EXPECT_EQ(stored().fileName, quoted + u"/KeyPhach.key"_s);
+    EXPECT_EQ(fileBytes(stored().fileName).size(), 85);
+}
+
+TEST_F(AnonymisationKeyTest, EachStepChecksLevelStageAndKeyStateItself)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool setup, openClose;
+    };
+    const Case cases[] = {
+        {"stage in progress, key closed", [] {}, true, false},
+        {"key open", [] { YearConnection.execute(u"UPDATE exmInfo SET KeyPhachStatus = 1"_s); }, false, false},
+        {"data entry operator", [] { CurrentUserLevel = 1; }, false, false},
+        {"no bags and codes", [] { YearConnection.execute(u"UPDATE exmInfo SET KeyPhach = 0"_s); }, false, false},
+        {"stage of marks", [] { CurrentExam.ExamStatus = 4; }, false, true},
+        {"stage of marks, key open",
+         [] {
+             CurrentExam.ExamStatus = 4;
+             YearConnection.execute(u"UPDATE exmInfo SET KeyPhachStatus = 1"_s);
+         },
+         false, true},
+        {"stage of marks, no exam loaded",
+         [] {
+             CurrentExam.ExamStatus = 4;
+             ExamDataStatus = 0;
+         },
+         false, false},
+    };
+    setUpKey(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YearConnection.execute(u"UPDATE exmInfo SET KeyPhach = 1, KeyPhachStatus = 0"_s);
+        CurrentExam.ExamStatus = 3;
+        CurrentUserLevel = 0;
+        ExamDataStatus = 1;
+        c.change();
+        EXPECT_EQ(SetupAllowed(stored()), c.setup);
+        EXPECT_EQ(OpenCloseAllowed(stored()), c.openClose);
+        if (!c.setup) {
+            KeySetup setup{.type = 1, .key = GenerateKey()};
+            EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::NotAllowed);
+        }
+    }
+    // an exam without a key cannot be opened or closed
+    CurrentExam.ExamStatus = 4;
+    YearConnection.execute(u"UPDATE exmInfo SET KeyPhach = 1, KeyPhachType = 0"_s);
+    EXPECT_FALSE(OpenCloseAllowed(stored()));
+}
+
+TEST_F(AnonymisationKeyTest, StateFlipsOnlyOnceTheDatabaseTookIt)
+{
+    setUpKey(1);
+    EXPECT_EQ(FlipKeyStatus(YearConnection, ExamCode, 0), 1);
+    EXPECT_EQ(info(u"KeyPhachStatus"_s).toInt(), 1);
+    EXPECT_EQ(CurrentExam.KeyPhachStatus, 1);
+
+    YearConnection.execute(u"CREATE TEMP TRIGGER refuseKey BEFORE UPDATE ON exmInfo "
+                           u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    EXPECT_THROW(FlipKeyStatus(YearConnection, ExamCode, 1), db::DbException);
+    EXPECT_EQ(CurrentExam.KeyPhachStatus, 1);
+    YearConnection.execute(u"DROP TRIGGER refuseKey"_s);
+
+    EXPECT_EQ(FlipKeyStatus(YearConnection, ExamCode, 1), 0);
+    EXPECT_EQ(CurrentExam.KeyPhachStatus, 0);
+    // an exam that has no row changes nothing
+    EXPECT_THROW(FlipKeyStatus(YearConnection, u"XX"_s, 0), db::DbException);
+    EXPECT_EQ(CurrentExam.KeyPhachStatus, 0);
+}
+
+TEST_F(AnonymisationKeyTest, NoFileOrDatabaseHoldsTheKeyInAReversibleForm)
+{
+    QStringList keys;
+    keys << setUpKey(1);
+    keys << setUpKey(2, keys.last());
+    const QString archive = ExamArchivePath(ExamCode);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(archive).path()));
+    ASSERT_TRUE(BackupExamData(YearConnection, archive));
+    YearConnection.execute(u"PRAGMA wal_checkpoint(FULL)"_s);
+
+    const QString files[] = {YearDbPath, archive, RegistryStore::location(), keyFilePath()};
+    for (const QString& key : std::as_const(keys)) {
+        QString bare = key;
+        bare.remove(u'-');
+        const QByteArray scrambled = keyfile::KeyFileBytes(u"x"_s, u"y"_s, key, 1, 2)->mid(keyfile::KeyFieldOffset, 14);
+        const QByteArray utf16(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+        const QByteArray forms[] = {key.toLatin1(), bare.toLatin1(), key.toLower().toLatin1(),
+                                    key.toLatin1().toHex(), utf16, scrambled};
+        for (const QString& path : files) {
+            const QByteArray bytes = fileBytes(path) + fileBytes(path + u"-wal"_s);
+            ASSERT_FALSE(bytes.isEmpty()) << path.toStdString();
+            for (const QByteArray& form : forms)
+                EXPECT_FALSE(bytes.contains(form)) << path.toStdString() << " holds " << form.toStdString();
+        }
+    }
+}
+
+} // namespace

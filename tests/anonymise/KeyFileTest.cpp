@@ -1,0 +1,128 @@
+#include "anonymise/KeyFile.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace keyfile;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QString Key = u"AB3D-9XYZ-0K7Q"_s;
+
+} // namespace
+
+TEST(KeyFileTest, WrittenFileHasTheLayoutAndReadsBackTheKey)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"KeyPhach.key"_s);
+    ASSERT_TRUE(WriteKeyPhachFile(u"Thi hoc ky 1"_s, u"2026-2027"_s, Key, 1, 2, path));
+
+    const QByteArray bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 85);
+    EXPECT_EQ(bytes.left(10), QByteArray("TSN 2.0000"));
+    EXPECT_EQ(quint8(bytes.at(83)), 1);
+    EXPECT_EQ(quint8(bytes.at(84)), 2);
+    // the short exam name leaves plain blanks after its 12 scrambled bytes
+    EXPECT_EQ(bytes.mid(22, 38), QByteArray(38, ' '));
+    EXPECT_NE(bytes.mid(10, 12), QByteArray("Thi hoc ky 1"));
+    // no text is written plain
+    EXPECT_FALSE(bytes.contains("2026-2027"));
+    EXPECT_FALSE(bytes.contains(Key.toLatin1()));
+    EXPECT_EQ(ReadKeyPhachFile(path), Key);
+    // nothing but the file is left in the folder
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"KeyPhach.key"_s});
+}
+
+TEST(KeyFileTest, FieldsAreCutAfterScramblingAndEveryPrintableCharacterComesBack)
+{
+    const auto longName = KeyFileBytes(QString(70, u'N'), u"2026-2027"_s, Key, 1, 2);
+    const auto shortName = KeyFileBytes(QString(50, u'N'), u"2026-2027"_s, Key, 1, 2);
+    ASSERT_TRUE(longName && shortName);
+    EXPECT_EQ(longName->size(), 85);
+    EXPECT_EQ(*longName, *shortName);
+
+    // every printable single-byte character of a key field survives the round trip
+    for (int c = 32; c <= 255; c += 14) {
+        QString text;
+        for (int i = 0; i < 14; ++i)
+            text.append(QChar(char16_t(qMin(255, c + i))));
+        const auto bytes = KeyFileBytes(u"x"_s, u"y"_s, text, 0, 2);
+        ASSERT_TRUE(bytes) << c;
+        EXPECT_EQ(KeyFromBytes(*bytes), text) << c;
+    }
+    // a control character lies below the fields' offsets and cannot be written
+    EXPECT_FALSE(KeyFileBytes(u"a\u0001b"_s, u"2026-2027"_s, Key, 1, 2));
+}
+
+TEST(KeyFileTest, ReaderGivesTheEmptyTextForWhatIsNoKeyFile)
+{
+    testsupport::TempDir dir;
+    const QByteArray good = *KeyFileBytes(u"Thi"_s, u"2026-2027"_s, Key, 1, 2);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool read;   // the key comes back
+    };
+    QByteArray otherHeader = good;
+    otherHeader.replace(0, 10, "XXXXXXXXXX");
+    const Case cases[] = {
+        {"nine bytes", good.left(9), false},
+        {"empty", QByteArray(), false},
+        {"key field cut short", good.left(80), false},
+        {"header not checked", otherHeader, true},
+        {"longer file read to its 85th byte", good + QByteArray(1000, 'z'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name) + u".key"_s);
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(ReadKeyPhachFile(path), c.read ? Key : QString());
+    }
+    EXPECT_EQ(ReadKeyPhachFile(QString()), QString());
+    EXPECT_EQ(ReadKeyPhachFile(dir.file(u"missing.key"_s)), QString());
+    EXPECT_EQ(ReadKeyPhachFile(dir.path()), QString());
+}
+
+TEST(KeyFileTest, WritingReplacesAWholeFileOrLeavesTheEarlierOne)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"KeyPhach.key"_s);
+    ASSERT_TRUE(WriteKeyPhachFile(u"Thi"_s, u"2026-2027"_s, Key, 1, 2, path));
+    ASSERT_TRUE(WriteKeyPhachFile(u"Thi"_s, u"2026-2027"_s, u"ZZZZ-ZZZZ-ZZZZ"_s, 1, 2, path));
+    EXPECT_EQ(ReadKeyPhachFile(path), u"ZZZZ-ZZZZ-ZZZZ"_s);
+
+    // a text that cannot be scrambled fails before the earlier file is touched
+    EXPECT_FALSE(WriteKeyPhachFile(u"\u0002"_s, u"2026-2027"_s, Key, 1, 2, path));
+    EXPECT_EQ(ReadKeyPhachFile(path), u"ZZZZ-ZZZZ-ZZZZ"_s);
+
+    // a folder that does not exist: false, nothing made
+    const QString lost = dir.file(u"no-such-folder/KeyPhach.key"_s);
+    EXPECT_FALSE(WriteKeyPhachFile(u"Thi"_s, u"2026-2027"_s, Key, 1, 2, lost));
+    EXPECT_FALSE(QFile::exists(lost));
+    EXPECT_FALSE(QDir(dir.file(u"no-such-folder"_s)).exists());
+    EXPECT_FALSE(WriteKeyPhachFile(u"Thi"_s, u"2026-2027"_s, Key, 1, 2, QString()));
+
+    // a pending file never placed leaves nothing behind
+    {
+        PendingFile pending(dir.file(u"other.key"_s), QByteArray("abc"));
+        EXPECT_TRUE(pending.written());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"KeyPhach.key"_s});
+}
