@@ -1,5 +1,8 @@
 #include "anonymise/AnonymiseWindows.h"
 
+#include "anonymise/frmKeyPhachCreation.h"
+#include "anonymise/frmOpenKeyPhach.h"
+
 #include "common/MainWindowCommands.h"
 
 using namespace Qt::StringLiterals;
@@ -9,4 +12,10 @@ using mainwin::OpenRequest;
 void RegisterAnonymiseWindows()
 {
     // Each window of the folder is plugged in here under its class name.
+    MainWindowCommands::setOpener(u"frmKeyPhachCreation"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmKeyPhachCreation>(r, &frmKeyPhachCreation::isLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmOpenKeyPhach"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmOpenKeyPhach>(r, &frmOpenKeyPhach::isLoaded);
+    });
 }
