@@ -18,7 +18,8 @@ namespace anonkey {
 
 namespace {
 
-const QString KeyAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"_s;
+// Capitals and digits without I, O, 0 and 1, which read alike on paper.
+const QString KeyAlphabet = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789"_s;
 constexpr quint8 StageInProgress = 3;
 constexpr quint8 StageMarkEntry = 4;
 

@@ -1,8 +1,9 @@
 #pragma once
 // The anonymisation key of the working exam: how it is made, kept and proved.
 //
-// The key is 12 characters drawn from A–Z and 0–9 by libsodium's random
-// source, written in three groups of four: "XXXX-XXXX-XXXX". exmInfo keeps
+// The key is 12 characters drawn from the capitals and digits but I, O, 0 and
+// 1 by libsodium's random source, written in three groups of four:
+// "XXXX-XXXX-XXXX". exmInfo keeps
 // only a libsodium hash of it (KeyPhachPassword1, as operators' passwords
 // are kept), never a form the key can be read back from.
 //

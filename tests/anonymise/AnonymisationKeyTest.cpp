@@ -33,7 +33,9 @@ TEST(AnonymisationKeyShape, GeneratedKeysHaveTheShapeAndDoNotRepeat)
             used.insert(c);
     }
     EXPECT_EQ(keys.size(), 300);
-    EXPECT_EQ(used.size(), 37);   // the 36 key characters and the dash
+    EXPECT_EQ(used.size(), 33);   // the 32 key characters and the dash
+    for (const QChar alike : {u'I', u'O', u'0', u'1'})
+        EXPECT_FALSE(used.contains(alike));
 
     struct Case
     {
@@ -41,13 +43,13 @@ TEST(AnonymisationKeyShape, GeneratedKeysHaveTheShapeAndDoNotRepeat)
         bool shape;
     };
     const Case cases[] = {
-        {u"AB12-CD34-EF56"_s, true},   {u"ab12-CD34-EF56"_s, false}, {u"AB12CD34EF56"_s, false},
-        {u"AB12-CD34-EF5"_s, false},   {u"AB12_CD34-EF56"_s, false}, {u"--"_s, false},
-        {QString(), false},            {u"AB1Đ-CD34-EF56"_s, false},
+        {u"AB22-CD34-EF56"_s, true},   {u"ab22-CD34-EF56"_s, false}, {u"AB22CD34EF56"_s, false},
+        {u"AB22-CD34-EF5"_s, false},   {u"AB22_CD34-EF56"_s, false}, {u"--"_s, false},
+        {QString(), false},            {u"AB2Đ-CD34-EF56"_s, false}, {u"AB22-CD34-EF50"_s, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsKeyShape(c.text), c.shape) << c.text.toStdString();
-    EXPECT_EQ(TypedKey(u"ab12"_s, u"Cd34"_s, u"ef56"_s), u"AB12-CD34-EF56"_s);
+    EXPECT_EQ(TypedKey(u"ab22"_s, u"Cd34"_s, u"ef56"_s), u"AB22-CD34-EF56"_s);
 }
 
 TEST_F(AnonymisationKeyTest, SoftKeyIsKeptAsAHashAndProvedByTheTypedKey)
