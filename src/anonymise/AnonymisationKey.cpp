@@ -35,8 +35,7 @@ QString textOrEmpty(const QVariant& value)
 
 bool examLoadedAt(quint8 stage)
 {
-    return YearConnection.isOpen() && ExamDataStatus == 1 && CurrentExam.ExamStatus == stage
-        && CurrentUserLevel == 0;
+    return YearConnection.isOpen() && ExamDataStatus == 1 && CurrentExam.ExamStatus == stage && CurrentUserLevel == 0;
 }
 
 bool matches(const QString& hash, const QString& key)
@@ -94,9 +93,9 @@ StoredKey ReadStoredKey(db::Connection& year, const QString& examCode)
 {
     db::Recordset rs;
     rs.open(year,
-                     u"SELECT KeyPhach, KeyPhachType, KeyPhachStatus, KeyPhachPassword1, KeyPhachPassword2, "
-                     u"KeyPhachFileName FROM exmInfo WHERE ExamCode = ?"_s,
-                     {examCode.trimmed()});
+            u"SELECT KeyPhach, KeyPhachType, KeyPhachStatus, KeyPhachPassword1, KeyPhachPassword2, "
+            u"KeyPhachFileName FROM exmInfo WHERE ExamCode = ?"_s,
+            {examCode.trimmed()});
     if (rs.eof())
         throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s);
     StoredKey key;
@@ -172,7 +171,7 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
                  u"KeyPhachFileName = ? WHERE ExamCode = ?"_s,
                  {keyHash, fileHash, path, code});
     if (!file.place())
-        return SetupOutcome::FileNotWritten;   // the transaction rolls back
+        return SetupOutcome::FileNotWritten; // the transaction rolls back
     try {
         transaction.commit();
     } catch (...) {
@@ -185,8 +184,7 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
     return SetupOutcome::Saved;
 }
 
-OpenCheck CheckKey(const StoredKey& key, const QString& typed, const QString& confirmation,
-                   const QString& keyFilePath)
+OpenCheck CheckKey(const StoredKey& key, const QString& typed, const QString& confirmation, const QString& keyFilePath)
 {
     if (typed.toUpper() != confirmation.toUpper())
         return OpenCheck::ConfirmationDiffers;
@@ -204,8 +202,8 @@ OpenCheck CheckKey(const StoredKey& key, const QString& typed, const QString& co
 quint8 FlipKeyStatus(db::Connection& year, const QString& examCode, quint8 status)
 {
     const quint8 next = status == 0 ? 1 : 0;
-    const int changed =
-        year.execute(u"UPDATE exmInfo SET KeyPhachStatus = ? WHERE ExamCode = ?"_s, {int(next), examCode.trimmed()});
+    const int changed
+        = year.execute(u"UPDATE exmInfo SET KeyPhachStatus = ? WHERE ExamCode = ?"_s, {int(next), examCode.trimmed()});
     if (changed != 1)
         throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s);
     CurrentExam.KeyPhachStatus = next;

@@ -22,7 +22,7 @@
 
 namespace anonkey {
 
-inline constexpr int KeyLength = 14;   // "XXXX-XXXX-XXXX"
+inline constexpr int KeyLength = 14; // "XXXX-XXXX-XXXX"
 
 // A new key from libsodium's random source, in its written shape. Throws
 // db::DbException when the library cannot be started.
@@ -35,12 +35,12 @@ QString TypedKey(const QString& first, const QString& second, const QString& thi
 // The key columns of the exam's exmInfo row.
 struct StoredKey
 {
-    quint8 keyPhach = 0;   // 1 the exam works with bags and anonymisation codes
-    quint8 type = 0;       // 0 no key, 1 key only, 2 key and key file
-    quint8 status = 0;     // 0 closed (also when never written), 1 open
-    QString keyHash;       // hash of the key
-    QString fileHash;      // hash of the key file's secret (type 2)
-    QString fileName;      // path of the key file as set up (type 2)
+    quint8 keyPhach = 0; // 1 the exam works with bags and anonymisation codes
+    quint8 type = 0;     // 0 no key, 1 key only, 2 key and key file
+    quint8 status = 0;   // 0 closed (also when never written), 1 open
+    QString keyHash;     // hash of the key
+    QString fileHash;    // hash of the key file's secret (type 2)
+    QString fileName;    // path of the key file as set up (type 2)
 };
 
 // Reads the exam's key columns (the code bound as given). Throws
@@ -59,21 +59,21 @@ QString KeyFilePath(const QString& folder, const QString& name);
 
 struct KeySetup
 {
-    quint8 type = 1;         // 0 no key, 1 key only, 2 key and key file
-    QString key{};             // the new key (types 1 and 2)
-    QString keyFilePath{};     // type 2
-    QString currentKey{};      // the key set up before, typed; needed when the exam has one
-    QString examName{};        // written into the key file
-    QString schoolYear{};      // written into the key file
+    quint8 type = 1;       // 0 no key, 1 key only, 2 key and key file
+    QString key{};         // the new key (types 1 and 2)
+    QString keyFilePath{}; // type 2
+    QString currentKey{};  // the key set up before, typed; needed when the exam has one
+    QString examName{};    // written into the key file
+    QString schoolYear{};  // written into the key file
 };
 
 enum class SetupOutcome {
     Saved,
-    NotAllowed,        // SetupAllowed refused
-    NoKey,             // types 1 and 2: the new key is not of the key's shape (never an empty key)
-    CurrentKeyNeeded,  // the exam has a key and none was typed
-    WrongCurrentKey,   // the exam has a key and the typed one is not it
-    FileNotWritten,    // type 2: the key file could not be written; nothing changed
+    NotAllowed,       // SetupAllowed refused
+    NoKey,            // types 1 and 2: the new key is not of the key's shape (never an empty key)
+    CurrentKeyNeeded, // the exam has a key and none was typed
+    WrongCurrentKey,  // the exam has a key and the typed one is not it
+    FileNotWritten,   // type 2: the key file could not be written; nothing changed
 };
 
 // Stores the set-up. The exam's current key must be typed when it has one.
@@ -88,16 +88,15 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
 
 enum class OpenCheck {
     Ok,
-    ConfirmationDiffers,   // the two typings differ
-    WrongKey,              // the typed key is not the exam's
-    NoFile,                // hard key: no key file named
-    WrongFile,             // hard key: the file is missing, damaged or of another key
+    ConfirmationDiffers, // the two typings differ
+    WrongKey,            // the typed key is not the exam's
+    NoFile,              // hard key: no key file named
+    WrongFile,           // hard key: the file is missing, damaged or of another key
 };
 
 // Checks the typed key (and, for a hard key, the key file at the path)
 // against the stored hashes. A key with no stored hash matches nothing.
-OpenCheck CheckKey(const StoredKey& key, const QString& typed, const QString& confirmation,
-                   const QString& keyFilePath);
+OpenCheck CheckKey(const StoredKey& key, const QString& typed, const QString& confirmation, const QString& keyFilePath);
 
 // Stores the opposite of the key's state and returns it; CurrentExam's
 // KeyPhachStatus takes it once the database accepted it. Throws

@@ -20,8 +20,7 @@ namespace {
 
 const QString LoadFailure = u"<b>Lỗi trong Sub Form_Load thiết lập khoá phách!<nb><bo Đó&ng><ie>"_s;
 const QString SaveFailure = u"<b>Lỗi trong khi cập nhật thông tin khoá phách!<nb><bo Đó&ng><ie>"_s;
-const QString CurrentKeyNeeded =
-    u"<b>Hãy nhập khoá phách đang dùng để thay đổi khoá phách!<nb><bo Đó&ng><ix>"_s;
+const QString CurrentKeyNeeded = u"<b>Hãy nhập khoá phách đang dùng để thay đổi khoá phách!<nb><bo Đó&ng><ix>"_s;
 const QString WrongCurrentKey = u"<b>Khoá phách đang dùng bạn nhập vào không đúng!<nb><bo Đó&ng><ie>"_s;
 constexpr int HelpContext = 33;
 // The box's widths for its two captions (2520 and 2900 twips).
@@ -211,8 +210,6 @@ void frmKeyPhachCreation::cmdCapnhat_Click()
         ShowMessage(ProductTitle(), WrongCurrentKey);
         txtOldKey0001->setFocus();
         return;
-    default:
-        ShowMessage(ProductTitle(), SaveFailure);
-        return;
+    default: ShowMessage(ProductTitle(), SaveFailure); return;
     }
 }

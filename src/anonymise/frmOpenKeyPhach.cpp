@@ -156,8 +156,8 @@ void frmOpenKeyPhach::cmdChapnhan_Click()
     switch (check) {
     case anonkey::OpenCheck::ConfirmationDiffers: {
         ShowMessage(ProductTitle(), Mismatch);
-        const std::pair<QLineEdit*, QLineEdit*> pairs[] = {
-            {txtKey0001, txtKey0001x}, {txtKey0002, txtKey0002x}, {txtKey0003, txtKey0003x}};
+        const std::pair<QLineEdit*, QLineEdit*> pairs[]
+            = {{txtKey0001, txtKey0001x}, {txtKey0002, txtKey0002x}, {txtKey0003, txtKey0003x}};
         for (const auto& [entry, confirm] : pairs) {
             if (entry->text() != confirm->text()) {
                 confirm->setFocus();
@@ -178,8 +178,7 @@ void frmOpenKeyPhach::cmdChapnhan_Click()
         ShowMessage(ProductTitle(), WrongFile);
         cmdFileSelect->setFocus();
         return;
-    case anonkey::OpenCheck::Ok:
-        break;
+    case anonkey::OpenCheck::Ok: break;
     }
     try {
         anonkey::FlipKeyStatus(YearConnection, CurrentExam.ExamCode, m_key.status);

@@ -33,7 +33,7 @@ TEST(AnonymisationKeyShape, GeneratedKeysHaveTheShapeAndDoNotRepeat)
             used.insert(c);
     }
     EXPECT_EQ(keys.size(), 300);
-    EXPECT_EQ(used.size(), 33);   // the 32 key characters and the dash
+    EXPECT_EQ(used.size(), 33); // the 32 key characters and the dash
     for (const QChar alike : {u'I', u'O', u'0', u'1'})
         EXPECT_FALSE(used.contains(alike));
 
@@ -43,9 +43,9 @@ TEST(AnonymisationKeyShape, GeneratedKeysHaveTheShapeAndDoNotRepeat)
         bool shape;
     };
     const Case cases[] = {
-        {u"AB22-CD34-EF56"_s, true},   {u"ab22-CD34-EF56"_s, false}, {u"AB22CD34EF56"_s, false},
-        {u"AB22-CD34-EF5"_s, false},   {u"AB22_CD34-EF56"_s, false}, {u"--"_s, false},
-        {QString(), false},            {u"AB2Đ-CD34-EF56"_s, false}, {u"AB22-CD34-EF50"_s, false},
+        {u"AB22-CD34-EF56"_s, true}, {u"ab22-CD34-EF56"_s, false}, {u"AB22CD34EF56"_s, false},
+        {u"AB22-CD34-EF5"_s, false}, {u"AB22_CD34-EF56"_s, false}, {u"--"_s, false},
+        {QString(), false},          {u"AB2Đ-CD34-EF56"_s, false}, {u"AB22-CD34-EF50"_s, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsKeyShape(c.text), c.shape) << c.text.toStdString();
@@ -203,8 +203,11 @@ TEST_F(AnonymisationKeyTest, NoKeyNoFileAndNoDatabaseChangeAloneAreEverSaved)
     // a folder whose name holds a quote reaches the database bound
     const QString quoted = dataDir() + u"/O'Neil; DROP"_s;
     ASSERT_TRUE(QDir().mkpath(quoted));
-    KeySetup setup{.type = 2, .key = GenerateKey(), .keyFilePath = KeyFilePath(quoted, u"KeyPhach"_s),
-                   .examName = u"Thi"_s, .schoolYear = CurrentSchoolYear};
+    KeySetup setup{.type = 2,
+                   .key = GenerateKey(),
+                   .keyFilePath = KeyFilePath(quoted, u"KeyPhach"_s),
+                   .examName = u"Thi"_s,
+                   .schoolYear = CurrentSchoolYear};
     EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::Saved);
     EXPECT_EQ(stored().fileName, quoted + u"/KeyPhach.key"_s);
     EXPECT_EQ(fileBytes(stored().fileName).size(), 85);
@@ -294,8 +297,8 @@ TEST_F(AnonymisationKeyTest, NoFileOrDatabaseHoldsTheKeyInAReversibleForm)
         bare.remove(u'-');
         const QByteArray scrambled = keyfile::KeyFileBytes(u"x"_s, u"y"_s, key, 1, 2)->mid(keyfile::KeyFieldOffset, 14);
         const QByteArray utf16(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
-        const QByteArray forms[] = {key.toLatin1(), bare.toLatin1(), key.toLower().toLatin1(),
-                                    key.toLatin1().toHex(), utf16, scrambled};
+        const QByteArray forms[]
+            = {key.toLatin1(), bare.toLatin1(), key.toLower().toLatin1(), key.toLatin1().toHex(), utf16, scrambled};
         for (const QString& path : files) {
             const QByteArray bytes = fileBytes(path) + fileBytes(path + u"-wal"_s);
             ASSERT_FALSE(bytes.isEmpty()) << path.toStdString();

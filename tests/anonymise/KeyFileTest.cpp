@@ -78,7 +78,7 @@ TEST(KeyFileTest, ReaderGivesTheEmptyTextForWhatIsNoKeyFile)
     {
         const char* name;
         QByteArray bytes;
-        bool read;   // the key comes back
+        bool read; // the key comes back
     };
     QByteArray otherHeader = good;
     otherHeader.replace(0, 10, "XXXXXXXXXX");

@@ -45,8 +45,8 @@ protected:
 
     QVariant info(const QString& column)
     {
-        return YearConnection.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM exmInfo WHERE ExamCode = ?"),
-                                     {ExamCode});
+        return YearConnection.scalar(
+            QStringLiteral("SELECT ") + column + QStringLiteral(" FROM exmInfo WHERE ExamCode = ?"), {ExamCode});
     }
 
     anonkey::StoredKey stored() { return anonkey::ReadStoredKey(YearConnection, ExamCode); }

@@ -51,7 +51,7 @@ TEST_F(frmKeyPhachCreationTest, OpensWithAFreshSoftKeyEveryChoiceShowsAnotherAnd
     EXPECT_FALSE(f->cmdCapnhat->isEnabled());
     EXPECT_FALSE(f->cmdCapnhat->isDefault());
     EXPECT_FALSE(f->cmdCapnhat->autoDefault());
-    EXPECT_FALSE(f->fraKhoaphachcu->isEnabled());   // the exam has no key yet
+    EXPECT_FALSE(f->fraKhoaphachcu->isEnabled()); // the exam has no key yet
 
     QStringList keys{f->keyText()};
     f->cmdSinhKhoaphachmem->click();

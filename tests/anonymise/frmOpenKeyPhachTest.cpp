@@ -159,7 +159,7 @@ TEST_F(frmOpenKeyPhachTest, NoDialogWithoutAKeyOrOutsideTheStageOfMarks)
         CurrentExam.ExamStatus = quint8(c.stage);
         auto* f = Forms::get<frmOpenKeyPhach>();
         EXPECT_FALSE(f->isLoaded);
-        EXPECT_EQ(CurrentExam.KeyPhachType, c.type);   // the load read the key columns
+        EXPECT_EQ(CurrentExam.KeyPhachType, c.type); // the load read the key columns
         Forms::unload(f);
     }
 }

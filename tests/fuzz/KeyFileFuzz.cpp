@@ -19,7 +19,7 @@ namespace {
 const QString& scratchDir()
 {
     static QTemporaryDir dir(QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/tessarin-fuzz-XXXXXX"_s
-                                                           : QDir::tempPath() + u"/tessarin-fuzz-XXXXXX"_s);
+                                                          : QDir::tempPath() + u"/tessarin-fuzz-XXXXXX"_s);
     static const QString path = dir.path();
     return path;
 }
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto again = keyfile::KeyFileBytes(QString(), QString(), key, 0, 0);
         if (!again
             || again->mid(keyfile::KeyFieldOffset, keyfile::KeyFieldWidth)
-                   != bytes.mid(keyfile::KeyFieldOffset, keyfile::KeyFieldWidth))
+                != bytes.mid(keyfile::KeyFieldOffset, keyfile::KeyFieldWidth))
             __builtin_trap();
     }
     QFile::remove(path);
