@@ -213,6 +213,34 @@ TEST_F(AnonymisationKeyTest, NoKeyNoFileAndNoDatabaseChangeAloneAreEverSaved)
     EXPECT_EQ(fileBytes(stored().fileName).size(), 85);
 }
 
+TEST_F(AnonymisationKeyTest, ARefusedCommitPutsTheEarlierKeyFileBack)
+{
+    const QString first = setUpKey(2);
+    const StoredKey before = stored();
+    const QByteArray fileBefore = fileBytes(keyFilePath());
+    // a key check deferred to the commit makes the commit itself fail
+    YearConnection.execute(u"CREATE TEMP TABLE keyParent (id INTEGER PRIMARY KEY)"_s);
+    YearConnection.execute(u"CREATE TEMP TABLE keyChild (id INTEGER REFERENCES keyParent (id) "
+                           u"DEFERRABLE INITIALLY DEFERRED)"_s);
+    YearConnection.execute(u"CREATE TEMP TRIGGER refuseAtCommit AFTER UPDATE ON exmInfo "
+                           u"BEGIN INSERT INTO keyChild (id) VALUES (7); END"_s);
+    const QString elsewhere = dataDir() + u"/elsewhere.key"_s;
+    for (const QString& path : {keyFilePath(), elsewhere}) {
+        SCOPED_TRACE(path.toStdString());
+        KeySetup setup{.type = 2, .key = GenerateKey(), .keyFilePath = path, .currentKey = first};
+        EXPECT_THROW(SaveKey(YearConnection, ExamCode, setup), db::DbException);
+        EXPECT_EQ(stored().keyHash, before.keyHash);
+        EXPECT_EQ(stored().fileName, before.fileName);
+        EXPECT_EQ(CurrentExam.KeyPhachFileName, before.fileName);
+    }
+    // the earlier file is back as it was; a file at a new path is gone again
+    EXPECT_EQ(fileBytes(keyFilePath()), fileBefore);
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_TRUE(QDir(dataDir()).entryList({u"*.tmp"_s}, QDir::Files).isEmpty());
+    YearConnection.execute(u"DROP TRIGGER refuseAtCommit"_s);
+    EXPECT_EQ(CheckKey(stored(), first, first, keyFilePath()), OpenCheck::Ok);
+}
+
 TEST_F(AnonymisationKeyTest, EachStepChecksLevelStageAndKeyStateItself)
 {
     struct Case
