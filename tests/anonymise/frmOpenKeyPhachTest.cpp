@@ -162,6 +162,11 @@ TEST_F(frmOpenKeyPhachTest, NoDialogWithoutAKeyOrOutsideTheStageOfMarks)
         EXPECT_EQ(CurrentExam.KeyPhachType, c.type); // the load read the key columns
         Forms::unload(f);
     }
+    // an exam without its row is an error
+    YearConnection.execute(u"DELETE FROM exmInfo"_s);
+    CurrentUserLevel = 0;
+    messages().expectMessage(u"<b>Lỗi trong Sub Form_Load mở/đóng khoá phách!<nb><bo Đó&ng><ie>"_s);
+    EXPECT_FALSE(Forms::get<frmOpenKeyPhach>()->isLoaded);
 }
 
 } // namespace
