@@ -5,6 +5,7 @@
 #include "examday/StatusDetailSheets.h"
 #include "examday/frmInMauPhieuBaoThi.h"
 #include "examday/frmInmauTheoDoiThi.h"
+#include "examday/frmNhomMonthi.h"
 #include "print/ReportRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -41,5 +42,13 @@ void RegisterExamDayWindows()
     reports::registerReshowOnClose<frmInMauPhieuBaoThi>(ReportCode::ExamNotices, [](frmInMauPhieuBaoThi& f) {
         f.setModal(false);
         f.show();
+    });
+
+    // The group-and-subject chooser serves the exam-day records and mark
+    // entry; the command that asked names the purpose, set after the load.
+    MainWindowCommands::setOpener(u"frmNhomMonthi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmNhomMonthi>(r, &frmNhomMonthi::isLoaded, [&r](frmNhomMonthi*) {
+            NhomMonthiPurpose = r.command == u"mn3Nhapdiem"_s ? 3 : 1;
+        });
     });
 }
