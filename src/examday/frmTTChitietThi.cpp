@@ -17,6 +17,7 @@
 #include "print/ReportState.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -438,8 +439,14 @@ void frmTTChitietThi::gridClicked()
     const int col = g->Col();
     if (row < 1 || row >= g->Rows() || g->MouseRow() != row || g->MouseCol() != col)
         return;
-    if (col == ColLevel || col == ColNotes || (col == ColSheets && !m_quickEntry))
-        g->EditCell();
+    if (col == ColLevel || col == ColNotes || (col == ColSheets && !m_quickEntry)) {
+        if (!g->EditCell() || col != ColLevel)
+            return;
+        // The level's list drops down at once.
+        for (QComboBox* list : g->findChildren<QComboBox*>())
+            if (list->isVisible())
+                list->showPopup();
+    }
 }
 
 void frmTTChitietThi::quickEntryKey(int& keyCode)
