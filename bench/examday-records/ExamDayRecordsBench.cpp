@@ -11,8 +11,8 @@
 // transaction, for comparison.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
-#include "examday/ExamDayRecords.h"
 #include "data/SchoolData.h"
+#include "examday/ExamDayRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "sample-school/SampleSchool.h"
@@ -102,8 +102,9 @@ void Floor(benchmark::State& state)
             std::unique_ptr<db::Transaction> t;
             if (!oneTransaction)
                 t = std::make_unique<db::Transaction>(YearConnection);
-            db::Statement insert(YearConnection, u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi, SoToThi, Notes, "
-                                                 u"KyLuat) VALUES (?, ?, ?, ?, ?, ?)"_s);
+            db::Statement insert(YearConnection,
+                                 u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi, SoToThi, Notes, "
+                                 u"KyLuat) VALUES (?, ?, ?, ?, ?, ?)"_s);
             for (const examday::RecordEntry& e : room) {
                 insert.bind(1, Subject);
                 insert.bind(2, e.pupilCode);

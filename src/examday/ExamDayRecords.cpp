@@ -48,14 +48,10 @@ QString LevelComboList()
 QColor LevelColor(int level)
 {
     switch (level) {
-    case 1:
-        return QColor(192, 255, 255);
-    case 2:
-        return QGuiApplication::palette().color(QPalette::ToolTipBase);
-    case 3:
-        return QColor(255, 192, 192);
-    default:
-        return QColor();
+    case 1: return QColor(192, 255, 255);
+    case 2: return QGuiApplication::palette().color(QPalette::ToolTipBase);
+    case 3: return QColor(255, 192, 192);
+    default: return QColor();
     }
 }
 
@@ -76,8 +72,9 @@ QList<Group> LoadGroups(const db::Connection& connection)
 QList<Subject> LoadSubjects(const db::Connection& connection, const QString& groupCode)
 {
     QList<Subject> subjects;
-    db::Statement read(connection, u"SELECT m.Tenmon, p.MaMon FROM exmPhanNhomMon p, mDSMonhoc m "
-                                   u"WHERE p.MaNhom = ? AND p.MaMon = m.Mamon ORDER BY m.STTMon, p.MaMon"_s);
+    db::Statement read(connection,
+                       u"SELECT m.Tenmon, p.MaMon FROM exmPhanNhomMon p, mDSMonhoc m "
+                       u"WHERE p.MaNhom = ? AND p.MaMon = m.Mamon ORDER BY m.STTMon, p.MaMon"_s);
     read.bind(1, TrimBlanks(groupCode));
     while (read.step())
         subjects.append({plain(read.value(1)), TrimBlanks(plain(read.value(0)))});
@@ -170,8 +167,8 @@ int QuickEntryNextRow(int row, int rows)
     return row < rows ? row + 1 : row;
 }
 
-SaveResult SaveRecords(const db::Connection& connection, const QString& subjectCode,
-                       const QList<RecordEntry>& entries, int charset)
+SaveResult SaveRecords(const db::Connection& connection, const QString& subjectCode, const QList<RecordEntry>& entries,
+                       int charset)
 {
     if (entries.isEmpty())
         return SaveResult::NoCandidates;
@@ -182,11 +179,13 @@ SaveResult SaveRecords(const db::Connection& connection, const QString& subjectC
     db::Transaction transaction(connection);
     // The level is written when the text names one or is empty (Null: no
     // level), and left as stored for any other text.
-    db::Statement update(connection, u"UPDATE exmChitietThi SET DaThi = ?1, SoToThi = ?2, Notes = ?3, "
-                                     u"KyLuat = CASE WHEN ?4 THEN ?5 ELSE KyLuat END "
-                                     u"WHERE MaMon = ?6 AND MaHocSinh = ?7"_s);
-    db::Statement insert(connection, u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi, SoToThi, Notes, KyLuat) "
-                                     u"VALUES (?6, ?7, ?1, ?2, ?3, CASE WHEN ?4 THEN ?5 ELSE 0 END)"_s);
+    db::Statement update(connection,
+                         u"UPDATE exmChitietThi SET DaThi = ?1, SoToThi = ?2, Notes = ?3, "
+                         u"KyLuat = CASE WHEN ?4 THEN ?5 ELSE KyLuat END "
+                         u"WHERE MaMon = ?6 AND MaHocSinh = ?7"_s);
+    db::Statement insert(connection,
+                         u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi, SoToThi, Notes, KyLuat) "
+                         u"VALUES (?6, ?7, ?1, ?2, ?3, CASE WHEN ?4 THEN ?5 ELSE 0 END)"_s);
     for (const RecordEntry& e : entries) {
         const QString levelText = TrimBlanks(e.level);
         const int level = LevelOfText(levelText);

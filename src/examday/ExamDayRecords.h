@@ -156,7 +156,7 @@ enum class SaveResult {
 // unchanged for any other text), SoToThi (the text's whole number, else 0)
 // and Notes (trimmed, Null when empty). A candidate without a record gets
 // one. Other candidates' records are not touched.
-SaveResult SaveRecords(const db::Connection& connection, const QString& subjectCode,
-                       const QList<RecordEntry>& entries, int charset);
+SaveResult SaveRecords(const db::Connection& connection, const QString& subjectCode, const QList<RecordEntry>& entries,
+                       int charset);
 
 } // namespace examday

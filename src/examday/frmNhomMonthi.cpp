@@ -9,8 +9,8 @@
 #include "data/SchoolSettings.h"
 #include "examday/frmTTChitietThi.h"
 #include "platform/forms/Forms.h"
-#include "platform/msgbox/MessageMarkup.h"
 #include "platform/msgbox/MessageBoxHost.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QSignalBlocker>
@@ -226,8 +226,7 @@ bool frmNhomMonthi::selectedChoice(Choice& choice) const
 {
     const int group = cboNhomThi->currentIndex();
     const int subject = cboMonThi->currentIndex();
-    if (group < 0 || group >= m_groups.size() || subject < 0 || subject >= m_subjects.size()
-        || m_subjectsOf != group)
+    if (group < 0 || group >= m_groups.size() || subject < 0 || subject >= m_subjects.size() || m_subjectsOf != group)
         return false;
     choice = Choice{m_groups.at(group).code, m_groups.at(group).name, m_subjects.at(subject).code,
                     m_subjects.at(subject).name};
@@ -285,9 +284,8 @@ void frmNhomMonthi::cmdChon_Click()
         }
         handOver();
         hide();
-        mainwin::ShowOpenedWindow(records,
-                                  OpenRequest{u"frmTTChitietThi"_s, ShowMode::Child, Forms::mainWindow(),
-                                              u"frmNhomMonthi"_s});
+        mainwin::ShowOpenedWindow(
+            records, OpenRequest{u"frmTTChitietThi"_s, ShowMode::Child, Forms::mainWindow(), u"frmNhomMonthi"_s});
     } catch (...) {
         showGeneralFailure(CaptureError().description);
     }
@@ -304,8 +302,8 @@ void frmNhomMonthi::done(int result)
     // Cancel keeps the chooser loaded (hidden) for an open working window.
     if (result != QDialog::Rejected || !Forms::isLoaded(this))
         return;
-    const bool working = NhomMonthiPurpose == 3 ? loadedMarkEntry() != nullptr
-                                                : Forms::find<frmTTChitietThi>() != nullptr;
+    const bool working
+        = NhomMonthiPurpose == 3 ? loadedMarkEntry() != nullptr : Forms::find<frmTTChitietThi>() != nullptr;
     if (!working)
         Forms::unload(this);
 }

@@ -43,8 +43,8 @@ const QString RoomsFailure = u"Lỗi trong <b>Function : KTComboPhongThi()<nb>!<
 const QString NoRooms = u"<b>Chưa phân phòng thi cho nhóm thi này<nb>!<bo Đó&ng><ix>"_s;
 const QString GridFailure = u"Lỗi trong <b>Function : KTvsfGrid()<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString EmptyRoom = u"<b>Phòng thi chưa có học sinh đăng ký dự thi<nb>!<bo Đó&ng><ix>"_s;
-const QString SaveFailure =
-    u"Lỗi trong <b>Function : SaveChangedData() (Ghi dữ liệu Chi tiết thi)<nb>!<bo Đồ&ng ý><ie>"_s;
+const QString SaveFailure
+    = u"Lỗi trong <b>Function : SaveChangedData() (Ghi dữ liệu Chi tiết thi)<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString QuickEntryFailure = u"Lỗi trong thủ tục nhập nhanh số tờ thi <b>Form_KeyDown<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString SaveQuestion = u"Có ghi lại dữ liệu đã bị thay đổi không (Có/Không)?<by &Có><bn &Không><iq>"_s;
 
@@ -84,9 +84,9 @@ frmTTChitietThi::frmTTChitietThi(QWidget* parent)
         QAction* action;
         QStyle::StandardPixmap icon;
     } buttons[] = {
-        {tbrSave, QStyle::SP_DialogSaveButton},      {tbrNhomMon, QStyle::SP_FileDialogContentsView},
-        {tbrNhapToT, QStyle::SP_ArrowDown},          {tbrPreview, QStyle::SP_FileDialogDetailedView},
-        {tbrHelp, QStyle::SP_DialogHelpButton},      {tbrExit, QStyle::SP_DialogCloseButton},
+        {tbrSave, QStyle::SP_DialogSaveButton}, {tbrNhomMon, QStyle::SP_FileDialogContentsView},
+        {tbrNhapToT, QStyle::SP_ArrowDown},     {tbrPreview, QStyle::SP_FileDialogDetailedView},
+        {tbrHelp, QStyle::SP_DialogHelpButton}, {tbrExit, QStyle::SP_DialogCloseButton},
     };
     for (const auto& b : buttons) {
         b.action->setIcon(style()->standardIcon(b.icon));
@@ -106,9 +106,8 @@ frmTTChitietThi::frmTTChitietThi(QWidget* parent)
         if (row < 1 || col <= ColNumber || (col == ColSheets && m_quickEntry))
             cancel = true;
     });
-    connect(g, &grid::FlexGrid::StartEdit, this, [g](int, int col, bool&) {
-        g->setEditMaxLength(col == ColNotes ? NotesLength : 0);
-    });
+    connect(g, &grid::FlexGrid::StartEdit, this,
+            [g](int, int col, bool&) { g->setEditMaxLength(col == ColNotes ? NotesLength : 0); });
     connect(g, &grid::FlexGrid::AfterEdit, this, [this](int row, int col) {
         if (row < 1)
             return;
@@ -164,9 +163,8 @@ void frmTTChitietThi::setUpGrid()
         const char16_t* caption;
         int width;
     } columns[ColumnCount] = {
-        {u"STT", 550},     {u"Họ và tên", 2410}, {u"Ngày sinh", 1215},   {u"Giới\ntính", 650},
-        {u"SBD", 1250},    {u"Có thi", 800},     {u"Kỷ luật", 1800},     {u"Số\ntờ thi", 700},
-        {u"Ghi chú", 2250},
+        {u"STT", 550},    {u"Họ và tên", 2410}, {u"Ngày sinh", 1215}, {u"Giới\ntính", 650}, {u"SBD", 1250},
+        {u"Có thi", 800}, {u"Kỷ luật", 1800},   {u"Số\ntờ thi", 700}, {u"Ghi chú", 2250},
     };
     for (int c = 0; c < ColumnCount; ++c) {
         g->setTextMatrix(0, c, QString::fromUtf16(columns[c].caption));

@@ -63,8 +63,8 @@ protected:
                                {code, group, name, number, index, room});
     }
 
-    void addRecord(const QString& subject, const QString& code, bool sat, const QVariant& level,
-                   const QVariant& sheets, const QVariant& notes = QVariant())
+    void addRecord(const QString& subject, const QString& code, bool sat, const QVariant& level, const QVariant& sheets,
+                   const QVariant& notes = QVariant())
     {
         YearConnection.execute(QStringLiteral("INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi, KyLuat, SoToThi, "
                                               "Notes) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -75,8 +75,9 @@ protected:
     // "none".
     QString record(const QString& subject, const QString& code)
     {
-        db::Statement read(YearConnection, QStringLiteral("SELECT DaThi, KyLuat, SoToThi, Notes FROM exmChitietThi "
-                                                          "WHERE MaMon = ? AND MaHocSinh = ?"));
+        db::Statement read(YearConnection,
+                           QStringLiteral("SELECT DaThi, KyLuat, SoToThi, Notes FROM exmChitietThi "
+                                          "WHERE MaMon = ? AND MaHocSinh = ?"));
         read.bind(1, subject);
         read.bind(2, code);
         if (!read.step())

@@ -76,13 +76,17 @@ TEST_F(ExamDayRecordsTest, RowsShowTheirRecordsAndLevels)
     } expected[] = {
         {{u"1"_s, u"Lê Văn An"_s, u"04/03/2010"_s, u"Nam"_s, u"A1"_s, QString(), u"Không bị kỷ luật"_s, u"2"_s,
           u"đến muộn"_s},
-         true, -1},
+         true,
+         -1},
         {{u"2"_s, u"Học sinh"_s, u"04/03/2010"_s, u"Nam"_s, u"A2"_s, QString(), u"Lập biên bản"_s, u"0"_s, QString()},
-         false, 2},
+         false,
+         2},
         {{u"3"_s, u"Học sinh"_s, u"04/03/2010"_s, u"Nam"_s, u"A3"_s, QString(), QString(), QString(), QString()},
-         true, -1},
+         true,
+         -1},
         {{u"4"_s, u"Học sinh"_s, u"04/03/2010"_s, u"Nam"_s, u"A4"_s, QString(), QString(), QString(), QString()},
-         false, -1},
+         false,
+         -1},
     };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -129,8 +133,8 @@ TEST_F(ExamDayRecordsTest, QuickEntryTakesDigitsOfBothKeyboardsAndStopsOnTheLast
     {
         int key;
         int digit;
-    } keys[] = {{48, 0}, {50, 2}, {57, 9}, {96, 0}, {105, 9}, {47, -1}, {58, -1}, {37, -1}, {40, -1}, {13, -1},
-                {9, -1}, {8, -1}};
+    } keys[] = {{48, 0},  {50, 2},  {57, 9},  {96, 0},  {105, 9}, {47, -1},
+                {58, -1}, {37, -1}, {40, -1}, {13, -1}, {9, -1},  {8, -1}};
     for (const auto& k : keys)
         EXPECT_EQ(QuickEntryDigit(k.key), k.digit) << k.key;
     EXPECT_EQ(QuickEntryNextRow(1, 3), 2);
@@ -144,18 +148,18 @@ TEST_F(ExamDayRecordsTest, SavingARoomWritesEveryCandidateEditedOrNot)
         addCandidate(c, u"01"_s, 1, 1, c);
     addCandidate(u"o"_s, u"01"_s, 2, 1, u"o"_s);
     addRecord(u"ZT"_s, u"c"_s, true, 3, 2, u"cũ"_s);   // unticked now: its level is cleared
-    addRecord(u"ZT"_s, u"d"_s, true, 2, 2);             // a text of no level: the level stays
-    addRecord(u"ZT"_s, u"o"_s, true, 1, 3, u"khác"_s);  // another room: untouched
-    addRecord(u"ZV"_s, u"a"_s, true, 1, 3);             // another subject: untouched
+    addRecord(u"ZT"_s, u"d"_s, true, 2, 2);            // a text of no level: the level stays
+    addRecord(u"ZT"_s, u"o"_s, true, 1, 3, u"khác"_s); // another room: untouched
+    addRecord(u"ZV"_s, u"a"_s, true, 1, 3);            // another subject: untouched
 
     const QList<RecordEntry> entries = {
         {u"a"_s, true, u"Không bị kỷ luật"_s, u"1"_s, QString()},
-        {u"b"_s, false, QString(), QString(), QString()},               // never edited: a new record
-        {u"c"_s, false, QString(), QString(), u"   "_s},                // unticked, blank note
+        {u"b"_s, false, QString(), QString(), QString()}, // never edited: a new record
+        {u"c"_s, false, QString(), QString(), u"   "_s},  // unticked, blank note
         {u"d"_s, true, u"???"_s, u"x"_s, u" ghi chú "_s},
         {u"e"_s, true, u" Bị trừ điểm "_s, u"12"_s, QString()},
         {u"f"_s, true, u"Bị nhắc nhở"_s, u" 3 "_s, QString()},
-        {u"g"_s, false, u"Lập biên bản"_s, QString(), QString()},        // an absent candidate keeps a level
+        {u"g"_s, false, u"Lập biên bản"_s, QString(), QString()}, // an absent candidate keeps a level
     };
     ASSERT_EQ(SaveRecords(YearConnection, u"ZT"_s, entries, DataCharset), SaveResult::Saved);
     const struct
@@ -163,7 +167,7 @@ TEST_F(ExamDayRecordsTest, SavingARoomWritesEveryCandidateEditedOrNot)
         QString code;
         QString stored;
     } expected[] = {
-        {u"a"_s, u"-1|0|1|-"_s}, {u"b"_s, u"0|-|0|-"_s},  {u"c"_s, u"0|-|0|-"_s},       {u"d"_s, u"-1|2|0|ghi chú"_s},
+        {u"a"_s, u"-1|0|1|-"_s},  {u"b"_s, u"0|-|0|-"_s},  {u"c"_s, u"0|-|0|-"_s}, {u"d"_s, u"-1|2|0|ghi chú"_s},
         {u"e"_s, u"-1|3|12|-"_s}, {u"f"_s, u"-1|1|3|-"_s}, {u"g"_s, u"0|2|0|-"_s},
     };
     for (const auto& e : expected)
@@ -190,10 +194,10 @@ TEST_F(ExamDayRecordsTest, ASaveWithoutCandidatesOrWithARowMissingItsCodeWritesN
     addCandidate(u"b"_s, u"01"_s, 1, 2, u"A2"_s);
     addRecord(u"ZT"_s, u"a"_s, true, 1, 2);
     EXPECT_EQ(SaveRecords(YearConnection, u"ZT"_s, {}, DataCharset), SaveResult::NoCandidates);
-    EXPECT_EQ(SaveRecords(YearConnection, u"ZT"_s,
-                          {{u"a"_s, false, QString(), QString(), QString()},
-                           {u"  "_s, false, QString(), QString(), QString()}},
-                          DataCharset),
+    EXPECT_EQ(SaveRecords(
+                  YearConnection, u"ZT"_s,
+                  {{u"a"_s, false, QString(), QString(), QString()}, {u"  "_s, false, QString(), QString(), QString()}},
+                  DataCharset),
               SaveResult::MissingCode);
     EXPECT_EQ(record(u"ZT"_s, u"a"_s), u"-1|1|2|-"_s);
     EXPECT_EQ(recordCount(), 1);

@@ -24,8 +24,8 @@ const QString NoGroups = u"Chưa vào <b>danh sách nhóm thi<nb>!<bo Đồ&ng �
 const QString NoGroupHasSubjects = u"Tất cả các nhóm thi <b>đều chưa được phân môn thi<nb>!<bo Đồ&ng ý><ix>"_s;
 const QString NoSubjects = u"Chưa phân <b>môn thi<nb> cho nhóm thi này!<bo Đồ&ng ý><ix>"_s;
 const QString NoRooms = u"<b>Chưa phân phòng thi cho nhóm thi này<nb>!<bo Đó&ng><ix>"_s;
-const QString ReloadFailure =
-    u"<br>Lỗi xảy ra khi lấy dữ liệu!<br>Hãy liên hệ với Công ty Kalvoro.<nb><bo Đồ&ng ý><ie>"_s;
+const QString ReloadFailure
+    = u"<br>Lỗi xảy ra khi lấy dữ liệu!<br>Hãy liên hệ với Công ty Kalvoro.<nb><bo Đồ&ng ý><ie>"_s;
 
 QStringList items(const QComboBox* list)
 {
