@@ -25,6 +25,7 @@
 // again under report codes 2 (blank) and 3 (filled) while the chooser is
 // loaded (RegisterStatusSheetRedraws).
 #include "common/DataFont.h"
+#include "examday/ExamDayRecords.h"
 
 #include <QString>
 #include <QVariant>
@@ -40,13 +41,8 @@ class Connection;
 }
 
 // The group and subject, codes and names as stored (data character set).
-struct StatusSheetChoice
-{
-    QString groupCode;
-    QString groupName;
-    QString subjectCode;
-    QString subjectName;
-};
+// The group and subject of the sheets, as stored.
+using StatusSheetChoice = examday::Choice;
 
 // One candidate as stored; the record's fields stay Null on blank sheets.
 struct StatusSheetCandidate

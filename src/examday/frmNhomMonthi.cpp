@@ -7,6 +7,7 @@
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "examday/StatusDetailSheets.h"
 #include "examday/frmTTChitietThi.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageBoxHost.h"
@@ -310,6 +311,15 @@ void frmNhomMonthi::done(int result)
 
 void frmNhomMonthi::PrintDetail(bool IncludeData)
 {
-    // wired to the status detail sheets
-    Q_UNUSED(IncludeData);
+    // The print window reads the lists again when it redraws the sheets; a
+    // list without a selection gives an empty choice, which the sheets refuse.
+    PrintStatusDetailSheets(
+        this,
+        [this] {
+            examday::Choice choice;
+            if (!selectedChoice(choice))
+                choice = {};
+            return choice;
+        },
+        IncludeData);
 }

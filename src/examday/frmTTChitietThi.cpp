@@ -8,6 +8,7 @@
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "examday/ExamDayRecordsPrint.h"
 #include "examday/frmNhomMonthi.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
@@ -396,8 +397,16 @@ bool frmTTChitietThi::SaveChangedData()
 
 bool frmTTChitietThi::PrintTTChiTietThi()
 {
-    // wired to the records printout
-    return false;
+    // The grid as shown, unsaved edits included; the print window reads it
+    // again when it redraws the records.
+    return examdayprint::PrintExamDayRecords(this, [this] {
+        examdayprint::ExamDayRecordsList list = examdayprint::ReadExamDayRecordsGrid(*vsfGridTTChiTietThi);
+        list.groupName = lblTenNhomThi->text();
+        list.subjectName = lblTenMonThi->text();
+        list.room = GetTrailingNumber(cboPhongThi->currentText());
+        list.countText = lblSLThiSinhPThi->text();
+        return list;
+    });
 }
 
 void frmTTChitietThi::markModified()

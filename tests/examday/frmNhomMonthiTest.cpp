@@ -7,6 +7,8 @@
 #include "ExamDayRecordsFixture.h"
 #include "examday/ExamDayWindows.h"
 #include "examday/frmTTChitietThi.h"
+#include "print/ReportRegistry.h"
+#include "print/frmPrint.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QTimer>
@@ -219,4 +221,22 @@ TEST_F(frmNhomMonthiTest, TheOpenerSetsThePurposeFromTheCommand)
         // Cancelled without a working window: unloaded.
         EXPECT_EQ(Forms::find<frmNhomMonthi>(), nullptr);
     }
+}
+
+TEST_F(frmNhomMonthiTest, StatusSheetsPrintTheChoiceTheListsShow)
+{
+    threeGroups();
+    YearConnection.execute(u"UPDATE exmDangKyThi SET sttPhongthi = 1 WHERE MaNhom = '03'"_s);
+    RegisterExamDayWindows(); // the print window's redraws
+    frmNhomMonthi* chooser = Forms::get<frmNhomMonthi>();
+    ASSERT_TRUE(chooser->isLoaded);
+    chooser->cboNhomThi->setCurrentIndex(2);
+    chooser->cboMonThi->setCurrentIndex(0);
+    chooser->PrintDetail(false);
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p->VP->tableCount(), 0);
+    EXPECT_TRUE(reports::redraw(ReportCode::StatusDetailSheets));
+    Forms::unload(chooser);
+    EXPECT_FALSE(reports::canRedraw(ReportCode::StatusDetailSheets));
 }

@@ -5,7 +5,10 @@
 #include "examday/frmTTChitietThi.h"
 
 #include "ExamDayRecordsFixture.h"
+#include "examday/ExamDayWindows.h"
 #include "examday/frmNhomMonthi.h"
+#include "print/ReportRegistry.h"
+#include "print/frmPrint.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QGuiApplication>
@@ -226,10 +229,18 @@ TEST_F(frmTTChitietThiTest, TheRoomListAlwaysNamesTheGridsRoom)
     w->isModified = false;
 }
 
-TEST_F(frmTTChitietThiTest, PrintingSetsTheRecordsReportCode)
+TEST_F(frmTTChitietThiTest, ThePrintKeyDrawsTheShownRoomUnderTheRecordsReportCode)
 {
+    RegisterExamDayWindows(); // the print window's redraws
     frmTTChitietThi* w = open();
     ASSERT_NE(w, nullptr);
     w->tbrToolbar_ButtonClick(u"Preview"_s);
     EXPECT_EQ(CurrentReportCode, ReportCode::ExamDayRecords);
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    // After the heading's table, the records: the header row and the room's
+    // three candidates.
+    ASSERT_EQ(p->VP->tableCount(), 2);
+    EXPECT_EQ(p->VP->table(1).rows, 4);
+    EXPECT_TRUE(reports::canRedraw(ReportCode::ExamDayRecords));
 }
