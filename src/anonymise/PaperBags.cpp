@@ -1,0 +1,184 @@
+#include "anonymise/PaperBags.h"
+
+#include "anonymise/CodeCollisions.h"
+#include "common/LegacyRuntime.h"
+#include "data/CurrentExam.h"
+#include "data/SchoolData.h"
+#include "platform/db/Connection.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace paperbags {
+
+namespace {
+
+int digits(qint64 n)
+{
+    return int(QString::number(n).size());
+}
+
+// The last `width` characters of the zeros followed by the number.
+QString padded(qint64 n, int width)
+{
+    return QString(u"0000000000"_s + QString::number(n)).right(width);
+}
+
+QString text(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+std::optional<int> NumberWidth(const QString& symbol, const QString& subject, int rows, const CodeOptions& options)
+{
+    const QString typed = options.typedLength.trimmed();
+    if (typed.isEmpty())
+        return digits(rows);
+    const int length = typed.toInt();
+    const int room = 10 - int(TrimBlanks(symbol).size() + TrimBlanks(subject).size());
+    if (room < 0)
+        return std::nullopt;
+    return room > length ? std::max(length, digits(rows)) : room;
+}
+
+std::optional<QStringList> BagCodes(const QString& symbol, const QString& subject, int rows,
+                                    const CodeOptions& options)
+{
+    const QString g = TrimBlanks(symbol);
+    const QString m = TrimBlanks(subject);
+    const QString prefix = options.subjectFirst ? m + g : g + m;
+    int width = 0;
+    if (options.fixedWidth) {
+        const std::optional<int> w = NumberWidth(g, m, rows, options);
+        if (!w)
+            return std::nullopt;
+        width = *w;
+    }
+    QStringList codes;
+    codes.reserve(rows);
+    for (int i = 1; i <= rows; ++i)
+        codes.append(prefix + (options.fixedWidth ? padded(i, width) : QString::number(i)));
+    return codes;
+}
+
+QList<Entry> LoadGroups(const db::Connection& connection, GroupOrder order)
+{
+    QList<Entry> groups;
+    db::Statement read(connection, order == GroupOrder::ByCode
+                                       ? u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s
+                                       : u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY rowid"_s);
+    while (read.step())
+        groups.append({.code = TrimBlanks(text(read.value(0))), .name = text(read.value(1))});
+    return groups;
+}
+
+std::optional<QString> GroupSymbol(const db::Connection& connection, const QString& groupCode)
+{
+    db::Statement read(connection, u"SELECT GP FROM exmDSnhom WHERE MaNhom = ?"_s);
+    read.bind(1, groupCode);
+    if (!read.step())
+        return std::nullopt;
+    return TrimBlanks(text(read.value(0)));
+}
+
+QList<Entry> LoadSubjects(const db::Connection& connection, const QString& groupCode)
+{
+    QList<Entry> subjects;
+    db::Statement read(connection,
+                       u"SELECT p.MaMon, m.Tenmon, m.Mamon IS NOT NULL FROM exmPhanNhomMon p "
+                       u"LEFT JOIN mDSMonhoc m ON p.MaMon = m.Mamon WHERE p.MaNhom = ? ORDER BY m.Tenmon, p.MaMon"_s);
+    read.bind(1, groupCode);
+    while (read.step())
+        subjects.append({.code = TrimBlanks(text(read.value(0))),
+                         .name = text(read.value(1)),
+                         .named = read.value(2).toBool()});
+    return subjects;
+}
+
+Listing ListBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
+{
+    Listing listing;
+    {
+        db::Statement stored(connection, u"SELECT PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
+                                         u"WHERE MaNhom = ? AND MaMon = ? ORDER BY PhongThi"_s);
+        stored.bindAll({groupCode, subjectCode});
+        while (stored.step())
+            listing.bags.append({.room = stored.value(0).toLongLong(),
+                                 .code = text(stored.value(1)),
+                                 .papers = stored.value(2).toLongLong()});
+    }
+    if (!listing.bags.isEmpty())
+        return listing;
+    db::Statement counted(connection,
+                          u"SELECT k.PhongThi, COUNT(k.PhongThi) FROM exmDangKyThi k "
+                          u"JOIN exmChitietThi c ON k.MaHocSinh = c.MaHocSinh "
+                          u"WHERE k.MaNhom = ? AND c.DaThi <> 0 AND c.MaMon = ? "
+                          u"GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+    counted.bindAll({groupCode, subjectCode});
+    while (counted.step())
+        listing.bags.append(
+            {.room = counted.value(0).toLongLong(), .code = QString(), .papers = counted.value(1).toLongLong()});
+    listing.isNew = !listing.bags.isEmpty();
+    return listing;
+}
+
+QStringList CodeCollisions(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
+                           const QStringList& codes)
+{
+    QStringList taken;
+    db::Statement read(connection, u"SELECT Tuibaithi FROM exmTuibaithi WHERE MaMon = ? AND MaNhom <> ? "
+                                   u"AND Tuibaithi IS NOT NULL"_s);
+    read.bindAll({subjectCode, groupCode});
+    while (read.step())
+        taken.append(read.value(0).toString());
+    return codecollisions::Collisions(codes, taken);
+}
+
+QStringList SaveBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
+                     const QList<Bag>& bags, bool isNew)
+{
+    db::Transaction transaction(connection);
+    QStringList codes;
+    for (const Bag& bag : bags)
+        codes.append(TrimBlanks(bag.code));
+    const QStringList collisions = CodeCollisions(connection, groupCode, subjectCode, codes);
+    if (!collisions.isEmpty())
+        return collisions;
+    if (isNew) {
+        db::Statement add(connection, u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
+                                      u"VALUES (?, ?, ?, ?, ?)"_s);
+        for (qsizetype i = 0; i < bags.size(); ++i) {
+            add.bindAll({groupCode, subjectCode, bags.at(i).room, codes.at(i), bags.at(i).papers});
+            add.execute();
+            add.reset();
+        }
+    } else {
+        db::Statement update(connection, u"UPDATE exmTuibaithi SET Tuibaithi = ? "
+                                         u"WHERE MaNhom = ? AND MaMon = ? AND PhongThi = ?"_s);
+        for (qsizetype i = 0; i < bags.size(); ++i) {
+            update.bindAll({codes.at(i), groupCode, subjectCode, bags.at(i).room});
+            update.execute();
+            update.reset();
+        }
+    }
+    transaction.commit();
+    return {};
+}
+
+bool CodingAllowed(bool yearDataOpen, int examDataStatus, const ExamInfo& exam, int userLevel)
+{
+    if (!yearDataOpen || examDataStatus != 1 || exam.ExamStatus != 3 || userLevel != 0 || exam.KeyPhach == 0)
+        return false;
+    // While the key is open the bags and codes are frozen.
+    return !(exam.KeyPhach == 1 && exam.KeyPhachType > 0 && exam.KeyPhachStatus != 0);
+}
+
+bool CodingAllowedNow()
+{
+    return CodingAllowed(YearConnection.isOpen(), ExamDataStatus, CurrentExam, CurrentUserLevel);
+}
+
+} // namespace paperbags

@@ -1,0 +1,83 @@
+#pragma once
+// The anonymisation codes of the papers, as the code window (frmNhapPhachBT)
+// makes and stores them: one code per candidate and subject.
+//
+// Automatic mode numbers every bagged paper of a group and subject, room by
+// room and seat by seat. Custom mode codes one bag at a time, joining the
+// subject code, the bag's index among the group's bags of the subject
+// (ascending room) and the paper's position in the bag, cut to 10
+// characters. A single paper gets its code like any other.
+//
+// Papers are always read in an explicit order (room, seat, then candidate
+// number and pupil code for equal seats), and the codes are stored against
+// the pupil codes read with them, never by position. A save runs in one
+// transaction and is refused, writing nothing, when two papers of the group
+// and subject would share a code: within the new codes, or with a code stored
+// for another candidate of the group (another bag) for the subject (compared
+// trimmed and case-blind). Papers of different groups lie in bags of their
+// own, so their codes may repeat. Every value reaches SQL bound. Errors
+// reach the caller as db::DbException.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+class Connection;
+}
+
+namespace papercodes {
+
+enum class Layout {
+    SubjectFirst,   // [Mamon][bag][Auto], its last 10 characters kept
+    SubjectLast,    // [bag][Auto][Mamon], its first 10 characters kept
+};
+
+// The running number of paper i (1-based) among n: zero-padded to the
+// digits of n.
+QString Sequence(int i, int n);
+// The codes of n papers in automatic mode: Sequence(1, n) .. Sequence(n, n).
+QStringList AutomaticCodes(int n);
+// The codes of the n papers of bag `bagIndex` (0-based) of `bagCount` bags of
+// the subject in custom mode.
+QStringList CustomCodes(const QString& subjectCode, int bagIndex, int bagCount, int n, Layout layout);
+
+// A bag of the group and subject: its room and code.
+struct Bag
+{
+    qint64 room = 0;
+    QString code;
+};
+// The group's bags of the subject, ascending room: a bag's index here is its
+// bag index in custom codes.
+QList<Bag> LoadBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode);
+
+// A listed paper: the candidate's pupil code, candidate number and stored
+// code (Null when none).
+struct Paper
+{
+    QString pupilCode;
+    QVariant number;
+    QVariant code;
+};
+// Every paper of the group's candidates who sat the subject in a room that
+// has a bag, by room and seat.
+QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode,
+                               const QString& subjectCode);
+// The papers of one bag (given by its room), by seat.
+QList<Paper> ListBagPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
+                           qint64 room);
+
+// The codes among `codes` that two papers of the group and subject would
+// share: given twice, or stored for the subject for a candidate of the group
+// not among `pupilCodes`.
+QStringList CodeCollisions(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
+                           const QStringList& pupilCodes, const QStringList& codes);
+
+// Stores codes[i] (trimmed) for pupilCodes[i] and the subject, replacing a
+// stored code, in one transaction. Returns the colliding codes and writes
+// nothing when there are any.
+QStringList SaveCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
+                      const QStringList& pupilCodes, const QStringList& codes);
+
+} // namespace papercodes

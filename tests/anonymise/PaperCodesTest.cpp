@@ -1,0 +1,137 @@
+// Anonymisation codes: the running numbers and custom codes with their cuts,
+// the papers listed by room and seat (only those in a bagged room who sat),
+// and the one-transaction save, refused when two papers of a group's subject
+// would share a code.
+#include "PaperBagsFixture.h"
+#include "anonymise/PaperCodes.h"
+#include "data/SchoolData.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace papercodes;
+
+namespace {
+
+TEST(PaperCodeRules, RunningAndCustomCodes)
+{
+    EXPECT_EQ(AutomaticCodes(1), QStringList{u"1"_s});
+    const QStringList auto250 = AutomaticCodes(250);
+    EXPECT_EQ((QStringList{auto250.first(), auto250.at(9), auto250.last()}),
+              (QStringList{u"001"_s, u"010"_s, u"250"_s}));
+    EXPECT_TRUE(AutomaticCodes(0).isEmpty());
+
+    const struct
+    {
+        const char16_t* subject;
+        int bag, bags, papers;
+        Layout layout;
+        int paper;   // 1-based
+        const char16_t* expected;
+    } cases[] = {
+        {u"TOAN", 3, 12, 24, Layout::SubjectFirst, 5, u"TOAN0305"},
+        {u"TOAN", 3, 12, 24, Layout::SubjectLast, 5, u"0305TOAN"},
+        {u"TOAN", 3, 10, 24, Layout::SubjectFirst, 5, u"TOAN305"},     // ten bags: index 0..9
+        {u"TOAN", 10, 11, 9, Layout::SubjectFirst, 9, u"TOAN109"},     // eleven: 00..10
+        {u"TOAN", 0, 1, 1, Layout::SubjectFirst, 1, u"TOAN01"},        // a lone paper in a lone bag
+        {u"TOANHOCX", 3, 12, 24, Layout::SubjectFirst, 5, u"ANHOCX0305"},   // last 10 kept
+        {u"TOANHOCX", 3, 12, 24, Layout::SubjectLast, 5, u"0305TOANHO"},    // first 10 kept
+    };
+    for (const auto& c : cases) {
+        const QStringList codes = CustomCodes(QString::fromUtf16(c.subject), c.bag, c.bags, c.papers, c.layout);
+        ASSERT_EQ(codes.size(), c.papers);
+        EXPECT_EQ(codes.at(c.paper - 1), QString::fromUtf16(c.expected)) << QString::fromUtf16(c.expected).toStdString();
+    }
+}
+
+class PaperCodesTest : public testsupport::PaperBagsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PaperBagsFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        addGroup(u"01"_s, u"Khối 10"_s, u"A"_s);
+        addGroup(u"02"_s, u"Khối 11"_s, u"B"_s);
+        addSubject(u"01"_s, u"TOAN"_s, u"Toán"_s);
+        addSubject(u"02"_s, u"TOAN"_s, u"Toán"_s);
+        // Room 2 (bagged): seats 2, 1, 1 (equal seats by number); room 1
+        // (bagged): one who sat and one who did not; room 5: no bag.
+        addCandidate(u"c1"_s, u"01"_s, 2, 2, u"K01"_s, {u"TOAN"_s});
+        addCandidate(u"c2"_s, u"01"_s, 2, 1, u"K03"_s, {u"TOAN"_s});
+        addCandidate(u"c3"_s, u"01"_s, 2, 1, u"K02"_s, {u"TOAN"_s});
+        addCandidate(u"c4"_s, u"01"_s, 1, 1, u"K04"_s, {u"TOAN"_s});
+        addCandidate(u"c5"_s, u"01"_s, 1, 2, u"K05"_s, {});
+        addCandidate(u"c6"_s, u"01"_s, 5, 1, u"K06"_s, {u"TOAN"_s});
+        addCandidate(u"d1"_s, u"02"_s, 1, 1, u"L01"_s, {u"TOAN"_s});
+        YearConnection.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) VALUES "
+                               u"('01', 'TOAN', 2, 'ATOAN2', 3), ('01', 'TOAN', 1, 'ATOAN1', 1), "
+                               u"('02', 'TOAN', 1, 'BTOAN1', 1)"_s);
+    }
+
+    static QStringList pupils(const QList<Paper>& papers)
+    {
+        QStringList out;
+        for (const Paper& p : papers)
+            out << p.pupilCode;
+        return out;
+    }
+};
+
+TEST_F(PaperCodesTest, PapersComeByRoomAndSeatFromBaggedRoomsOnly)
+{
+    QStringList bags;
+    for (const Bag& b : LoadBags(YearConnection, u"01"_s, u"TOAN"_s))
+        bags << QString::number(b.room) + u':' + b.code;
+    EXPECT_EQ(bags, (QStringList{u"1:ATOAN1"_s, u"2:ATOAN2"_s}));
+    EXPECT_EQ(pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s)),
+              (QStringList{u"c4"_s, u"c3"_s, u"c2"_s, u"c1"_s}));
+    EXPECT_EQ(pupils(ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 2)), (QStringList{u"c3"_s, u"c2"_s, u"c1"_s}));
+    EXPECT_EQ(pupils(ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 5)), QStringList{});
+}
+
+TEST_F(PaperCodesTest, SavingAddsOrReplacesByPupilAndRefusesSharedCodes)
+{
+    // The lone paper of room 1 gets its code.
+    const QList<Paper> lone = ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 1);
+    ASSERT_EQ(pupils(lone), QStringList{u"c4"_s});
+    const QStringList loneCodes = CustomCodes(u"TOAN"_s, 0, 2, 1, Layout::SubjectFirst);
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c4"_s}, loneCodes).isEmpty());
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"c4:TOAN01"_s});
+
+    const QStringList room2 = pupils(ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 2));
+    const struct
+    {
+        QStringList codes;
+        QStringList collisions;
+    } refused[] = {
+        {{u"TOAN11"_s, u"toan11"_s, u"TOAN13"_s}, {u"TOAN11"_s}},   // twice, case-blind
+        {{u"TOAN01"_s, u"TOAN12"_s, u"TOAN13"_s}, {u"TOAN01"_s}},   // c4's code, another bag
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, c.codes), c.collisions);
+        EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"c4:TOAN01"_s});
+    }
+    // Another group's papers lie in bags of their own: the same code is theirs to use.
+    EXPECT_TRUE(SaveCodes(YearConnection, u"02"_s, u"TOAN"_s, {u"d1"_s}, {u"TOAN01"_s}).isEmpty());
+
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, CustomCodes(u"TOAN"_s, 1, 2, 3, Layout::SubjectFirst))
+                    .isEmpty());
+    // Coding the whole subject again replaces every code, the lone one's too.
+    const QStringList all = pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s));
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, AutomaticCodes(4)).isEmpty());
+    EXPECT_EQ(storedCodes(u"TOAN"_s),
+              (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"d1:TOAN01"_s}));
+}
+
+TEST_F(PaperCodesTest, AFailedSaveKeepsTheStoredCodes)
+{
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('c3', 'TOAN', 'OLD')"_s);
+    YearConnection.execute(u"CREATE TRIGGER failC1 BEFORE INSERT ON exmPhach WHEN NEW.MaHocSinh = 'c1' "
+                           u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    const QStringList room2 = pupils(ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 2));
+    EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, AutomaticCodes(3)), db::DbException);
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"c3:OLD"_s});
+}
+
+} // namespace
