@@ -1,8 +1,9 @@
 #include "anonymise/AnonymiseWindows.h"
 
 #include "anonymise/frmKeyPhachCreation.h"
+#include "anonymise/frmNhapPhachBT.h"
 #include "anonymise/frmOpenKeyPhach.h"
-
+#include "anonymise/frmTuibaithi.h"
 #include "common/MainWindowCommands.h"
 
 using namespace Qt::StringLiterals;
@@ -17,5 +18,11 @@ void RegisterAnonymiseWindows()
     });
     MainWindowCommands::setOpener(u"frmOpenKeyPhach"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmOpenKeyPhach>(r, &frmOpenKeyPhach::isLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmTuibaithi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmTuibaithi>(r, &frmTuibaithi::isLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmNhapPhachBT"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmNhapPhachBT>(r, &frmNhapPhachBT::isLoaded);
     });
 }
