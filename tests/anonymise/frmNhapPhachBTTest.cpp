@@ -1,0 +1,180 @@
+// The anonymisation-code window: the first bag listed at opening, custom
+// codes bag by bag (the bag's index by room), automatic codes across rooms,
+// a lone paper coded, the save by pupil, shared codes refused by name, and
+// the question about unsaved codes.
+#include "anonymise/frmNhapPhachBT.h"
+
+#include "PaperBagsFixture.h"
+#include "anonymise/CodeCollisions.h"
+#include "data/SchoolData.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NoBags = u"Môn thi này chưa thi hoặc không có học sinh thi !<bo Đó&ng><ix>"_s;
+const QString EmptyBag = u"Túi bài thi này không có bài thi !<b><bo Đó&ng><nb><ix>"_s;
+const QString AskSave = u"Bạn đã đánh phách, có muốn ghi lại  không ?"_s;
+const QString SaveFailure = u"Lỗi ở Procedure cmdUpdate_Click trong frmNhapPhachBT ! <b><bo Đó&ng><nb><ix>"_s;
+
+class frmNhapPhachBTTest : public testsupport::PaperBagsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PaperBagsFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        addGroup(u"01"_s, u"Khối 10"_s, u"A"_s);
+        addGroup(u"02"_s, u"Khối 11"_s, u"B"_s);
+        addSubject(u"01"_s, u"TOAN"_s, u"Toán"_s);
+        addSubject(u"01"_s, u"VAN"_s, u"Văn"_s);
+        addSubject(u"02"_s, u"TOAN"_s, u"Toán"_s);
+        // Room 4: three who sat (seats 2, 1, 3); room 1: one who sat, one
+        // who did not; room 9 sat but has no bag. Văn: nobody bagged.
+        addCandidate(u"a1"_s, u"01"_s, 4, 2, u"K01"_s, {u"TOAN"_s});
+        addCandidate(u"a2"_s, u"01"_s, 4, 1, u"K02"_s, {u"TOAN"_s});
+        addCandidate(u"a3"_s, u"01"_s, 4, 3, u"K03"_s, {u"TOAN"_s});
+        addCandidate(u"a4"_s, u"01"_s, 1, 1, u"K04"_s, {u"TOAN"_s, u"VAN"_s});
+        addCandidate(u"a5"_s, u"01"_s, 1, 2, u"K05"_s, {});
+        addCandidate(u"a6"_s, u"01"_s, 9, 1, u"K06"_s, {u"TOAN"_s});
+        addCandidate(u"b1"_s, u"02"_s, 1, 1, u"L01"_s, {u"TOAN"_s});
+        YearConnection.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) VALUES "
+                               u"('01', 'TOAN', 4, 'ATOAN2', 3), ('01', 'TOAN', 1, 'ATOAN1', 1), "
+                               u"('02', 'TOAN', 1, 'BTOAN1', 1)"_s);
+    }
+
+    static QStringList column(const frmNhapPhachBT* w, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < w->VSFPhachBT->Rows(); ++r)
+            out << w->VSFPhachBT->TextMatrix(r, col);
+        return out;
+    }
+    static void choose(QComboBox* list, const QString& text)
+    {
+        list->setCurrentIndex(list->findText(text));
+        emit list->activated(list->currentIndex());
+    }
+};
+
+TEST_F(frmNhapPhachBTTest, OpensOnTheFirstBagAndCodesBagByBag)
+{
+    frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+    ASSERT_TRUE(w->isLoaded);
+    EXPECT_EQ(w->cboTuibaithi->count(), 2);
+    EXPECT_EQ(w->cboTuibaithi->itemText(0), u"ATOAN1"_s);   // room 1 first
+    EXPECT_EQ(column(w, 1), QStringList{u"K04"_s});
+    EXPECT_TRUE(w->VSFPhachBT->ColHidden(3));
+
+    // A lone paper gets its code.
+    w->CmdNhapphach->click();
+    EXPECT_EQ(column(w, 2), QStringList{u"TOAN01"_s});
+    w->CmdUpdate->click();
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"a4:TOAN01"_s});
+
+    // The second bag by seat, the other layout.
+    choose(w->cboTuibaithi, u"ATOAN2"_s);
+    EXPECT_EQ(column(w, 1), (QStringList{u"K02"_s, u"K01"_s, u"K03"_s}));
+    w->optKP2->click();
+    w->CmdNhapphach->click();
+    EXPECT_EQ(column(w, 2), (QStringList{u"11TOAN"_s, u"12TOAN"_s, u"13TOAN"_s}));
+    w->CmdUpdate->click();
+    EXPECT_EQ(storedCodes(u"TOAN"_s),
+              (QStringList{u"a1:12TOAN"_s, u"a2:11TOAN"_s, u"a3:13TOAN"_s, u"a4:TOAN01"_s}));
+    EXPECT_FALSE(w->CmdUpdate->isEnabled());
+
+    // Listing the bag again shows the stored codes.
+    choose(w->cboTuibaithi, u"ATOAN1"_s);
+    EXPECT_EQ(column(w, 2), QStringList{u"TOAN01"_s});
+}
+
+TEST_F(frmNhapPhachBTTest, AutomaticCodesRunAcrossTheBaggedRooms)
+{
+    frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+    ASSERT_TRUE(w->isLoaded);
+    w->optDPTudong->click();
+    EXPECT_FALSE(w->cboTuibaithi->isEnabled());
+    EXPECT_FALSE(w->fraKieuphach->isEnabled());
+    EXPECT_EQ(w->cboTuibaithi->count(), 0);
+    EXPECT_EQ(column(w, 1), (QStringList{u"K04"_s, u"K02"_s, u"K01"_s, u"K03"_s}));
+    w->CmdNhapphach->click();
+    w->CmdUpdate->click();
+    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"a1:3"_s, u"a2:2"_s, u"a3:4"_s, u"a4:1"_s}));
+
+    // Group 02 may use the same codes: its papers lie in bags of their own.
+    choose(w->CboNhom, u"Khối 11"_s);
+    w->CmdNhapphach->click();
+    w->CmdUpdate->click();
+    EXPECT_TRUE(storedCodes(u"TOAN"_s).contains(u"b1:1"_s));
+
+    // Back to custom mode: the bag list comes back, optKP1 chosen.
+    w->optDPTuychon->click();
+    EXPECT_TRUE(w->cboTuibaithi->isEnabled());
+    EXPECT_TRUE(w->optKP1->isChecked());
+    EXPECT_EQ(w->cboTuibaithi->itemText(0), u"BTOAN1"_s);
+
+    // A subject nobody of the group sat in a bagged room.
+    choose(w->CboNhom, u"Khối 10"_s);
+    messages().expectMessage(NoBags);
+    choose(w->CboMon, u"Văn"_s);
+    EXPECT_EQ(w->VSFPhachBT->Rows(), 1);
+}
+
+TEST_F(frmNhapPhachBTTest, SharedCodesAndFailedSavesStoreNothing)
+{
+    frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+    ASSERT_TRUE(w->isLoaded);
+    // The paper of the other bag holds a code that this bag's would repeat.
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('a4', 'TOAN', 'toan12')"_s);
+    choose(w->cboTuibaithi, u"ATOAN2"_s);
+    w->CmdNhapphach->click();
+    EXPECT_EQ(column(w, 2), (QStringList{u"TOAN11"_s, u"TOAN12"_s, u"TOAN13"_s}));
+    messages().expectMessage(codecollisions::CollisionMessage({u"TOAN12"_s}));
+    w->CmdUpdate->click();
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"a4:toan12"_s});
+
+    YearConnection.execute(u"CREATE TRIGGER failA3 BEFORE INSERT ON exmPhach WHEN NEW.MaHocSinh = 'a3' "
+                           u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    YearConnection.execute(u"UPDATE exmPhach SET Phach = 'X' WHERE MaHocSinh = 'a4'"_s);
+    w->CmdNhapphach->click();
+    messages().expectMessage(SaveFailure);
+    w->CmdUpdate->click();
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"a4:X"_s});
+    EXPECT_FALSE(w->CmdUpdate->isEnabled());
+}
+
+TEST_F(frmNhapPhachBTTest, UnsavedCodesAreAskedAboutOnce)
+{
+    frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+    ASSERT_TRUE(w->isLoaded);
+    w->CmdNhapphach->click();
+    messages().expectMessage(AskSave, msgbox::ResultYes);
+    choose(w->cboTuibaithi, u"ATOAN2"_s);
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"a4:TOAN01"_s});
+
+    w->CmdNhapphach->click();
+    messages().expectMessage(AskSave, msgbox::ResultNo);
+    w->optDPTudong->click();
+    EXPECT_FALSE(w->unsaved());
+
+    w->CmdNhapphach->click();
+    messages().expectMessage(AskSave, msgbox::ResultNo);
+    w->CmdExit->click();   // one question, though the close asks again
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"a4:TOAN01"_s});
+}
+
+TEST_F(frmNhapPhachBTTest, ABagWhoseCandidatesAllMissedShowsAnEmptyList)
+{
+    YearConnection.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'a4'"_s);
+    messages().expectMessage(EmptyBag);   // the first bag, at opening
+    frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+    ASSERT_TRUE(w->isLoaded);
+    EXPECT_EQ(w->VSFPhachBT->Rows(), 1);
+    w->CmdNhapphach->click();
+    EXPECT_FALSE(w->CmdUpdate->isEnabled());
+}
+
+} // namespace
