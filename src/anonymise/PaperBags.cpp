@@ -114,10 +114,9 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
         return listing;
     db::Statement counted(connection,
                           u"SELECT k.PhongThi, COUNT(k.PhongThi) FROM exmDangKyThi k "
-                          u"JOIN exmChitietThi c ON k.MaHocSinh = c.MaHocSinh "
-                          u"WHERE k.MaNhom = ? AND c.DaThi <> 0 AND c.MaMon = ? "
-                          u"GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
-    counted.bindAll({groupCode, subjectCode});
+                          u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                          u"WHERE k.MaNhom = ? GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+    counted.bindAll({subjectCode, groupCode});
     while (counted.step())
         listing.bags.append(
             {.room = counted.value(0).toLongLong(), .code = QString(), .papers = counted.value(1).toLongLong()});

@@ -30,13 +30,15 @@ QString text(const QVariant& value)
 }
 
 // The candidates of the group who sat the subject, joined to their room's
-// bag; the caller adds its own condition and order.
+// bag; the caller adds its own condition and order. The group's candidates
+// are read first (CROSS JOIN keeps that order), so only their records are
+// looked up.
 const QString PapersQuery =
     u"SELECT k.MaHocSinh, k.SBD, p.Phach FROM exmDangKyThi k "
-    u"JOIN exmChitietThi c ON c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-    u"JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
+    u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+    u"CROSS JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
     u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-    u"WHERE k.MaNhom = ? AND c.MaMon = ? "_s;
+    u"WHERE k.MaNhom = ? "_s;
 
 QList<Paper> readPapers(db::Statement& read)
 {
@@ -91,7 +93,7 @@ QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& 
                                const QString& subjectCode)
 {
     db::Statement read(connection, PapersQuery + u"ORDER BY k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
-    read.bindAll({groupCode, subjectCode});
+    read.bindAll({subjectCode, groupCode});
     return readPapers(read);
 }
 
@@ -100,46 +102,38 @@ QList<Paper> ListBagPapers(const db::Connection& connection, const QString& grou
 {
     db::Statement read(connection,
                        PapersQuery + u"AND k.PhongThi = ? ORDER BY k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
-    read.bindAll({groupCode, subjectCode, room});
+    read.bindAll({subjectCode, groupCode, room});
     return readPapers(read);
-}
-
-QStringList CodeCollisions(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                           const QStringList& pupilCodes, const QStringList& codes)
-{
-    QSet<QString> coded;
-    for (const QString& p : pupilCodes)
-        coded.insert(TrimBlanks(p).toUpper());
-    QStringList taken;
-    db::Statement read(connection, u"SELECT p.MaHocSinh, p.Phach FROM exmPhach p "
-                                   u"JOIN exmDangKyThi k ON k.MaHocSinh = p.MaHocSinh "
-                                   u"WHERE k.MaNhom = ? AND p.MaMon = ? AND p.Phach IS NOT NULL"_s);
-    read.bindAll({groupCode, subjectCode});
-    while (read.step())
-        if (!coded.contains(TrimBlanks(text(read.value(0))).toUpper()))
-            taken.append(read.value(1).toString());
-    return codecollisions::Collisions(codes, taken);
 }
 
 QStringList SaveCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                       const QStringList& pupilCodes, const QStringList& codes)
 {
     db::Transaction transaction(connection);
-    const QStringList collisions = CodeCollisions(connection, groupCode, subjectCode, pupilCodes, codes);
-    if (!collisions.isEmpty())
-        return collisions;
-    db::Statement update(connection, u"UPDATE exmPhach SET Phach = ? WHERE MaHocSinh = ? AND MaMon = ?"_s);
-    db::Statement add(connection, u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?)"_s);
+    db::Statement write(connection, u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?) "
+                                    u"ON CONFLICT (MaHocSinh, MaMon) DO UPDATE SET Phach = excluded.Phach"_s);
+    const QVariant subject(subjectCode);
     for (qsizetype i = 0; i < pupilCodes.size(); ++i) {
-        const QString code = TrimBlanks(codes.at(i));
-        update.bindAll({code, pupilCodes.at(i), subjectCode});
-        const int changed = update.execute();
-        update.reset();
-        if (changed == 0) {
-            add.bindAll({pupilCodes.at(i), subjectCode, code});
-            add.execute();
-            add.reset();
-        }
+        write.bind(1, pupilCodes.at(i));
+        write.bind(2, subject);
+        write.bind(3, TrimBlanks(codes.at(i)));
+        write.execute();
+        write.reset();
+    }
+    // With the new codes in place, the codes the group's papers of the
+    // subject hold more than once; those among the new ones refuse the save.
+    QStringList shared;
+    db::Statement twice(connection, u"SELECT TRIM(p.Phach) FROM exmDangKyThi k "
+                                    u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ? "
+                                    u"WHERE k.MaNhom = ? AND TRIM(p.Phach) <> '' "
+                                    u"GROUP BY TRIM(p.Phach) COLLATE NOCASE HAVING COUNT(*) > 1"_s);
+    twice.bindAll({subjectCode, groupCode});
+    while (twice.step())
+        shared.append(twice.value(0).toString());
+    if (!shared.isEmpty()) {
+        const QStringList collisions = codecollisions::Collisions(codes, shared);
+        if (!collisions.isEmpty())
+            return collisions;   // the transaction rolls back
     }
     transaction.commit();
     return {};

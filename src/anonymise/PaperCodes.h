@@ -68,15 +68,11 @@ QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& 
 QList<Paper> ListBagPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                            qint64 room);
 
-// The codes among `codes` that two papers of the group and subject would
-// share: given twice, or stored for the subject for a candidate of the group
-// not among `pupilCodes`.
-QStringList CodeCollisions(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                           const QStringList& pupilCodes, const QStringList& codes);
-
 // Stores codes[i] (trimmed) for pupilCodes[i] and the subject, replacing a
-// stored code, in one transaction. Returns the colliding codes and writes
-// nothing when there are any.
+// stored code, in one transaction. Returns the codes that two papers of the
+// group and subject would then share (given twice, or held by another
+// candidate of the group for the subject) and writes nothing when there are
+// any.
 QStringList SaveCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                       const QStringList& pupilCodes, const QStringList& codes);
 
