@@ -42,10 +42,10 @@ struct School
     QTemporaryDir dir;
     std::unique_ptr<ScriptedMessageScope> messages;
     QList<std::pair<QString, QString>> groupSubjects;
-    QList<Row> bags;     // MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi
-    QList<Row> papers;   // MaHocSinh, MaMon, Phach
-    QList<qsizetype> bagSubject;     // the index in groupSubjects of each bag
-    QList<qsizetype> paperSubject;   // and of each paper
+    QList<Row> bags;               // MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi
+    QList<Row> papers;             // MaHocSinh, MaMon, Phach
+    QList<qsizetype> bagSubject;   // the index in groupSubjects of each bag
+    QList<qsizetype> paperSubject; // and of each paper
     bool ok = false;
 };
 
@@ -90,9 +90,10 @@ bool setUpSchool()
         s.bags.append({bags.value(0), bags.value(1), bags.value(2), bags.value(3), bags.value(4)});
         s.bagSubject.append(subjectIndex(bags.value(0), bags.value(1)));
     }
-    db::Statement papers(YearConnection, u"SELECT p.MaHocSinh, p.MaMon, p.Phach, k.MaNhom FROM exmPhach p "
-                                         u"JOIN exmDangKyThi k ON k.MaHocSinh = p.MaHocSinh "
-                                         u"ORDER BY k.MaNhom, p.MaMon, k.PhongThi, k.SttPhongThi"_s);
+    db::Statement papers(YearConnection,
+                         u"SELECT p.MaHocSinh, p.MaMon, p.Phach, k.MaNhom FROM exmPhach p "
+                         u"JOIN exmDangKyThi k ON k.MaHocSinh = p.MaHocSinh "
+                         u"ORDER BY k.MaNhom, p.MaMon, k.PhongThi, k.SttPhongThi"_s);
     while (papers.step()) {
         s.papers.append({papers.value(0), papers.value(1), papers.value(2), {}, {}});
         s.paperSubject.append(subjectIndex(papers.value(3), papers.value(1)));
@@ -113,8 +114,9 @@ void Floor(benchmark::State& state)
         emptyCodes();
         state.ResumeTiming();
         db::Transaction t(YearConnection);
-        db::Statement bag(YearConnection, u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
-                                          u"VALUES (?, ?, ?, ?, ?)"_s);
+        db::Statement bag(YearConnection,
+                          u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
+                          u"VALUES (?, ?, ?, ?, ?)"_s);
         for (const Row& r : std::as_const(school().bags)) {
             bag.bindAll({r.a, r.b, r.c, r.d, r.e});
             bag.execute();
@@ -145,8 +147,9 @@ void FloorBySubject(benchmark::State& state)
         state.PauseTiming();
         emptyCodes();
         state.ResumeTiming();
-        db::Statement bag(YearConnection, u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
-                                          u"VALUES (?, ?, ?, ?, ?)"_s);
+        db::Statement bag(YearConnection,
+                          u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
+                          u"VALUES (?, ?, ?, ?, ?)"_s);
         db::Statement paper(YearConnection, u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?)"_s);
         qsizetype b = 0;
         qsizetype p = 0;
@@ -187,8 +190,8 @@ void Code(benchmark::State& state)
         for (const auto& [group, subject] : std::as_const(school().groupSubjects)) {
             paperbags::Listing bags = paperbags::ListBags(YearConnection, group, subject);
             const QString symbol = *paperbags::GroupSymbol(YearConnection, group);
-            const QStringList bagCodes =
-                *paperbags::BagCodes(symbol, subject, int(bags.bags.size()), {.fixedWidth = true, .typedLength = {}});
+            const QStringList bagCodes
+                = *paperbags::BagCodes(symbol, subject, int(bags.bags.size()), {.fixedWidth = true, .typedLength = {}});
             for (qsizetype i = 0; i < bags.bags.size(); ++i)
                 bags.bags[i].code = bagCodes.at(i);
             if (!paperbags::SaveBags(YearConnection, group, subject, bags.bags, bags.isNew).isEmpty())

@@ -32,7 +32,7 @@ QStringList Collisions(const QStringList& codes, const QStringList& taken)
     for (const QString& t : taken)
         if (const QString k = key(t); !k.isEmpty())
             takenKeys.insert(k);
-    QHash<QString, QString> first;   // key -> the code as first written
+    QHash<QString, QString> first; // key -> the code as first written
     QSet<QString> named;
     QStringList out;
     for (const QString& code : codes) {
@@ -61,7 +61,7 @@ QString CollisionMessage(const QStringList& collisions)
     if (collisions.size() > NamedAtMost)
         list += u", …"_s;
     return u"Các mã sau bị trùng trong cùng một môn thi: <b>"_s + list
-           + u"<nb> !<br>Chưa ghi lại, hãy mã hoá lại.<bo Đó&ng><ix>"_s;
+        + u"<nb> !<br>Chưa ghi lại, hãy mã hoá lại.<bo Đó&ng><ix>"_s;
 }
 
 } // namespace codecollisions

@@ -44,8 +44,7 @@ std::optional<int> NumberWidth(const QString& symbol, const QString& subject, in
     return room > length ? std::max(length, digits(rows)) : room;
 }
 
-std::optional<QStringList> BagCodes(const QString& symbol, const QString& subject, int rows,
-                                    const CodeOptions& options)
+std::optional<QStringList> BagCodes(const QString& symbol, const QString& subject, int rows, const CodeOptions& options)
 {
     const QString g = TrimBlanks(symbol);
     const QString m = TrimBlanks(subject);
@@ -67,9 +66,9 @@ std::optional<QStringList> BagCodes(const QString& symbol, const QString& subjec
 QList<Entry> LoadGroups(const db::Connection& connection, GroupOrder order)
 {
     QList<Entry> groups;
-    db::Statement read(connection, order == GroupOrder::ByCode
-                                       ? u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s
-                                       : u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY rowid"_s);
+    db::Statement read(connection,
+                       order == GroupOrder::ByCode ? u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s
+                                                   : u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY rowid"_s);
     while (read.step())
         groups.append({.code = TrimBlanks(text(read.value(0))), .name = text(read.value(1))});
     return groups;
@@ -92,9 +91,8 @@ QList<Entry> LoadSubjects(const db::Connection& connection, const QString& group
                        u"LEFT JOIN mDSMonhoc m ON p.MaMon = m.Mamon WHERE p.MaNhom = ? ORDER BY m.Tenmon, p.MaMon"_s);
     read.bind(1, groupCode);
     while (read.step())
-        subjects.append({.code = TrimBlanks(text(read.value(0))),
-                         .name = text(read.value(1)),
-                         .named = read.value(2).toBool()});
+        subjects.append(
+            {.code = TrimBlanks(text(read.value(0))), .name = text(read.value(1)), .named = read.value(2).toBool()});
     return subjects;
 }
 
@@ -102,8 +100,9 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
 {
     Listing listing;
     {
-        db::Statement stored(connection, u"SELECT PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
-                                         u"WHERE MaNhom = ? AND MaMon = ? ORDER BY PhongThi"_s);
+        db::Statement stored(connection,
+                             u"SELECT PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
+                             u"WHERE MaNhom = ? AND MaMon = ? ORDER BY PhongThi"_s);
         stored.bindAll({groupCode, subjectCode});
         while (stored.step())
             listing.bags.append({.room = stored.value(0).toLongLong(),
@@ -128,8 +127,9 @@ QStringList CodeCollisions(const db::Connection& connection, const QString& grou
                            const QStringList& codes)
 {
     QStringList taken;
-    db::Statement read(connection, u"SELECT Tuibaithi FROM exmTuibaithi WHERE MaMon = ? AND MaNhom <> ? "
-                                   u"AND Tuibaithi IS NOT NULL"_s);
+    db::Statement read(connection,
+                       u"SELECT Tuibaithi FROM exmTuibaithi WHERE MaMon = ? AND MaNhom <> ? "
+                       u"AND Tuibaithi IS NOT NULL"_s);
     read.bindAll({subjectCode, groupCode});
     while (read.step())
         taken.append(read.value(0).toString());
@@ -147,16 +147,18 @@ QStringList SaveBags(const db::Connection& connection, const QString& groupCode,
     if (!collisions.isEmpty())
         return collisions;
     if (isNew) {
-        db::Statement add(connection, u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
-                                      u"VALUES (?, ?, ?, ?, ?)"_s);
+        db::Statement add(connection,
+                          u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
+                          u"VALUES (?, ?, ?, ?, ?)"_s);
         for (qsizetype i = 0; i < bags.size(); ++i) {
             add.bindAll({groupCode, subjectCode, bags.at(i).room, codes.at(i), bags.at(i).papers});
             add.execute();
             add.reset();
         }
     } else {
-        db::Statement update(connection, u"UPDATE exmTuibaithi SET Tuibaithi = ? "
-                                         u"WHERE MaNhom = ? AND MaMon = ? AND PhongThi = ?"_s);
+        db::Statement update(connection,
+                             u"UPDATE exmTuibaithi SET Tuibaithi = ? "
+                             u"WHERE MaNhom = ? AND MaMon = ? AND PhongThi = ?"_s);
         for (qsizetype i = 0; i < bags.size(); ++i) {
             update.bindAll({codes.at(i), groupCode, subjectCode, bags.at(i).room});
             update.execute();

@@ -28,9 +28,9 @@ namespace paperbags {
 // order, then the bag's running number.
 struct CodeOptions
 {
-    bool subjectFirst = false;   // [Mamon][GP] instead of [GP][Mamon]
-    bool fixedWidth = false;     // "Độ dài Auto": the number zero-padded (or cut) to a width
-    QString typedLength;         // the length box: empty, or one digit 0..7
+    bool subjectFirst = false; // [Mamon][GP] instead of [GP][Mamon]
+    bool fixedWidth = false;   // "Độ dài Auto": the number zero-padded (or cut) to a width
+    QString typedLength;       // the length box: empty, or one digit 0..7
 };
 
 // The width of the running number for `rows` bags, when fixedWidth is set:
@@ -56,14 +56,14 @@ struct Bag
 struct Listing
 {
     QList<Bag> bags;
-    bool isNew = false;   // counted from attendance: nothing stored for the group and subject yet
+    bool isNew = false; // counted from attendance: nothing stored for the group and subject yet
 };
 
 // A group of the group list, and a subject of a group's subject list.
 struct Entry
 {
     QString code;
-    QString name;   // as stored; Null reads as empty
+    QString name; // as stored; Null reads as empty
     bool named = true;
 };
 

@@ -33,12 +33,12 @@ QString text(const QVariant& value)
 // bag; the caller adds its own condition and order. The group's candidates
 // are read first (CROSS JOIN keeps that order), so only their records are
 // looked up.
-const QString PapersQuery =
-    u"SELECT k.MaHocSinh, k.SBD, p.Phach FROM exmDangKyThi k "
-    u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-    u"CROSS JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
-    u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-    u"WHERE k.MaNhom = ? "_s;
+const QString PapersQuery
+    = u"SELECT k.MaHocSinh, k.SBD, p.Phach FROM exmDangKyThi k "
+      u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+      u"CROSS JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
+      u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
+      u"WHERE k.MaNhom = ? "_s;
 
 QList<Paper> readPapers(db::Statement& read)
 {
@@ -81,16 +81,16 @@ QStringList CustomCodes(const QString& subjectCode, int bagIndex, int bagCount, 
 QList<Bag> LoadBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
 {
     QList<Bag> bags;
-    db::Statement read(connection, u"SELECT PhongThi, Tuibaithi FROM exmTuibaithi WHERE MaNhom = ? AND MaMon = ? "
-                                   u"ORDER BY PhongThi"_s);
+    db::Statement read(connection,
+                       u"SELECT PhongThi, Tuibaithi FROM exmTuibaithi WHERE MaNhom = ? AND MaMon = ? "
+                       u"ORDER BY PhongThi"_s);
     read.bindAll({groupCode, subjectCode});
     while (read.step())
         bags.append({.room = read.value(0).toLongLong(), .code = text(read.value(1))});
     return bags;
 }
 
-QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode,
-                               const QString& subjectCode)
+QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
 {
     db::Statement read(connection, PapersQuery + u"ORDER BY k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
     read.bindAll({subjectCode, groupCode});
@@ -100,8 +100,7 @@ QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& 
 QList<Paper> ListBagPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                            qint64 room)
 {
-    db::Statement read(connection,
-                       PapersQuery + u"AND k.PhongThi = ? ORDER BY k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+    db::Statement read(connection, PapersQuery + u"AND k.PhongThi = ? ORDER BY k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
     read.bindAll({subjectCode, groupCode, room});
     return readPapers(read);
 }
@@ -110,8 +109,9 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
                       const QStringList& pupilCodes, const QStringList& codes)
 {
     db::Transaction transaction(connection);
-    db::Statement write(connection, u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?) "
-                                    u"ON CONFLICT (MaHocSinh, MaMon) DO UPDATE SET Phach = excluded.Phach"_s);
+    db::Statement write(connection,
+                        u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?) "
+                        u"ON CONFLICT (MaHocSinh, MaMon) DO UPDATE SET Phach = excluded.Phach"_s);
     const QVariant subject(subjectCode);
     for (qsizetype i = 0; i < pupilCodes.size(); ++i) {
         write.bind(1, pupilCodes.at(i));
@@ -123,17 +123,18 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     // With the new codes in place, the codes the group's papers of the
     // subject hold more than once; those among the new ones refuse the save.
     QStringList shared;
-    db::Statement twice(connection, u"SELECT TRIM(p.Phach) FROM exmDangKyThi k "
-                                    u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ? "
-                                    u"WHERE k.MaNhom = ? AND TRIM(p.Phach) <> '' "
-                                    u"GROUP BY TRIM(p.Phach) COLLATE NOCASE HAVING COUNT(*) > 1"_s);
+    db::Statement twice(connection,
+                        u"SELECT TRIM(p.Phach) FROM exmDangKyThi k "
+                        u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ? "
+                        u"WHERE k.MaNhom = ? AND TRIM(p.Phach) <> '' "
+                        u"GROUP BY TRIM(p.Phach) COLLATE NOCASE HAVING COUNT(*) > 1"_s);
     twice.bindAll({subjectCode, groupCode});
     while (twice.step())
         shared.append(twice.value(0).toString());
     if (!shared.isEmpty()) {
         const QStringList collisions = codecollisions::Collisions(codes, shared);
         if (!collisions.isEmpty())
-            return collisions;   // the transaction rolls back
+            return collisions; // the transaction rolls back
     }
     transaction.commit();
     return {};

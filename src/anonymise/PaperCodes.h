@@ -29,8 +29,8 @@ class Connection;
 namespace papercodes {
 
 enum class Layout {
-    SubjectFirst,   // [Mamon][bag][Auto], its last 10 characters kept
-    SubjectLast,    // [bag][Auto][Mamon], its first 10 characters kept
+    SubjectFirst, // [Mamon][bag][Auto], its last 10 characters kept
+    SubjectLast,  // [bag][Auto][Mamon], its first 10 characters kept
 };
 
 // The running number of paper i (1-based) among n: zero-padded to the
@@ -62,8 +62,7 @@ struct Paper
 };
 // Every paper of the group's candidates who sat the subject in a room that
 // has a bag, by room and seat.
-QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode,
-                               const QString& subjectCode);
+QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode);
 // The papers of one bag (given by its room), by seat.
 QList<Paper> ListBagPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                            qint64 room);

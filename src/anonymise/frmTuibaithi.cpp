@@ -229,9 +229,8 @@ void frmTuibaithi::showBags()
 
 void frmTuibaithi::Mahoatbt()
 {
-    const CodeOptions options{.subjectFirst = Optmh2->isChecked(),
-                              .fixedWidth = Check1->isChecked(),
-                              .typedLength = TxtDodai->text()};
+    const CodeOptions options{
+        .subjectFirst = Optmh2->isChecked(), .fixedWidth = Check1->isChecked(), .typedLength = TxtDodai->text()};
     const auto codes = BagCodes(m_symbol, m_subjectCode, int(m_listing.bags.size()), options);
     if (!codes) {
         ShowMessage(ProductTitle(), CodingFailure);

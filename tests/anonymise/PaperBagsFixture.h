@@ -50,8 +50,8 @@ protected:
 
     // A candidate of the group in the room and seat, numbered `number`, who
     // sat the subjects of `sat` (and missed the group's others).
-    void addCandidate(const QString& code, const QString& group, const QVariant& room, int seat,
-                      const QString& number, const QStringList& sat)
+    void addCandidate(const QString& code, const QString& group, const QVariant& room, int seat, const QString& number,
+                      const QStringList& sat)
     {
         YearConnection.execute(QStringLiteral("INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, SBD, SBDIndex, "
                                               "PhongThi, SttPhongThi) VALUES (?, ?, 'HS', ?, ?, ?, ?)"),
@@ -82,8 +82,9 @@ protected:
     QStringList storedCodes(const QString& subject)
     {
         QStringList out;
-        db::Statement read(YearConnection, QStringLiteral("SELECT MaHocSinh, IFNULL(Phach, '') FROM exmPhach "
-                                                          "WHERE MaMon = ? ORDER BY MaHocSinh"));
+        db::Statement read(YearConnection,
+                           QStringLiteral("SELECT MaHocSinh, IFNULL(Phach, '') FROM exmPhach "
+                                          "WHERE MaMon = ? ORDER BY MaHocSinh"));
         read.bind(1, subject);
         while (read.step())
             out << read.value(0).toString() + u':' + read.value(1).toString();

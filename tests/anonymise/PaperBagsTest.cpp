@@ -21,7 +21,7 @@ TEST(BagCodes, FollowTheWidthRules)
         const char16_t* subject;
         int rows;
         CodeOptions options;
-        QStringList expected;   // rows 1, 2, ..., last (only the first and last when more than two)
+        QStringList expected; // rows 1, 2, ..., last (only the first and last when more than two)
     } cases[] = {
         {u"A", u"TOAN", 12, {.typedLength = {}}, {u"ATOAN1"_s, u"ATOAN12"_s}},
         {u"A", u"TOAN", 12, {.fixedWidth = true, .typedLength = {}}, {u"ATOAN01"_s, u"ATOAN12"_s}},
@@ -29,8 +29,16 @@ TEST(BagCodes, FollowTheWidthRules)
         {u"A", u"TOAN", 12, {.fixedWidth = true, .typedLength = u"3"_s}, {u"ATOAN001"_s, u"ATOAN012"_s}},
         {u"A", u"TOAN", 12, {.fixedWidth = true, .typedLength = u"5"_s}, {u"ATOAN00001"_s, u"ATOAN00012"_s}},
         {u"A", u"TOAN", 12, {.fixedWidth = true, .typedLength = u"7"_s}, {u"ATOAN00001"_s, u"ATOAN00012"_s}},
-        {u"A", u"TOAN", 12, {.subjectFirst = true, .fixedWidth = false, .typedLength = {}}, {u"TOANA1"_s, u"TOANA12"_s}},
-        {u" A ", u"TOAN ", 2, {.subjectFirst = true, .fixedWidth = true, .typedLength = {}}, {u"TOANA1"_s, u"TOANA2"_s}},
+        {u"A",
+         u"TOAN",
+         12,
+         {.subjectFirst = true, .fixedWidth = false, .typedLength = {}},
+         {u"TOANA1"_s, u"TOANA12"_s}},
+        {u" A ",
+         u"TOAN ",
+         2,
+         {.subjectFirst = true, .fixedWidth = true, .typedLength = {}},
+         {u"TOANA1"_s, u"TOANA2"_s}},
         // Symbol and subject fill the 10 characters: the prefix alone.
         {u"AB", u"TOANHOCX", 3, {.fixedWidth = true, .typedLength = u"3"_s}, {u"ABTOANHOCX"_s, u"ABTOANHOCX"_s}},
         // A width below the digits keeps the last digits: row 101 repeats row 1.
@@ -47,7 +55,7 @@ TEST(BagCodes, FollowTheWidthRules)
             << QString::fromUtf16(c.symbol).toStdString() << " " << c.options.typedLength.toStdString();
     }
     EXPECT_FALSE(BagCodes(u"AB"_s, u"TOANHOCXYZ"_s, 2, {.fixedWidth = true, .typedLength = u"2"_s}).has_value());
-    EXPECT_EQ(*BagCodes(u"A"_s, u"TOAN"_s, 12, CodeOptions()), []{
+    EXPECT_EQ(*BagCodes(u"A"_s, u"TOAN"_s, 12, CodeOptions()), [] {
         QStringList all;
         for (int i = 1; i <= 12; ++i)
             all << u"ATOAN"_s + QString::number(i);
@@ -61,16 +69,16 @@ TEST(CodingAllowed, OnlyForAnAdministratorAtTheExamStageWithTheKeyClosed)
     exam.ExamStatus = 3;
     exam.KeyPhach = 1;
     EXPECT_TRUE(CodingAllowed(true, 1, exam, 0));
-    EXPECT_FALSE(CodingAllowed(false, 1, exam, 0));   // no school-year data
-    EXPECT_FALSE(CodingAllowed(true, 0, exam, 0));    // no exam
-    EXPECT_FALSE(CodingAllowed(true, 1, exam, 1));    // data-entry operator
+    EXPECT_FALSE(CodingAllowed(false, 1, exam, 0)); // no school-year data
+    EXPECT_FALSE(CodingAllowed(true, 0, exam, 0));  // no exam
+    EXPECT_FALSE(CodingAllowed(true, 1, exam, 1));  // data-entry operator
     const struct
     {
         int stage, keyPhach, type, status;
         bool allowed;
     } cases[] = {
-        {2, 1, 0, 0, false}, {4, 1, 0, 0, false}, {3, 0, 0, 0, false},
-        {3, 1, 1, 0, true},  {3, 1, 2, 0, true},  {3, 1, 1, 1, false}, {3, 1, 2, 1, false},
+        {2, 1, 0, 0, false}, {4, 1, 0, 0, false}, {3, 0, 0, 0, false}, {3, 1, 1, 0, true},
+        {3, 1, 2, 0, true},  {3, 1, 1, 1, false}, {3, 1, 2, 1, false},
     };
     for (const auto& c : cases) {
         exam.ExamStatus = quint8(c.stage);
@@ -116,7 +124,7 @@ TEST_F(PaperBagsTest, NewBagsAreCountedFromWhoSatThenStoredBagsStayAsFirstSaved)
 {
     Listing l = ListBags(YearConnection, u"01"_s, u"TOAN"_s);
     EXPECT_TRUE(l.isNew);
-    EXPECT_EQ(texts(l.bags), (QStringList{u"1::1"_s, u"3::2"_s}));   // a lone paper gets its bag
+    EXPECT_EQ(texts(l.bags), (QStringList{u"1::1"_s, u"3::2"_s})); // a lone paper gets its bag
 
     l.bags[0].code = u" ATOAN1 "_s;
     l.bags[1].code = u"ATOAN2"_s;
@@ -130,8 +138,8 @@ TEST_F(PaperBagsTest, NewBagsAreCountedFromWhoSatThenStoredBagsStayAsFirstSaved)
     EXPECT_FALSE(l.isNew);
     EXPECT_EQ(texts(l.bags), (QStringList{u"1:ATOAN1:1"_s, u"3:ATOAN2:2"_s}));
     std::reverse(l.bags.begin(), l.bags.end());
-    l.bags[0].code = u"X3"_s;   // room 3
-    l.bags[1].code = u"X1"_s;   // room 1
+    l.bags[0].code = u"X3"_s; // room 3
+    l.bags[1].code = u"X1"_s; // room 1
     EXPECT_TRUE(SaveBags(YearConnection, u"01"_s, u"TOAN"_s, l.bags, l.isNew).isEmpty());
     EXPECT_EQ(storedBags(u"01"_s, u"TOAN"_s), (QStringList{u"1:X1:1"_s, u"3:X3:2"_s}));
 
@@ -151,8 +159,8 @@ TEST_F(PaperBagsTest, SharedCodesAreRefusedAndNothingIsWritten)
         QStringList codes;
         QStringList collisions;
     } cases[] = {
-        {{u"ATOAN01"_s, u"atoan01 "_s}, {u"ATOAN01"_s}},   // twice in the listing, case-blind
-        {{u"ATOAN2"_s, u"atoan1"_s}, {u"atoan1"_s}},       // a bag of the other group
+        {{u"ATOAN01"_s, u"atoan01 "_s}, {u"ATOAN01"_s}}, // twice in the listing, case-blind
+        {{u"ATOAN2"_s, u"atoan1"_s}, {u"atoan1"_s}},     // a bag of the other group
         {{u"ATOAN1"_s, u"ATOAN1"_s}, {u"ATOAN1"_s}},
     };
     l = ListBags(YearConnection, u"01"_s, u"TOAN"_s);

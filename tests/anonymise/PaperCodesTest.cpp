@@ -26,21 +26,22 @@ TEST(PaperCodeRules, RunningAndCustomCodes)
         const char16_t* subject;
         int bag, bags, papers;
         Layout layout;
-        int paper;   // 1-based
+        int paper; // 1-based
         const char16_t* expected;
     } cases[] = {
         {u"TOAN", 3, 12, 24, Layout::SubjectFirst, 5, u"TOAN0305"},
         {u"TOAN", 3, 12, 24, Layout::SubjectLast, 5, u"0305TOAN"},
-        {u"TOAN", 3, 10, 24, Layout::SubjectFirst, 5, u"TOAN305"},     // ten bags: index 0..9
-        {u"TOAN", 10, 11, 9, Layout::SubjectFirst, 9, u"TOAN109"},     // eleven: 00..10
-        {u"TOAN", 0, 1, 1, Layout::SubjectFirst, 1, u"TOAN01"},        // a lone paper in a lone bag
-        {u"TOANHOCX", 3, 12, 24, Layout::SubjectFirst, 5, u"ANHOCX0305"},   // last 10 kept
-        {u"TOANHOCX", 3, 12, 24, Layout::SubjectLast, 5, u"0305TOANHO"},    // first 10 kept
+        {u"TOAN", 3, 10, 24, Layout::SubjectFirst, 5, u"TOAN305"},        // ten bags: index 0..9
+        {u"TOAN", 10, 11, 9, Layout::SubjectFirst, 9, u"TOAN109"},        // eleven: 00..10
+        {u"TOAN", 0, 1, 1, Layout::SubjectFirst, 1, u"TOAN01"},           // a lone paper in a lone bag
+        {u"TOANHOCX", 3, 12, 24, Layout::SubjectFirst, 5, u"ANHOCX0305"}, // last 10 kept
+        {u"TOANHOCX", 3, 12, 24, Layout::SubjectLast, 5, u"0305TOANHO"},  // first 10 kept
     };
     for (const auto& c : cases) {
         const QStringList codes = CustomCodes(QString::fromUtf16(c.subject), c.bag, c.bags, c.papers, c.layout);
         ASSERT_EQ(codes.size(), c.papers);
-        EXPECT_EQ(codes.at(c.paper - 1), QString::fromUtf16(c.expected)) << QString::fromUtf16(c.expected).toStdString();
+        EXPECT_EQ(codes.at(c.paper - 1), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.expected).toStdString();
     }
 }
 
@@ -105,8 +106,8 @@ TEST_F(PaperCodesTest, SavingAddsOrReplacesByPupilAndRefusesSharedCodes)
         QStringList codes;
         QStringList collisions;
     } refused[] = {
-        {{u"TOAN11"_s, u"toan11"_s, u"TOAN13"_s}, {u"TOAN11"_s}},   // twice, case-blind
-        {{u"TOAN01"_s, u"TOAN12"_s, u"TOAN13"_s}, {u"TOAN01"_s}},   // c4's code, another bag
+        {{u"TOAN11"_s, u"toan11"_s, u"TOAN13"_s}, {u"TOAN11"_s}}, // twice, case-blind
+        {{u"TOAN01"_s, u"TOAN12"_s, u"TOAN13"_s}, {u"TOAN01"_s}}, // c4's code, another bag
     };
     for (const auto& c : refused) {
         EXPECT_EQ(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, c.codes), c.collisions);
@@ -115,13 +116,13 @@ TEST_F(PaperCodesTest, SavingAddsOrReplacesByPupilAndRefusesSharedCodes)
     // Another group's papers lie in bags of their own: the same code is theirs to use.
     EXPECT_TRUE(SaveCodes(YearConnection, u"02"_s, u"TOAN"_s, {u"d1"_s}, {u"TOAN01"_s}).isEmpty());
 
-    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, CustomCodes(u"TOAN"_s, 1, 2, 3, Layout::SubjectFirst))
-                    .isEmpty());
+    EXPECT_TRUE(
+        SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, CustomCodes(u"TOAN"_s, 1, 2, 3, Layout::SubjectFirst))
+            .isEmpty());
     // Coding the whole subject again replaces every code, the lone one's too.
     const QStringList all = pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s));
     EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, AutomaticCodes(4)).isEmpty());
-    EXPECT_EQ(storedCodes(u"TOAN"_s),
-              (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"d1:TOAN01"_s}));
+    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"d1:TOAN01"_s}));
 }
 
 TEST_F(PaperCodesTest, AFailedSaveKeepsTheStoredCodes)

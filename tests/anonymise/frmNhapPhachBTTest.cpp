@@ -65,7 +65,7 @@ TEST_F(frmNhapPhachBTTest, OpensOnTheFirstBagAndCodesBagByBag)
     frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
     ASSERT_TRUE(w->isLoaded);
     EXPECT_EQ(w->cboTuibaithi->count(), 2);
-    EXPECT_EQ(w->cboTuibaithi->itemText(0), u"ATOAN1"_s);   // room 1 first
+    EXPECT_EQ(w->cboTuibaithi->itemText(0), u"ATOAN1"_s); // room 1 first
     EXPECT_EQ(column(w, 1), QStringList{u"K04"_s});
     EXPECT_TRUE(w->VSFPhachBT->ColHidden(3));
 
@@ -82,8 +82,7 @@ TEST_F(frmNhapPhachBTTest, OpensOnTheFirstBagAndCodesBagByBag)
     w->CmdNhapphach->click();
     EXPECT_EQ(column(w, 2), (QStringList{u"11TOAN"_s, u"12TOAN"_s, u"13TOAN"_s}));
     w->CmdUpdate->click();
-    EXPECT_EQ(storedCodes(u"TOAN"_s),
-              (QStringList{u"a1:12TOAN"_s, u"a2:11TOAN"_s, u"a3:13TOAN"_s, u"a4:TOAN01"_s}));
+    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"a1:12TOAN"_s, u"a2:11TOAN"_s, u"a3:13TOAN"_s, u"a4:TOAN01"_s}));
     EXPECT_FALSE(w->CmdUpdate->isEnabled());
 
     // Listing the bag again shows the stored codes.
@@ -162,14 +161,14 @@ TEST_F(frmNhapPhachBTTest, UnsavedCodesAreAskedAboutOnce)
 
     w->CmdNhapphach->click();
     messages().expectMessage(AskSave, msgbox::ResultNo);
-    w->CmdExit->click();   // one question, though the close asks again
+    w->CmdExit->click(); // one question, though the close asks again
     EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"a4:TOAN01"_s});
 }
 
 TEST_F(frmNhapPhachBTTest, ABagWhoseCandidatesAllMissedShowsAnEmptyList)
 {
     YearConnection.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'a4'"_s);
-    messages().expectMessage(EmptyBag);   // the first bag, at opening
+    messages().expectMessage(EmptyBag); // the first bag, at opening
     frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
     ASSERT_TRUE(w->isLoaded);
     EXPECT_EQ(w->VSFPhachBT->Rows(), 1);

@@ -220,8 +220,8 @@ TEST_F(frmTuibaithiTest, TheLengthBoxTakesOneDigitUpToSeven)
         const char16_t* typed;
         const char16_t* kept;
         bool message;
-    } cases[] = {{u"0", u"0", false}, {u"7", u"7", false}, {u"8", u"", true}, {u"9", u"", true},
-                 {u"x", u"", false},  {u"-", u"", false}};
+    } cases[] = {{u"0", u"0", false}, {u"7", u"7", false}, {u"8", u"", true},
+                 {u"9", u"", true},   {u"x", u"", false},  {u"-", u"", false}};
     for (const auto& c : cases) {
         w->TxtDodai->clear();
         if (c.message)
