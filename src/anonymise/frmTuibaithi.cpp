@@ -13,6 +13,7 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
@@ -75,7 +76,7 @@ frmTuibaithi::frmTuibaithi(QWidget* parent)
     connect(CboMon, &QComboBox::activated, this, [this](int) { CboMon_Click(); });
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
     connect(TxtDodai, &QLineEdit::textChanged, this, [this] { TxtDodai_Change(); });
-    connect(TxtDodai, &QLineEdit::returnPressed, this, [this] { Optmh1->setFocus(); });
+    TxtDodai->installEventFilter(this);
     connect(CmdMahoa, &QPushButton::clicked, this, &frmTuibaithi::CmdMahoa_Click);
     connect(CmdUpdate, &QPushButton::clicked, this, &frmTuibaithi::CmdUpdate_Click);
     connect(CmdExit, &QPushButton::clicked, this, &frmTuibaithi::close);
@@ -350,6 +351,18 @@ void frmTuibaithi::reject()
 {
     // Esc and "Huỷ lệnh" close the window, asking about unsaved codes.
     close();
+}
+
+bool frmTuibaithi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TxtDodai && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Optmh1->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmTuibaithi::closeEvent(QCloseEvent* event)

@@ -10,7 +10,8 @@
 // lists the first group's first subject and refuses (with the failing step's
 // message) when that is not possible, and silently when coding may not run
 // now (PaperBags::CodingAllowedNow). Closing with unsaved codes asks whether
-// to save them.
+// to save them. Enter in the length box moves on to the first order option
+// and never presses the default button.
 #include "anonymise/PaperBags.h"
 #include "ui_frmTuibaithi.h"
 
@@ -53,6 +54,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setUpGrid();

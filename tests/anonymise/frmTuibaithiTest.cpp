@@ -11,6 +11,7 @@
 #include "data/SchoolData.h"
 #include "platform/grid/FlexGrid.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -210,11 +211,17 @@ TEST_F(frmTuibaithiTest, UnsavedCodesAreAskedAboutOnce)
     EXPECT_TRUE(storedBags(u"01"_s, u"VAN"_s).isEmpty());
 }
 
-TEST_F(frmTuibaithiTest, TheLengthBoxTakesOneDigitUpToSeven)
+TEST_F(frmTuibaithiTest, TheLengthBoxTakesOneDigitUpToSevenAndEnterMovesOn)
 {
     frmTuibaithi* w = Forms::get<frmTuibaithi>();
     ASSERT_TRUE(w->isLoaded);
     w->Check1->click();
+    // Enter in the box moves on; it does not press the default button.
+    w->show();
+    w->CmdMahoa->click();
+    QTest::keyClick(w->TxtDodai, Qt::Key_Return);
+    EXPECT_TRUE(w->CmdUpdate->isEnabled());
+    EXPECT_TRUE(storedBags(u"01"_s, u"TOAN"_s).isEmpty());
     const struct
     {
         const char16_t* typed;
