@@ -122,10 +122,13 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     }
     // With the new codes in place, the codes the group's papers of the
     // subject hold more than once; those among the new ones refuse the save.
+    // A code left with a candidate who has since been marked absent belongs
+    // to no paper and is not counted.
     QStringList shared;
     db::Statement twice(connection,
                         u"SELECT TRIM(p.Phach) FROM exmDangKyThi k "
-                        u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ? "
+                        u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                        u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
                         u"WHERE k.MaNhom = ? AND TRIM(p.Phach) <> '' "
                         u"GROUP BY TRIM(p.Phach) COLLATE NOCASE HAVING COUNT(*) > 1"_s);
     twice.bindAll({subjectCode, groupCode});

@@ -13,8 +13,8 @@
 // the pupil codes read with them, never by position. A save runs in one
 // transaction and is refused, writing nothing, when two papers of the group
 // and subject would share a code: within the new codes, or with a code stored
-// for another candidate of the group (another bag) for the subject (compared
-// trimmed and case-blind). Papers of different groups lie in bags of their
+// for another candidate of the group who sat the subject (another bag;
+// compared trimmed and case-blind). Papers of different groups lie in bags of their
 // own, so their codes may repeat. Every value reaches SQL bound. Errors
 // reach the caller as db::DbException.
 #include <QList>
@@ -70,8 +70,8 @@ QList<Paper> ListBagPapers(const db::Connection& connection, const QString& grou
 // Stores codes[i] (trimmed) for pupilCodes[i] and the subject, replacing a
 // stored code, in one transaction. Returns the codes that two papers of the
 // group and subject would then share (given twice, or held by another
-// candidate of the group for the subject) and writes nothing when there are
-// any.
+// candidate of the group who sat the subject) and writes nothing when there
+// are any.
 QStringList SaveCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                       const QStringList& pupilCodes, const QStringList& codes);
 

@@ -11,7 +11,7 @@
 // lists the first bag of the first group's first subject and refuses (with
 // the failing step's message) when the group, subject or bag list cannot be
 // filled, and silently when coding may not run now
-// (PaperBags::CodingAllowedNow). Changing the group, subject, bag or mode, or
+// (paperbags::CodingAllowedNow). Changing the group, subject, bag or mode, or
 // closing, with unsaved codes asks whether to save them.
 #include "anonymise/PaperCodes.h"
 #include "ui_frmNhapPhachBT.h"

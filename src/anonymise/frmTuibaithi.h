@@ -9,7 +9,7 @@
 // A modal dialog; the opener shows it only when isLoaded is true: the load
 // lists the first group's first subject and refuses (with the failing step's
 // message) when that is not possible, and silently when coding may not run
-// now (PaperBags::CodingAllowedNow). Closing with unsaved codes asks whether
+// now (paperbags::CodingAllowedNow). Closing with unsaved codes asks whether
 // to save them. Enter in the length box moves on to the first order option
 // and never presses the default button.
 #include "anonymise/PaperBags.h"

@@ -115,6 +115,8 @@ TEST_F(PaperCodesTest, SavingAddsOrReplacesByPupilAndRefusesSharedCodes)
     }
     // Another group's papers lie in bags of their own: the same code is theirs to use.
     EXPECT_TRUE(SaveCodes(YearConnection, u"02"_s, u"TOAN"_s, {u"d1"_s}, {u"TOAN01"_s}).isEmpty());
+    // A code left with a candidate since marked absent belongs to no paper.
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('c5', 'TOAN', 'TOAN12')"_s);
 
     EXPECT_TRUE(
         SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, CustomCodes(u"TOAN"_s, 1, 2, 3, Layout::SubjectFirst))
@@ -122,7 +124,7 @@ TEST_F(PaperCodesTest, SavingAddsOrReplacesByPupilAndRefusesSharedCodes)
     // Coding the whole subject again replaces every code, the lone one's too.
     const QStringList all = pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s));
     EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, AutomaticCodes(4)).isEmpty());
-    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"d1:TOAN01"_s}));
+    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"c5:TOAN12"_s, u"d1:TOAN01"_s}));
 }
 
 TEST_F(PaperCodesTest, AFailedSaveKeepsTheStoredCodes)
