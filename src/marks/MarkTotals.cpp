@@ -100,7 +100,7 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     // rows together in the store's order of the registrations.
     const QString subjects = scoringType == 0 ? u" AND p.RegulationType = 1"_s : QString();
     db::Statement read(connection,
-                       u"SELECT k.MaHocSinh, k.PhongThi, p.MaMon IS NOT NULL, p.RegulationType, p.Coefficient, "
+                       u"SELECT k.rowid, k.MaHocSinh, k.PhongThi, p.MaMon IS NOT NULL, p.RegulationType, p.Coefficient, "
                        u"c.MaHocSinh IS NOT NULL, c.DaThi, d.MaHocSinh IS NOT NULL, d.MarkValue "
                        u"FROM exmDangKyThi AS k "
                        u"LEFT JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom"_s
@@ -120,25 +120,27 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
         plan.candidates.append(current);
         marks.clear();
     };
+    qint64 currentRow = 0;
     bool any = false;
     while (read.step()) {
-        const QString pupil = read.value(0).toString();
-        if (!any || pupil != current.pupilCode) {
+        const qint64 row = read.value(0).toLongLong();
+        if (!any || row != currentRow) {
             if (any)
                 finish();
             any = true;
-            current = CandidateTotal{pupil, read.value(1).toLongLong(), {}};
+            currentRow = row;
+            current = CandidateTotal{read.value(1).toString(), read.value(2).toLongLong(), {}};
         }
-        if (read.value(2).toLongLong() == 0)
+        if (read.value(3).toLongLong() == 0)
             continue; // no subject
         SubjectMark s;
-        const QVariant regulation = read.value(3);
+        const QVariant regulation = read.value(4);
         s.regulationType = regulation.isNull() ? 0 : regulation.toInt();
-        s.coefficient = read.value(4).toDouble();
-        s.hasRecord = read.value(5).toLongLong() != 0;
-        s.sat = s.hasRecord && IsTrue(read.value(6));
-        s.hasMarkRow = read.value(7).toLongLong() != 0;
-        s.mark = read.value(8);
+        s.coefficient = read.value(5).toDouble();
+        s.hasRecord = read.value(6).toLongLong() != 0;
+        s.sat = s.hasRecord && IsTrue(read.value(7));
+        s.hasMarkRow = read.value(8).toLongLong() != 0;
+        s.mark = read.value(9);
         marks.push_back(s);
     }
     if (any)
