@@ -69,8 +69,9 @@ QList<Group> LoadGroups(const db::Connection& connection)
 QList<qint64> LoadGroupRooms(const db::Connection& connection, const QString& groupCode)
 {
     QList<qint64> rooms;
-    db::Statement read(connection, u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi IS NOT "
-                                   u"NULL ORDER BY PhongThi"_s);
+    db::Statement read(connection,
+                       u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi IS NOT "
+                       u"NULL ORDER BY PhongThi"_s);
     read.bind(1, groupCode);
     while (read.step())
         rooms.append(read.value(0).toLongLong());
@@ -99,16 +100,17 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     // subject for a candidate of a group without subjects), a candidate's
     // rows together in the store's order of the registrations.
     const QString subjects = scoringType == 0 ? u" AND p.RegulationType = 1"_s : QString();
-    db::Statement read(connection,
-                       u"SELECT k.rowid, k.MaHocSinh, k.PhongThi, p.MaMon IS NOT NULL, p.RegulationType, p.Coefficient, "
-                       u"c.MaHocSinh IS NOT NULL, c.DaThi, d.MaHocSinh IS NOT NULL, d.MarkValue "
-                       u"FROM exmDangKyThi AS k "
-                       u"LEFT JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom"_s
-                           + subjects
-                           + u" LEFT JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = p.MaMon "
-                             u"LEFT JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh AND d.MaMon = p.MaMon "
-                             u"WHERE k.MaNhom = ? AND k.PhongThi IN ("_s
-                           + placeholders + u") ORDER BY k.rowid"_s);
+    db::Statement read(
+        connection,
+        u"SELECT k.rowid, k.MaHocSinh, k.PhongThi, p.MaMon IS NOT NULL, p.RegulationType, p.Coefficient, "
+        u"c.MaHocSinh IS NOT NULL, c.DaThi, d.MaHocSinh IS NOT NULL, d.MarkValue "
+        u"FROM exmDangKyThi AS k "
+        u"LEFT JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom"_s
+            + subjects
+            + u" LEFT JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = p.MaMon "
+              u"LEFT JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh AND d.MaMon = p.MaMon "
+              u"WHERE k.MaNhom = ? AND k.PhongThi IN ("_s
+            + placeholders + u") ORDER BY k.rowid"_s);
     read.bind(1, groupCode);
     for (qsizetype i = 0; i < rooms.size(); ++i)
         read.bind(int(i) + 2, rooms.at(i));

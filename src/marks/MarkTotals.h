@@ -39,12 +39,12 @@ namespace marktotals {
 // One subject of the group for one candidate, as the marks query reads it.
 struct SubjectMark
 {
-    int regulationType = 1;       // 1 numeric (weighted), anything else letter marks
-    double coefficient = 0;       // a Null coefficient reads as 0, the column's default
-    bool hasRecord = false;       // an exam-day record of the subject exists
-    bool sat = false;             // that record says the candidate sat it
-    bool hasMarkRow = false;      // a row of exmDiem exists
-    QVariant mark;                // its MarkValue; invalid for Null
+    int regulationType = 1;  // 1 numeric (weighted), anything else letter marks
+    double coefficient = 0;  // a Null coefficient reads as 0, the column's default
+    bool hasRecord = false;  // an exam-day record of the subject exists
+    bool sat = false;        // that record says the candidate sat it
+    bool hasMarkRow = false; // a row of exmDiem exists
+    QVariant mark;           // its MarkValue; invalid for Null
 };
 
 enum class Outcome {
@@ -56,7 +56,7 @@ enum class Outcome {
 struct CandidateResult
 {
     Outcome outcome = Outcome::NothingToTotal;
-    double total = 0;             // rounded to two decimals; 0 unless outcome is Total
+    double total = 0; // rounded to two decimals; 0 unless outcome is Total
 };
 
 // The total of one candidate's subjects.

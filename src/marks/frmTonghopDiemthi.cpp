@@ -38,10 +38,9 @@ constexpr int HelpContext = 21;
 // subject have no mark for it, with their number.
 QString SkipQuestion(qint64 candidates)
 {
-    return u"<b>Vẫn còn tồn tại phòng thi/học sinh đã thi nhưng chưa có điểm<nb> (<b>"_s
-           + QString::number(candidates)
-           + u" học sinh<nb>);<br>Qúa trình tổng hợp <b>sẽ tự động bỏ qua<nb> những học sinh/phòng thi này<b>!<nb>"
-             u"<br>Bạn có muốn tiếp tục không<b>?<nb><by &Có><bn &Không><ix>"_s;
+    return u"<b>Vẫn còn tồn tại phòng thi/học sinh đã thi nhưng chưa có điểm<nb> (<b>"_s + QString::number(candidates)
+        + u" học sinh<nb>);<br>Qúa trình tổng hợp <b>sẽ tự động bỏ qua<nb> những học sinh/phòng thi này<b>!<nb>"
+          u"<br>Bạn có muốn tiếp tục không<b>?<nb><by &Có><bn &Không><ix>"_s;
 }
 
 // Reports the error being handled as a failed read does: its description
@@ -59,7 +58,9 @@ class WindowProgress : public Progress
 {
 public:
     WindowProgress(frmTonghopDiemthi& window, bool& cancelRequested)
-        : m_window(window), m_outer(CurrentProgress()), m_cancelRequested(cancelRequested)
+        : m_window(window),
+          m_outer(CurrentProgress()),
+          m_cancelRequested(cancelRequested)
     {
     }
 
@@ -177,8 +178,8 @@ void frmTonghopDiemthi::BeforeTotalizer()
 
 void frmTonghopDiemthi::EnabledOrDisabled(bool bEnabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{cboNhomthi, lstPhongthi, cmdChonTatca, cmdBoChonca,
-                                                      cmdDaoChon, cmdChapnhan})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cboNhomthi, lstPhongthi, cmdChonTatca, cmdBoChonca, cmdDaoChon, cmdChapnhan})
         w->setEnabled(bEnabled);
 }
 

@@ -61,10 +61,10 @@ private:
     // Writes the plan with the window's bar following it.
     void run(const QString& groupCode, const QList<qint64>& rooms);
 
-    QStringList m_groupCodes;     // combo item i is group m_groupCodes[i]
-    int m_listedIndex = -1;       // the combo index whose rooms are listed
+    QStringList m_groupCodes; // combo item i is group m_groupCodes[i]
+    int m_listedIndex = -1;   // the combo index whose rooms are listed
     QString m_listedCode;
-    QList<qint64> m_rooms;        // list item i is room m_rooms[i]
-    bool m_running = false;       // totals are being written
+    QList<qint64> m_rooms;  // list item i is room m_rooms[i]
+    bool m_running = false; // totals are being written
     bool m_cancelRequested = false;
 };

@@ -28,8 +28,8 @@ protected:
         ExamWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12}));
-        for (const char* table : {"exmPhach", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon",
-                                  "exmDSnhom", "exmInfo"})
+        for (const char* table :
+             {"exmPhach", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom", "exmInfo"})
             YearConnection.execute(u"DELETE FROM "_s + QString::fromLatin1(table));
         setScoringType(0);
     }

@@ -29,8 +29,8 @@ protected:
     QMap<QString, QVariant> totals()
     {
         QMap<QString, QVariant> out;
-        for (const QString& p : {u"HS01"_s, u"HS02"_s, u"HS03"_s, u"HS04"_s, u"HS05"_s, u"HS06"_s, u"HS07"_s,
-                                 u"HS08"_s, u"HS09"_s, u"HS10"_s})
+        for (const QString& p : {u"HS01"_s, u"HS02"_s, u"HS03"_s, u"HS04"_s, u"HS05"_s, u"HS06"_s, u"HS07"_s, u"HS08"_s,
+                                 u"HS09"_s, u"HS10"_s})
             out.insert(p, total(p));
         return out;
     }
@@ -47,13 +47,31 @@ TEST_F(MarkTotalsTest, TotalsOfTheChosenRoomsUnderEitherScoringType)
     };
     const Case cases[] = {
         // Only numeric subjects: the letter subject neither adds nor is missed.
-        {0, 2,
-         {{u"HS01"_s, 21.25}, {u"HS02"_s, 7.3}, {u"HS03"_s, none}, {u"HS04"_s, none}, {u"HS05"_s, 23.75},
-          {u"HS06"_s, none}, {u"HS07"_s, 8.0}, {u"HS08"_s, 77.0}, {u"HS09"_s, 33.0}, {u"HS10"_s, 0.3}}},
+        {0,
+         2,
+         {{u"HS01"_s, 21.25},
+          {u"HS02"_s, 7.3},
+          {u"HS03"_s, none},
+          {u"HS04"_s, none},
+          {u"HS05"_s, 23.75},
+          {u"HS06"_s, none},
+          {u"HS07"_s, 8.0},
+          {u"HS08"_s, 77.0},
+          {u"HS09"_s, 33.0},
+          {u"HS10"_s, 0.3}}},
         // Letter subjects too, added unweighted at their grades' values.
-        {1, 3,
-         {{u"HS01"_s, 30.25}, {u"HS02"_s, 14.3}, {u"HS03"_s, none}, {u"HS04"_s, none}, {u"HS05"_s, none},
-          {u"HS06"_s, none}, {u"HS07"_s, 8.0}, {u"HS08"_s, 77.0}, {u"HS09"_s, 33.0}, {u"HS10"_s, 0.3}}},
+        {1,
+         3,
+         {{u"HS01"_s, 30.25},
+          {u"HS02"_s, 14.3},
+          {u"HS03"_s, none},
+          {u"HS04"_s, none},
+          {u"HS05"_s, none},
+          {u"HS06"_s, none},
+          {u"HS07"_s, 8.0},
+          {u"HS08"_s, 77.0},
+          {u"HS09"_s, 33.0},
+          {u"HS10"_s, 0.3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scoringType);
@@ -136,7 +154,7 @@ TEST(MarkTotalsRounding, TwoDecimalsHalvesAwayFromZero)
     {
         double value, rounded;
     } cases[] = {{21.25, 21.25}, {2 * 3.65, 7.3}, {double(7.3f), 7.3}, {0.1 * 2 + 0.1, 0.3}, {1.005, 1.01},
-                 {2.675, 2.68},  {0.125, 0.13},   {8.334, 8.33},       {8.3349, 8.33},      {0, 0}};
+                 {2.675, 2.68},  {0.125, 0.13},   {8.334, 8.33},       {8.3349, 8.33},       {0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundTotal(c.value), c.rounded) << c.value;
 }

@@ -130,7 +130,7 @@ TEST_F(frmTonghopDiemthiTest, SaysHowManyHaveNoTotalAndNoWritesNothing)
     messages().expectMessage(u" (<b>3 học sinh<nb>)"_s, 6);
     w->cmdChapnhan_Click();
     EXPECT_EQ(total(u"HS01"_s).toDouble(), 30.25);
-    EXPECT_TRUE(total(u"HS03"_s).isNull());  // stale total cleared
+    EXPECT_TRUE(total(u"HS03"_s).isNull());     // stale total cleared
     EXPECT_EQ(total(u"HS09"_s).toDouble(), 33); // room 3 not ticked
     EXPECT_EQ(total(u"HS08"_s).toDouble(), 77); // another group
     EXPECT_EQ(w->prgTonghopDiemthi->value(), w->prgTonghopDiemthi->maximum());
