@@ -1,12 +1,13 @@
 // The totaliser's window: its refusals (no group, a group without rooms, no
 // room ticked, no exam row, no scoring type), the question that says how many
 // candidates are left without a total and "Không" writing nothing, a run
-// with its read-out and labels, a group switch that cannot total the rooms
+// with its read-out and labels, a cancelled run, a group switch that cannot total the rooms
 // of the group listed before, and the main window's command opening it.
 #include "marks/frmTonghopDiemthi.h"
 
 #include "MarkTotalsFixture.h"
 #include "common/MainWindowCommands.h"
+#include "common/Progress.h"
 #include "marks/MarksWindows.h"
 
 #include <QListWidget>
@@ -173,6 +174,26 @@ TEST_F(frmTonghopDiemthiTest, AGroupWithoutRoomsCannotTotalTheRoomsListedBefore)
     w->cmdChapnhan_Click();
     EXPECT_EQ(total(u"HS08"_s).toDouble(), 6);
     EXPECT_EQ(total(u"HS01"_s).toDouble(), 1.5); // group 01's room 1 untouched
+}
+
+TEST_F(frmTonghopDiemthiTest, ACancelledRunWritesNothing)
+{
+    fillExam();
+    YearConnection.execute(u"DELETE FROM exmDiem WHERE MarkValue IS NULL"_s);
+    YearConnection.execute(u"DELETE FROM exmChitietThi WHERE MaHocSinh IN ('HS03', 'HS04', 'HS05')"_s);
+    frmTonghopDiemthi* w = open();
+    w->cmdChonTatca_Click();
+    const QList<QVariant> before = stale();
+    SilentProgress progress;
+    progress.cancelAtStep = 3;
+    const ProgressScope installed(progress);
+    w->cmdChapnhan_Click();
+    EXPECT_EQ(progress.total, 9);
+    EXPECT_EQ(stale(), before);
+    EXPECT_FALSE(w->txtPercent->isVisibleTo(w));
+    EXPECT_FALSE(w->lblDangTonghop->isVisibleTo(w));
+    EXPECT_EQ(w->prgTonghopDiemthi->value(), 0);
+    EXPECT_TRUE(w->cmdChapnhan->isEnabled());
 }
 
 TEST_F(frmTonghopDiemthiTest, RoomsEmptiedSinceListingWriteNothing)
