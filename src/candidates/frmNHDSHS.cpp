@@ -578,6 +578,10 @@ void frmNHDSHS::Timer1_Timer()
     Timer1->stop();
     if (!m_importing)
         return; // no import to finish
+    // The import covered the list while it ran; the list fills the main
+    // window again, as it did before.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized())
+        sub->showMaximized();
     grid::FlexGrid* g = vsfDSHS;
     if (g->Rows() != m_importRows) {
         m_changed = true;
