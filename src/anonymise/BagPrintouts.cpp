@@ -89,9 +89,10 @@ std::vector<Subject> ReadGroupSubjects(const db::Connection& year, const QString
 {
     std::vector<Subject> subjects;
     // Every subject of the group, one missing from the school's list too.
-    db::Statement read(year, u"SELECT p.MaMon, m.Tenmon FROM exmPhanNhomMon p "
-                             u"LEFT JOIN mDSMonhoc m ON m.Mamon = p.MaMon "
-                             u"WHERE p.MaNhom = ? ORDER BY m.Tenmon, p.MaMon"_s);
+    db::Statement read(year,
+                       u"SELECT p.MaMon, m.Tenmon FROM exmPhanNhomMon p "
+                       u"LEFT JOIN mDSMonhoc m ON m.Mamon = p.MaMon "
+                       u"WHERE p.MaNhom = ? ORDER BY m.Tenmon, p.MaMon"_s);
     read.bind(1, groupCode);
     while (read.step())
         subjects.push_back({TrimBlanks(read.value(0).toString()), read.value(1)});
@@ -101,8 +102,9 @@ std::vector<Subject> ReadGroupSubjects(const db::Connection& year, const QString
 std::vector<Bag> ReadGroupBags(const db::Connection& year, const QString& groupCode)
 {
     std::vector<Bag> bags;
-    db::Statement read(year, u"SELECT MaMon, PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
-                             u"WHERE MaNhom = ? ORDER BY MaMon, PhongThi"_s);
+    db::Statement read(year,
+                       u"SELECT MaMon, PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
+                       u"WHERE MaNhom = ? ORDER BY MaMon, PhongThi"_s);
     read.bind(1, groupCode);
     while (read.step())
         bags.push_back({TrimBlanks(read.value(0).toString()), read.value(1), read.value(2), read.value(3)});
@@ -163,9 +165,8 @@ std::vector<QString> RowTexts(BagReport report, int r, const Bag& bag)
     return cells;
 }
 
-void DrawBagPrintout(VPDocument& doc, BagReport report, const QString& groupName,
-                     const std::vector<SubjectPage>& pages, const FontSpec& dataFont,
-                     const std::function<void()>& heading)
+void DrawBagPrintout(VPDocument& doc, BagReport report, const QString& groupName, const std::vector<SubjectPage>& pages,
+                     const FontSpec& dataFont, const std::function<void()>& heading)
 {
     const std::vector<QString> headers = ColumnHeaders(report);
     const int cols = int(headers.size());

@@ -107,8 +107,7 @@ std::vector<QString> RowTexts(BagReport report, int r, const Bag& bag);
 // them. `heading` draws the standard heading at the top of each; the title
 // (the report's title and the group's name, in capitals) is written in the
 // font it leaves, the rest in `dataFont`. `groupName` is as shown.
-void DrawBagPrintout(VPDocument& doc, BagReport report, const QString& groupName,
-                     const std::vector<SubjectPage>& pages, const FontSpec& dataFont,
-                     const std::function<void()>& heading);
+void DrawBagPrintout(VPDocument& doc, BagReport report, const QString& groupName, const std::vector<SubjectPage>& pages,
+                     const FontSpec& dataFont, const std::function<void()>& heading);
 
 } // namespace bagprintouts

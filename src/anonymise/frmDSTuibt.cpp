@@ -20,13 +20,10 @@ ListKind kindOf(ReportCode code)
 {
     switch (code) {
     case ReportCode::CodeTable:
-    case ReportCode::MarksByBag:
-        return ListKind::Bags;
+    case ReportCode::MarksByBag: return ListKind::Bags;
     case ReportCode::BagLockCodes:
-    case ReportCode::BagList:
-        return ListKind::Subjects;
-    default:
-        return ListKind::None;
+    case ReportCode::BagList: return ListKind::Subjects;
+    default: return ListKind::None;
     }
 }
 
@@ -60,8 +57,7 @@ frmDSTuibt::frmDSTuibt(QWidget* parent)
     connect(cmdHuy, &QPushButton::clicked, this, &frmDSTuibt::cmdHuy_Click);
 }
 
-bool frmDSTuibt::fill(const QString& groupCode, const QString& subjectCode, const std::vector<Row>& rows,
-                      Target target)
+bool frmDSTuibt::fill(const QString& groupCode, const QString& subjectCode, const std::vector<Row>& rows, Target target)
 {
     m_loaded = false;
     m_target = target;
@@ -120,8 +116,9 @@ void frmDSTuibt::cmdChon_Click()
     if (m_target.count)
         *m_target.count = count;
     if (count == 0) {
-        ShowMessage(ProductTitle(), kind == ListKind::Bags ? u"Bạn hãy chọn túi bài thi !<b><bo Đó&ng><nb><ix>"_s
-                                                           : u"Bạn hãy chọn môn thi !<b><bo Đó&ng><nb><ix>"_s);
+        ShowMessage(ProductTitle(),
+                    kind == ListKind::Bags ? u"Bạn hãy chọn túi bài thi !<b><bo Đó&ng><nb><ix>"_s
+                                           : u"Bạn hãy chọn môn thi !<b><bo Đó&ng><nb><ix>"_s);
         return;
     }
     accept();

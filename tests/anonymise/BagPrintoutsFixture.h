@@ -39,8 +39,8 @@ protected:
         ResetSelectionListState();
         ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 4, .seed = 3}));
         DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        for (const char* table : {"exmPhach", "exmTuibaithi", "exmDiem", "exmChitietThi", "exmDangKyThi",
-                                  "exmPhanNhomMon", "exmDSnhom"})
+        for (const char* table :
+             {"exmPhach", "exmTuibaithi", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
             YearConnection.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         ExamDataStatus = 1;
         CurrentExam.ExamStatus = 3;

@@ -158,7 +158,9 @@ TEST(BagPrintoutColumns, WidthsShareThePrintableWidth)
         QStringList headers;
     };
     const Case cases[] = {
-        {BagReport::LockCodes, 14000, {2000, 4000, 4000, 4000},
+        {BagReport::LockCodes,
+         14000,
+         {2000, 4000, 4000, 4000},
          {u"STT"_s, u"Phòng thi"_s, u"Túi bài thi"_s, u"Số lượng bài thi"_s}},
         {BagReport::BagList, 12000, {2000, 6000, 4000}, {u"STT"_s, u"Túi bài thi"_s, u"Số lượng bài thi"_s}},
     };
@@ -223,11 +225,15 @@ TEST_F(BagPrintoutsTest, EverySubjectWithBagsGetsAPageOfItsOwn)
         QStringList maths2;
     };
     const Case cases[] = {
-        {BagReport::LockCodes, u"BẢNG MÃ KHOÁ TÚI BÀI THI - KHỐI 10"_s,
+        {BagReport::LockCodes,
+         u"BẢNG MÃ KHOÁ TÚI BÀI THI - KHỐI 10"_s,
          {u"STT"_s, u"Phòng thi"_s, u"Túi bài thi"_s, u"Số lượng bài thi"_s},
-         {u"2"_s, u"2"_s, QString(), u"9"_s}, {u"2"_s, u"2"_s, u"ATO2"_s, QString()}},
-        {BagReport::BagList, u"DANH SÁCH TÚI BÀI THI - KHỐI 10"_s,
-         {u"STT"_s, u"Túi bài thi"_s, u"Số lượng bài thi"_s}, {u"2"_s, QString(), u"9"_s},
+         {u"2"_s, u"2"_s, QString(), u"9"_s},
+         {u"2"_s, u"2"_s, u"ATO2"_s, QString()}},
+        {BagReport::BagList,
+         u"DANH SÁCH TÚI BÀI THI - KHỐI 10"_s,
+         {u"STT"_s, u"Túi bài thi"_s, u"Số lượng bài thi"_s},
+         {u"2"_s, QString(), u"9"_s},
          {u"2"_s, u"ATO2"_s, QString()}},
     };
     for (const Case& c : cases) {

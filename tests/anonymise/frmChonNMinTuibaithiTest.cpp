@@ -40,9 +40,9 @@ QStringList drawnSubjects(const VPDocument& doc)
 bool runCommand(ReportCode code)
 {
     CurrentReportCode = code;
-    return MainWindowCommands::open(OpenRequest{
-        u"frmChonNMinTuibaithi"_s, ShowMode::ModalOwned, nullptr,
-        code == ReportCode::BagLockCodes ? u"mnuInMakhoaTuiBthi"_s : u"mnuInDSTuibaithi"_s});
+    return MainWindowCommands::open(
+        OpenRequest{u"frmChonNMinTuibaithi"_s, ShowMode::ModalOwned, nullptr,
+                    code == ReportCode::BagLockCodes ? u"mnuInMakhoaTuiBthi"_s : u"mnuInDSTuibaithi"_s});
 }
 
 // Ticks the given items of the selection list once it is shown, then runs
@@ -96,8 +96,9 @@ TEST_F(frmChonNMinTuibaithiTest, TheCommandsOpenItOnlyWhenThePrintoutMayBeMade)
             Dialog* w = Forms::find<Dialog>();
             ASSERT_NE(w, nullptr);
             seen = w->isVisible() && w->isModal();
-            EXPECT_EQ(w->windowTitle(), code == ReportCode::BagLockCodes ? u"In bang ma khoa tui bai thi"_s
-                                                                         : u"In danh sach tui bai thi"_s);
+            EXPECT_EQ(w->windowTitle(),
+                      code == ReportCode::BagLockCodes ? u"In bang ma khoa tui bai thi"_s
+                                                       : u"In danh sach tui bai thi"_s);
             EXPECT_EQ(w->fraChon->title(), u"In bảng mã khoá túi bài thi"_s);
             EXPECT_EQ(w->cboNhom->count(), 2);
             EXPECT_TRUE(w->optAll->isChecked());
