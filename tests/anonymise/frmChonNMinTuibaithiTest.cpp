@@ -3,13 +3,15 @@
 // choice and its refusals; OK drawing every subject with bags into the print
 // window, which draws it again and shows the dialog again when it closes;
 // some subjects chosen through the selection list, and the refusals of a
-// choice made for another group or subject list, or of none.
+// choice made for another group or subject list, or of none; stored names
+// decoded; groups told apart by their entry, codes with quotes printing.
 #include "anonymise/frmChonNMinTuibaithi.h"
 
 #include "BagPrintoutsFixture.h"
 #include "anonymise/AnonymiseWindows.h"
 #include "anonymise/frmDSTuibt.h"
 #include "platform/print/VP.h"
+#include "platform/text/VietTextHelper.h"
 #include "print/frmPrint.h"
 
 #include <QLineEdit>
@@ -293,4 +295,56 @@ TEST_F(frmChonNMinTuibaithiTest, SomeSubjectsPrintTheTickedOnesForTheGroupTheyWe
     w->cmdOk_Click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(drawnSubjects(*p->VP), (QStringList{u"Hoá học"_s, u"Toán"_s}));
+}
+
+TEST_F(frmChonNMinTuibaithiTest, StoredNamesAreShownAndPrintedDecoded)
+{
+    // A school whose data are in TCVN3: names are stored in its bytes.
+    DataCharset = 1;
+    const auto stored = [](const QString& shown) { return VietTextHelper::encode(shown, 1); };
+    addGroup(u"01"_s, stored(u"Khối 10"_s));
+    addSubject(u"01"_s, u"HO"_s, stored(u"Hoá học"_s));
+    addBag(u"01"_s, u"HO"_s, 1, u"AHO1"_s, 12);
+    ASSERT_NE(stored(u"Hoá học"_s), u"Hoá học"_s);
+
+    Dialog* w = loaded();
+    EXPECT_EQ(w->cboNhom->currentText(), u"Khối 10"_s);
+    w->optOnly->click();
+    QStringList offered;
+    answerSelectionList({0}, [&offered](frmDSTuibt* list) {
+        offered << list->lstTuibt->item(0)->text();
+        list->cmdChon_Click();
+    });
+    w->cmdChonmon_Click();
+    EXPECT_EQ(offered, (QStringList{u"Môn Hoá học"_s}));
+    w->cmdOk_Click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(drawnSubjects(*p->VP), (QStringList{u"Hoá học"_s}));
+    bool titled = false;
+    for (const vp::TextItem& t : p->VP->page(1).texts)
+        titled = titled || t.text.contains(u"BẢNG MÃ KHOÁ TÚI BÀI THI - KHỐI 10"_s);
+    EXPECT_TRUE(titled);
+}
+
+TEST_F(frmChonNMinTuibaithiTest, GroupsAreFoundByTheirEntryQuotesAndTwinNamesIncluded)
+{
+    // Two groups of one name, the second's name and codes with quotes and
+    // brackets: each entry prints its own group's subjects.
+    addGroup(u"1'"_s, u"Khối ]'"_s);
+    addGroup(u"2]"_s, u"Khối ]'"_s);
+    addSubject(u"1'"_s, u"T]'"_s, u"Toán]'"_s);
+    addSubject(u"2]"_s, u"V'"_s, u"Văn'"_s);
+    addBag(u"1'"_s, u"T]'"_s, 1, u"1T]'1"_s, 5);
+    addBag(u"2]"_s, u"V'"_s, 1, u"2V'1"_s, 6);
+
+    Dialog* w = loaded();
+    w->cmdOk_Click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(drawnSubjects(*p->VP), (QStringList{u"Toán]'"_s}));
+    chooseGroup(w, 1);
+    EXPECT_EQ(w->maNhom, u"2]"_s);
+    ASSERT_TRUE(reports::redraw(ReportCode::BagLockCodes));
+    EXPECT_EQ(drawnSubjects(*p->VP), (QStringList{u"Văn'"_s}));
 }
