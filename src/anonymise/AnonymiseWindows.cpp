@@ -1,6 +1,8 @@
 #include "anonymise/AnonymiseWindows.h"
 
 #include "anonymise/frmChonNMinTuibaithi.h"
+#include "anonymise/frmChonNhomInPhach.h"
+#include "anonymise/frmIndiemTuibaithi.h"
 #include "anonymise/frmKeyPhachCreation.h"
 #include "anonymise/frmNhapPhachBT.h"
 #include "anonymise/frmOpenKeyPhach.h"
@@ -46,4 +48,22 @@ void RegisterAnonymiseWindows()
             f.show();
         });
     }
+    // The code table and the marks by bag: the command has set the report
+    // code; the dialog is shown only when its load got as far as a subject.
+    // While it is loaded the print window draws its printout again through
+    // it, and shows it again, modeless, when it closes.
+    MainWindowCommands::setOpener(u"frmChonNhomInPhach"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmChonNhomInPhach, bool>(r, &frmChonNhomInPhach::isLoaded);
+    });
+    MainWindowCommands::setOpener(u"frmIndiemTuibaithi"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmIndiemTuibaithi, bool>(r, &frmIndiemTuibaithi::isLoaded);
+    });
+    reports::registerRedraw<frmChonNhomInPhach>(ReportCode::CodeTable, [](frmChonNhomInPhach& f) { f.PrintMain(); });
+    reports::registerRedraw<frmIndiemTuibaithi>(ReportCode::MarksByBag, [](frmIndiemTuibaithi& f) { f.PrintMain(); });
+    const auto reshow = [](BagPageDialog& f) {
+        f.setModal(false);
+        f.show();
+    };
+    reports::registerReshowOnClose<frmChonNhomInPhach>(ReportCode::CodeTable, reshow);
+    reports::registerReshowOnClose<frmIndiemTuibaithi>(ReportCode::MarksByBag, reshow);
 }
