@@ -11,6 +11,7 @@
 #include "BagPagesFixture.h"
 #include "common/MainWindowCommands.h"
 #include "platform/print/VP.h"
+#include "platform/text/VietTextHelper.h"
 #include "print/frmPrint.h"
 
 #include <QLineEdit>
@@ -359,4 +360,34 @@ TEST_F(BagPageDialogsTest, MarksDialogLoadTellsOfAFirstSubjectWithoutMarks)
     EXPECT_FALSE(w->cmdOk->isEnabled());
     EXPECT_EQ(w->windowTitle(), u"In bang diem thi theo tui bai thi"_s);
     EXPECT_EQ(w->fra->title(), u"In bảng điểm thi theo túi bài thi"_s);
+}
+
+TEST_F(BagPageDialogsTest, StoredNamesAndCodesAreDecodedFromTheDataCharacterSet)
+{
+    DataCharset = 1; // TCVN3
+    const QString group = VietTextHelper::encode(u"Khối 10"_s, 1);
+    const QString subject = VietTextHelper::encode(u"Ngữ văn"_s, 1);
+    addGroup(u"01"_s, group);
+    addSubject(u"01"_s, u"NV"_s, subject);
+    addCandidate(u"H01"_s, u"01"_s, 1, 1, u"A001"_s, {u"NV"_s});
+    addBag(u"01"_s, u"NV"_s, 1, u"ANV1"_s, 1);
+    addCode(u"H01"_s, u"NV"_s, u"V01"_s);
+
+    auto* w = loaded<frmChonNhomInPhach>();
+    EXPECT_EQ(w->cboNhom->currentText(), u"Khối 10"_s);
+    EXPECT_EQ(w->cboMon->currentText(), u"Ngữ văn"_s);
+    w->show();
+    w->cmdOk->click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    QStringList lines;
+    for (const vp::Block& b : p->VP->flow()) {
+        QString line;
+        for (const vp::Run& r : b.runs)
+            line += r.text;
+        lines << line;
+    }
+    EXPECT_TRUE(lines.contains(u"BẢNG PHÁCH THEO TÚI BÀI THI - KHỐI 10 - MÔN  NGỮ VĂN"_s))
+        << lines.join(u'|').toStdString();
+    EXPECT_EQ(tableRows(*p->VP), (QStringList{u"1 A001 V01"_s}));
 }

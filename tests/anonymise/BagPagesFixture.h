@@ -14,6 +14,7 @@
 #include "data/CurrentExam.h"
 #include "data/ExamWindowFixture.h"
 #include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
