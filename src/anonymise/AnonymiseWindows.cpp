@@ -1,6 +1,8 @@
 #include "anonymise/AnonymiseWindows.h"
 
+#include "anonymise/BagPageDialog.h"
 #include "anonymise/frmChonNMinTuibaithi.h"
+#include "anonymise/frmDSTuibt.h"
 #include "anonymise/frmChonNhomInPhach.h"
 #include "anonymise/frmIndiemTuibaithi.h"
 #include "anonymise/frmKeyPhachCreation.h"
@@ -8,6 +10,9 @@
 #include "anonymise/frmOpenKeyPhach.h"
 #include "anonymise/frmTuibaithi.h"
 #include "common/MainWindowCommands.h"
+#include "data/SchoolSettings.h"
+#include "platform/forms/Forms.h"
+#include "platform/text/VietTextHelper.h"
 #include "print/ReportRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -65,5 +70,21 @@ void RegisterAnonymiseWindows()
         f.show();
     };
     reports::registerReshowOnClose<frmChonNhomInPhach>(ReportCode::CodeTable, reshow);
+    // Their "some bags" choice is made in the bag selection list, offered
+    // the bags that have papers to print.
+    SetBagSelectionList({.open =
+                             [](BagPageDialog& d) {
+                                 const QString offered = d.offeredBags().positions;
+                                 std::vector<frmDSTuibt::Row> rows;
+                                 for (qsizetype i = 0; i < d.bags.size(); ++i)
+                                     rows.push_back({VietTextHelper::decode(d.bags[i].code.toString(), DataCharset),
+                                                     i < offered.size() && offered[i] == u'1'});
+                                 frmDSTuibt* list = Forms::get<frmDSTuibt>();
+                                 if (list->fill(d.groupCode, d.subjectCode, rows, {&d.strVitri, &d.strTuibt, &d.nTuibt}))
+                                     list->exec();
+                                 Forms::unload(list);
+                             },
+                         .filledGroup = [] { return frmDSTuibt::strManhom; },
+                         .filledSubject = [] { return frmDSTuibt::strMamon; }});
     reports::registerReshowOnClose<frmIndiemTuibaithi>(ReportCode::MarksByBag, reshow);
 }

@@ -5,7 +5,6 @@
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
-#include "examday/ExamFormPages.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/print/VP.h"
@@ -309,9 +308,8 @@ bool BagPageDialog::PrintMain()
     hide();
     try {
         HourglassCursor busy;
-        const bool letters
-            = m_kind == Printout::MarksByBag && examforms::IsLetterMarked(YearConnection, groupCode, subjectCode);
-        const std::vector<BagPage> pages = BuildPages(m_kind, bags, papers, chosen, letters, LetterGrades, DataCharset);
+        // Marks print as stored, those of a letter-marked subject too.
+        const std::vector<BagPage> pages = BuildPages(m_kind, bags, papers, chosen, DataCharset);
         frmPrint* p = Forms::get<frmPrint>();
         p->Before_Print(*p->VP);
         p->VP->StartDoc();

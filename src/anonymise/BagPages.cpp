@@ -3,7 +3,6 @@
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
-#include "examday/ExamFormPages.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
@@ -138,7 +137,7 @@ std::vector<int> AllBags(int bagCount)
     return out;
 }
 
-QString MarkText(const QVariant& mark, bool letterMarked, const LetterGradeSet& grades, int charset)
+QString MarkText(const QVariant& mark)
 {
     if (mark.isNull())
         return {};
@@ -146,8 +145,6 @@ QString MarkText(const QVariant& mark, bool letterMarked, const LetterGradeSet& 
     const double value = mark.toDouble(&ok);
     if (!ok)
         return mark.toString();
-    if (letterMarked)
-        return examforms::LetterGradeText(value, grades, charset);
     // Marks are kept to two decimals: a value that lies within binary noise
     // of its two-decimal form is written in that form.
     const double hundredths = std::round(value * 100) / 100;
@@ -157,7 +154,7 @@ QString MarkText(const QVariant& mark, bool letterMarked, const LetterGradeSet& 
 }
 
 std::vector<BagPage> BuildPages(Printout kind, const QList<BagRow>& bags, const QList<PaperRow>& rows,
-                                const std::vector<int>& chosen, bool letterMarked, const LetterGradeSet& grades,
+                                const std::vector<int>& chosen,
                                 int charset)
 {
     std::vector<BagPage> pages;
@@ -176,7 +173,7 @@ std::vector<BagPage> BuildPages(Printout kind, const QList<BagRow>& bags, const 
                 page.rows.push_back({number, decoded(row.number, charset), decoded(row.code, charset)});
             else
                 page.rows.push_back(
-                    {number, decoded(row.code, charset), MarkText(row.mark, letterMarked, grades, charset)});
+                    {number, decoded(row.code, charset), MarkText(row.mark)});
         }
         if (!page.rows.empty())
             pages.push_back(std::move(page));

@@ -34,7 +34,6 @@
 
 class VPDocument;
 struct ExamInfo;
-struct LetterGradeSet;
 
 namespace db {
 class Connection;
@@ -112,9 +111,9 @@ std::vector<int> AllBags(int bagCount);
 
 // A stored mark as the marks printout shows it: the number in its stored
 // precision (7.5, 8, 6.25; a value stored with binary noise such as
-// 7.30000019 shows as 7.3), or for a letter-marked subject its letter grade;
+// 7.30000019 shows as 7.3); a letter-marked subject's mark too, as stored;
 // empty for Null.
-QString MarkText(const QVariant& mark, bool letterMarked, const LetterGradeSet& grades, int charset);
+QString MarkText(const QVariant& mark);
 
 // The page of one bag: its code and stored paper count, and its table rows
 // (number, then the two texts of the printout's columns).
@@ -127,7 +126,7 @@ struct BagPage
 // The pages of the chosen bags, in bag order; a bag without papers to print
 // has none.
 std::vector<BagPage> BuildPages(Printout kind, const QList<BagRow>& bags, const QList<PaperRow>& rows,
-                                const std::vector<int>& chosen, bool letterMarked, const LetterGradeSet& grades,
+                                const std::vector<int>& chosen,
                                 int charset);
 
 // The title line of the printout (upper case), from the names as shown.

@@ -6,6 +6,7 @@
 // has moved on or the dialog has closed.
 #include "anonymise/AnonymiseWindows.h"
 #include "anonymise/frmChonNhomInPhach.h"
+#include "anonymise/frmDSTuibt.h"
 #include "anonymise/frmIndiemTuibaithi.h"
 
 #include "BagPagesFixture.h"
@@ -15,6 +16,8 @@
 #include "print/frmPrint.h"
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -343,11 +346,11 @@ TEST_F(BagPageDialogsTest, MarksByBagPrintsCodesAgainstMarksAsStored)
     EXPECT_EQ(tableRows(*p->VP), (QStringList{u"1 T0101 6.3"_s, u"2 T0102 7.5"_s, u"1 T0301 10"_s}));
     ASSERT_TRUE(reports::reshowOnClose(ReportCode::MarksByBag));
 
-    // A letter-marked subject prints its letters.
+    // A letter-marked subject prints its marks as stored, not as letters.
     w->cboMon->setCurrentIndex(0);
     w->cboMon_Click();
     w->cmdOk->click();
-    EXPECT_EQ(tableRows(*p->VP), (QStringList{u"1 D01 G"_s, u"2 D02 K"_s}));
+    EXPECT_EQ(tableRows(*p->VP), (QStringList{u"1 D01 9"_s, u"2 D02 7"_s}));
     EXPECT_EQ(p->txtPage->text(), u"Tr: 1/1"_s);
 }
 
@@ -390,4 +393,31 @@ TEST_F(BagPageDialogsTest, StoredNamesAndCodesAreDecodedFromTheDataCharacterSet)
     EXPECT_TRUE(lines.contains(u"BẢNG PHÁCH THEO TÚI BÀI THI - KHỐI 10 - MÔN  NGỮ VĂN"_s))
         << lines.join(u'|').toStdString();
     EXPECT_EQ(tableRows(*p->VP), (QStringList{u"1 A001 V01"_s}));
+}
+
+TEST_F(BagPageDialogsTest, TheBagSelectionListChoosesTheBagsToPrint)
+{
+    standardExam();
+    addCode(u"H06"_s, u"TOAN"_s, u"T0201"_s);
+    CurrentReportCode = ReportCode::CodeTable;
+    auto* w = loaded<frmChonNhomInPhach>();
+    w->show();
+    w->optOnly->setChecked(true);
+    // The list offers the three bags with papers; the second is ticked.
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        frmDSTuibt* list = Forms::find<frmDSTuibt>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->lstTuibt->count(); ++i)
+            offered << list->lstTuibt->item(i)->text();
+        list->lstTuibt->item(1)->setCheckState(Qt::Checked);
+        list->cmdChon_Click();
+    });
+    w->cmdChontuibaithi->click();
+    EXPECT_EQ(offered, (QStringList{u"Túi bài thi ATOAN1"_s, u"Túi bài thi ATOAN2"_s, u"Túi bài thi ATOAN3"_s}));
+    EXPECT_EQ(Forms::find<frmDSTuibt>(), nullptr);
+    w->cmdOk->click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(bagLines(*p->VP), (QStringList{u"ATOAN2"_s}));
 }

@@ -150,34 +150,27 @@ TEST(BagPageChoice, OfferedBagsAndTheBagsAChoiceNames)
     EXPECT_EQ(offer.items, (QStringList{u"Túi bài thi A2"_s, u"Túi bài thi A5"_s}));
 }
 
-TEST(BagPageMarks, StoredPrecisionOrLetter)
+TEST(BagPageMarks, StoredPrecision)
 {
-    const LetterGradeSet grades;
     struct Case
     {
         QVariant mark;
-        bool letters;
         QString text;
     };
     const Case cases[] = {
-        {7.5, false, u"7.5"_s},
-        {8.0, false, u"8"_s},
-        {6.25, false, u"6.25"_s},
-        {0.0, false, u"0"_s},
-        {10.0, false, u"10"_s},
-        {double(7.3f), false, u"7.3"_s}, // a single-precision value stored as it was
-        {double(9.15f), false, u"9.15"_s},
-        {6.125, false, u"6.125"_s}, // a value not kept to two decimals is not rounded
-        {QVariant(), false, QString()},
-        {7.0, true, u"K"_s},
-        {9.0, true, u"G"_s},
-        {5.5, true, u"D"_s},
-        {2.0, true, u"KD"_s},
-        {QVariant(), true, QString()},
+        {7.5, u"7.5"_s},
+        {8.0, u"8"_s},
+        {6.25, u"6.25"_s},
+        {0.0, u"0"_s},
+        {10.0, u"10"_s},
+        {double(7.3f), u"7.3"_s}, // a single-precision value stored as it was
+        {double(9.15f), u"9.15"_s},
+        {6.125, u"6.125"_s}, // a value not kept to two decimals is not rounded
+        {QVariant(), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mark.toString().toStdString());
-        EXPECT_EQ(MarkText(c.mark, c.letters, grades, 3), c.text);
+        EXPECT_EQ(MarkText(c.mark), c.text);
     }
 }
 
@@ -242,26 +235,25 @@ TEST(BagPages, OnePagePerBagWithPapersInBagOrder)
     // Room 2 and the last room have nothing to print.
     const QList<PaperRow> rows{
         {1, u"A002"_s, u"T0101"_s, 7.5}, {1, u"A001"_s, u"T0102"_s, QVariant()}, {3, QVariant(), u"T0301"_s, 8.0}};
-    const LetterGradeSet grades;
 
-    std::vector<BagPage> pages = BuildPages(Printout::CodeTable, bags, rows, AllBags(4), false, grades, 3);
+    std::vector<BagPage> pages = BuildPages(Printout::CodeTable, bags, rows, AllBags(4), 3);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].bagCode, u"ATOAN1"_s);
     EXPECT_EQ(pages[0].papers, 4); // the stored count, not the rows listed
     EXPECT_EQ(rowsOf(pages[0]), (QStringList{u"1 A002 T0101"_s, u"2 A001 T0102"_s}));
     EXPECT_EQ(rowsOf(pages[1]), (QStringList{u"1  T0301"_s}));
 
-    pages = BuildPages(Printout::MarksByBag, bags, rows, AllBags(4), false, grades, 3);
+    pages = BuildPages(Printout::MarksByBag, bags, rows, AllBags(4), 3);
     EXPECT_EQ(rowsOf(pages[0]), (QStringList{u"1 T0101 7.5"_s, u"2 T0102 "_s}));
 
     // Chosen bags only; a chosen bag without papers draws nothing.
-    pages = BuildPages(Printout::CodeTable, bags, rows, {1, 2}, false, grades, 3);
+    pages = BuildPages(Printout::CodeTable, bags, rows, {1, 2}, 3);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].bagCode, u"ATOAN3"_s);
 
     // Two bags that share a code keep their own papers.
     const QList<BagRow> twins{{1, u"SAME"_s, 2}, {3, u"SAME"_s, 1}};
-    pages = BuildPages(Printout::CodeTable, twins, rows, AllBags(2), false, grades, 3);
+    pages = BuildPages(Printout::CodeTable, twins, rows, AllBags(2), 3);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].rows.size(), 2u);
     EXPECT_EQ(pages[1].rows.size(), 1u);
