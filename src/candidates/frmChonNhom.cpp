@@ -17,6 +17,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,6 +35,14 @@ bool openSummary(const QString& window)
         return false;
     return mainwin::MainWindowCommands::open(
         mainwin::OpenRequest{window, mainwin::ShowMode::Child, Forms::mainWindow(), u"frmChonNhom"_s});
+}
+
+// Whether a window of that class name is loaded (a window of a later folder,
+// known here only by its name).
+bool isWindowLoaded(const QString& name)
+{
+    const QList<QWidget*> loaded = Forms::loaded();
+    return std::any_of(loaded.begin(), loaded.end(), [&name](const QWidget* w) { return w->objectName() == name; });
 }
 
 } // namespace
@@ -114,6 +124,12 @@ void frmChonNhom::cmdOK_Click()
             hide();
             openSummary(u"frmBaocaonhom"_s);
         }
+        break;
+    case ReportCode::GroupMarkSheet:
+        // The preview is loaded anew for the chosen group; the chooser hides
+        // only once it is shown, and stays for another choice otherwise.
+        if (openSummary(u"frmPreView"_s) && isWindowLoaded(u"frmPreView"_s))
+            hide();
         break;
     default: break;
     }

@@ -2,8 +2,9 @@
 // The group chooser of the reports: the operator picks one exam group, and
 // OK acts on it by the report code in force: 1 draws the room lists of the
 // group into the print window (PrintDSPhongthi), 24 and 23 open or reload the
-// overall mark summary, 100 the group mark summary; any other code does
-// nothing.
+// overall mark summary, 100 the group mark summary, 6 loads the group mark
+// sheet's preview anew (hiding the chooser only when it was shown); any
+// other code does nothing.
 //
 // After OK the dialog stays loaded, hidden: the print window draws the room
 // lists again through it (report code 1), and the summaries read the chosen

@@ -1,6 +1,10 @@
 #include "summaries/SummariesWindows.h"
 
 #include "common/MainWindowCommands.h"
+#include "platform/forms/Forms.h"
+#include "print/ReportRegistry.h"
+#include "summaries/frmBaocaoTH.h"
+#include "summaries/frmPreView.h"
 
 using namespace Qt::StringLiterals;
 using mainwin::MainWindowCommands;
@@ -9,4 +13,24 @@ using mainwin::OpenRequest;
 void RegisterSummariesWindows()
 {
     // Each window of the folder is plugged in here under its class name.
+
+    // The overall summary, asked for by the group chooser's OK (report codes
+    // 24 and 23): an open summary is reloaded in place for the new choice.
+    MainWindowCommands::setOpener(u"frmBaocaoTH"_s, [](const OpenRequest& r) {
+        if (frmBaocaoTH* open = Forms::find<frmBaocaoTH>()) {
+            open->Load_Data();
+            return;
+        }
+        mainwin::OpenWindow<frmBaocaoTH>(r, &frmBaocaoTH::isLoaded);
+    });
+
+    // The group mark-sheet preview, asked for by the group chooser's OK under
+    // report code 6: an open preview makes way for the one of the new choice.
+    // The print window draws the sheet again only while a preview is open.
+    MainWindowCommands::setOpener(u"frmPreView"_s, [](const OpenRequest& r) {
+        if (frmPreView* open = Forms::find<frmPreView>())
+            Forms::unload(open);
+        mainwin::OpenWindow<frmPreView>(r, &frmPreView::blLoaded);
+    });
+    reports::registerRedraw<frmPreView>(ReportCode::GroupMarkSheet, [](frmPreView& f) { f.PrintDiemPhong(); });
 }
