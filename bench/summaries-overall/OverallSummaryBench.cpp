@@ -1,0 +1,149 @@
+// The overall mark summary of one group of 20,000 candidates (about 280
+// rooms, nine subjects, one of them letter-marked), beside the floor: the
+// one aggregate query over the same joins, its rows stepped through.
+//
+// Figures: reading the group's subjects, rooms and marks, working out every
+// cell and total, and the texts of the grid.
+// Window: the summary window's Load_Data for the group chosen in the group
+// chooser, the grid filled. Goal: under a second.
+#include "../support/BenchExam.h"
+#include "../support/BenchSchool.h"
+#include "candidates/frmChonNhom.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/msgbox/ScriptedMessageHost.h"
+#include "print/ReportState.h"
+#include "sample-school/SampleSchool.h"
+#include "summaries/OverallSummary.h"
+#include "summaries/frmBaocaoTH.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Candidates = benchsupport::MediumExam; // 20,000
+
+struct School
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMessageScope> messages;
+    bool ok = false;
+};
+
+School& school()
+{
+    static School s;
+    return s;
+}
+
+bool setUpSchool()
+{
+    School& s = school();
+    if (s.ok)
+        return true;
+    s.messages = std::make_unique<ScriptedMessageScope>(
+        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
+    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+        return false;
+    SampleSchoolOptions options;
+    options.dir = s.dir.filePath(u"data"_s);
+    options.pupils = Candidates;
+    options.overwrite = true;
+    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
+        return false;
+    benchsupport::FillBenchExam(YearConnection, 4, Candidates);
+    // One group of every candidate; the bench exam's subject codes named in
+    // the subject list; one letter-marked subject.
+    YearConnection.execute(u"UPDATE exmDangKyThi SET MaNhom = '01'"_s);
+    YearConnection.execute(u"INSERT OR IGNORE INTO mDSMonhoc (Mamon, Tenmon, STTMon) "
+                           u"SELECT DISTINCT MaMon, MaMon, 0 FROM exmPhanNhomMon"_s);
+    YearConnection.execute(u"UPDATE exmPhanNhomMon SET RegulationType = 2 WHERE MaMon = 'GD'"_s);
+    const qint64 registered = YearConnection.scalar(u"SELECT COUNT(*) FROM exmDangKyThi"_s).toLongLong();
+    s.ok = registered == Candidates;
+    return s.ok;
+}
+
+void Floor(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    qint64 cells = 0;
+    for (auto _ : state) {
+        db::Statement q(YearConnection, u"SELECT k.PhongThi, d.MaMon, SUM(d.MarkValue) / COUNT(d.MarkValue) "
+                                        u"FROM exmDangKyThi AS k "
+                                        u"INNER JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh "
+                                        u"INNER JOIN exmDiem AS d ON d.MaHocSinh = c.MaHocSinh AND d.MaMon = c.MaMon "
+                                        u"WHERE k.MaNhom = ? AND c.DaThi <> 0 GROUP BY k.PhongThi, d.MaMon"_s);
+        q.bind(1, u"01"_s);
+        cells = 0;
+        while (q.step()) {
+            benchmark::DoNotOptimize(q.value(2));
+            ++cells;
+        }
+    }
+    state.counters["cells"] = double(cells);
+}
+
+void Figures(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    size_t rooms = 0;
+    for (auto _ : state) {
+        const overallsummary::Summary summary
+            = overallsummary::ComputeSummary(overallsummary::ReadSummaryRows(YearConnection, u"01"_s));
+        const overallsummary::SummaryGrid grid = overallsummary::SummaryGridTexts(summary, LetterGrades, DataCharset);
+        rooms = size_t(summary.rooms.size());
+        benchmark::DoNotOptimize(grid);
+    }
+    state.counters["rooms"] = double(rooms);
+}
+
+void Window(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    frmChonNhom* chooser = Forms::get<frmChonNhom>();
+    if (!chooser->blLoaded) {
+        state.SkipWithError("the group chooser did not load");
+        return;
+    }
+    // OK with no summary plugged in only moves the chooser to its choice
+    // (group 01).
+    CurrentReportCode = ReportCode::OverallSummaryChoice;
+    chooser->cmdOK_Click();
+    frmBaocaoTH* w = Forms::get<frmBaocaoTH>();
+    for (auto _ : state) {
+        if (w->Load_Data() != frmBaocaoTH::LoadOutcome::Shown)
+            state.SkipWithError("the summary was not shown");
+    }
+    state.counters["rows"] = double(w->VSFBangdiem->Rows());
+    Forms::unload(w);
+    Forms::unload(chooser);
+}
+
+} // namespace
+
+BENCHMARK(Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(Figures)->Unit(benchmark::kMillisecond);
+BENCHMARK(Window)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return benchsupport::RunWidgetBenchmarks(argc, argv);
+}
