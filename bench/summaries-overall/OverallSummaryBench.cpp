@@ -80,11 +80,12 @@ void Floor(benchmark::State& state)
     }
     qint64 cells = 0;
     for (auto _ : state) {
-        db::Statement q(YearConnection, u"SELECT k.PhongThi, d.MaMon, SUM(d.MarkValue) / COUNT(d.MarkValue) "
-                                        u"FROM exmDangKyThi AS k "
-                                        u"INNER JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh "
-                                        u"INNER JOIN exmDiem AS d ON d.MaHocSinh = c.MaHocSinh AND d.MaMon = c.MaMon "
-                                        u"WHERE k.MaNhom = ? AND c.DaThi <> 0 GROUP BY k.PhongThi, d.MaMon"_s);
+        db::Statement q(YearConnection,
+                        u"SELECT k.PhongThi, d.MaMon, SUM(d.MarkValue) / COUNT(d.MarkValue) "
+                        u"FROM exmDangKyThi AS k "
+                        u"INNER JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh "
+                        u"INNER JOIN exmDiem AS d ON d.MaHocSinh = c.MaHocSinh AND d.MaMon = c.MaMon "
+                        u"WHERE k.MaNhom = ? AND c.DaThi <> 0 GROUP BY k.PhongThi, d.MaMon"_s);
         q.bind(1, u"01"_s);
         cells = 0;
         while (q.step()) {

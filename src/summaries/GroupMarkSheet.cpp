@@ -48,9 +48,10 @@ SheetData ReadSheet(const db::Connection& year, const QString& schoolDbPath, con
 {
     SheetData data;
 
-    db::Statement subjects(year, u"SELECT p.MaMon, m.Tenmon FROM exmPhanNhomMon AS p "
-                                 u"INNER JOIN mDSMonhoc AS m ON m.Mamon = p.MaMon "
-                                 u"WHERE p.MaNhom = ? ORDER BY m.STTMon, p.MaMon"_s);
+    db::Statement subjects(year,
+                           u"SELECT p.MaMon, m.Tenmon FROM exmPhanNhomMon AS p "
+                           u"INNER JOIN mDSMonhoc AS m ON m.Mamon = p.MaMon "
+                           u"WHERE p.MaNhom = ? ORDER BY m.STTMon, p.MaMon"_s);
     subjects.bind(1, groupCode);
     while (subjects.step())
         data.subjects.append({subjects.value(0).toString(), subjects.value(1).toString()});
@@ -59,15 +60,16 @@ SheetData ReadSheet(const db::Connection& year, const QString& schoolDbPath, con
     // candidate who is in neither keeps the data of his registration.
     db::Connection connection = year; // a shared handle: the same database
     const QString school = connection.attachFile(schoolDbPath);
-    db::Statement pupils(year, u"SELECT K.MaHocSinh, K.SBD, COALESCE(H.Hoten, K.Hoten), "
-                               u"COALESCE(H.HotenIndex, K.HotenIndex), COALESCE(S.Ngaysinh, K.Ngaysinh), "
-                               u"COALESCE(S.Gioitinh, K.Gioitinh), H.Tenlop, K.PhongThi, K.SttPhongThi "
-                               u"FROM exmDangKyThi AS K "
-                               u"LEFT JOIN main.mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
-                               u"LEFT JOIN "_s
-                                   + school
-                                   + u".mDSHocsinh AS S ON S.Mahocsinh = K.MaHocSinh "
-                                     u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi, K.SBD"_s);
+    db::Statement pupils(year,
+                         u"SELECT K.MaHocSinh, K.SBD, COALESCE(H.Hoten, K.Hoten), "
+                         u"COALESCE(H.HotenIndex, K.HotenIndex), COALESCE(S.Ngaysinh, K.Ngaysinh), "
+                         u"COALESCE(S.Gioitinh, K.Gioitinh), H.Tenlop, K.PhongThi, K.SttPhongThi "
+                         u"FROM exmDangKyThi AS K "
+                         u"LEFT JOIN main.mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
+                         u"LEFT JOIN "_s
+                             + school
+                             + u".mDSHocsinh AS S ON S.Mahocsinh = K.MaHocSinh "
+                               u"WHERE K.MaNhom = ? ORDER BY K.PhongThi, K.SttPhongThi, K.SBD"_s);
     pupils.bind(1, groupCode);
     while (pupils.step()) {
         Pupil p;
@@ -83,8 +85,9 @@ SheetData ReadSheet(const db::Connection& year, const QString& schoolDbPath, con
         data.pupils.push_back(std::move(p));
     }
 
-    db::Statement marks(year, u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue FROM exmDiem AS d "
-                              u"INNER JOIN exmDangKyThi AS k ON k.MaHocSinh = d.MaHocSinh WHERE k.MaNhom = ?"_s);
+    db::Statement marks(year,
+                        u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue FROM exmDiem AS d "
+                        u"INNER JOIN exmDangKyThi AS k ON k.MaHocSinh = d.MaHocSinh WHERE k.MaNhom = ?"_s);
     marks.bind(1, groupCode);
     while (marks.step()) {
         data.marks[marks.value(0).toString().toUpper()].insert(marks.value(1).toString().toUpper(), marks.value(2));
@@ -95,9 +98,8 @@ SheetData ReadSheet(const db::Connection& year, const QString& schoolDbPath, con
 
 Refusal CheckSheet(const SheetData& data)
 {
-    const bool unassigned = std::any_of(data.pupils.begin(), data.pupils.end(), [](const Pupil& p) {
-        return p.room.isNull() || p.room.toLongLong() == 0;
-    });
+    const bool unassigned = std::any_of(data.pupils.begin(), data.pupils.end(),
+                                        [](const Pupil& p) { return p.room.isNull() || p.room.toLongLong() == 0; });
     if (unassigned)
         return Refusal::UnassignedRooms;
     if (data.subjects.isEmpty())
@@ -176,7 +178,7 @@ std::vector<SheetPage> SheetPages(const SheetData& data, Layout layout, int char
 
 QStringList ScreenHeaders(const QList<Subject>& subjects, int charset)
 {
-    QStringList headers{u"STT"_s,      u"Số\nbáo danh"_s, u"Họ tên"_s,   u"Ngày sinh"_s,
+    QStringList headers{u"STT"_s,        u"Số\nbáo danh"_s, u"Họ tên"_s,   u"Ngày sinh"_s,
                         u"Giới\ntính"_s, u"Tên\nlớp"_s,     u"Phòng thi"_s};
     for (const Subject& s : subjects)
         headers << VietTextHelper::decode(s.name, charset).trimmed();
@@ -194,8 +196,7 @@ QStringList PrintHeaders(const QList<Subject>& subjects, int charset)
 
 QStringList ColumnKeys(const QList<Subject>& subjects)
 {
-    QStringList keys{u"sttphongthi"_s, u"sbd"_s,    u"hoten"_s,   u"ngaysinh"_s,
-                     u"gioitinh"_s,    u"tenlop"_s, u"phongthi"_s};
+    QStringList keys{u"sttphongthi"_s, u"sbd"_s, u"hoten"_s, u"ngaysinh"_s, u"gioitinh"_s, u"tenlop"_s, u"phongthi"_s};
     for (const Subject& s : subjects)
         keys << s.code.toLower();
     keys << u"mahocsinh"_s;
@@ -270,10 +271,12 @@ void DrawSheet(VPDocument& doc, const SheetData& data, Layout layout, const QStr
         }
         doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
         for (int r = 0; r < n; ++r) {
-            const QStringList cells = RowTexts(data, data.pupils[size_t(page.pupils[size_t(r)])], r + 1, layout, charset);
+            const QStringList cells
+                = RowTexts(data, data.pupils[size_t(page.pupils[size_t(r)])], r + 1, layout, charset);
             for (int c = 1; c <= k; ++c) {
                 const int column = columns[size_t(c - 1)].column;
-                doc.setTableCell(vp::CellText, r + 2, c, QVariant(column < cells.size() ? cells.at(column) : QString()));
+                doc.setTableCell(vp::CellText, r + 2, c,
+                                 QVariant(column < cells.size() ? cells.at(column) : QString()));
                 if (column == ColName)
                     doc.setTableCell(vp::CellAlign, r + 2, c, QVariant(int(vp::AlignLeftMiddle)));
             }

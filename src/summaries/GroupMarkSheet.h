@@ -89,8 +89,8 @@ QString RefusalMessage(Refusal refusal);
 
 struct SheetPage
 {
-    QString title;    // "Phòng thi số : 12" or "Tên lớp : 10A1"
-    QString count;    // "Số thí sinh : 24" or "Số học sinh : 31"
+    QString title;           // "Phòng thi số : 12" or "Tên lớp : 10A1"
+    QString count;           // "Số thí sinh : 24" or "Số học sinh : 31"
     std::vector<int> pupils; // indices into SheetData::pupils, in print order
 };
 // By room: the rooms in ascending order, each by seat (no seat last), then

@@ -37,12 +37,13 @@ SummaryRows ReadSummaryRows(const db::Connection& connection, const QString& gro
     subjects.bind(1, groupCode);
     while (subjects.step()) {
         const QVariant type = subjects.value(2);
-        rows.subjects.append({subjects.value(0).toString(), subjects.value(1).toString(),
-                              type.isNull() ? 1 : type.toInt()});
+        rows.subjects.append(
+            {subjects.value(0).toString(), subjects.value(1).toString(), type.isNull() ? 1 : type.toInt()});
     }
 
-    db::Statement rooms(connection, u"SELECT DISTINCT PhongThi FROM exmDangKyThi "
-                                    u"WHERE MaNhom = ? AND PhongThi IS NOT NULL ORDER BY PhongThi"_s);
+    db::Statement rooms(connection,
+                        u"SELECT DISTINCT PhongThi FROM exmDangKyThi "
+                        u"WHERE MaNhom = ? AND PhongThi IS NOT NULL ORDER BY PhongThi"_s);
     rooms.bind(1, groupCode);
     while (rooms.step())
         rows.rooms.append(rooms.value(0).toLongLong());

@@ -35,8 +35,8 @@ namespace overallsummary {
 struct Subject
 {
     QString code;
-    QString name;            // as stored (data character set)
-    int regulationType = 1;  // 2: letter marks
+    QString name;           // as stored (data character set)
+    int regulationType = 1; // 2: letter marks
 };
 
 // The marks of one room in one subject: their sum and how many there are

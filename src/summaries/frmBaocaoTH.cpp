@@ -139,8 +139,7 @@ frmBaocaoTH::LoadOutcome frmBaocaoTH::Load_Data()
         }
 
         const overallsummary::Summary summary = overallsummary::ComputeSummary(rows);
-        const overallsummary::SummaryGrid texts
-            = overallsummary::SummaryGridTexts(summary, LetterGrades, DataCharset);
+        const overallsummary::SummaryGrid texts = overallsummary::SummaryGridTexts(summary, LetterGrades, DataCharset);
         const int cols = int(texts.header.size());
         const int lastRow = int(texts.rows.size());
 

@@ -209,8 +209,7 @@ bool frmPreView::PrintDiemPhong()
         p->setCursor(Qt::WaitCursor);
         p->Before_Print(*p->VP);
         p->VP->StartDoc();
-        DrawSheet(*p->VP, m_data, layout(), m_groupName, columns, DataFont, DataCharset,
-                  [p] { p->PrintHeaderText(); });
+        DrawSheet(*p->VP, m_data, layout(), m_groupName, columns, DataFont, DataCharset, [p] { p->PrintHeaderText(); });
         p->VP->EndDoc();
         // Read once the document has ended, so the count is the final one.
         p->VP->setPreviewPage(1);

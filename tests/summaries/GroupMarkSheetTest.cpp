@@ -51,11 +51,12 @@ TEST_F(GroupMarkSheetTest, PagesByRoomAndByClassKeepEveryCandidate)
     EXPECT_EQ(rooms[1].title, u"Phòng thi số : 7"_s);
     EXPECT_EQ(rooms[1].count, u"Số thí sinh : 2"_s);
     EXPECT_EQ(rooms[2].title, u"Phòng thi số : 12"_s);
-    EXPECT_EQ(pageRows(data, rooms[1], Layout::ByRoom),
-              (std::vector<QStringList>{
-                  {u"1"_s, u"0701"_s, u"Trần Thị Bình"_s, u"20/07/2010"_s, u"Nữ"_s, u"10Z1"_s, u"7"_s, u"6.25"_s, u""_s},
-                  {u"2"_s, u"0702"_s, u"Lê Văn An"_s, u"05/03/2010"_s, u"Nam"_s, u"10Z2"_s, u"7"_s, u"7.3"_s, u"8"_s},
-              }));
+    EXPECT_EQ(
+        pageRows(data, rooms[1], Layout::ByRoom),
+        (std::vector<QStringList>{
+            {u"1"_s, u"0701"_s, u"Trần Thị Bình"_s, u"20/07/2010"_s, u"Nữ"_s, u"10Z1"_s, u"7"_s, u"6.25"_s, u""_s},
+            {u"2"_s, u"0702"_s, u"Lê Văn An"_s, u"05/03/2010"_s, u"Nam"_s, u"10Z2"_s, u"7"_s, u"7.3"_s, u"8"_s},
+        }));
 
     const std::vector<SheetPage> classes = SheetPages(data, Layout::ByClass, 3);
     ASSERT_EQ(classes.size(), 3u);
@@ -64,20 +65,20 @@ TEST_F(GroupMarkSheetTest, PagesByRoomAndByClassKeepEveryCandidate)
     EXPECT_EQ(classes[1].title, u"Tên lớp : 10Z2"_s);
     EXPECT_EQ(classes[2].title, u"Tên lớp : "_s);
     // By name within the class, numbered from 1; a Null mark is empty.
-    EXPECT_EQ(pageRows(data, classes[0], Layout::ByClass),
-              (std::vector<QStringList>{
-                  {u"1"_s, u"0701"_s, u"Trần Thị Bình"_s, u"20/07/2010"_s, u"Nữ"_s, u"10Z1"_s, u"7"_s, u"6.25"_s, u""_s},
-                  {u"2"_s, u"0301"_s, u"Nguyễn Văn Cường"_s, u"02/11/2009"_s, u"Nam"_s, u"10Z1"_s, u"3"_s, u"9"_s,
-                   u""_s},
-              }));
+    EXPECT_EQ(
+        pageRows(data, classes[0], Layout::ByClass),
+        (std::vector<QStringList>{
+            {u"1"_s, u"0701"_s, u"Trần Thị Bình"_s, u"20/07/2010"_s, u"Nữ"_s, u"10Z1"_s, u"7"_s, u"6.25"_s, u""_s},
+            {u"2"_s, u"0301"_s, u"Nguyễn Văn Cường"_s, u"02/11/2009"_s, u"Nam"_s, u"10Z1"_s, u"3"_s, u"9"_s, u""_s},
+        }));
     // The candidate entered by hand keeps his registration's data.
     EXPECT_EQ(pageRows(data, classes[2], Layout::ByClass),
-              (std::vector<QStringList>{{u"1"_s, u"1201"_s, u"Phạm Thu Dung"_s, u"31/12/2010"_s, u"Nữ"_s, u""_s,
-                                         u"12"_s, u""_s, u"5.5"_s}}));
+              (std::vector<QStringList>{
+                  {u"1"_s, u"1201"_s, u"Phạm Thu Dung"_s, u"31/12/2010"_s, u"Nữ"_s, u""_s, u"12"_s, u""_s, u"5.5"_s}}));
 
-    EXPECT_EQ(ColumnKeys(data.subjects), (QStringList{u"sttphongthi"_s, u"sbd"_s, u"hoten"_s, u"ngaysinh"_s,
-                                                      u"gioitinh"_s, u"tenlop"_s, u"phongthi"_s, u"s1"_s, u"s2"_s,
-                                                      u"mahocsinh"_s}));
+    EXPECT_EQ(ColumnKeys(data.subjects),
+              (QStringList{u"sttphongthi"_s, u"sbd"_s, u"hoten"_s, u"ngaysinh"_s, u"gioitinh"_s, u"tenlop"_s,
+                           u"phongthi"_s, u"s1"_s, u"s2"_s, u"mahocsinh"_s}));
 }
 
 TEST_F(GroupMarkSheetTest, Refusals)
@@ -108,9 +109,9 @@ TEST_F(GroupMarkSheetTest, DrawsOnePagePerRoomWithTheChosenColumnsOverThePrintab
 {
     const SheetData data = read(u"07"_s);
     // The birth date and gender left out; the name twice as wide as a mark.
-    const std::vector<PrintColumn> columns = {{ColSeat, 600},   {ColNumber, 1000}, {ColName, 1800},
-                                              {ColClass, 900},  {FirstSubjectColumn, 900},
-                                              {FirstSubjectColumn + 1, 900}};
+    const std::vector<PrintColumn> columns
+        = {{ColSeat, 600},  {ColNumber, 1000},         {ColName, 1800},
+           {ColClass, 900}, {FirstSubjectColumn, 900}, {FirstSubjectColumn + 1, 900}};
     VPDocument doc;
     int headings = 0;
     doc.StartDoc();
@@ -167,8 +168,11 @@ TEST(GroupMarkSheetTexts, MarksInTheirShortestForm)
     {
         QVariant mark;
         const char16_t* text;
-    } cases[] = {{QVariant(7.3), u"7.3"}, {QVariant(8.0), u"8"},
-                 {QVariant(6.25), u"6.25"}, {QVariant(), u""},  {QVariant(100.0), u"100"}};
+    } cases[] = {{QVariant(7.3), u"7.3"},
+                 {QVariant(8.0), u"8"},
+                 {QVariant(6.25), u"6.25"},
+                 {QVariant(), u""},
+                 {QVariant(100.0), u"100"}};
     for (const auto& c : cases)
         EXPECT_EQ(MarkText(c.mark), QString::fromUtf16(c.text));
 }

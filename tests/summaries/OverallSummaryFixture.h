@@ -28,7 +28,8 @@ protected:
         ExamWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12}));
-        for (const char* table : {"exmPhach", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
+        for (const char* table :
+             {"exmPhach", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
             YearConnection.execute(u"DELETE FROM "_s + QString::fromLatin1(table));
         // Listed in the display order S1, S2, S3 although their codes sort
         // otherwise under another order.
@@ -54,8 +55,9 @@ protected:
     }
     void addCandidate(const QString& pupil, const QString& group, const QVariant& room)
     {
-        YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, PhongThi) VALUES (?, ?, 'HS', ?)"_s,
-                               {pupil, group, room});
+        YearConnection.execute(
+            u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, PhongThi) VALUES (?, ?, 'HS', ?)"_s,
+            {pupil, group, room});
     }
     // The exam-day record of a subject (sat or not) and, unless `mark` is
     // absent, its mark row (QVariant() for a Null mark).

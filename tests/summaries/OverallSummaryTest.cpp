@@ -91,8 +91,8 @@ TEST_F(OverallSummaryTest, RefusalsAndOtherGroups)
     }
     // Group 02 sees only its own candidate.
     const SummaryGrid grid = SummaryGridTexts(ComputeSummary(ReadSummaryRows(YearConnection, u"02"_s)), {}, 3);
-    EXPECT_EQ(grid.rows, (std::vector<QStringList>{{u"1"_s, u"1"_s, u"1"_s, u"1"_s},
-                                                   {u"2"_s, u"Tổng hợp"_s, u"1"_s, u"1"_s}}));
+    EXPECT_EQ(grid.rows,
+              (std::vector<QStringList>{{u"1"_s, u"1"_s, u"1"_s, u"1"_s}, {u"2"_s, u"Tổng hợp"_s, u"1"_s, u"1"_s}}));
 }
 
 TEST(OverallSummaryTexts, FiguresAndLetterGrades)
@@ -103,9 +103,10 @@ TEST(OverallSummaryTexts, FiguresAndLetterGrades)
         const char16_t* number;
         const char16_t* letter;
     } cases[] = {
-        {20.0 / 3, u"6.67", u"D"}, {7.125, u"7.13", u"K"}, {8, u"8", u"K"},       {7.3, u"7.3", u"K"},
-        {7, u"7", u"K"},           {6.99, u"6.99", u"D"},  {9, u"9", u"G"},       {4.5, u"4.5", u"KD"},
-        {0.1 + 0.2, u"0.3", u"KD"}, {100, u"100", u"G"},   {0, u"0", u"KD"},     {double(7.3f), u"7.3", u"K"},
+        {20.0 / 3, u"6.67", u"D"}, {7.125, u"7.13", u"K"}, {8, u"8", u"K"},
+        {7.3, u"7.3", u"K"},       {7, u"7", u"K"},        {6.99, u"6.99", u"D"},
+        {9, u"9", u"G"},           {4.5, u"4.5", u"KD"},   {0.1 + 0.2, u"0.3", u"KD"},
+        {100, u"100", u"G"},       {0, u"0", u"KD"},       {double(7.3f), u"7.3", u"K"},
     };
     const Subject numeric{u"S1"_s, u"Toán"_s, 1};
     const Subject letters{u"S3"_s, u"Giáo dục"_s, 2};

@@ -139,8 +139,9 @@ TEST_F(frmPreViewTest, PrintsEveryRoomAndIsRedrawnOnlyWhileOpen)
     EXPECT_EQ(p->VP->PageCount(), 3);
     EXPECT_FALSE(p->VP->IsDocOpen());
     EXPECT_EQ(p->txtPage->text(), u"Tr: 1/3"_s);
-    EXPECT_EQ(printedHeader(*p->VP, 1), (QStringList{u"STT"_s, u"Số báo danh"_s, u"Họ và tên"_s, u"Giới tính"_s,
-                                                     u"Tên lớp"_s, u"Toán"_s, u"Văn"_s}));
+    EXPECT_EQ(
+        printedHeader(*p->VP, 1),
+        (QStringList{u"STT"_s, u"Số báo danh"_s, u"Họ và tên"_s, u"Giới tính"_s, u"Tên lớp"_s, u"Toán"_s, u"Văn"_s}));
 
     // Redrawn by the print window in the layout now chosen (table 0 is the
     // standard heading).
