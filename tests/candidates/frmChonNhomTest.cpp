@@ -118,6 +118,43 @@ TEST_F(frmChonNhomTest, OkOpensTheSummaryOnlyWhenItIsPluggedIn)
     EXPECT_EQ(opened, (QStringList{u"frmBaocaoTH"_s, u"frmBaocaoTH"_s, u"frmBaocaonhom"_s}));
 }
 
+namespace {
+
+// Stands for the mark-sheet preview of a later folder, known to the chooser
+// only by its name.
+class FakePreview : public QWidget
+{
+public:
+    FakePreview() { setObjectName(u"frmPreView"_s); }
+};
+
+} // namespace
+
+TEST_F(frmChonNhomTest, UnderTheMarkSheetCodeTheChooserHidesOnlyOnceThePreviewIsLoaded)
+{
+    addGroup(u"01"_s, u"Khối 6"_s);
+    frmChonNhom* w = Forms::get<frmChonNhom>();
+    ASSERT_TRUE(w->blLoaded);
+    CurrentReportCode = ReportCode::GroupMarkSheet;
+    bool loads = false;
+    int asked = 0;
+    MainWindowCommands::setOpener(u"frmPreView"_s, [&](const mainwin::OpenRequest& r) {
+        ++asked;
+        EXPECT_EQ(r.show, mainwin::ShowMode::Child);
+        if (loads)
+            Forms::get<FakePreview>();
+    });
+    // A refused preview leaves the chooser on screen for another choice.
+    w->show();
+    w->cmdOK_Click();
+    EXPECT_TRUE(w->isVisible());
+    loads = true;
+    w->cmdOK_Click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(Forms::isLoaded(w));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(frmChonNhomTest, OkDrawsTheRoomListsAndThePrintWindowRedrawsThem)
 {
     RegisterCandidateWindows();
