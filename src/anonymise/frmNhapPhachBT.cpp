@@ -93,7 +93,10 @@ frmNhapPhachBT::frmNhapPhachBT(QWidget* parent)
         if (!paperbags::CodingAllowedNow())
             return;
         m_filling = true;
-        const bool ok = LoadGroups() && LmaNhom() && LoadSubjects() && LayMaM() && LoadBags();
+        // A first subject without bags says so, but leaves the window open
+        // for another subject; only a failed read refuses the load.
+        m_bagsFailed = false;
+        const bool ok = LoadGroups() && LmaNhom() && LoadSubjects() && LayMaM() && (LoadBags() || !m_bagsFailed);
         m_filling = false;
         if (!ok)
             return;
@@ -200,10 +203,15 @@ bool frmNhapPhachBT::LoadBags()
     try {
         bags = papercodes::LoadBags(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
+        m_bagsFailed = true;
         showQueryError();
         return false;
     }
     if (bags.isEmpty()) {
+        // No bag of another subject stays on offer.
+        m_bags.clear();
+        const QSignalBlocker block(cboTuibaithi);
+        cboTuibaithi->clear();
         ShowMessage(ProductTitle(), NoBags);
         return false;
     }

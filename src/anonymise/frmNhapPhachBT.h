@@ -70,6 +70,7 @@ private:
     QString m_groupCode;
     QString m_subjectCode;
     QList<papercodes::Bag> m_bags;
+    bool m_bagsFailed = false; // the last bag list could not be read
     QList<papercodes::Paper> m_papers;
     QStringList m_codes;
     bool m_unsaved = false;

@@ -94,7 +94,10 @@ frmTuibaithi::frmTuibaithi(QWidget* parent)
         if (!CodingAllowedNow())
             return;
         m_filling = true;
-        const bool ok = LoadGroups() && LmaNhom() && LoadSubjects() && LayMaM() && DSPhongthi();
+        // A first subject nobody has sat yet says so, but leaves the window
+        // open for another subject; only a failed read refuses the load.
+        m_listFailed = false;
+        const bool ok = LoadGroups() && LmaNhom() && LoadSubjects() && LayMaM() && (DSPhongthi() || !m_listFailed);
         m_filling = false;
         if (!ok)
             return;
@@ -192,6 +195,7 @@ bool frmTuibaithi::DSPhongthi()
     try {
         listing = ListBags(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
+        m_listFailed = true;
         showQueryError();
         ShowMessage(ProductTitle(), ListFailure);
         return false;

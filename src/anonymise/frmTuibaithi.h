@@ -68,5 +68,6 @@ private:
     QString m_subjectCode;
     paperbags::Listing m_listing;
     bool m_bagsListed = false;
+    bool m_listFailed = false; // the last listing could not be read
     bool m_filling = false;
 };

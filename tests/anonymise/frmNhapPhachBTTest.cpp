@@ -120,6 +120,15 @@ TEST_F(frmNhapPhachBTTest, AutomaticCodesRunAcrossTheBaggedRooms)
     messages().expectMessage(NoBags);
     choose(w->CboMon, u"Văn"_s);
     EXPECT_EQ(w->VSFPhachBT->Rows(), 1);
+    EXPECT_EQ(w->cboTuibaithi->count(), 0); // no bag of another subject on offer
+
+    // A window opened on that subject says so and stays open for another.
+    Forms::unload(w);
+    Forms::deleteUnloaded();
+    YearConnection.execute(u"DELETE FROM exmTuibaithi WHERE MaMon = 'TOAN'"_s);
+    messages().expectMessage(NoBags);
+    w = Forms::get<frmNhapPhachBT>();
+    EXPECT_TRUE(w->isLoaded);
 }
 
 TEST_F(frmNhapPhachBTTest, SharedCodesAndFailedSavesStoreNothing)

@@ -100,8 +100,15 @@ TEST_F(frmTuibaithiTest, OpensOnTheFirstGroupsFirstSubjectAndIsRefusedOtherwise)
     CurrentUserLevel = 0;
     CurrentExam.KeyPhachStatus = 0;
     YearConnection.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaMon = 'TOAN'"_s);
+    // A first subject nobody has sat says so but leaves the window open, so
+    // that another subject can be chosen.
     messages().expectMessage(NobodySat);
-    EXPECT_TRUE(MainWindowCommands::open(request));
+    frmTuibaithi* open = Forms::get<frmTuibaithi>();
+    EXPECT_TRUE(open->isLoaded);
+    EXPECT_EQ(open->VSFtuibaithi->Rows(), 1);
+    EXPECT_FALSE(open->bagsListed());
+    Forms::unload(open);
+    Forms::deleteUnloaded();
     YearConnection.execute(u"DELETE FROM exmPhanNhomMon WHERE MaNhom = '01'"_s);
     messages().expectMessage(NoSubjects);
     EXPECT_TRUE(MainWindowCommands::open(request));
