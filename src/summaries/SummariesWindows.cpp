@@ -4,6 +4,7 @@
 #include "platform/forms/Forms.h"
 #include "print/ReportRegistry.h"
 #include "summaries/frmBaocaoTH.h"
+#include "summaries/frmChonphieudiem.h"
 #include "summaries/frmPreView.h"
 
 using namespace Qt::StringLiterals;
@@ -33,4 +34,17 @@ void RegisterSummariesWindows()
         mainwin::OpenWindow<frmPreView>(r, &frmPreView::blLoaded);
     });
     reports::registerRedraw<frmPreView>(ReportCode::GroupMarkSheet, [](frmPreView& f) { f.PrintDiemPhong(); });
+
+    // The mark slips: the print window draws them again from the hidden
+    // dialog while it is loaded, and its Exit button shows the dialog again.
+    MainWindowCommands::setOpener(u"frmChonphieudiem"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmChonphieudiem>(r, &frmChonphieudiem::isLoaded);
+    });
+    reports::registerRedraw<frmChonphieudiem>(ReportCode::MarkSlips, [](frmChonphieudiem& f) { f.PrintPhieudiem(); });
+    reports::registerAfterExit(ReportCode::MarkSlips, [] {
+        if (frmChonphieudiem* f = Forms::find<frmChonphieudiem>()) {
+            f->setModal(true);
+            f->show();
+        }
+    });
 }
