@@ -118,7 +118,11 @@ int draw(VPDocument& doc, const Read& r)
     doc.StartDoc();
     const SlipsDrawn drawn = DrawMarkSlips(doc,
                                            {{u"Hà Nam"_s, u"Trường THPT Lê Lợi"_s, u"Thi học kỳ I"_s, u"2026-2027"_s},
-                                            u"Khối 10"_s, u"1"_s, r.candidates, r.items, &r.marks},
+                                            u"Khối 10"_s,
+                                            u"1"_s,
+                                            r.candidates,
+                                            r.items,
+                                            &r.marks},
                                            DataFont);
     doc.EndDoc();
     if (drawn.slips != kCandidates)

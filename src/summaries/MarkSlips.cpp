@@ -169,8 +169,8 @@ std::vector<SlipItem> GroupItems(const std::vector<SlipSubject>& subjects, int c
     std::vector<SlipItem> items;
     items.reserve(subjects.size() + 3);
     for (const SlipSubject& subject : subjects)
-        items.push_back({ItemKind::Subject, VietTextHelper::decode(subject.name, charset), subject.code,
-                         subject.letterMarked});
+        items.push_back(
+            {ItemKind::Subject, VietTextHelper::decode(subject.name, charset), subject.code, subject.letterMarked});
     items.push_back({ItemKind::Bonus, u"Điểm cộng "_s});
     items.push_back({ItemKind::Deduction, u"Điểm trừ "_s});
     items.push_back({ItemKind::Total, u"Tổng điểm "_s});

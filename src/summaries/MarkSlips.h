@@ -79,7 +79,7 @@ std::vector<SlipCandidate> ReadSlipCandidates(const db::Connection& year, const 
 struct SlipSubject
 {
     QString code{};
-    QString name{}; // as stored
+    QString name{};            // as stored
     bool letterMarked = false; // RegulationType 2
 };
 // The group's subjects, by subject code.

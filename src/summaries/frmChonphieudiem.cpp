@@ -282,8 +282,8 @@ void frmChonphieudiem::PrintPhieudiem()
         return;
     }
     try {
-        const SlipRun run{CurrentSlipHeading(), shown(group.name), QString::number(room), tickedCandidates(),
-                          tickedItems(), &marks};
+        const SlipRun run{CurrentSlipHeading(), shown(group.name), QString::number(room),
+                          tickedCandidates(),   tickedItems(),     &marks};
         frmPrint* p = Forms::get<frmPrint>();
         p->Before_Print(*p->VP);
         p->VP->StartDoc();

@@ -77,11 +77,11 @@ protected:
     };
     void addCandidate(const Candidate& c)
     {
-        YearConnection.execute(QStringLiteral("INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, PhongThi, Hoten, HotenIndex, "
-                                              "SBD, Ngaysinh, Gioitinh, MarkAdd, MarkEx, MarkTotal) "
-                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               {c.code, c.group, c.room, c.name, c.name, c.number, c.birth, c.male, c.markAdd,
-                                c.markEx, c.markTotal});
+        YearConnection.execute(
+            QStringLiteral("INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, PhongThi, Hoten, HotenIndex, "
+                           "SBD, Ngaysinh, Gioitinh, MarkAdd, MarkEx, MarkTotal) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {c.code, c.group, c.room, c.name, c.name, c.number, c.birth, c.male, c.markAdd, c.markEx, c.markTotal});
     }
     // `count` candidates of the group in the room, coded and numbered from
     // `first`.

@@ -38,7 +38,8 @@ const SlipItem Total{ItemKind::Total, u"Tổng điểm "_s};
 
 SlipCandidate candidate(const QString& code)
 {
-    return {code, QString(u"Lê Văn "_s + code), QString(u"A"_s + code), true, QDate(2010, 3, 4), 0.5, QVariant(), 17.25};
+    return {code, QString(u"Lê Văn "_s + code), QString(u"A"_s + code), true, QDate(2010, 3, 4), 0.5, QVariant(),
+            17.25};
 }
 
 std::vector<SlipCandidate> candidates(int count)
@@ -61,9 +62,14 @@ SlipsDrawn layOut(VPDocument& doc, const std::vector<SlipCandidate>& cands, cons
                   const RoomMarks* marks = nullptr, double margin = 1134)
 {
     startA4(doc, margin);
-    const SlipsDrawn drawn = DrawMarkSlips(
-        doc, {{u"Hà Nam"_s, u"Trường THPT Lê Lợi"_s, u"Thi thử"_s, u"2026-2027"_s}, u"Khối 10"_s, u"7"_s, cands, items, marks},
-        SlipFont);
+    const SlipsDrawn drawn = DrawMarkSlips(doc,
+                                           {{u"Hà Nam"_s, u"Trường THPT Lê Lợi"_s, u"Thi thử"_s, u"2026-2027"_s},
+                                            u"Khối 10"_s,
+                                            u"7"_s,
+                                            cands,
+                                            items,
+                                            marks},
+                                           SlipFont);
     doc.EndDoc();
     return drawn;
 }
@@ -114,8 +120,8 @@ TEST_F(MarkSlipsTest, ItemsFillRowsThreeToARowThenTheTotalsRow)
         {"five subjects and three totals",
          fiveAndTotals,
          13,
-         {u"9,2:Môn 1"_s, u"9,3+:Môn 2"_s, u"9,5:Môn 3"_s, u"10,2:Môn 4"_s, u"10,3+:Môn 5"_s,
-          u"11,2:Điểm cộng 0.5"_s, u"11,3:Điểm trừ "_s, u"11,5:Tổng điểm 17.25"_s}},
+         {u"9,2:Môn 1"_s, u"9,3+:Môn 2"_s, u"9,5:Môn 3"_s, u"10,2:Môn 4"_s, u"10,3+:Môn 5"_s, u"11,2:Điểm cộng 0.5"_s,
+          u"11,3:Điểm trừ "_s, u"11,5:Tổng điểm 17.25"_s}},
         {"six subjects and the total",
          sixAndTotal,
          13,
@@ -205,8 +211,14 @@ TEST_F(MarkSlipsTest, SlipsPerPageStayBetweenOneAndTheMost)
         int expected;
     };
     const Case cases[] = {
-        {16838, 5000, 3}, {14570, 4857, 2}, {1000, 5000, 1}, {16838, 0, 1},
-        {16838, -5, 1},   {0, 5000, 1},     {1e12, 1, MaxSlipsPerPage}, {1e300, 1e-300, MaxSlipsPerPage},
+        {16838, 5000, 3},
+        {14570, 4857, 2},
+        {1000, 5000, 1},
+        {16838, 0, 1},
+        {16838, -5, 1},
+        {0, 5000, 1},
+        {1e12, 1, MaxSlipsPerPage},
+        {1e300, 1e-300, MaxSlipsPerPage},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SlipsPerPage(c.printable, c.slip), c.expected) << c.printable << " / " << c.slip;
@@ -223,8 +235,8 @@ TEST_F(MarkSlipsTest, ASlipShowsTheHeadingTheCandidateAndEachMarkInItsOwnForm)
     marks.add(u"C2"_s, u"M1"_s, 8);
     marks.add(u"C2"_s, u"M3"_s, 9.5);
     marks.add(u"C2"_s, u"M4"_s, 4.99);
-    const std::vector<SlipItem> items = {subject(1), subject(2), subject(3, true), subject(4, true),
-                                         Bonus,      Deduction,  Total};
+    const std::vector<SlipItem> items
+        = {subject(1), subject(2), subject(3, true), subject(4, true), Bonus, Deduction, Total};
     SlipCandidate first{u"C1"_s, u"Nguyễn Thị Bình"_s, u"A001"_s, 0, QDate(2009, 12, 31), 0.5, 1, 17.55};
     // Nulls: no name, number, birth date, gender, bonus or total.
     SlipCandidate second{u"C2"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 0.25, QVariant()};
@@ -252,21 +264,22 @@ TEST_F(MarkSlipsTest, ASlipShowsTheHeadingTheCandidateAndEachMarkInItsOwnForm)
     EXPECT_EQ(t.cell(5, 2).align, vp::AlignLeftMiddle);
 
     const auto particulars = [&text](const vp::TableOut& table) {
-        return QStringList{text(table, 5, 2), text(table, 5, 4), text(table, 6, 2),
-                           text(table, 6, 4), text(table, 7, 2), text(table, 7, 4), text(table, 8, 2)};
+        return QStringList{text(table, 5, 2), text(table, 5, 4), text(table, 6, 2), text(table, 6, 4),
+                           text(table, 7, 2), text(table, 7, 4), text(table, 8, 2)};
     };
-    EXPECT_EQ(particulars(t), (QStringList{u"Họ và tên: Nguyễn Thị Bình"_s, u"Số báo danh: A001"_s,
-                                           u"Ngày sinh: 31/12/2009"_s, u"Giới tính: Nữ"_s, u"Phòng thi số: 7"_s,
-                                           u"Thuộc nhóm thi: Khối 10"_s, u"Kết quả các môn thi như sau: "_s}));
+    EXPECT_EQ(particulars(t),
+              (QStringList{u"Họ và tên: Nguyễn Thị Bình"_s, u"Số báo danh: A001"_s, u"Ngày sinh: 31/12/2009"_s,
+                           u"Giới tính: Nữ"_s, u"Phòng thi số: 7"_s, u"Thuộc nhóm thi: Khối 10"_s,
+                           u"Kết quả các môn thi như sau: "_s}));
     EXPECT_EQ(particulars(doc.table(1)),
               (QStringList{u"Họ và tên: "_s, u"Số báo danh: "_s, u"Ngày sinh: "_s, u"Giới tính: Nữ"_s,
                            u"Phòng thi số: 7"_s, u"Thuộc nhóm thi: Khối 10"_s, u"Kết quả các môn thi như sau: "_s}));
     EXPECT_EQ(text(doc.table(2), 6, 2), u"Ngày sinh: 02/01/2010"_s);
     EXPECT_EQ(text(doc.table(2), 6, 4), u"Giới tính: Nam"_s);
 
-    EXPECT_EQ(itemCells(t), (QStringList{u"9,2:Môn 1:  7.3"_s, u"9,3+:Môn 2:  6.25"_s, u"9,5:Môn 3:  K"_s,
-                                         u"10,2:Môn 4:  D"_s, u"11,2:Điểm cộng 0.5"_s, u"11,3:Điểm trừ 1"_s,
-                                         u"11,5:Tổng điểm 17.55"_s}));
+    EXPECT_EQ(itemCells(t),
+              (QStringList{u"9,2:Môn 1:  7.3"_s, u"9,3+:Môn 2:  6.25"_s, u"9,5:Môn 3:  K"_s, u"10,2:Môn 4:  D"_s,
+                           u"11,2:Điểm cộng 0.5"_s, u"11,3:Điểm trừ 1"_s, u"11,5:Tổng điểm 17.55"_s}));
     // No mark for subject 2: its name alone; G's and C's letters.
     EXPECT_EQ(itemCells(doc.table(1)),
               (QStringList{u"9,2:Môn 1:  8"_s, u"9,3+:Môn 2"_s, u"9,5:Môn 3:  G"_s, u"10,2:Môn 4:  KD"_s,
@@ -275,8 +288,8 @@ TEST_F(MarkSlipsTest, ASlipShowsTheHeadingTheCandidateAndEachMarkInItsOwnForm)
 
 TEST_F(MarkSlipsTest, MarksKeepTheirPrecision)
 {
-    const std::pair<double, const char16_t*> cases[] = {
-        {8, u"8"}, {7.5, u"7.5"}, {6.25, u"6.25"}, {7.3, u"7.3"}, {0.1 + 0.2, u"0.3"}, {17.55, u"17.55"}, {0, u"0"}};
+    const std::pair<double, const char16_t*> cases[]
+        = {{8, u"8"}, {7.5, u"7.5"}, {6.25, u"6.25"}, {7.3, u"7.3"}, {0.1 + 0.2, u"0.3"}, {17.55, u"17.55"}, {0, u"0"}};
     for (const auto& [mark, text] : cases)
         EXPECT_EQ(MarkText(mark), QString::fromUtf16(text)) << mark;
 }

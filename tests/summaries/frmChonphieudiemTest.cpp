@@ -166,8 +166,8 @@ TEST_F(frmChonphieudiemTest, ListsTheRoomCandidatesAndItemsAllTicked)
     EXPECT_EQ(gridColumn(g, Dialog::ColSBD), (QStringList{QString(), u"A001"_s, u"A002"_s}));
     EXPECT_EQ(gridColumn(g, Dialog::ColName), (QStringList{QString(), u"Hoc sinh 001"_s, u"Hoc sinh 002"_s}));
     EXPECT_EQ(tickedRows(g), 3);
-    EXPECT_EQ(items(w->lstKieudiem), (QStringList{subjectName(0), subjectName(1), u"Điểm cộng "_s, u"Điểm trừ "_s,
-                                                  u"Tổng điểm "_s}));
+    EXPECT_EQ(items(w->lstKieudiem),
+              (QStringList{subjectName(0), subjectName(1), u"Điểm cộng "_s, u"Điểm trừ "_s, u"Tổng điểm "_s}));
     EXPECT_EQ(tickedItems(w->lstKieudiem), 5);
 
     // Unticked boxes come back with a double-click on the tick header only.
@@ -192,8 +192,7 @@ TEST_F(frmChonphieudiemTest, ListsTheRoomCandidatesAndItemsAllTicked)
     chooseGroup(w, 1);
     EXPECT_EQ(w->cboPhong->currentText(), u"1"_s);
     EXPECT_EQ(gridColumn(g, Dialog::ColSBD), (QStringList{u"A005"_s}));
-    EXPECT_EQ(items(w->lstKieudiem),
-              (QStringList{subjectName(2), u"Điểm cộng "_s, u"Điểm trừ "_s, u"Tổng điểm "_s}));
+    EXPECT_EQ(items(w->lstKieudiem), (QStringList{subjectName(2), u"Điểm cộng "_s, u"Điểm trừ "_s, u"Tổng điểm "_s}));
     EXPECT_EQ(tickedItems(w->lstKieudiem), 4);
 
     // A group without subjects lists no subject of the group shown before.
