@@ -124,14 +124,20 @@ TEST_F(frmChonphieudiemTest, LoadRefusesWithoutDataOrGroups)
     {
         const char* name;
         std::function<void()> prepare;
-        bool plainErrorFirst;
         QString message;
     };
     const Case cases[] = {
-        {"no group", [] {}, false, u"Chưa tồn tại nhóm thi<bo Thoát><ix>"_s},
+        {"no group", [] {}, u"Chưa tồn tại nhóm thi<bo Thoát><ix>"_s},
+        // The groups are listed but the first one cannot be shown: not loaded.
+        {"registrations unreadable",
+         [this] {
+             addGroup(u"01"_s, u"Khối 10"_s);
+             YearConnection.execute(u"ALTER TABLE exmDangKyThi RENAME TO exmDangKyThiOld"_s);
+         },
+         u"Lỗi số "_s},
         {"group list unreadable", [] { YearConnection.execute(u"ALTER TABLE exmDSnhom RENAME TO exmDSnhomOld"_s); },
-         false, u"Lỗi số "_s},
-        {"no school-year data", [] { YearConnection.close(); }, false,
+         u"Lỗi số "_s},
+        {"no school-year data", [] { YearConnection.close(); },
          u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s},
     };
     for (const Case& c : cases) {
