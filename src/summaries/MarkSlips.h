@@ -180,7 +180,8 @@ struct SlipsDrawn
 // Draws one slip per candidate into the started document. The slips per
 // page are worked out from the first slip's height against the printable
 // height; a new page starts before the first slip that would exceed them.
-// Nothing is drawn for no candidate.
+// The candidates' stored texts are decoded from DataCharset, letter grades
+// read from LetterGrades. Nothing is drawn for no candidate.
 SlipsDrawn DrawMarkSlips(VPDocument& doc, const SlipRun& run, const FontSpec& dataFont);
 
 } // namespace markslips

@@ -12,7 +12,6 @@
 #include "print/frmPrint.h"
 #include "summaries/SummariesWindows.h"
 
-#include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
