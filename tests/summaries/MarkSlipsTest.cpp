@@ -3,12 +3,13 @@
 // the slips per page worked out from the printable height, each slip's
 // texts (dates, genders, marks in their own precision, letter grades,
 // missing values); and the reading of rooms, candidates and marks with
-// every value bound.
+// every value bound; stored texts decoded from the data character set.
 #include "summaries/MarkSlips.h"
 
 #include "MarkSlipsFixture.h"
 #include "data/SchoolSettings.h"
 #include "platform/print/VPDocument.h"
+#include "platform/text/VietTextHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -342,4 +343,30 @@ TEST_F(MarkSlipsTest, ReadsRoomsCandidatesSubjectsAndMarksWithEveryValueBound)
     EXPECT_EQ(marks.find(u"p2"_s, subjectCode(1)), 5.0);
     EXPECT_FALSE(marks.find(u"P2"_s, subjectCode(0)).has_value());
     EXPECT_FALSE(marks.find(u"P3"_s, subjectCode(0)).has_value());
+}
+
+TEST_F(MarkSlipsTest, StoredTextsAreDecodedFromTheDataCharacterSet)
+{
+    for (const int charset : {1, 2, 4}) {
+        SCOPED_TRACE(charset);
+        DataCharset = charset;
+        const auto stored = [charset](const QString& text) { return VietTextHelper::encode(text, charset); };
+        LetterGrades.A.display = stored(u"Khá"_s);
+        const std::vector<SlipItem> items =
+            GroupItems({{u"M1"_s, stored(u"Ngữ văn"_s), false}, {u"M2"_s, stored(u"Thể dục"_s), true}}, charset);
+        RoomMarks marks;
+        marks.add(u"C1"_s, u"M2"_s, 7);
+        SlipCandidate c = candidate(u"C1"_s);
+        c.name = stored(u"Nguyễn Thị Bình"_s);
+        c.number = stored(u"Đ01"_s);
+        VPDocument doc;
+        layOut(doc, {c}, items, &marks);
+        ASSERT_EQ(doc.tableCount(), 1);
+        const vp::TableOut& t = doc.table(0);
+        EXPECT_EQ(t.cell(5, 2).text, u"Họ và tên: Nguyễn Thị Bình"_s);
+        EXPECT_EQ(t.cell(5, 4).text, u"Số báo danh: Đ01"_s);
+        EXPECT_EQ(t.cell(9, 2).text, u"Ngữ văn"_s);
+        EXPECT_EQ(t.cell(9, 3).text, u"Thể dục:  Khá"_s);
+        EXPECT_EQ(t.cell(10, 2).text, u"Điểm cộng 0.5"_s);
+    }
 }
