@@ -352,8 +352,8 @@ TEST_F(MarkSlipsTest, StoredTextsAreDecodedFromTheDataCharacterSet)
         DataCharset = charset;
         const auto stored = [charset](const QString& text) { return VietTextHelper::encode(text, charset); };
         LetterGrades.A.display = stored(u"Khá"_s);
-        const std::vector<SlipItem> items =
-            GroupItems({{u"M1"_s, stored(u"Ngữ văn"_s), false}, {u"M2"_s, stored(u"Thể dục"_s), true}}, charset);
+        const std::vector<SlipItem> items
+            = GroupItems({{u"M1"_s, stored(u"Ngữ văn"_s), false}, {u"M2"_s, stored(u"Thể dục"_s), true}}, charset);
         RoomMarks marks;
         marks.add(u"C1"_s, u"M2"_s, 7);
         SlipCandidate c = candidate(u"C1"_s);
