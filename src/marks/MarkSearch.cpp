@@ -1,0 +1,329 @@
+#include "marks/MarkSearch.h"
+
+#include "common/LegacyRuntime.h"
+#include "platform/db/Connection.h"
+#include "platform/text/SystemHelper.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+using markcriteria::Comparison;
+
+namespace marksearch {
+
+namespace {
+
+QString columnKey(const QString& name, int charset)
+{
+    return VietTextHelper::ToUpper(name.trimmed(), charset);
+}
+
+QString stored(const QString& typed, int charset)
+{
+    return VietTextHelper::encode(typed, charset);
+}
+
+QString comparisonSql(Comparison op)
+{
+    return markcriteria::ComparisonText(op);
+}
+
+// Null first, numbers by value, texts by code.
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return int(bn) - int(an);
+    const int at = a.typeId();
+    if (at == QMetaType::Double || at == QMetaType::LongLong || at == QMetaType::Int || at == QMetaType::Bool) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a.toString().compare(b.toString());
+}
+
+struct Row
+{
+    FoundCandidate found;
+    QVariant nameKey;
+};
+
+} // namespace
+
+UnknownSubject::UnknownSubject(const QString& name)
+    : std::runtime_error("a mark criterion names a subject the result has no column for")
+    , subject(name)
+{
+}
+
+QString LikeLiteral(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+SearchResult RunSearch(const db::Connection& connection, const SearchRequest& request, int charset)
+{
+    QString sql = u"SELECT k.MaHocSinh, m.Tenmon, d.MarkValue, k.Hoten, k.Ngaysinh, k.Gioitinh, k.SBD, "
+                  u"k.MarkTotal, k.HotenIndex "
+                  u"FROM exmDangKyThi k "
+                  u"JOIN exmDSnhom g ON g.MaNhom = k.MaNhom "
+                  u"JOIN exmPhanNhomMon p ON p.MaNhom = k.MaNhom "
+                  u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon "
+                  u"LEFT JOIN exmDiem d ON d.MaMon = p.MaMon AND d.MaHocSinh = k.MaHocSinh "
+                  u"WHERE 1 = 1 "_s;
+    db::Params params;
+    const auto like = [&](const QString& column, const QString& pattern) {
+        sql += u"AND "_s + column + u" LIKE ? ESCAPE '\\' "_s;
+        params.append(pattern);
+    };
+    if (request.givenName) {
+        const QString text = request.exact ? VietTextHelper::NormalizeInput(*request.givenName, VietTextHelper::Unicode)
+                                           : request.givenName->trimmed();
+        const QString literal = LikeLiteral(stored(text, charset));
+        like(u"k.Hoten"_s, request.exact ? QString(u"% "_s + literal) : QString(u"% "_s + literal + u'%'));
+    }
+    if (request.familyName) {
+        const QString text = request.exact ? VietTextHelper::NormalizeInput(*request.familyName, VietTextHelper::Unicode)
+                                           : request.familyName->trimmed();
+        const QString literal = LikeLiteral(stored(text, charset));
+        like(u"k.Hoten"_s, request.exact ? QString(literal + u" %"_s) : QString(u'%' + literal + u'%'));
+    }
+    if (request.groupCode) {
+        sql += u"AND k.MaNhom = ? "_s;
+        params.append(*request.groupCode);
+    }
+    if (request.room) {
+        sql += u"AND k.PhongThi = ? "_s;
+        params.append(*request.room);
+    }
+    if (request.candidateNumber)
+        like(u"k.SBD"_s, u'%' + LikeLiteral(stored(request.candidateNumber->trimmed(), charset)) + u'%');
+    if (request.criteria.total) {
+        sql += u"AND k.MarkTotal "_s + comparisonSql(request.criteria.total->op) + u" ? "_s;
+        params.append(request.criteria.total->value);
+    }
+
+    // The crosstab: one row per registration, one column per subject key.
+    std::vector<Row> rows;
+    QHash<QString, qsizetype> rowOf;
+    QStringList names;    // per column, as first met
+    QStringList keys;     // per column
+    QHash<QString, qsizetype> columnOf;
+    std::vector<std::vector<std::pair<qsizetype, double>>> sums; // per row: (column, sum) of marks met
+    {
+        db::Statement s(connection, sql);
+        s.bindAll(params);
+        QString lastCode;
+        qsizetype current = -1;
+        QString lastSubject;
+        qsizetype lastColumn = -1;
+        while (s.step()) {
+            const QString code = s.value(0).toString();
+            if (current < 0 || code != lastCode) {
+                auto it = rowOf.constFind(code);
+                if (it == rowOf.constEnd()) {
+                    Row r;
+                    r.found.pupilCode = code;
+                    r.found.name = s.value(3);
+                    r.found.birthDate = s.value(4);
+                    r.found.gender = s.value(5);
+                    r.found.number = s.value(6);
+                    r.found.total = s.value(7);
+                    r.nameKey = s.value(8);
+                    rows.push_back(std::move(r));
+                    sums.emplace_back();
+                    it = rowOf.insert(code, qsizetype(rows.size()) - 1);
+                }
+                current = *it;
+                lastCode = code;
+            }
+            const QString subject = s.value(1).toString();
+            if (lastColumn < 0 || subject != lastSubject) {
+                const QString key = columnKey(subject, charset);
+                auto it = columnOf.constFind(key);
+                if (it == columnOf.constEnd()) {
+                    names << subject.trimmed();
+                    keys << key;
+                    it = columnOf.insert(key, names.size() - 1);
+                }
+                lastColumn = *it;
+                lastSubject = subject;
+            }
+            const QVariant mark = s.value(2);
+            if (!mark.isValid() || mark.isNull())
+                continue;
+            auto& cells = sums[size_t(current)];
+            auto cell = std::find_if(cells.begin(), cells.end(), [&](const auto& p) { return p.first == lastColumn; });
+            if (cell == cells.end())
+                cells.emplace_back(lastColumn, mark.toDouble());
+            else
+                cell->second += mark.toDouble();
+        }
+    }
+
+    // Columns in Vietnamese order of their names.
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    {
+        std::vector<QString> sortKeys;
+        for (const QString& n : names)
+            sortKeys.push_back(SystemHelper::NameSortKey(VietTextHelper::Convert(n, charset, VietTextHelper::TCVN3)));
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
+            return c != 0 ? c < 0 : keys.at(a) < keys.at(b);
+        });
+    }
+    std::vector<qsizetype> position(order.size());
+    SearchResult result;
+    for (size_t i = 0; i < order.size(); ++i) {
+        position[size_t(order[i])] = qsizetype(i);
+        result.subjects << names.at(order[i]);
+    }
+
+    // The kind of each column: that of the first subject (in group and code
+    // order) of exactly that name, within the chosen group when one is.
+    result.kinds.assign(order.size(), 0);
+    {
+        db::Statement s(connection, request.groupCode
+                                        ? u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
+                                          u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon WHERE p.MaNhom = ? "
+                                          u"ORDER BY p.MaNhom, p.MaMon"_s
+                                        : u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
+                                          u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon ORDER BY p.MaNhom, p.MaMon"_s);
+        if (request.groupCode)
+            s.bind(1, *request.groupCode);
+        std::vector<bool> known(order.size(), false);
+        while (s.step()) {
+            const auto it = columnOf.constFind(columnKey(s.value(0).toString(), charset));
+            if (it == columnOf.constEnd())
+                continue;
+            const size_t column = size_t(position[size_t(*it)]);
+            if (known[column])
+                continue;
+            known[column] = true;
+            const QVariant kind = s.value(1);
+            result.kinds[column] = kind.isValid() && !kind.isNull() ? kind.toInt() : 0;
+        }
+    }
+
+    // The subject conditions, each on its column.
+    std::vector<std::pair<size_t, markcriteria::SubjectCondition>> conditions;
+    for (const markcriteria::SubjectCondition& c : request.criteria.subjects) {
+        const auto it = columnOf.constFind(columnKey(c.subject, charset));
+        if (it == columnOf.constEnd())
+            throw UnknownSubject(c.subject);
+        conditions.emplace_back(size_t(position[size_t(*it)]), c);
+    }
+
+    std::vector<size_t> kept;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        FoundCandidate& f = rows[r].found;
+        f.marks.assign(order.size(), QVariant());
+        for (const auto& [column, sum] : sums[r])
+            f.marks[size_t(position[size_t(column)])] = sum;
+        const bool passes = std::all_of(conditions.begin(), conditions.end(), [&](const auto& c) {
+            const QVariant& mark = f.marks[c.first];
+            return mark.isValid() && markcriteria::Compare(mark.toDouble(), c.second.op, c.second.value);
+        });
+        if (passes)
+            kept.push_back(r);
+    }
+    std::sort(kept.begin(), kept.end(), [&](size_t a, size_t b) {
+        const Row& x = rows[a];
+        const Row& y = rows[b];
+        for (const auto& [u, v] : {std::pair{&x.nameKey, &y.nameKey}, std::pair{&x.found.name, &y.found.name},
+                                   std::pair{&x.found.birthDate, &y.found.birthDate},
+                                   std::pair{&x.found.gender, &y.found.gender},
+                                   std::pair{&x.found.number, &y.found.number},
+                                   std::pair{&x.found.total, &y.found.total}}) {
+            if (const int c = compareValues(*u, *v))
+                return c < 0;
+        }
+        return x.found.pupilCode < y.found.pupilCode;
+    });
+    result.rows.reserve(kept.size());
+    for (const size_t r : kept)
+        result.rows.push_back(std::move(rows[r].found));
+    return result;
+}
+
+QString MarkText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    return QString::number(v == 0 ? 0.0 : v, 'g', 7);
+}
+
+QStringList RowTexts(const SearchResult& result, size_t row, int position, const LetterGradeSet& grades,
+                     int charset)
+{
+    const FoundCandidate& f = result.rows.at(row);
+    const auto isNull = [](const QVariant& v) { return !v.isValid() || v.isNull(); };
+    QStringList cells;
+    cells << QString::number(position);
+    cells << (isNull(f.name) ? QString() : VietTextHelper::decode(f.name.toString(), charset).trimmed());
+    QString birth;
+    if (!isNull(f.birthDate)) {
+        const QString text = f.birthDate.toString();
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        birth = date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : text;
+    }
+    cells << birth;
+    cells << (isNull(f.gender) ? QString() : (IsTrue(f.gender) ? u"Nam"_s : u"Nữ"_s));
+    cells << (isNull(f.number) ? QString() : VietTextHelper::decode(f.number.toString(), charset).trimmed());
+    for (size_t c = 0; c < f.marks.size(); ++c) {
+        const QVariant& mark = f.marks[c];
+        if (isNull(mark))
+            cells << QString();
+        else if (result.kinds[c] == markcriteria::NumericMarks)
+            cells << MarkText(mark);
+        else if (result.kinds[c] == markcriteria::LetterMarks)
+            cells << markcriteria::DisplayOfValue(grades, mark.toDouble(), charset);
+        else
+            cells << QString();
+    }
+    cells << MarkText(f.total);
+    return cells;
+}
+
+QStringList Captions(const SearchResult& result, int charset)
+{
+    QStringList captions{u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Số báo danh"_s};
+    for (const QString& name : result.subjects)
+        captions << VietTextHelper::decode(VietTextHelper::FormatCaption(name.trimmed(), charset), charset);
+    captions << u"Tổng điểm"_s;
+    return captions;
+}
+
+std::vector<int> ColumnWidths(int subjects)
+{
+    std::vector<int> widths{550, 2750, 1300, 1000, 1550};
+    widths.insert(widths.end(), size_t(std::max(subjects, 0)), 900);
+    widths.push_back(1300);
+    return widths;
+}
+
+QString CountText(qsizetype n)
+{
+    return u"Kết qủa tìm được : "_s + QString::number(n) + u" Học sinh"_s;
+}
+
+} // namespace marksearch
