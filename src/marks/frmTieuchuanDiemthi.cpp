@@ -241,13 +241,3 @@ bool frmTieuchuanDiemthi::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
-
-void frmTieuchuanDiemthi::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && vsfGridDiemtungMonthi->IsEditing()) {
-        vsfGridDiemtungMonthi->FinishEditing();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -45,8 +45,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Enter in an open cell editor ends that edit; otherwise it accepts.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void beforeEdit(int row, int col, bool& cancel);
