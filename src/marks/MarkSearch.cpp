@@ -78,9 +78,9 @@ QString LikeLiteral(const QString& text)
 SearchResult RunSearch(const db::Connection& connection, const SearchRequest& request, int charset)
 {
     QString sql = u"SELECT k.MaHocSinh, m.Tenmon, d.MarkValue, k.Hoten, k.Ngaysinh, k.Gioitinh, k.SBD, "
-                  u"k.MarkTotal, k.HotenIndex "
+                  u"k.MarkTotal, k.HotenIndex, k.rowid, p.rowid "
                   u"FROM exmDangKyThi k "
-                  u"JOIN exmDSnhom g ON g.MaNhom = k.MaNhom "
+                  u"CROSS JOIN exmDSnhom g ON g.MaNhom = k.MaNhom " // registrations first: each one's rows together
                   u"JOIN exmPhanNhomMon p ON p.MaNhom = k.MaNhom "
                   u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon "
                   u"LEFT JOIN exmDiem d ON d.MaMon = p.MaMon AND d.MaHocSinh = k.MaHocSinh "
@@ -118,26 +118,29 @@ SearchResult RunSearch(const db::Connection& connection, const SearchRequest& re
     }
 
     // The crosstab: one row per registration, one column per subject key.
+    // Registrations and subject rows are told apart by their row ids, so
+    // that texts are read once for each.
     std::vector<Row> rows;
-    QHash<QString, qsizetype> rowOf;
-    QStringList names;    // per column, as first met
-    QStringList keys;     // per column
-    QHash<QString, qsizetype> columnOf;
+    QHash<qint64, qsizetype> rowOf;       // by the registration's row id
+    QStringList names;                    // per column, as first met
+    QStringList keys;                     // per column
+    QHash<QString, qsizetype> columnOf;   // by key
+    QHash<qint64, qsizetype> columnOfRow; // by the group subject's row id
     std::vector<std::vector<std::pair<qsizetype, double>>> sums; // per row: (column, sum) of marks met
     {
         db::Statement s(connection, sql);
         s.bindAll(params);
-        QString lastCode;
+        qint64 lastRegistration = -1;
         qsizetype current = -1;
-        QString lastSubject;
+        qint64 lastSubject = -1;
         qsizetype lastColumn = -1;
         while (s.step()) {
-            const QString code = s.value(0).toString();
-            if (current < 0 || code != lastCode) {
-                auto it = rowOf.constFind(code);
+            const qint64 registration = s.value(9).toLongLong();
+            if (current < 0 || registration != lastRegistration) {
+                auto it = rowOf.constFind(registration);
                 if (it == rowOf.constEnd()) {
                     Row r;
-                    r.found.pupilCode = code;
+                    r.found.pupilCode = s.value(0).toString();
                     r.found.name = s.value(3);
                     r.found.birthDate = s.value(4);
                     r.found.gender = s.value(5);
@@ -146,22 +149,27 @@ SearchResult RunSearch(const db::Connection& connection, const SearchRequest& re
                     r.nameKey = s.value(8);
                     rows.push_back(std::move(r));
                     sums.emplace_back();
-                    it = rowOf.insert(code, qsizetype(rows.size()) - 1);
+                    it = rowOf.insert(registration, qsizetype(rows.size()) - 1);
                 }
                 current = *it;
-                lastCode = code;
+                lastRegistration = registration;
             }
-            const QString subject = s.value(1).toString();
-            if (lastColumn < 0 || subject != lastSubject) {
-                const QString key = columnKey(subject, charset);
-                auto it = columnOf.constFind(key);
-                if (it == columnOf.constEnd()) {
-                    names << subject.trimmed();
-                    keys << key;
-                    it = columnOf.insert(key, names.size() - 1);
+            const qint64 subjectRow = s.value(10).toLongLong();
+            if (lastColumn < 0 || subjectRow != lastSubject) {
+                auto byRow = columnOfRow.constFind(subjectRow);
+                if (byRow == columnOfRow.constEnd()) {
+                    const QString subject = s.value(1).toString();
+                    const QString key = columnKey(subject, charset);
+                    auto it = columnOf.constFind(key);
+                    if (it == columnOf.constEnd()) {
+                        names << subject.trimmed();
+                        keys << key;
+                        it = columnOf.insert(key, names.size() - 1);
+                    }
+                    byRow = columnOfRow.insert(subjectRow, *it);
                 }
-                lastColumn = *it;
-                lastSubject = subject;
+                lastColumn = *byRow;
+                lastSubject = subjectRow;
             }
             const QVariant mark = s.value(2);
             if (!mark.isValid() || mark.isNull())
