@@ -32,8 +32,9 @@ namespace {
 constexpr int Candidates = benchsupport::MediumExam; // 20,000
 
 const std::pair<const char16_t*, const char16_t*> Subjects[] = {
-    {u"TO", u"Toán"},  {u"VA", u"Ngữ văn"}, {u"AV", u"Tiếng Anh"}, {u"LY", u"Vật lý"},   {u"HO", u"Hoá học"},
-    {u"SI", u"Sinh học"}, {u"SU", u"Lịch sử"}, {u"DI", u"Địa lý"}, {u"GD", u"Giáo dục công dân"},
+    {u"TO", u"Toán"},    {u"VA", u"Ngữ văn"}, {u"AV", u"Tiếng Anh"},
+    {u"LY", u"Vật lý"},  {u"HO", u"Hoá học"}, {u"SI", u"Sinh học"},
+    {u"SU", u"Lịch sử"}, {u"DI", u"Địa lý"},  {u"GD", u"Giáo dục công dân"},
 };
 
 struct School
@@ -132,10 +133,22 @@ void run(benchmark::State& state, bool floor, bool criteria)
     state.counters["rows"] = double(rows);
 }
 
-void Floor_All(benchmark::State& state) { run(state, true, false); }
-void Search_All(benchmark::State& state) { run(state, false, false); }
-void Floor_Criteria(benchmark::State& state) { run(state, true, true); }
-void Search_Criteria(benchmark::State& state) { run(state, false, true); }
+void Floor_All(benchmark::State& state)
+{
+    run(state, true, false);
+}
+void Search_All(benchmark::State& state)
+{
+    run(state, false, false);
+}
+void Floor_Criteria(benchmark::State& state)
+{
+    run(state, true, true);
+}
+void Search_Criteria(benchmark::State& state)
+{
+    run(state, false, true);
+}
 
 void Window_All(benchmark::State& state)
 {

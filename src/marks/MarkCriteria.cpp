@@ -31,16 +31,11 @@ QString ComparisonText(Comparison op)
 bool Compare(double value, Comparison op, double bound)
 {
     switch (op) {
-    case Comparison::Equal:
-        return value == bound;
-    case Comparison::Greater:
-        return value > bound;
-    case Comparison::GreaterOrEqual:
-        return value >= bound;
-    case Comparison::Less:
-        return value < bound;
-    case Comparison::LessOrEqual:
-        return value <= bound;
+    case Comparison::Equal: return value == bound;
+    case Comparison::Greater: return value > bound;
+    case Comparison::GreaterOrEqual: return value >= bound;
+    case Comparison::Less: return value < bound;
+    case Comparison::LessOrEqual: return value <= bound;
     }
     return false;
 }
@@ -78,10 +73,11 @@ std::optional<double> ParseCriterionValue(const QString& typed)
 QList<CriteriaSubject> LoadCriteriaSubjects(const db::Connection& connection, const std::optional<QString>& groupCode)
 {
     db::Statement s(connection,
-                    groupCode ? u"SELECT m.Tenmon, p.MaMon, p.RegulationType FROM exmPhanNhomMon p "
-                                u"JOIN mDSMonhoc m ON p.MaMon = m.Mamon WHERE p.MaNhom = ? ORDER BY p.MaMon"_s
-                              : u"SELECT DISTINCT m.Tenmon, p.MaMon, p.RegulationType FROM exmPhanNhomMon p "
-                                u"JOIN mDSMonhoc m ON p.MaMon = m.Mamon ORDER BY m.Tenmon, p.MaMon, p.RegulationType"_s);
+                    groupCode
+                        ? u"SELECT m.Tenmon, p.MaMon, p.RegulationType FROM exmPhanNhomMon p "
+                          u"JOIN mDSMonhoc m ON p.MaMon = m.Mamon WHERE p.MaNhom = ? ORDER BY p.MaMon"_s
+                        : u"SELECT DISTINCT m.Tenmon, p.MaMon, p.RegulationType FROM exmPhanNhomMon p "
+                          u"JOIN mDSMonhoc m ON p.MaMon = m.Mamon ORDER BY m.Tenmon, p.MaMon, p.RegulationType"_s);
     if (groupCode)
         s.bind(1, *groupCode);
     QList<CriteriaSubject> subjects;

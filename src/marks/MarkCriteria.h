@@ -108,8 +108,8 @@ struct SubjectEntry
 struct CriteriaEntries
 {
     bool totalChecked = false;
-    QString totalOp{};    // the operator list's text
-    QString totalValue{}; // the value box's text
+    QString totalOp{};       // the operator list's text
+    QString totalValue{};    // the value box's text
     bool subjectsOn = false; // the subjects' master box
     QList<SubjectEntry> subjects{};
 };

@@ -58,8 +58,8 @@ struct Row
 } // namespace
 
 UnknownSubject::UnknownSubject(const QString& name)
-    : std::runtime_error("a mark criterion names a subject the result has no column for")
-    , subject(name)
+    : std::runtime_error("a mark criterion names a subject the result has no column for"),
+      subject(name)
 {
 }
 
@@ -97,8 +97,9 @@ SearchResult RunSearch(const db::Connection& connection, const SearchRequest& re
         like(u"k.Hoten"_s, request.exact ? QString(u"% "_s + literal) : QString(u"% "_s + literal + u'%'));
     }
     if (request.familyName) {
-        const QString text = request.exact ? VietTextHelper::NormalizeInput(*request.familyName, VietTextHelper::Unicode)
-                                           : request.familyName->trimmed();
+        const QString text = request.exact
+            ? VietTextHelper::NormalizeInput(*request.familyName, VietTextHelper::Unicode)
+            : request.familyName->trimmed();
         const QString literal = LikeLiteral(stored(text, charset));
         like(u"k.Hoten"_s, request.exact ? QString(literal + u" %"_s) : QString(u'%' + literal + u'%'));
     }
@@ -121,11 +122,11 @@ SearchResult RunSearch(const db::Connection& connection, const SearchRequest& re
     // Registrations and subject rows are told apart by their row ids, so
     // that texts are read once for each.
     std::vector<Row> rows;
-    QHash<qint64, qsizetype> rowOf;       // by the registration's row id
-    QStringList names;                    // per column, as first met
-    QStringList keys;                     // per column
-    QHash<QString, qsizetype> columnOf;   // by key
-    QHash<qint64, qsizetype> columnOfRow; // by the group subject's row id
+    QHash<qint64, qsizetype> rowOf;                              // by the registration's row id
+    QStringList names;                                           // per column, as first met
+    QStringList keys;                                            // per column
+    QHash<QString, qsizetype> columnOf;                          // by key
+    QHash<qint64, qsizetype> columnOfRow;                        // by the group subject's row id
     std::vector<std::vector<std::pair<qsizetype, double>>> sums; // per row: (column, sum) of marks met
     {
         db::Statement s(connection, sql);
@@ -206,12 +207,12 @@ SearchResult RunSearch(const db::Connection& connection, const SearchRequest& re
     // order) of exactly that name, within the chosen group when one is.
     result.kinds.assign(order.size(), 0);
     {
-        db::Statement s(connection, request.groupCode
-                                        ? u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
-                                          u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon WHERE p.MaNhom = ? "
-                                          u"ORDER BY p.MaNhom, p.MaMon"_s
-                                        : u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
-                                          u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon ORDER BY p.MaNhom, p.MaMon"_s);
+        db::Statement s(connection,
+                        request.groupCode ? u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
+                                            u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon WHERE p.MaNhom = ? "
+                                            u"ORDER BY p.MaNhom, p.MaMon"_s
+                                          : u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
+                                            u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon ORDER BY p.MaNhom, p.MaMon"_s);
         if (request.groupCode)
             s.bind(1, *request.groupCode);
         std::vector<bool> known(order.size(), false);
@@ -253,11 +254,10 @@ SearchResult RunSearch(const db::Connection& connection, const SearchRequest& re
     std::sort(kept.begin(), kept.end(), [&](size_t a, size_t b) {
         const Row& x = rows[a];
         const Row& y = rows[b];
-        for (const auto& [u, v] : {std::pair{&x.nameKey, &y.nameKey}, std::pair{&x.found.name, &y.found.name},
-                                   std::pair{&x.found.birthDate, &y.found.birthDate},
-                                   std::pair{&x.found.gender, &y.found.gender},
-                                   std::pair{&x.found.number, &y.found.number},
-                                   std::pair{&x.found.total, &y.found.total}}) {
+        for (const auto& [u, v] :
+             {std::pair{&x.nameKey, &y.nameKey}, std::pair{&x.found.name, &y.found.name},
+              std::pair{&x.found.birthDate, &y.found.birthDate}, std::pair{&x.found.gender, &y.found.gender},
+              std::pair{&x.found.number, &y.found.number}, std::pair{&x.found.total, &y.found.total}}) {
             if (const int c = compareValues(*u, *v))
                 return c < 0;
         }
@@ -280,8 +280,7 @@ QString MarkText(const QVariant& value)
     return QString::number(v == 0 ? 0.0 : v, 'g', 7);
 }
 
-QStringList RowTexts(const SearchResult& result, size_t row, int position, const LetterGradeSet& grades,
-                     int charset)
+QStringList RowTexts(const SearchResult& result, size_t row, int position, const LetterGradeSet& grades, int charset)
 {
     const FoundCandidate& f = result.rows.at(row);
     const auto isNull = [](const QVariant& v) { return !v.isValid() || v.isNull(); };

@@ -89,8 +89,7 @@ inline constexpr int FirstSubjectColumn = 5;
 // dd/MM/yyyy, gender "Nam"/"Nữ" (empty for Null), a numeric subject's mark,
 // a letter subject's grade display text (empty when no grade has the value),
 // nothing for a subject of another kind.
-QStringList RowTexts(const SearchResult& result, size_t row, int position, const LetterGradeSet& grades,
-                     int charset);
+QStringList RowTexts(const SearchResult& result, size_t row, int position, const LetterGradeSet& grades, int charset);
 
 // The captions of the grid's second header row: "STT", "Họ và tên", "Ngày
 // sinh", "Giới tính", "Số báo danh", each subject's name as a caption, and

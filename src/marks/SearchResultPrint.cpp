@@ -34,8 +34,8 @@ SearchPrintList ReadSearchGrid(const grid::FlexGrid& grid)
     return list;
 }
 
-void DrawSearchResult(VPDocument& doc, const SearchPrintList& list, const FontSpec& dataFont,
-                      const QString& titleFont, const roomprint::RoomPrintHeading& heading)
+void DrawSearchResult(VPDocument& doc, const SearchPrintList& list, const FontSpec& dataFont, const QString& titleFont,
+                      const roomprint::RoomPrintHeading& heading)
 {
     roomprint::DrawReportOwnHeading(doc, dataFont, heading);
 

@@ -41,7 +41,7 @@ SearchPrintList ReadSearchGrid(const grid::FlexGrid& grid);
 
 // Draws the result into the started document at the current position.
 // `titleFont` is the title's font name; an empty name keeps the font.
-void DrawSearchResult(VPDocument& doc, const SearchPrintList& list, const FontSpec& dataFont,
-                      const QString& titleFont, const roomprint::RoomPrintHeading& heading);
+void DrawSearchResult(VPDocument& doc, const SearchPrintList& list, const FontSpec& dataFont, const QString& titleFont,
+                      const roomprint::RoomPrintHeading& heading);
 
 } // namespace searchprint

@@ -99,8 +99,8 @@ bool frmTieuchuanDiemthi::SetupGridDiemMonthi()
         g->setFontName(LabelFont);
         g->setFontSize(DataFont.size);
         const int widths[] = {1550, 2150, 600, 900};
-        const int alignments[] = {grid::AlignCenterCenter, grid::AlignLeftCenter, grid::AlignCenterCenter,
-                                  grid::AlignCenterCenter};
+        const int alignments[]
+            = {grid::AlignCenterCenter, grid::AlignLeftCenter, grid::AlignCenterCenter, grid::AlignCenterCenter};
         for (int c = 0; c < 4; ++c) {
             g->setColWidth(c, widths[c]);
             g->setColAlignment(c, alignments[c]);

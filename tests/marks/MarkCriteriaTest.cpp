@@ -12,10 +12,22 @@ using namespace markcriteria;
 TEST(MarkCriteriaValue, LeadingNumberWithCommaOrPointAndNothingWithoutDigits)
 {
     const std::pair<QString, std::optional<double>> cases[] = {
-        {u"7,5"_s, 7.5},   {u"7.5"_s, 7.5},  {u" 15 "_s, 15},  {u"8."_s, 8},   {u".5"_s, 0.5},
-        {u"12abc"_s, 12},  {u"1.2.3"_s, 1.2}, {u"1,2,3"_s, 1.2}, {u"-2"_s, -2}, {u"0"_s, 0},
-        {u""_s, std::nullopt},  {u"   "_s, std::nullopt}, {u"abc"_s, std::nullopt}, {u","_s, std::nullopt},
-        {u"-"_s, std::nullopt}, {u"a7"_s, std::nullopt},
+        {u"7,5"_s, 7.5},
+        {u"7.5"_s, 7.5},
+        {u" 15 "_s, 15},
+        {u"8."_s, 8},
+        {u".5"_s, 0.5},
+        {u"12abc"_s, 12},
+        {u"1.2.3"_s, 1.2},
+        {u"1,2,3"_s, 1.2},
+        {u"-2"_s, -2},
+        {u"0"_s, 0},
+        {u""_s, std::nullopt},
+        {u"   "_s, std::nullopt},
+        {u"abc"_s, std::nullopt},
+        {u","_s, std::nullopt},
+        {u"-"_s, std::nullopt},
+        {u"a7"_s, std::nullopt},
     };
     for (const auto& [typed, value] : cases)
         EXPECT_EQ(ParseCriterionValue(typed), value) << qPrintable(typed);
@@ -29,12 +41,13 @@ TEST(MarkCriteriaKeys, TotalValueBoxTakesDigitsAndOneSeparator)
         QChar key;
         bool accepted;
     } cases[] = {
-        {u""_s, u'7', true},    {u"7"_s, u'.', true},   {u"7"_s, u',', true},   {u"7.5"_s, u',', false},
-        {u"7,5"_s, u'.', false}, {u"7,5"_s, u'\b', true}, {u""_s, u'a', false},  {u""_s, u'-', false},
+        {u""_s, u'7', true},           {u"7"_s, u'.', true},    {u"7"_s, u',', true}, {u"7.5"_s, u',', false},
+        {u"7,5"_s, u'.', false},       {u"7,5"_s, u'\b', true}, {u""_s, u'a', false}, {u""_s, u'-', false},
         {u""_s, QChar(0x0663), false}, // an Arabic-Indic digit is no digit of a mark
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AcceptsTotalValueKey(c.current, c.key), c.accepted) << qPrintable(c.current) << ' ' << int(c.key.unicode());
+        EXPECT_EQ(AcceptsTotalValueKey(c.current, c.key), c.accepted)
+            << qPrintable(c.current) << ' ' << int(c.key.unicode());
 }
 
 TEST(MarkCriteriaGrades, KeysAndDisplayTextsFindTheirGradeInOrderABCG)
@@ -74,13 +87,16 @@ TEST(MarkCriteriaAccept, EntriesGiveTheConditionsTheyCompletelyState)
         {"total with an empty value adds nothing", {true, u"="_s, u""_s}, std::nullopt, {}},
         {"total box unchecked", {false, u"="_s, u"15"_s}, std::nullopt, {}},
         {"subjects without the master box",
-         {false, {}, {}, false, {entry(math, true, u"="_s, u"8"_s)}}, std::nullopt, {}},
+         {false, {}, {}, false, {entry(math, true, u"="_s, u"8"_s)}},
+         std::nullopt,
+         {}},
         {"subjects",
          {false,
           {},
           {},
           true,
-          {entry(math, true, u">"_s, u"8,25"_s), entry(sport, true, u"="_s, u"K"_s), entry(other, true, u"="_s, u"5"_s)}},
+          {entry(math, true, u">"_s, u"8,25"_s), entry(sport, true, u"="_s, u"K"_s),
+           entry(other, true, u"="_s, u"5"_s)}},
          std::nullopt,
          {{u"Toán"_s, Comparison::Greater, 8.25}, {u"Thể dục"_s, Comparison::Equal, 7}}},
         {"unchecked rows, empty values, unknown grades and operators add nothing",

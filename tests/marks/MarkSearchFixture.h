@@ -95,7 +95,6 @@ protected:
             QStringLiteral("INSERT OR REPLACE INTO exmDiem (MaHocSinh, MaMon, MarkValue) VALUES (?, ?, ?)"),
             {pupil, subject, value});
     }
-
 };
 
 } // namespace testsupport

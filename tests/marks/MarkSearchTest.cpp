@@ -37,10 +37,22 @@ protected:
         addSubject(u"02"_s, u"YAV"_s, u"Tiếng Anh"_s);
         addCandidate({.code = u"A1"_s, .group = u"01"_s, .name = u"Nguyễn Văn An"_s, .room = 1});
         addCandidate({.code = u"A2"_s, .group = u"01"_s, .name = u"Nguyễn Văn An"_s, .room = 1});
-        addCandidate({.code = u"A3"_s, .group = u"01"_s, .name = u"Trần Thị Anh"_s, .birth = u"2009-12-31"_s,
-                      .male = false, .number = u"A_02"_s, .room = 2, .total = 20.0});
-        addCandidate({.code = u"B1"_s, .group = u"02"_s, .name = u"Phạm Minh Khoa"_s, .birth = QVariant(),
-                      .male = QVariant(), .number = u"A102"_s, .room = 1, .total = 0.0});
+        addCandidate({.code = u"A3"_s,
+                      .group = u"01"_s,
+                      .name = u"Trần Thị Anh"_s,
+                      .birth = u"2009-12-31"_s,
+                      .male = false,
+                      .number = u"A_02"_s,
+                      .room = 2,
+                      .total = 20.0});
+        addCandidate({.code = u"B1"_s,
+                      .group = u"02"_s,
+                      .name = u"Phạm Minh Khoa"_s,
+                      .birth = QVariant(),
+                      .male = QVariant(),
+                      .number = u"A102"_s,
+                      .room = 1,
+                      .total = 0.0});
         YearConnection.execute(u"UPDATE exmDangKyThi SET MarkTotal = 15.5 WHERE MaHocSinh IN ('A1', 'A2')"_s);
         setMark(u"A1"_s, u"XTO"_s, 7.3);
         setMark(u"A1"_s, u"XVA"_s, 8.25);
@@ -115,15 +127,17 @@ TEST_F(MarkSearchTest, ConditionsAloneAndCombined)
         {"total at least", {.criteria = {total(Comparison::GreaterOrEqual, 15), {}}}, {u"A1"_s, u"A2"_s, u"A3"_s}},
         {"total below", {.criteria = {total(Comparison::Less, 13), {}}}, {u"B1"_s}},
         {"total equal keeps its decimals", {.criteria = {total(Comparison::Equal, 15.5), {}}}, {u"A1"_s, u"A2"_s}},
-        {"subject of a shared column", {.criteria = {{}, {SC{u"Toán"_s, Comparison::GreaterOrEqual, 6}}}},
+        {"subject of a shared column",
+         {.criteria = {{}, {SC{u"Toán"_s, Comparison::GreaterOrEqual, 6}}}},
          {u"A1"_s, u"B1"_s, u"A3"_s}},
         {"subject mark equal as stored", {.criteria = {{}, {SC{u"Toán"_s, Comparison::Equal, 7.3}}}}, {u"A1"_s}},
-        {"letter subject by its grade value", {.criteria = {{}, {SC{u"Thể dục"_s, Comparison::Equal, 7}}}},
-         {u"A1"_s}},
+        {"letter subject by its grade value", {.criteria = {{}, {SC{u"Thể dục"_s, Comparison::Equal, 7}}}}, {u"A1"_s}},
         {"subject name in other capitals", {.criteria = {{}, {SC{u"TOÁN"_s, Comparison::Greater, 9}}}}, {u"A3"_s}},
-        {"two subjects", {.criteria = {{}, {SC{u"Toán"_s, Comparison::Greater, 5}, SC{u"Ngữ văn"_s, Comparison::GreaterOrEqual, 8}}}},
+        {"two subjects",
+         {.criteria = {{}, {SC{u"Toán"_s, Comparison::Greater, 5}, SC{u"Ngữ văn"_s, Comparison::GreaterOrEqual, 8}}}},
          {u"A1"_s}},
-        {"no mark fails every subject condition", {.criteria = {{}, {SC{u"Tiếng Anh"_s, Comparison::LessOrEqual, 10}}}},
+        {"no mark fails every subject condition",
+         {.criteria = {{}, {SC{u"Tiếng Anh"_s, Comparison::LessOrEqual, 10}}}},
          {}},
         {"name, group and total",
          {.givenName = u"An"_s, .groupCode = u"01"_s, .criteria = {total(Comparison::Greater, 16), {}}},
@@ -152,8 +166,8 @@ TEST_F(MarkSearchTest, SubjectNamesWithBracketsAndQuotesAreColumnsLikeAnyOther)
     setMark(u"A3"_s, u"XLY"_s, 8);
     setMark(u"A1"_s, u"XTI"_s, 6.5);
     SearchRequest request;
-    request.criteria.subjects = {{u"Lý] or [x"_s, Comparison::GreaterOrEqual, 8},
-                                 {u"Tin 'học'"_s, Comparison::Equal, 6.5}};
+    request.criteria.subjects
+        = {{u"Lý] or [x"_s, Comparison::GreaterOrEqual, 8}, {u"Tin 'học'"_s, Comparison::Equal, 6.5}};
     EXPECT_TRUE(codes(RunSearch(YearConnection, request, DataCharset)).isEmpty());
     request.criteria.subjects.removeLast();
     const SearchResult r = RunSearch(YearConnection, request, DataCharset);
@@ -175,9 +189,9 @@ TEST_F(MarkSearchTest, ASubjectConditionWithoutItsColumnFails)
 TEST(MarkSearchText, MarksAndTotalsShowUpToSevenSignificantDigits)
 {
     const std::pair<QVariant, QString> cases[] = {
-        {7.3, u"7.3"_s},           {double(7.3f), u"7.3"_s},    {15.25, u"15.25"_s}, {8.0, u"8"_s},
-        {0.1 + 0.2, u"0.3"_s},     {123.456789, u"123.4568"_s}, {qint64(10), u"10"_s}, {0.0, u"0"_s},
-        {-0.0, u"0"_s},            {QVariant(), QString()},
+        {7.3, u"7.3"_s},       {double(7.3f), u"7.3"_s},    {15.25, u"15.25"_s},   {8.0, u"8"_s},
+        {0.1 + 0.2, u"0.3"_s}, {123.456789, u"123.4568"_s}, {qint64(10), u"10"_s}, {0.0, u"0"_s},
+        {-0.0, u"0"_s},        {QVariant(), QString()},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(MarkText(value), text) << value.toDouble();

@@ -16,8 +16,8 @@ namespace {
 
 // The widths of a result with two subjects.
 const std::vector<int> Widths = {550, 2750, 1300, 1000, 1550, 900, 900, 1300};
-const QStringList Captions = {u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s,
-                              u"Số báo danh"_s, u"Toán"_s, u"Văn"_s, u"Tổng điểm"_s};
+const QStringList Captions
+    = {u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Số báo danh"_s, u"Toán"_s, u"Văn"_s, u"Tổng điểm"_s};
 
 // A grid laid out as the search window lays it out.
 SearchPrintList listOf(int candidates)
@@ -34,8 +34,14 @@ SearchPrintList listOf(int candidates)
         g.setTextMatrix(1, c, Captions.at(c));
     }
     for (int r = 2; r < candidates + 2; ++r) {
-        const QStringList cells = {QString::number(r - 1), u"Nguyễn Văn An %1"_s.arg(r - 1), u"06/05/2010"_s, u"Nam"_s,
-                                   u"A%1"_s.arg(r - 1), u"7.3"_s, u"8.25"_s, u"15.55"_s};
+        const QStringList cells = {QString::number(r - 1),
+                                   u"Nguyễn Văn An %1"_s.arg(r - 1),
+                                   u"06/05/2010"_s,
+                                   u"Nam"_s,
+                                   u"A%1"_s.arg(r - 1),
+                                   u"7.3"_s,
+                                   u"8.25"_s,
+                                   u"15.55"_s};
         for (int c = 0; c < cols; ++c)
             g.setTextMatrix(r, c, cells.at(c));
     }

@@ -39,10 +39,14 @@ protected:
         addSubject(u"01"_s, u"XTD"_s, u"Thể dục"_s, 2);
         addSubject(u"02"_s, u"YVA"_s, u"Văn"_s);
         addCandidate({.code = u"A1"_s, .group = u"01"_s, .name = u"Lê Văn An"_s, .number = u"A01"_s, .total = 16.0});
-        addCandidate({.code = u"A2"_s, .group = u"01"_s, .name = u"Mai Thị Bình"_s, .number = u"A02"_s, .room = 2,
+        addCandidate({.code = u"A2"_s,
+                      .group = u"01"_s,
+                      .name = u"Mai Thị Bình"_s,
+                      .number = u"A02"_s,
+                      .room = 2,
                       .total = 12.5});
-        addCandidate({.code = u"B1"_s, .group = u"02"_s, .name = u"Phan Văn Cường"_s, .number = u"B01"_s,
-                      .total = 15.0});
+        addCandidate(
+            {.code = u"B1"_s, .group = u"02"_s, .name = u"Phan Văn Cường"_s, .number = u"B01"_s, .total = 15.0});
         setMark(u"A1"_s, u"XTO"_s, 9);
         setMark(u"A1"_s, u"XTD"_s, 7);
         setMark(u"A2"_s, u"XTO"_s, 5.5);
