@@ -6,6 +6,9 @@
 #include "summaries/frmBaocaoTH.h"
 #include "summaries/frmChonphieudiem.h"
 #include "summaries/frmPreView.h"
+#include "summaries/frmBaocaonhom.h"
+#include "summaries/frmBaocaoph.h"
+#include "summaries/frmChonNhomph.h"
 
 using namespace Qt::StringLiterals;
 using mainwin::MainWindowCommands;
@@ -47,4 +50,21 @@ void RegisterSummariesWindows()
             f->show();
         }
     });
+
+    MainWindowCommands::setOpener(u"frmChonNhomph"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmChonNhomph>(r, &frmChonNhomph::isLoaded);
+    });
+    // Asked for by the reports' group chooser under report code 100: an open
+    // summary is reloaded in place for the chosen group.
+    MainWindowCommands::setOpener(u"frmBaocaonhom"_s, [](const OpenRequest& r) {
+        if (frmBaocaonhom* open = Forms::find<frmBaocaonhom>()) {
+            open->Load_Data();
+            return;
+        }
+        mainwin::OpenWindow<frmBaocaonhom>(r, &frmBaocaonhom::isLoaded);
+    });
+    // The print window draws a summary again only while its window is open.
+    reports::registerRedraw<frmBaocaoph>(ReportCode::RoomMarkSummary, [](frmBaocaoph& f) { f.PrintDiemPhong(); });
+    reports::registerRedraw<frmBaocaonhom>(ReportCode::GroupMarkSummary,
+                                           [](frmBaocaonhom& f) { f.PrintDiemPhong(); });
 }

@@ -1,0 +1,173 @@
+#include "summaries/MarkSummaryPrint.h"
+
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "data/CurrentExam.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/print/VP.h"
+#include "platform/print/VPDocument.h"
+#include "platform/text/VietTextHelper.h"
+#include "print/frmPrint.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace summaryprint {
+
+namespace {
+
+constexpr double LabelSize = 10;
+constexpr double SmallestTableFont = 6;
+
+// A borderless table of `widths` (fitted to the page), one text per cell
+// (row-major, empty cells left out), each written cell at LabelSize.
+void drawLabelTable(VPDocument& doc, const std::vector<double>& widths, int rows,
+                    const std::vector<std::vector<QString>>& texts)
+{
+    const std::vector<double> fitted = FitToWidth(widths, doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
+    doc.setTextAlign(vp::AlignCenterMiddle);
+    doc.setTableBorder(vp::BorderNone);
+    doc.StartTable();
+    doc.setTableCell(vp::TableRows, QVariant(rows));
+    doc.setTableCell(vp::TableCols, QVariant(int(fitted.size())));
+    for (int c = 1; c <= int(fitted.size()); ++c) {
+        doc.setTableCell(vp::ColWidth, 0, c, QVariant(fitted[size_t(c - 1)]));
+        doc.setTableCell(vp::CellAlign, 1, c, rows, c, QVariant(int(vp::AlignCenterMiddle)));
+    }
+    for (int r = 1; r <= int(texts.size()); ++r)
+        for (int c = 1; c <= int(texts[size_t(r - 1)].size()); ++c) {
+            const QString& text = texts[size_t(r - 1)][size_t(c - 1)];
+            if (text.isEmpty())
+                continue;
+            doc.setTableCell(vp::CellFontSize, r, c, QVariant(LabelSize));
+            doc.setTableCell(vp::CellText, r, c, QVariant(text));
+        }
+    doc.EndTable();
+}
+
+} // namespace
+
+SummaryPrintContent ReadSummaryGrid(const grid::FlexGrid& grid)
+{
+    SummaryPrintContent content;
+    for (int c = 0; c < grid.Cols(); ++c)
+        content.columnWidths.push_back(grid.ColWidth(c));
+    for (int r = 0; r < grid.Rows(); ++r) {
+        std::vector<PrintedCell> row;
+        for (int c = 0; c < grid.Cols(); ++c)
+            row.push_back({grid.TextDisplay(r, c), grid.CellFontBold(r, c)});
+        content.cells.push_back(std::move(row));
+    }
+    return content;
+}
+
+SummaryHeading CurrentSummaryHeading()
+{
+    const auto shown = [](const QString& stored) { return VietTextHelper::decode(stored, DataCharset); };
+    return {shown(SchoolName), shown(CurrentSchoolYear), shown(CurrentExam.ExamName)};
+}
+
+std::vector<double> FitToWidth(const std::vector<double>& widths, double printableWidth)
+{
+    const double sum = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (sum <= printableWidth || sum <= 0)
+        return widths;
+    std::vector<double> fitted;
+    for (const double w : widths)
+        fitted.push_back(w * printableWidth / sum);
+    return fitted;
+}
+
+void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const SummaryHeading& heading,
+                     const FontSpec& dataFont)
+{
+    doc.setTableAlign(vp::TableFollowsText);
+    doc.setTextAlign(vp::AlignCenterMiddle);
+    doc.setFontName(dataFont.name);
+    doc.setFontBold(false);
+    doc.setFontSize(dataFont.size > 0 ? dataFont.size : LabelSize);
+
+    // The heading: rows 2 and 3 of the right column by kind.
+    QString second = content.groupLine, third;
+    if (content.kind == SummaryKind::Room) {
+        second = content.roomLine;
+        third = content.groupLine;
+    } else if (content.kind == SummaryKind::Group) {
+        third = content.roomLine;
+    }
+    drawLabelTable(doc, {5000, 1000, 6000}, 5,
+                   {{heading.school, {}, content.title},
+                    {u"Năm học : "_s + heading.schoolYear, {}, second},
+                    {u"Kỳ thi : "_s + heading.examName, {}, third},
+                    {{}, {}, content.countLine}});
+
+    // The mark grid, fitted to the printable width.
+    const int rows = int(content.cells.size());
+    const int cols = int(content.columnWidths.size());
+    if (rows > 0 && cols > 0) {
+        const double printable = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
+        const std::vector<double> widths = FitToWidth(content.columnWidths, printable);
+        const double total = std::accumulate(content.columnWidths.begin(), content.columnWidths.end(), 0.0);
+        const double scale = total > printable && total > 0 ? printable / total : 1.0;
+        const double baseSize = doc.FontSize();
+        doc.setFontSize(std::max(SmallestTableFont, baseSize * scale));
+        doc.setTableBorder(vp::BorderAll);
+        doc.StartTable();
+        doc.setTableCell(vp::TableRows, QVariant(rows));
+        doc.setTableCell(vp::TableCols, QVariant(cols));
+        for (int c = 1; c <= cols; ++c) {
+            doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
+            const int align = c - 1 == content.nameColumn ? vp::AlignLeftMiddle : vp::AlignCenterMiddle;
+            doc.setTableCell(vp::CellAlign, 1, c, rows, c, QVariant(align));
+        }
+        doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
+        for (int r = 1; r <= rows; ++r) {
+            const std::vector<PrintedCell>& row = content.cells[size_t(r - 1)];
+            for (int c = 1; c <= cols && c <= int(row.size()); ++c) {
+                const PrintedCell& cell = row[size_t(c - 1)];
+                if (cell.bold)
+                    doc.setTableCell(vp::CellFontBold, r, c, QVariant(true));
+                doc.setTableCell(vp::CellText, r, c, QVariant(cell.text));
+            }
+        }
+        doc.EndTable();
+        doc.setFontSize(baseSize);
+    }
+
+    if (content.statistics.isEmpty())
+        return;
+    doc.Text(u"\r\n"_s);
+    const auto stat = [&content](int i) { return i < content.statistics.size() ? content.statistics.at(i) : QString(); };
+    drawLabelTable(doc, {5000, 1000, 5000}, 4,
+                   {{stat(0), {}, stat(3)}, {stat(1), {}, stat(4)}, {stat(2), {}, stat(5)}});
+}
+
+bool PrintMarkSummary(const std::function<SummaryPrintContent()>& read)
+{
+    const HourglassCursor hourglass;
+    try {
+        const SummaryPrintContent content = read ? read() : SummaryPrintContent{};
+        frmPrint* p = Forms::get<frmPrint>();
+        p->Before_Print(*p->VP);
+        p->VP->StartDoc();
+        DrawMarkSummary(*p->VP, content, CurrentSummaryHeading(), DataFont);
+        p->VP->EndDoc();
+        // Read once the document has ended: the page count is final.
+        p->VP->setPreviewPage(1);
+        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
+                            + QString::number(p->VP->PageCount()));
+        return true;
+    } catch (...) {
+        ShowErrorNumber(CaptureError(), nullptr, u"PrintDiemPhong"_s);
+        return false;
+    }
+}
+
+} // namespace summaryprint

@@ -1,0 +1,99 @@
+#pragma once
+// The printout of a mark summary: what a summary window shows, copied into
+// the print window. It computes nothing and reads no data: a window fills a
+// SummaryPrintContent from its labels and grid, and DrawMarkSummary lays it
+// out on a VPDocument in three tables:
+//
+//   - the heading, borderless: the school, "Năm học : " and the school year,
+//     "Kỳ thi : " and the exam's name on the left; on the right the title,
+//     the two lines the kind puts in rows 2 and 3 (room: room then group;
+//     group: group then room count; overall: group only) and the count line;
+//   - the mark grid, ruled, cell by cell as shown (texts and bold cells), the
+//     grid's column widths, all centred but `nameColumn`, left-aligned; the
+//     header row repeated on every page the table runs over. A grid wider
+//     than the printable width is scaled down to it, its font with it;
+//   - when there are statistics lines (room and group summaries), after an
+//     empty line, a borderless table of lines 0 to 2 on the left and 3 to 5
+//     on the right.
+//
+// Every summary window fills the same struct. The room summary:
+//
+//   SummaryPrintContent c = ReadSummaryGrid(*VSFBangdiem);
+//   c.kind = SummaryKind::Room;
+//   c.title = lblBaocao->text(); c.roomLine = lblPhongthi->text();
+//   c.groupLine = lblNhom->text(); c.countLine = lblSohs->text();
+//   for (QLabel* l : lblSoths) c.statistics << l->text();
+//
+// The overall summary sets kind Overall, its title, group and (empty) count
+// lines, nameColumn = -1 (its column 2 holds marks) and no statistics.
+//
+// PrintMarkSummary draws the content that `read` gives into the print
+// window; each window registers its redraw under its report code with
+// reports::registerRedraw<Window>, so a redraw after the window has closed
+// draws nothing.
+#include "common/DataFont.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class VPDocument;
+
+namespace grid {
+class FlexGrid;
+}
+
+namespace summaryprint {
+
+enum class SummaryKind { Room = 1, Group = 2, Overall = 3 };
+
+struct PrintedCell
+{
+    QString text;
+    bool bold = false;
+};
+
+struct SummaryPrintContent
+{
+    SummaryKind kind = SummaryKind::Room;
+    QString title;     // lblBaocao
+    QString roomLine;  // lblPhongthi (not printed for the overall summary)
+    QString groupLine; // lblNhom
+    QString countLine; // lblSohs
+    std::vector<double> columnWidths;            // twips, one per grid column
+    std::vector<std::vector<PrintedCell>> cells; // grid rows, the header row first
+    int nameColumn = 2;                          // grid column printed left-aligned; -1 for none
+    QStringList statistics;                      // lblSoths(0) to (5); empty: no statistics table
+};
+
+// The grid's rows, columns, widths, displayed texts and bold cells.
+SummaryPrintContent ReadSummaryGrid(const grid::FlexGrid& grid);
+
+// The left column of the heading (as shown, Unicode).
+struct SummaryHeading
+{
+    QString school;
+    QString schoolYear;
+    QString examName;
+};
+// From the open school and exam.
+SummaryHeading CurrentSummaryHeading();
+
+// The widths as they are when they fit the printable width; scaled down in
+// proportion to it when they do not.
+std::vector<double> FitToWidth(const std::vector<double>& widths, double printableWidth);
+
+// Draws the summary into the started document, in `dataFont` (headings and
+// statistics at 10 points).
+void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const SummaryHeading& heading,
+                     const FontSpec& dataFont);
+
+// Reads the content through `read` and draws it into the print window under
+// the hourglass: page set-up, the document, then, once it has ended, page 1
+// shown and "Tr: <page>/<pages>" in its page box. An error shows its number
+// and description and gives false.
+bool PrintMarkSummary(const std::function<SummaryPrintContent()>& read);
+
+} // namespace summaryprint

@@ -1,0 +1,107 @@
+#include "summaries/MarkSummaryView.h"
+
+#include "common/DataFont.h"
+#include "data/CurrentExam.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/text/VietTextHelper.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace summaryview {
+
+namespace {
+
+const QString LabelFont = u"Kalvoro Sans Serif"_s;
+
+QString shown(const QString& stored)
+{
+    return VietTextHelper::decode(stored, DataCharset);
+}
+
+} // namespace
+
+void DressWindow(QWidget* window, const SummaryControls& c, const QString& title, int titleSize)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        QFont font(LabelFont);
+        font.setPointSize(10);
+        label->setFont(font);
+    }
+    grid::FlexGrid* g = c.VSFBangdiem;
+    if (DataFont.isSet()) {
+        g->setFontName(DataFont.name);
+        g->setFontSize(DataFont.size);
+    }
+    g->setEditable(grid::EditNone);
+    c.lblTenTruong->setText(shown(SchoolName));
+    c.lblNamHoc->setText(u"Năm học : "_s + shown(CurrentSchoolYear));
+    c.lblKythi->setText(u"Kỳ thi : "_s + shown(CurrentExam.ExamName));
+    c.lblBaocao->setText(title);
+    QFont titleFont = c.lblBaocao->font();
+    titleFont.setPointSize(titleSize);
+    c.lblBaocao->setFont(titleFont);
+}
+
+void ShowFigures(const SummaryControls& c, const marksummary::SummaryFigures& f)
+{
+    c.lblPhongthi->setText(f.roomLine);
+    c.lblNhom->setText(f.groupLine);
+    c.lblSohs->setText(f.countLine);
+    for (size_t i = 0; i < c.lblSoths.size(); ++i)
+        c.lblSoths[i]->setText(f.statistics[i]);
+
+    grid::FlexGrid* g = c.VSFBangdiem;
+    g->setRedraw(false);
+    g->Clear();
+    g->setRows(1);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    const int cols = int(f.columnWidths.size());
+    g->setCols(std::max(cols, 1));
+    if (cols == 0)
+        g->setTextMatrix(0, 0, QString());
+    for (int col = 0; col < cols; ++col) {
+        g->setColWidth(col, f.columnWidths[size_t(col)]);
+        g->setColAlignment(col, col == 2 ? grid::AlignLeftCenter : grid::AlignCenterCenter);
+        g->setFixedAlignment(col, grid::AlignCenterCenter);
+        g->setTextMatrix(0, col, col < f.header.size() ? f.header.at(col) : QString());
+        g->setCellFontBold(0, col, true);
+    }
+    g->setRows(int(f.rows.size()) + 1);
+    for (int r = 0; r < int(f.rows.size()); ++r)
+        for (int col = 0; col < cols && col < f.rows[size_t(r)].size(); ++col)
+            g->setTextMatrix(r + 1, col, f.rows[size_t(r)].at(col));
+    g->setRedraw(true);
+}
+
+summaryprint::SummaryPrintContent ReadForPrint(const SummaryControls& c, summaryprint::SummaryKind kind)
+{
+    summaryprint::SummaryPrintContent content = summaryprint::ReadSummaryGrid(*c.VSFBangdiem);
+    content.kind = kind;
+    content.title = c.lblBaocao->text();
+    content.roomLine = c.lblPhongthi->text();
+    content.groupLine = c.lblNhom->text();
+    content.countLine = c.lblSohs->text();
+    content.nameColumn = 2;
+    for (QLabel* line : c.lblSoths)
+        content.statistics << line->text();
+    return content;
+}
+
+void ShowMaximisedWithoutButtons(QWidget* window)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub || sub->property("tessarinSummarySetUp").toBool())
+        return;
+    sub->setProperty("tessarinSummarySetUp", true);
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->showMaximized();
+}
+
+} // namespace summaryview
