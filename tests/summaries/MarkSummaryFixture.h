@@ -11,8 +11,12 @@
 //   group 03: room count 0;  group 04: room count Null;
 //   group 05: 2 rooms counted, no candidate;
 //   group 0'6: a quote in its code, HS08 in room 7, subject TOAN.
+#include "common/DataFont.h"
+#include "common/MainWindowCommands.h"
 #include "data/ExamWindowFixture.h"
 #include "data/SchoolSettings.h"
+#include "print/ReportRegistry.h"
+#include "print/ReportState.h"
 
 #include <QVariant>
 
@@ -32,7 +36,19 @@ protected:
              {"exmPhach", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
             YearConnection.execute(u"DELETE FROM "_s + QString::fromLatin1(table));
         LetterGrades = LetterGradeSet{}; // G 9 "G", A 7 "K", B 5 "D", C "KD"
+        DataFont = FontSpec{u"Times New Roman"_s, 11};
+        ResetReportState();
+        reports::clearRegistrations();
+        mainwin::MainWindowCommands::clear();
         fillExam();
+    }
+
+    void TearDown() override
+    {
+        ExamWindowFixture::TearDown();
+        reports::clearRegistrations();
+        mainwin::MainWindowCommands::clear();
+        ResetReportState();
     }
 
     void addGroup(const QString& code, const QString& name, const QVariant& rooms)
