@@ -36,7 +36,7 @@ frmBaocaonhom::frmBaocaonhom(QWidget* parent)
     const HourglassCursor busy;
     isLoaded = false;
     summaryview::DressWindow(this, controls(), u"Báo cáo Tổng hợp điểm theo Nhóm thi"_s, 12);
-    isLoaded = Load_Data();
+    Load_Data();
 }
 
 summaryview::SummaryControls frmBaocaonhom::controls() const
@@ -60,7 +60,9 @@ bool frmBaocaonhom::Load_Data()
         groupCode = chooser->rsDSNhom->value(u"MaNhom"_s).toString();
         groupName = chooser->cboDSNhom->currentText();
     } catch (...) {
-        ShowMessage(ProductTitle(), QString::number(CaptureError().number) + u"<bo Đóng><ie>"_s);
+        const ErrorInfo e = CaptureError();
+        ShowMessage(ProductTitle(), QString::number(e.number) + msgbox::escapeMarkup(e.description) + u"<bo Đóng><ie>"_s);
+        isLoaded = false;
         return false;
     }
     const qint64 room = -1;
@@ -71,7 +73,9 @@ bool frmBaocaonhom::Load_Data()
     const QString message = marksummary::StopMessage(figures.stop);
     if (!message.isEmpty())
         ShowMessage(ProductTitle(), message);
-    return figures.stop == marksummary::Stop::None;
+    // The flag follows every load, a reload in place included.
+    isLoaded = figures.stop == marksummary::Stop::None;
+    return isLoaded;
 }
 
 bool frmBaocaonhom::PrintDiemPhong()

@@ -37,7 +37,7 @@ frmBaocaoph::frmBaocaoph(QWidget* parent)
     const HourglassCursor busy;
     isLoaded = false;
     summaryview::DressWindow(this, controls(), u"Báo cáo Tổng hợp điểm thi theo Phòng thi"_s, 10);
-    isLoaded = Load_Data();
+    Load_Data();
 }
 
 summaryview::SummaryControls frmBaocaoph::controls() const
@@ -51,6 +51,7 @@ bool frmBaocaoph::Load_Data()
     const frmChonNhomph* chooser = Forms::find<frmChonNhomph>();
     if (!chooser || chooser->p_Phongthi < 0) {
         summaryview::ShowFigures(controls(), {});
+        isLoaded = false;
         return false;
     }
     const QString groupCode = chooser->p_MaNhom;
@@ -63,7 +64,9 @@ bool frmBaocaoph::Load_Data()
     const QString message = marksummary::StopMessage(figures.stop);
     if (!message.isEmpty())
         ShowMessage(ProductTitle(), message);
-    return figures.stop == marksummary::Stop::None;
+    // The flag follows every load, a reload in place included.
+    isLoaded = figures.stop == marksummary::Stop::None;
+    return isLoaded;
 }
 
 bool frmBaocaoph::PrintDiemPhong()

@@ -104,14 +104,21 @@ void frmChonNhomph::cmdChon_Click()
     p_MaNhom = m_groups[size_t(group)].code;
     p_TenNhom = m_groups[size_t(group)].name;
     p_Phongthi = m_rooms[size_t(room)];
-    hide();
     if (frmBaocaoph* open = Forms::find<frmBaocaoph>()) {
+        hide();
         open->Load_Data();
         return;
     }
-    mainwin::OpenWindow<frmBaocaoph>(
-        mainwin::OpenRequest{u"frmBaocaoph"_s, mainwin::ShowMode::Child, Forms::mainWindow(), u"frmChonNhomph"_s},
-        &frmBaocaoph::isLoaded);
+    // The summary is shown only after a complete load; otherwise (its
+    // message shown) the chooser stays up for another choice.
+    frmBaocaoph* summary = Forms::get<frmBaocaoph>();
+    if (!summary->isLoaded) {
+        Forms::unload(summary);
+        return;
+    }
+    hide();
+    mainwin::ShowOpenedWindow(summary, mainwin::OpenRequest{u"frmBaocaoph"_s, mainwin::ShowMode::Child,
+                                                            Forms::mainWindow(), u"frmChonNhomph"_s});
 }
 
 void frmChonNhomph::cmdHuy_Click()
