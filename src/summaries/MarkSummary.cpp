@@ -57,8 +57,9 @@ std::vector<GroupEntry> ReadGroups(const db::Connection& year)
 std::vector<qint64> ReadRooms(const db::Connection& year, const QString& groupCode)
 {
     std::vector<qint64> rooms;
-    db::Statement read(year, u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi IS NOT NULL "
-                             u"ORDER BY PhongThi"_s);
+    db::Statement read(year,
+                       u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi IS NOT NULL "
+                       u"ORDER BY PhongThi"_s);
     read.bind(1, groupCode);
     while (read.step())
         rooms.push_back(read.value(0).toLongLong());
@@ -68,23 +69,24 @@ std::vector<qint64> ReadRooms(const db::Connection& year, const QString& groupCo
 std::vector<Subject> ReadSubjects(const db::Connection& year, const QString& groupCode)
 {
     std::vector<Subject> subjects;
-    db::Statement read(year, u"SELECT exmPhanNhomMon.MaMon, mDSMonhoc.Tenmon, exmPhanNhomMon.RegulationType "
-                             u"FROM exmPhanNhomMon INNER JOIN mDSMonhoc ON mDSMonhoc.Mamon = exmPhanNhomMon.MaMon "
-                             u"WHERE exmPhanNhomMon.MaNhom = ? ORDER BY exmPhanNhomMon.rowid"_s);
+    db::Statement read(year,
+                       u"SELECT exmPhanNhomMon.MaMon, mDSMonhoc.Tenmon, exmPhanNhomMon.RegulationType "
+                       u"FROM exmPhanNhomMon INNER JOIN mDSMonhoc ON mDSMonhoc.Mamon = exmPhanNhomMon.MaMon "
+                       u"WHERE exmPhanNhomMon.MaNhom = ? ORDER BY exmPhanNhomMon.rowid"_s);
     read.bind(1, groupCode);
     while (read.step())
-        subjects.push_back({read.value(0).toString(), read.value(1).toString(),
-                            read.value(2).isNull() ? 1 : read.value(2).toInt()});
+        subjects.push_back(
+            {read.value(0).toString(), read.value(1).toString(), read.value(2).isNull() ? 1 : read.value(2).toInt()});
     return subjects;
 }
 
-std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString& groupCode,
-                                      std::optional<qint64> room)
+std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString& groupCode, std::optional<qint64> room)
 {
     std::vector<Candidate> candidates;
-    db::Statement read(year, u"SELECT MaHocSinh, SBD, Hoten, NgaySinh, Gioitinh, MarkAdd, MarkEx, MarkTotal "
-                             u"FROM exmDangKyThi WHERE "_s
-                                 + scopeCondition(room) + u" ORDER BY PhongThi, SttPhongThi, rowid"_s);
+    db::Statement read(year,
+                       u"SELECT MaHocSinh, SBD, Hoten, NgaySinh, Gioitinh, MarkAdd, MarkEx, MarkTotal "
+                       u"FROM exmDangKyThi WHERE "_s
+                           + scopeCondition(room) + u" ORDER BY PhongThi, SttPhongThi, rowid"_s);
     bindScope(read, groupCode, room);
     while (read.step())
         candidates.push_back({read.value(0).toString(), read.value(1), read.value(2), read.value(3), read.value(4),
@@ -100,9 +102,10 @@ QString MarkKey(const QString& pupil, const QString& subject)
 QHash<QString, QVariant> ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room)
 {
     QHash<QString, QVariant> marks;
-    db::Statement read(year, u"SELECT exmDangKyThi.MaHocSinh, exmDiem.MaMon, exmDiem.MarkValue FROM exmDangKyThi "
-                             u"INNER JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh WHERE "_s
-                                 + scopeCondition(room));
+    db::Statement read(year,
+                       u"SELECT exmDangKyThi.MaHocSinh, exmDiem.MaMon, exmDiem.MarkValue FROM exmDangKyThi "
+                       u"INNER JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh WHERE "_s
+                           + scopeCondition(room));
     bindScope(read, groupCode, room);
     while (read.step())
         marks.insert(MarkKey(read.value(0).toString(), read.value(1).toString()), read.value(2));
@@ -113,10 +116,11 @@ std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QStrin
                                         std::optional<qint64> room)
 {
     std::vector<ExamDayRow> rows;
-    db::Statement read(year, u"SELECT exmDangKyThi.MaHocSinh, exmChitietThi.MaMon, exmChitietThi.DaThi, "
-                             u"exmChitietThi.KyLuat FROM exmDangKyThi INNER JOIN exmChitietThi "
-                             u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh WHERE "_s
-                                 + scopeCondition(room));
+    db::Statement read(year,
+                       u"SELECT exmDangKyThi.MaHocSinh, exmChitietThi.MaMon, exmChitietThi.DaThi, "
+                       u"exmChitietThi.KyLuat FROM exmDangKyThi INNER JOIN exmChitietThi "
+                       u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh WHERE "_s
+                           + scopeCondition(room));
     bindScope(read, groupCode, room);
     while (read.step())
         rows.push_back({read.value(0).toString(), read.value(1).toString(), IsTrue(read.value(2)),
@@ -204,9 +208,9 @@ std::array<QString, 2> BonusLines(const std::vector<Candidate>& candidates, Scop
     const auto [bonus, bonusPercent] = share(&Candidate::markAdd);
     const auto [penalty, penaltyPercent] = share(&Candidate::markEx);
     const bool room = scope == Scope::Room;
-    return {line(room ? u"Số học sinh được thưởng điểm : "_s : u"Số thí sinh được thưởng điểm : "_s, bonus,
-                 bonusPercent),
-            line(room ? u"Số học sinh bị phạt điểm : "_s : u"Số thí sinh bị phạt điểm : "_s, penalty, penaltyPercent)};
+    return {
+        line(room ? u"Số học sinh được thưởng điểm : "_s : u"Số thí sinh được thưởng điểm : "_s, bonus, bonusPercent),
+        line(room ? u"Số học sinh bị phạt điểm : "_s : u"Số thí sinh bị phạt điểm : "_s, penalty, penaltyPercent)};
 }
 
 QString StopMessage(Stop stop)
@@ -222,8 +226,8 @@ QString StopMessage(Stop stop)
     return {};
 }
 
-SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QString& groupCode,
-                           const QString& groupName, qint64 room, const std::function<void()>& onQueryFailure)
+SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QString& groupCode, const QString& groupName,
+                           qint64 room, const std::function<void()>& onQueryFailure)
 {
     SummaryFigures f;
     const std::optional<qint64> roomChoice = scope == Scope::Room ? std::optional<qint64>(room) : std::nullopt;

@@ -78,8 +78,7 @@ std::vector<qint64> ReadRooms(const db::Connection& year, const QString& groupCo
 std::vector<Subject> ReadSubjects(const db::Connection& year, const QString& groupCode);
 // The candidates of the room (or of the whole group when room is empty), by
 // room, seat and store order.
-std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString& groupCode,
-                                      std::optional<qint64> room);
+std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString& groupCode, std::optional<qint64> room);
 // Their marks by (pupil, subject) key (MarkKey).
 QHash<QString, QVariant> ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room);
 QString MarkKey(const QString& pupil, const QString& subject);
@@ -111,21 +110,21 @@ std::array<QString, 2> BonusLines(const std::vector<Candidate>& candidates, Scop
 
 // ---- The whole summary -----------------------------------------------------
 enum class Stop {
-    None,           // complete
-    NoSubject,      // "Nhóm thi chưa được phân công môn thi!"
-    NoCandidate,    // the room has none
-    NoRoom,         // the group's room count is missing, Null or 0
-    NoGroupPupil,   // the group has none
-    QueryFailed,    // reported through onQueryFailure
+    None,         // complete
+    NoSubject,    // "Nhóm thi chưa được phân công môn thi!"
+    NoCandidate,  // the room has none
+    NoRoom,       // the group's room count is missing, Null or 0
+    NoGroupPupil, // the group has none
+    QueryFailed,  // reported through onQueryFailure
 };
 // The message shown for a refusal; empty for None and QueryFailed.
 QString StopMessage(Stop stop);
 
 struct SummaryFigures
 {
-    QString roomLine;  // lblPhongthi
-    QString groupLine; // lblNhom
-    QString countLine; // lblSohs
+    QString roomLine;              // lblPhongthi
+    QString groupLine;             // lblNhom
+    QString countLine;             // lblSohs
     std::vector<int> columnWidths; // twips; empty until the subjects are read
     QStringList header;
     std::vector<QStringList> rows;
@@ -135,7 +134,7 @@ struct SummaryFigures
 
 // groupName is the group's name as shown (Unicode); room is ignored for the
 // group scope.
-SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QString& groupCode,
-                           const QString& groupName, qint64 room, const std::function<void()>& onQueryFailure);
+SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QString& groupCode, const QString& groupName,
+                           qint64 room, const std::function<void()>& onQueryFailure);
 
 } // namespace marksummary

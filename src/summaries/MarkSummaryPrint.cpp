@@ -144,7 +144,8 @@ void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const 
     if (content.statistics.isEmpty())
         return;
     doc.Text(u"\r\n"_s);
-    const auto stat = [&content](int i) { return i < content.statistics.size() ? content.statistics.at(i) : QString(); };
+    const auto stat
+        = [&content](int i) { return i < content.statistics.size() ? content.statistics.at(i) : QString(); };
     drawLabelTable(doc, {5000, 1000, 5000}, 4,
                    {{stat(0), {}, stat(3)}, {stat(1), {}, stat(4)}, {stat(2), {}, stat(5)}});
 }

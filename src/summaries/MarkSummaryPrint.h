@@ -58,10 +58,10 @@ struct PrintedCell
 struct SummaryPrintContent
 {
     SummaryKind kind = SummaryKind::Room;
-    QString title;     // lblBaocao
-    QString roomLine;  // lblPhongthi (not printed for the overall summary)
-    QString groupLine; // lblNhom
-    QString countLine; // lblSohs
+    QString title;                               // lblBaocao
+    QString roomLine;                            // lblPhongthi (not printed for the overall summary)
+    QString groupLine;                           // lblNhom
+    QString countLine;                           // lblSohs
     std::vector<double> columnWidths;            // twips, one per grid column
     std::vector<std::vector<PrintedCell>> cells; // grid rows, the header row first
     int nameColumn = 2;                          // grid column printed left-aligned; -1 for none

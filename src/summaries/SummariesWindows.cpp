@@ -65,6 +65,5 @@ void RegisterSummariesWindows()
     });
     // The print window draws a summary again only while its window is open.
     reports::registerRedraw<frmBaocaoph>(ReportCode::RoomMarkSummary, [](frmBaocaoph& f) { f.PrintDiemPhong(); });
-    reports::registerRedraw<frmBaocaonhom>(ReportCode::GroupMarkSummary,
-                                           [](frmBaocaonhom& f) { f.PrintDiemPhong(); });
+    reports::registerRedraw<frmBaocaonhom>(ReportCode::GroupMarkSummary, [](frmBaocaonhom& f) { f.PrintDiemPhong(); });
 }

@@ -1,7 +1,9 @@
 #include "summaries/frmBaocaonhom.h"
 
+#include "candidates/frmChonNhom.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -9,8 +11,6 @@
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportState.h"
-#include "candidates/frmChonNhom.h"
-#include "common/RecordsetHelpers.h"
 
 #include <QStyle>
 
@@ -61,14 +61,15 @@ bool frmBaocaonhom::Load_Data()
         groupName = chooser->cboDSNhom->currentText();
     } catch (...) {
         const ErrorInfo e = CaptureError();
-        ShowMessage(ProductTitle(), QString::number(e.number) + msgbox::escapeMarkup(e.description) + u"<bo Đóng><ie>"_s);
+        ShowMessage(ProductTitle(),
+                    QString::number(e.number) + msgbox::escapeMarkup(e.description) + u"<bo Đóng><ie>"_s);
         isLoaded = false;
         return false;
     }
     const qint64 room = -1;
-    const marksummary::SummaryFigures figures = marksummary::LoadSummary(
-        YearConnection, marksummary::Scope::Group, groupCode, groupName, room,
-        [] { ReportBatchOpenFailure(CaptureError(), true); });
+    const marksummary::SummaryFigures figures
+        = marksummary::LoadSummary(YearConnection, marksummary::Scope::Group, groupCode, groupName, room,
+                                   [] { ReportBatchOpenFailure(CaptureError(), true); });
     summaryview::ShowFigures(controls(), figures);
     const QString message = marksummary::StopMessage(figures.stop);
     if (!message.isEmpty())

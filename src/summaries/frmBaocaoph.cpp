@@ -1,7 +1,9 @@
 #include "summaries/frmBaocaoph.h"
 
+#include "common/LegacyRuntime.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -10,8 +12,6 @@
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportState.h"
 #include "summaries/frmChonNhomph.h"
-#include "common/LegacyRuntime.h"
-#include "common/RecordsetHelpers.h"
 
 #include <QStyle>
 
@@ -57,9 +57,9 @@ bool frmBaocaoph::Load_Data()
     const QString groupCode = chooser->p_MaNhom;
     const QString groupName = VietTextHelper::decode(chooser->p_TenNhom, DataCharset);
     const qint64 room = chooser->p_Phongthi;
-    const marksummary::SummaryFigures figures = marksummary::LoadSummary(
-        YearConnection, marksummary::Scope::Room, groupCode, groupName, room,
-        [] { ReportBatchOpenFailure(CaptureError(), true); });
+    const marksummary::SummaryFigures figures
+        = marksummary::LoadSummary(YearConnection, marksummary::Scope::Room, groupCode, groupName, room,
+                                   [] { ReportBatchOpenFailure(CaptureError(), true); });
     summaryview::ShowFigures(controls(), figures);
     const QString message = marksummary::StopMessage(figures.stop);
     if (!message.isEmpty())
@@ -84,9 +84,9 @@ void frmBaocaoph::Toolbar1_ButtonClick(const QString& key)
         // The chooser again, loaded first when it has been closed; its "Chọn"
         // reloads this window in place.
         IgnoreFailure([] {
-            mainwin::OpenWindow<frmChonNhomph>(
-                mainwin::OpenRequest{u"frmChonNhomph"_s, mainwin::ShowMode::Modal, Forms::mainWindow(), u"frmBaocaoph"_s},
-                &frmChonNhomph::isLoaded);
+            mainwin::OpenWindow<frmChonNhomph>(mainwin::OpenRequest{u"frmChonNhomph"_s, mainwin::ShowMode::Modal,
+                                                                    Forms::mainWindow(), u"frmBaocaoph"_s},
+                                               &frmChonNhomph::isLoaded);
         });
     } else if (key == u"Exit"_s) {
         Forms::unload(this);

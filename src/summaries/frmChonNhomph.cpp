@@ -117,8 +117,9 @@ void frmChonNhomph::cmdChon_Click()
         return;
     }
     hide();
-    mainwin::ShowOpenedWindow(summary, mainwin::OpenRequest{u"frmBaocaoph"_s, mainwin::ShowMode::Child,
-                                                            Forms::mainWindow(), u"frmChonNhomph"_s});
+    mainwin::ShowOpenedWindow(
+        summary,
+        mainwin::OpenRequest{u"frmBaocaoph"_s, mainwin::ShowMode::Child, Forms::mainWindow(), u"frmChonNhomph"_s});
 }
 
 void frmChonNhomph::cmdHuy_Click()

@@ -68,10 +68,10 @@ protected:
     };
     void addCandidate(const Pupil& p)
     {
-        YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, PhongThi, SttPhongThi, SBD, Hoten, "
-                               u"Ngaysinh, Gioitinh, MarkAdd, MarkEx, MarkTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                               {p.code, p.group, p.room, p.seat, p.number, p.name, p.birth, p.gender, p.add, p.ex,
-                                p.total});
+        YearConnection.execute(
+            u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, PhongThi, SttPhongThi, SBD, Hoten, "
+            u"Ngaysinh, Gioitinh, MarkAdd, MarkEx, MarkTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {p.code, p.group, p.room, p.seat, p.number, p.name, p.birth, p.gender, p.add, p.ex, p.total});
     }
     void mark(const QString& pupil, const QString& subject, const QVariant& value)
     {

@@ -52,7 +52,16 @@ TEST_F(MarkSummaryTest, RoomSummaryOfTheHandWorkedRoom)
     EXPECT_EQ(f.header, Header);
     EXPECT_EQ(f.columnWidths, (std::vector<int>{600, 1300, 2500, 1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300}));
     const std::vector<QStringList> rows = {
-        {u"1"_s, u"A01"_s, u"Nguyễn Văn An"_s, u"05/03/2008"_s, u"Nam"_s, u"7.5"_s, u"6.25"_s, u"G"_s, u"0.5"_s, {},
+        {u"1"_s,
+         u"A01"_s,
+         u"Nguyễn Văn An"_s,
+         u"05/03/2008"_s,
+         u"Nam"_s,
+         u"7.5"_s,
+         u"6.25"_s,
+         u"G"_s,
+         u"0.5"_s,
+         {},
          u"21.25"_s},
         {u"2"_s, u"A02"_s, u"Trần Thị Bình"_s, {}, u"Nữ"_s, u"7.3"_s, {}, u"D"_s, u"0"_s, u"1"_s, u"7.3"_s},
         {u"3"_s, {}, u"Lê Cường"_s, u"31/12/2008"_s, u"Nữ"_s, {}, u"4"_s, {}, {}, {}, {}},
@@ -84,10 +93,11 @@ TEST_F(MarkSummaryTest, GroupSummaryTakesEveryCandidateOfTheGroup)
     QStringList names;
     for (const QStringList& row : f.rows)
         names << row.at(2);
-    EXPECT_EQ(names, (QStringList{u"Võ Em"_s, u"Đỗ Giang"_s, u"Nguyễn Văn An"_s, u"Trần Thị Bình"_s, u"Lê Cường"_s,
-                                  u"Phạm Dũng"_s}));
-    EXPECT_EQ(f.rows.back(), (QStringList{u"6"_s, u"A04"_s, u"Phạm Dũng"_s, {}, u"Nam"_s, u"10"_s, {}, {}, {},
-                                          u"0.25"_s, u"10"_s}));
+    EXPECT_EQ(names,
+              (QStringList{u"Võ Em"_s, u"Đỗ Giang"_s, u"Nguyễn Văn An"_s, u"Trần Thị Bình"_s, u"Lê Cường"_s,
+                           u"Phạm Dũng"_s}));
+    EXPECT_EQ(f.rows.back(),
+              (QStringList{u"6"_s, u"A04"_s, u"Phạm Dũng"_s, {}, u"Nam"_s, u"10"_s, {}, {}, {}, u"0.25"_s, u"10"_s}));
     const std::array<QString, 6> lines = {
         u"Số thí sinh đã dự thi : 2 [Chiếm : 67%]"_s,
         u"Số thí sinh bị thông báo nhắc nhở : 0 [Chiếm : 11%]"_s,
@@ -130,8 +140,8 @@ TEST_F(MarkSummaryTest, RefusalsStopWithNothingPastThem)
         {Scope::Group, u"03"_s, -1, Stop::NoRoom, {}, {}, false},
         {Scope::Group, u"04"_s, -1, Stop::NoRoom, {}, {}, false}, // a Null room count stops too
         {Scope::Group, u"05"_s, -1, Stop::NoGroupPupil, u"Số lượng phòng thi : 2"_s, {}, false},
-        {Scope::Group, u"02"_s, -1, Stop::NoSubject, u"Số lượng phòng thi : 1"_s,
-         u"Tổng số học sinh trong nhóm : 1"_s, false},
+        {Scope::Group, u"02"_s, -1, Stop::NoSubject, u"Số lượng phòng thi : 1"_s, u"Tổng số học sinh trong nhóm : 1"_s,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group.toStdString());
@@ -200,13 +210,14 @@ TEST_F(MarkSummaryTest, RoomsAndCodesWithQuotesReachTheQueriesBound)
 TEST(MarkSummaryTexts, MarksInTheirGeneralDecimalForm)
 {
     const std::pair<double, QString> cases[] = {
-        {8, u"8"_s},       {7.5, u"7.5"_s},        {6.25, u"6.25"_s}, {double(7.3f), u"7.3"_s},
+        {8, u"8"_s},           {7.5, u"7.5"_s},     {6.25, u"6.25"_s}, {double(7.3f), u"7.3"_s},
         {0.1 + 0.2, u"0.3"_s}, {21.25, u"21.25"_s}, {0, u"0"_s},       {double(9.65f), u"9.65"_s},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(MarkText(value), text) << value;
     const LetterGradeSet grades;
-    const std::pair<double, QString> letters[] = {{9, u"G"_s}, {8.99, u"K"_s}, {7, u"K"_s}, {5, u"D"_s}, {4.9, u"KD"_s}};
+    const std::pair<double, QString> letters[]
+        = {{9, u"G"_s}, {8.99, u"K"_s}, {7, u"K"_s}, {5, u"D"_s}, {4.9, u"KD"_s}};
     for (const auto& [value, text] : letters)
         EXPECT_EQ(SubjectMarkText(value, 2, grades, 3), text) << value;
     EXPECT_EQ(SubjectMarkText(9, 1, grades, 3), u"9"_s);

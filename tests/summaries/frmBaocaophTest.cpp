@@ -66,8 +66,8 @@ TEST_F(SummaryWindowsTest, TheRoomChooserListsTheRoomsOfEachGroup)
     };
     const Case cases[] = {
         {u"Khối 10"_s, {u"0"_s, u"1"_s, u"2"_s}}, // the candidate without a room adds none
-        {u"Khối 12"_s, {}},                        // no room: "Chọn" disabled, no message
-        {u"Khối 7"_s, {u"7"_s}},                   // a quote in the group's code
+        {u"Khối 12"_s, {}},                       // no room: "Chọn" disabled, no message
+        {u"Khối 7"_s, {u"7"_s}},                  // a quote in the group's code
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.group.toStdString());
@@ -120,7 +120,11 @@ TEST_F(SummaryWindowsTest, RoomSummaryShowsOnlyTheFiguresOfTheCurrentChoice)
     EXPECT_TRUE(w->isLoaded);
     EXPECT_EQ(w->VSFBangdiem->Rows(), 2);
     EXPECT_EQ(statistics(w->lblSoths),
-              (QStringList{{}, {}, {}, {}, u"Số học sinh được thưởng điểm : 0 [Chiếm : 0%]"_s,
+              (QStringList{{},
+                           {},
+                           {},
+                           {},
+                           u"Số học sinh được thưởng điểm : 0 [Chiếm : 0%]"_s,
                            u"Số học sinh bị phạt điểm : 1 [Chiếm : 100%]"_s}));
 
     // A group without subjects: the load stops, says so, and the window
