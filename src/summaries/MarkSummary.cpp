@@ -150,29 +150,39 @@ qint64 RoundHalfEven(double value)
 
 ExamDayTotals TallyExamDay(const std::vector<Subject>& subjects, const std::vector<ExamDayRow>& rows)
 {
+    // The rows counted per subject in one pass: n rows, s sat, d(k) sat at
+    // discipline level k.
+    struct Count
+    {
+        qint64 n = 0, s = 0;
+        std::array<qint64, 3> d{};
+    };
+    QHash<QString, Count> counts;
+    for (const Subject& subject : subjects)
+        counts.insert(subject.code.toCaseFolded(), Count{});
+    for (const ExamDayRow& row : rows) {
+        const auto it = counts.find(row.subject.toCaseFolded());
+        if (it == counts.end())
+            continue;
+        ++it->n;
+        if (!row.sat)
+            continue;
+        ++it->s;
+        if (row.discipline >= 1 && row.discipline <= 3)
+            ++it->d[size_t(row.discipline - 1)];
+    }
+
     ExamDayTotals t;
     t.subjects = int(subjects.size());
     for (const Subject& subject : subjects) {
-        const QString code = subject.code.toCaseFolded();
-        qint64 n = 0, s = 0;
-        std::array<qint64, 3> d{};
-        for (const ExamDayRow& row : rows) {
-            if (row.subject.toCaseFolded() != code)
-                continue;
-            ++n;
-            if (!row.sat)
-                continue;
-            ++s;
-            if (row.discipline >= 1 && row.discipline <= 3)
-                ++d[size_t(row.discipline - 1)];
-        }
-        t.sitters += s;
+        const Count& c = counts[subject.code.toCaseFolded()];
+        t.sitters += c.s;
         for (size_t k = 0; k < 3; ++k)
-            t.level[k] += d[k];
-        if (n > 0) {
-            t.sitterPercent = RoundHalfEven(double(s) / double(n) * 100 + double(t.sitterPercent));
+            t.level[k] += c.d[k];
+        if (c.n > 0) {
+            t.sitterPercent = RoundHalfEven(double(c.s) / double(c.n) * 100 + double(t.sitterPercent));
             for (size_t k = 0; k < 3; ++k)
-                t.levelPercent[k] = RoundHalfEven(double(d[k]) / double(n) * 100 + double(t.levelPercent[k]));
+                t.levelPercent[k] = RoundHalfEven(double(c.d[k]) / double(c.n) * 100 + double(t.levelPercent[k]));
         }
     }
     return t;
