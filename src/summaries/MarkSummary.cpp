@@ -70,13 +70,14 @@ std::vector<Subject> ReadSubjects(const db::Connection& year, const QString& gro
 {
     std::vector<Subject> subjects;
     db::Statement read(year,
-                       u"SELECT exmPhanNhomMon.MaMon, mDSMonhoc.Tenmon, exmPhanNhomMon.RegulationType "
+                       u"SELECT exmPhanNhomMon.rowid, exmPhanNhomMon.MaMon, mDSMonhoc.Tenmon, "
+                       u"exmPhanNhomMon.RegulationType "
                        u"FROM exmPhanNhomMon INNER JOIN mDSMonhoc ON mDSMonhoc.Mamon = exmPhanNhomMon.MaMon "
                        u"WHERE exmPhanNhomMon.MaNhom = ? ORDER BY exmPhanNhomMon.rowid"_s);
     read.bind(1, groupCode);
     while (read.step())
-        subjects.push_back(
-            {read.value(0).toString(), read.value(1).toString(), read.value(2).isNull() ? 1 : read.value(2).toInt()});
+        subjects.push_back({read.value(0).toLongLong(), read.value(1).toString(), read.value(2).toString(),
+                            read.value(3).isNull() ? 1 : read.value(3).toInt()});
     return subjects;
 }
 
@@ -84,31 +85,28 @@ std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString&
 {
     std::vector<Candidate> candidates;
     db::Statement read(year,
-                       u"SELECT MaHocSinh, SBD, Hoten, NgaySinh, Gioitinh, MarkAdd, MarkEx, MarkTotal "
+                       u"SELECT rowid, MaHocSinh, SBD, Hoten, NgaySinh, Gioitinh, MarkAdd, MarkEx, MarkTotal "
                        u"FROM exmDangKyThi WHERE "_s
                            + scopeCondition(room) + u" ORDER BY PhongThi, SttPhongThi, rowid"_s);
     bindScope(read, groupCode, room);
     while (read.step())
-        candidates.push_back({read.value(0).toString(), read.value(1), read.value(2), read.value(3), read.value(4),
-                              read.value(5), read.value(6), read.value(7)});
+        candidates.push_back({read.value(0).toLongLong(), read.value(1).toString(), read.value(2), read.value(3),
+                              read.value(4), read.value(5), read.value(6), read.value(7), read.value(8)});
     return candidates;
 }
 
-QString MarkKey(const QString& pupil, const QString& subject)
+MarkTable ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room)
 {
-    return pupil.toCaseFolded() + QChar(0x1f) + subject.toCaseFolded();
-}
-
-QHash<QString, QVariant> ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room)
-{
-    QHash<QString, QVariant> marks;
+    MarkTable marks;
     db::Statement read(year,
-                       u"SELECT exmDangKyThi.MaHocSinh, exmDiem.MaMon, exmDiem.MarkValue FROM exmDangKyThi "
-                       u"INNER JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh WHERE "_s
+                       u"SELECT exmDangKyThi.rowid, exmPhanNhomMon.rowid, exmDiem.MarkValue FROM exmDangKyThi "
+                       u"INNER JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh "
+                       u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
+                       u"AND exmPhanNhomMon.MaMon = exmDiem.MaMon WHERE "_s
                            + scopeCondition(room));
     bindScope(read, groupCode, room);
     while (read.step())
-        marks.insert(MarkKey(read.value(0).toString(), read.value(1).toString()), read.value(2));
+        marks.insert({read.value(0).toLongLong(), read.value(1).toLongLong()}, read.value(2));
     return marks;
 }
 
@@ -117,14 +115,16 @@ std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QStrin
 {
     std::vector<ExamDayRow> rows;
     db::Statement read(year,
-                       u"SELECT exmDangKyThi.MaHocSinh, exmChitietThi.MaMon, exmChitietThi.DaThi, "
-                       u"exmChitietThi.KyLuat FROM exmDangKyThi INNER JOIN exmChitietThi "
-                       u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh WHERE "_s
+                       u"SELECT exmPhanNhomMon.rowid, exmChitietThi.DaThi, exmChitietThi.KyLuat "
+                       u"FROM exmDangKyThi INNER JOIN exmChitietThi "
+                       u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh "
+                       u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
+                       u"AND exmPhanNhomMon.MaMon = exmChitietThi.MaMon WHERE "_s
                            + scopeCondition(room));
     bindScope(read, groupCode, room);
     while (read.step())
-        rows.push_back({read.value(0).toString(), read.value(1).toString(), IsTrue(read.value(2)),
-                        read.value(3).isNull() ? 0 : read.value(3).toInt()});
+        rows.push_back(
+            {read.value(0).toLongLong(), IsTrue(read.value(1)), read.value(2).isNull() ? 0 : read.value(2).toInt()});
     return rows;
 }
 
@@ -157,11 +157,11 @@ ExamDayTotals TallyExamDay(const std::vector<Subject>& subjects, const std::vect
         qint64 n = 0, s = 0;
         std::array<qint64, 3> d{};
     };
-    QHash<QString, Count> counts;
+    QHash<qint64, Count> counts;
     for (const Subject& subject : subjects)
-        counts.insert(subject.code.toCaseFolded(), Count{});
+        counts.insert(subject.key, Count{});
     for (const ExamDayRow& row : rows) {
-        const auto it = counts.find(row.subject.toCaseFolded());
+        const auto it = counts.find(row.subject);
         if (it == counts.end())
             continue;
         ++it->n;
@@ -175,7 +175,7 @@ ExamDayTotals TallyExamDay(const std::vector<Subject>& subjects, const std::vect
     ExamDayTotals t;
     t.subjects = int(subjects.size());
     for (const Subject& subject : subjects) {
-        const Count& c = counts[subject.code.toCaseFolded()];
+        const Count& c = counts[subject.key];
         t.sitters += c.s;
         for (size_t k = 0; k < 3; ++k)
             t.level[k] += c.d[k];
@@ -325,7 +325,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
         f.countLine = u"Số lượng thí sinh trong phòng thi : "_s + QString::number(candidates.size());
     }
 
-    QHash<QString, QVariant> marks;
+    MarkTable marks;
     if (!attempt([&] { marks = ReadMarks(year, groupCode, roomChoice); }))
         return f;
     int i = 0;
@@ -334,7 +334,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
         cells << QString::number(++i) << shown(c.number) << shown(c.name) << examforms::BirthDateText(c.birth)
               << (IsTrue(c.gender) ? u"Nam"_s : u"Nữ"_s);
         for (const Subject& s : subjects) {
-            const auto it = marks.constFind(MarkKey(c.pupil, s.code));
+            const auto it = marks.constFind({c.key, s.key});
             cells << (it == marks.constEnd() || it->isNull()
                           ? QString()
                           : SubjectMarkText(it->toDouble(), s.regulationType, LetterGrades, DataCharset));

@@ -50,6 +50,7 @@ struct GroupEntry
 
 struct Subject
 {
+    qint64 key = 0; // its exmPhanNhomMon row
     QString code;
     QString name;           // as stored
     int regulationType = 1; // 2: letter marks
@@ -57,14 +58,15 @@ struct Subject
 
 struct Candidate
 {
+    qint64 key = 0; // its exmDangKyThi row
     QString pupil;
     QVariant number, name, birth, gender, markAdd, markEx, markTotal;
 };
 
 struct ExamDayRow
 {
-    QString pupil;
-    QString subject;
+    qint64 subject = 0; // the key of the group's subject
+
     bool sat = false;
     int discipline = 0;
 };
@@ -79,9 +81,11 @@ std::vector<Subject> ReadSubjects(const db::Connection& year, const QString& gro
 // The candidates of the room (or of the whole group when room is empty), by
 // room, seat and store order.
 std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString& groupCode, std::optional<qint64> room);
-// Their marks by (pupil, subject) key (MarkKey).
-QHash<QString, QVariant> ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room);
-QString MarkKey(const QString& pupil, const QString& subject);
+// Their marks of the group's subjects by (candidate key, subject key); the
+// codes are matched by the store, without regard to case.
+using MarkTable = QHash<std::pair<qint64, qint64>, QVariant>;
+MarkTable ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room);
+// Their exam-day rows of the group's subjects.
 std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QString& groupCode,
                                         std::optional<qint64> room);
 

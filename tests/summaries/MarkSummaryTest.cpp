@@ -227,17 +227,18 @@ TEST(MarkSummaryTexts, MarksInTheirGeneralDecimalForm)
 // averages rounded half to even, subjects without rows counted in S.
 TEST(MarkSummaryTexts, StatisticsRoundTheRunningSumAndAverageHalfToEven)
 {
-    const auto rows = [](const QString& subject, int sat, int absent) {
+    const auto rows = [](qint64 subject, int sat, int absent) {
         std::vector<ExamDayRow> out;
         for (int i = 0; i < sat + absent; ++i)
-            out.push_back({u"P%1"_s.arg(i), subject, i < sat, 0});
+            out.push_back({subject, i < sat, 0});
         return out;
     };
     const auto join = [](std::vector<ExamDayRow> a, const std::vector<ExamDayRow>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    const std::vector<Subject> two = {{u"X"_s, {}, 1}, {u"Y"_s, {}, 1}};
+    constexpr qint64 X = 11, Y = 12, Z = 13;
+    const std::vector<Subject> two = {{X, u"X"_s, {}, 1}, {Y, u"Y"_s, {}, 1}};
     struct Case
     {
         const char* what;
@@ -246,15 +247,14 @@ TEST(MarkSummaryTexts, StatisticsRoundTheRunningSumAndAverageHalfToEven)
         QString line;
     };
     const Case cases[] = {
-        {"one subject at 100 %, one without rows", rows(u"X"_s, 1, 0), 1, 100,
-         u"Số thí sinh dự thi : 0 [Chiếm : 50%]"_s},
-        {"1 of 3 in each: 33, then 66", join(rows(u"X"_s, 1, 2), rows(u"Y"_s, 1, 2)), 2, 66,
+        {"one subject at 100 %, one without rows", rows(X, 1, 0), 1, 100, u"Số thí sinh dự thi : 0 [Chiếm : 50%]"_s},
+        {"1 of 3 in each: 33, then 66", join(rows(X, 1, 2), rows(Y, 1, 2)), 2, 66,
          u"Số thí sinh dự thi : 1 [Chiếm : 33%]"_s},
-        {"5 sitters over 2 subjects give 2", join(rows(u"X"_s, 3, 2), rows(u"Y"_s, 2, 0)), 5, 160,
+        {"5 sitters over 2 subjects give 2", join(rows(X, 3, 2), rows(Y, 2, 0)), 5, 160,
          u"Số thí sinh dự thi : 2 [Chiếm : 80%]"_s},
-        {"7 sitters over 2 subjects give 4", join(rows(u"X"_s, 4, 0), rows(u"Y"_s, 3, 0)), 7, 200,
+        {"7 sitters over 2 subjects give 4", join(rows(X, 4, 0), rows(Y, 3, 0)), 7, 200,
          u"Số thí sinh dự thi : 4 [Chiếm : 100%]"_s},
-        {"rows of another subject count nowhere", rows(u"Z"_s, 3, 0), 0, 0, u"Số thí sinh dự thi : 0 [Chiếm : 0%]"_s},
+        {"rows of another subject count nowhere", rows(Z, 3, 0), 0, 0, u"Số thí sinh dự thi : 0 [Chiếm : 0%]"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

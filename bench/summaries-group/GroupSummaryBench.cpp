@@ -1,0 +1,166 @@
+// The mark summary of one group of 20,000 candidates, nine subjects each,
+// beside the floor, and the layout of its printout.
+//
+// Load: what the group summary's load works out: the room and candidate
+// counts, the subjects, the candidates, their marks and exam-day rows in one
+// query each, the grid's texts and the statistics.
+// Floor: the three big queries alone (candidates, marks, exam-day rows),
+// every row stepped and its values read, nothing worked out.
+// Layout: the printout of that summary laid out on a print document (A4
+// portrait, the grid scaled to the page), in pages per second.
+#include "../support/BenchExam.h"
+#include "../support/BenchSchool.h"
+#include "data/SchoolData.h"
+#include "platform/db/Connection.h"
+#include "platform/msgbox/ScriptedMessageHost.h"
+#include "platform/print/VPDocument.h"
+#include "sample-school/SampleSchool.h"
+#include "summaries/MarkSummary.h"
+#include "summaries/MarkSummaryPrint.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Candidates = benchsupport::MediumExam; // 20,000
+
+struct School
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMessageScope> messages;
+    bool ok = false;
+};
+
+School& school()
+{
+    static School s;
+    return s;
+}
+
+bool setUpSchool()
+{
+    School& s = school();
+    if (s.ok)
+        return true;
+    s.messages = std::make_unique<ScriptedMessageScope>(
+        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
+    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+        return false;
+    SampleSchoolOptions options;
+    options.dir = s.dir.filePath(u"data"_s);
+    options.pupils = Candidates;
+    options.overwrite = true;
+    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
+        return false;
+    benchsupport::FillBenchExam(YearConnection, 4, Candidates);
+    // One group of every candidate, its subjects named, one letter-marked.
+    YearConnection.execute(u"UPDATE exmDangKyThi SET MaNhom = '01'"_s);
+    YearConnection.execute(u"UPDATE exmDSnhom SET SLPhongthi = (SELECT MAX(PhongThi) FROM exmDangKyThi)"_s);
+    YearConnection.execute(u"UPDATE exmPhanNhomMon SET RegulationType = 2 WHERE MaMon = 'GD'"_s);
+    YearConnection.execute(u"INSERT OR IGNORE INTO mDSMonhoc (Mamon, Tenmon) SELECT DISTINCT MaMon, MaMon "
+                           u"FROM exmPhanNhomMon"_s);
+    const qint64 registered = YearConnection.scalar(u"SELECT COUNT(*) FROM exmDangKyThi"_s).toLongLong();
+    s.ok = registered == Candidates;
+    return s.ok;
+}
+
+marksummary::SummaryFigures load()
+{
+    return marksummary::LoadSummary(YearConnection, marksummary::Scope::Group, u"01"_s, u"Khối 10"_s, -1, {});
+}
+
+void Floor(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    const QString queries[] = {
+        u"SELECT * FROM exmDangKyThi WHERE MaNhom = ?"_s,
+        u"SELECT k.MaHocSinh, d.MaMon, d.MarkValue FROM exmDangKyThi k JOIN exmDiem d ON d.MaHocSinh = k.MaHocSinh "
+        u"WHERE k.MaNhom = ?"_s,
+        u"SELECT k.MaHocSinh, c.MaMon, c.DaThi, c.KyLuat FROM exmDangKyThi k JOIN exmChitietThi c "
+        u"ON c.MaHocSinh = k.MaHocSinh WHERE k.MaNhom = ?"_s,
+    };
+    for (auto _ : state)
+        for (const QString& sql : queries) {
+            db::Statement read(YearConnection, sql);
+            read.bind(1, u"01"_s);
+            while (read.step())
+                for (int i = 0; i < read.columnCount(); ++i)
+                    benchmark::DoNotOptimize(read.value(i));
+        }
+}
+
+void Load(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    size_t rows = 0;
+    for (auto _ : state) {
+        const marksummary::SummaryFigures f = load();
+        rows = f.rows.size();
+        if (f.stop != marksummary::Stop::None)
+            state.SkipWithError("the summary stopped");
+    }
+    state.counters["candidates"] = double(rows);
+}
+
+void Layout(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    const marksummary::SummaryFigures f = load();
+    summaryprint::SummaryPrintContent content;
+    content.kind = summaryprint::SummaryKind::Group;
+    content.title = u"Báo cáo Tổng hợp điểm theo Nhóm thi"_s;
+    content.roomLine = f.roomLine;
+    content.groupLine = f.groupLine;
+    content.countLine = f.countLine;
+    content.columnWidths.assign(f.columnWidths.begin(), f.columnWidths.end());
+    std::vector<summaryprint::PrintedCell> header;
+    for (const QString& h : f.header)
+        header.push_back({h, true});
+    content.cells.push_back(header);
+    for (const QStringList& row : f.rows) {
+        std::vector<summaryprint::PrintedCell> cells;
+        for (const QString& text : row)
+            cells.push_back({text, false});
+        content.cells.push_back(std::move(cells));
+    }
+    for (const QString& line : f.statistics)
+        content.statistics << line;
+    const summaryprint::SummaryHeading heading{u"Trường THPT"_s, u"2026-2027"_s, u"Kiểm tra học kỳ I"_s};
+    const FontSpec font{u"Times New Roman"_s, 11};
+    qint64 pages = 0;
+    for (auto _ : state) {
+        VPDocument doc;
+        doc.setPaperSize(9);
+        doc.StartDoc();
+        summaryprint::DrawMarkSummary(doc, content, heading, font);
+        doc.EndDoc();
+        pages += doc.PageCount();
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Load)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Layout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    return benchsupport::RunWidgetBenchmarks(argc, argv);
+}
