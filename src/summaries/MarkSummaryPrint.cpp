@@ -12,6 +12,7 @@
 #include "platform/text/VietTextHelper.h"
 #include "print/frmPrint.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -65,6 +66,19 @@ SummaryPrintContent ReadSummaryGrid(const grid::FlexGrid& grid)
             row.push_back({grid.TextDisplay(r, c), grid.CellFontBold(r, c)});
         content.cells.push_back(std::move(row));
     }
+    return content;
+}
+
+SummaryPrintContent ReadSummaryWindow(SummaryKind kind, const QLabel& lblBaocao, const QLabel& lblPhongthi,
+                                      const QLabel& lblNhom, const QLabel& lblSohs, const grid::FlexGrid& grid)
+{
+    SummaryPrintContent content = ReadSummaryGrid(grid);
+    content.kind = kind;
+    content.title = lblBaocao.text();
+    content.roomLine = lblPhongthi.text();
+    content.groupLine = lblNhom.text();
+    content.countLine = lblSohs.text();
+    content.nameColumn = kind == SummaryKind::Overall ? -1 : 2;
     return content;
 }
 

@@ -18,14 +18,13 @@
 //
 // Every summary window fills the same struct. The room summary:
 //
-//   SummaryPrintContent c = ReadSummaryGrid(*VSFBangdiem);
-//   c.kind = SummaryKind::Room;
-//   c.title = lblBaocao->text(); c.roomLine = lblPhongthi->text();
-//   c.groupLine = lblNhom->text(); c.countLine = lblSohs->text();
+//   SummaryPrintContent c = ReadSummaryWindow(SummaryKind::Room, *lblBaocao, *lblPhongthi, *lblNhom,
+//                                             *lblSohs, *VSFBangdiem);
 //   for (QLabel* l : lblSoths) c.statistics << l->text();
 //
-// The overall summary sets kind Overall, its title, group and (empty) count
-// lines, nameColumn = -1 (its column 2 holds marks) and no statistics.
+// The overall summary has no statistics lines; its window reads
+//
+//   ReadSummaryWindow(SummaryKind::Overall, *lblBaocao, *lblPhongthi, *lblNhom, *lblSohs, *VSFBangdiem)
 //
 // PrintMarkSummary draws the content that `read` gives into the print
 // window; each window registers its redraw under its report code with
@@ -39,6 +38,7 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
 class VPDocument;
 
 namespace grid {
@@ -70,6 +70,12 @@ struct SummaryPrintContent
 
 // The grid's rows, columns, widths, displayed texts and bold cells.
 SummaryPrintContent ReadSummaryGrid(const grid::FlexGrid& grid);
+
+// A summary window's shown labels and grid, without statistics lines; the
+// names (grid column 2) left-aligned but in the overall summary, whose
+// column 2 holds marks.
+SummaryPrintContent ReadSummaryWindow(SummaryKind kind, const QLabel& lblBaocao, const QLabel& lblPhongthi,
+                                      const QLabel& lblNhom, const QLabel& lblSohs, const grid::FlexGrid& grid);
 
 // The left column of the heading (as shown, Unicode).
 struct SummaryHeading

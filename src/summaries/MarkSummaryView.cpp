@@ -82,13 +82,8 @@ void ShowFigures(const SummaryControls& c, const marksummary::SummaryFigures& f)
 
 summaryprint::SummaryPrintContent ReadForPrint(const SummaryControls& c, summaryprint::SummaryKind kind)
 {
-    summaryprint::SummaryPrintContent content = summaryprint::ReadSummaryGrid(*c.VSFBangdiem);
-    content.kind = kind;
-    content.title = c.lblBaocao->text();
-    content.roomLine = c.lblPhongthi->text();
-    content.groupLine = c.lblNhom->text();
-    content.countLine = c.lblSohs->text();
-    content.nameColumn = 2;
+    summaryprint::SummaryPrintContent content
+        = summaryprint::ReadSummaryWindow(kind, *c.lblBaocao, *c.lblPhongthi, *c.lblNhom, *c.lblSohs, *c.VSFBangdiem);
     for (QLabel* line : c.lblSoths)
         content.statistics << line->text();
     return content;
