@@ -27,6 +27,7 @@ void RegisterSummariesWindows()
         }
         mainwin::OpenWindow<frmBaocaoTH>(r, &frmBaocaoTH::isLoaded);
     });
+    reports::registerRedraw<frmBaocaoTH>(ReportCode::OverallMarkSummary, [](frmBaocaoTH& f) { f.PrintSummary(); });
 
     // The group mark-sheet preview, asked for by the group chooser's OK under
     // report code 6: an open preview makes way for the one of the new choice.

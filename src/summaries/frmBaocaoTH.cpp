@@ -15,6 +15,7 @@
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportState.h"
+#include "summaries/MarkSummaryPrint.h"
 #include "summaries/OverallSummary.h"
 
 #include <QMdiSubWindow>
@@ -173,8 +174,12 @@ frmBaocaoTH::LoadOutcome frmBaocaoTH::Load_Data()
 
 bool frmBaocaoTH::PrintSummary()
 {
-    // printed through the summary printout
-    return false;
+    // The printout copies what the window shows; the print window reads it
+    // again when it redraws the summary.
+    return summaryprint::PrintMarkSummary([this] {
+        return summaryprint::ReadSummaryWindow(summaryprint::SummaryKind::Overall, *lblBaocao, *lblPhongthi, *lblNhom,
+                                               *lblSohs, *VSFBangdiem);
+    });
 }
 
 void frmBaocaoTH::Toolbar1_ButtonClick(const QString& key)

@@ -12,6 +12,9 @@
 #include "print/ReportState.h"
 #include "summaries/SummariesWindows.h"
 
+#include "print/frmPrint.h"
+#include "platform/print/VP.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -94,10 +97,14 @@ TEST_F(frmBaocaoTHTest, ShowsTheChosenGroupAndReloadsInPlaceForAnother)
     EXPECT_TRUE(g.CellFontBold(5, 1));
     EXPECT_FALSE(g.CellFontBold(4, 1));
 
-    // The preview leaves code 23, under which the chooser still reloads.
+    // The preview leaves code 23, under which the chooser still reloads,
+    // and draws the summary as shown into the print window.
     w->Toolbar1_ButtonClick(u"Preview"_s);
     EXPECT_EQ(CurrentReportCode, ReportCode::OverallMarkSummary);
-    EXPECT_FALSE(w->PrintSummary());
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p->VP->tableCount(), 0);
+    EXPECT_TRUE(w->PrintSummary());
 
     // A group without marks: its message, and nothing of group 01 remains.
     messages().expectMessage(NoMarks);
