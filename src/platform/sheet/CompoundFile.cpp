@@ -181,4 +181,122 @@ std::optional<QByteArray> CompoundFile::stream(const QByteArray& file, const QSt
     return reader.stream(name, broken);
 }
 
+namespace {
+
+constexpr quint32 kFatSector = 0xFFFFFFFD;
+constexpr quint32 kDifatSector = 0xFFFFFFFC;
+constexpr quint32 kFree = 0xFFFFFFFF;
+constexpr qsizetype kSector = 512;
+constexpr qsizetype kIdsPerSector = kSector / 4;
+constexpr qsizetype kHeaderFatIds = 109;
+
+void put16(char* at, quint16 v)
+{
+    qToLittleEndian(v, at);
+}
+void put32(char* at, quint32 v)
+{
+    qToLittleEndian(v, at);
+}
+
+// One directory entry of 128 bytes at `at`, which starts zeroed.
+void directoryEntry(char* at, const QString& name, quint8 type, quint32 child, quint32 start, quint32 size)
+{
+    const QString n = name.left(31);
+    for (qsizetype i = 0; i < n.size(); ++i)
+        put16(at + 2 * i, n.at(i).unicode());
+    put16(at + 0x40, quint16((n.size() + 1) * 2));
+    at[0x42] = char(type);
+    at[0x43] = 1; // black
+    put32(at + 0x44, kFree); // no left sibling
+    put32(at + 0x48, kFree); // no right sibling
+    put32(at + 0x4C, child);
+    put32(at + 0x74, start);
+    put32(at + 0x78, size);
+}
+
+} // namespace
+
+QByteArray CompoundFile::withStream(const QString& name, QByteArray stream)
+{
+    constexpr qsizetype kMiniCutoff = 4096;
+    if (stream.size() < kMiniCutoff)
+        stream.append(kMiniCutoff - stream.size(), '\0');
+    const qsizetype streamSize = stream.size();
+    const qsizetype streamSectors = (streamSize + kSector - 1) / kSector;
+    // the allocation table covers every sector, its own and those of its index among them
+    qsizetype fatSectors = 0;
+    qsizetype difatSectors = 0;
+    for (;;) {
+        const qsizetype total = streamSectors + 1 + fatSectors + difatSectors;
+        const qsizetype needFat = (total + kIdsPerSector - 1) / kIdsPerSector;
+        const qsizetype needDifat
+            = needFat > kHeaderFatIds ? (needFat - kHeaderFatIds + kIdsPerSector - 2) / (kIdsPerSector - 1) : 0;
+        if (needFat == fatSectors && needDifat == difatSectors)
+            break;
+        fatSectors = needFat;
+        difatSectors = needDifat;
+    }
+    const quint32 directorySector = quint32(streamSectors);
+    const quint32 firstFat = directorySector + 1;
+    const quint32 firstDifat = firstFat + quint32(fatSectors);
+    const qsizetype sectors = streamSectors + 1 + fatSectors + difatSectors;
+
+    QByteArray file(kSector * (1 + sectors), '\0');
+    char* const base = file.data();
+    const auto sector = [&](qsizetype id) { return base + kSector * (id + 1); };
+
+    // header
+    memcpy(base, kSignature, 8);
+    put16(base + 0x18, 0x003E); // minor version
+    put16(base + 0x1A, 0x0003); // major version: 512-byte sectors
+    put16(base + 0x1C, 0xFFFE); // little-endian
+    put16(base + 0x1E, 9);      // sector size 2^9
+    put16(base + 0x20, 6);      // mini sector size 2^6
+    put32(base + 0x2C, quint32(fatSectors));
+    put32(base + 0x30, directorySector);
+    put32(base + 0x38, quint32(kMiniCutoff));
+    put32(base + 0x3C, kEndOfChain); // no mini allocation table
+    put32(base + 0x44, difatSectors ? firstDifat : kEndOfChain);
+    put32(base + 0x48, quint32(difatSectors));
+    for (qsizetype i = 0; i < kHeaderFatIds; ++i)
+        put32(base + 0x4C + 4 * i, i < fatSectors ? firstFat + quint32(i) : kFree);
+
+    // the stream, then the directory: the root storage and the stream, the rest unused
+    memcpy(sector(0), stream.constData(), size_t(streamSize));
+    char* const directory = sector(directorySector);
+    directoryEntry(directory, u"Root Entry"_s, 5, 1, kEndOfChain, 0);
+    directoryEntry(directory + 128, name, 2, kFree, 0, quint32(streamSize));
+    for (int i = 2; i < 4; ++i) {
+        put32(directory + 128 * i + 0x44, kFree);
+        put32(directory + 128 * i + 0x48, kFree);
+        put32(directory + 128 * i + 0x4C, kFree);
+    }
+
+    // the allocation table
+    char* const fat = sector(firstFat);
+    for (qsizetype id = 0; id < fatSectors * kIdsPerSector; ++id) {
+        quint32 next = kFree;
+        if (id < streamSectors)
+            next = id + 1 < streamSectors ? quint32(id + 1) : kEndOfChain;
+        else if (id == directorySector)
+            next = kEndOfChain;
+        else if (id < firstDifat)
+            next = kFatSector;
+        else if (id < sectors)
+            next = kDifatSector;
+        put32(fat + 4 * id, next);
+    }
+    // the index of the allocation table's sectors beyond the header's 109, in a chain
+    for (qsizetype d = 0; d < difatSectors; ++d) {
+        char* const at = sector(firstDifat + d);
+        for (qsizetype i = 0; i < kIdsPerSector - 1; ++i) {
+            const qsizetype fatIndex = kHeaderFatIds + d * (kIdsPerSector - 1) + i;
+            put32(at + 4 * i, fatIndex < fatSectors ? firstFat + quint32(fatIndex) : kFree);
+        }
+        put32(at + 4 * (kIdsPerSector - 1), d + 1 < difatSectors ? firstDifat + quint32(d + 1) : kEndOfChain);
+    }
+    return file;
+}
+
 } // namespace sheet

@@ -6,9 +6,10 @@
 
 namespace sheet {
 
-// A small reader of the compound document container of .xls files: finds a
-// stream of the root storage by name and returns its bytes. Every offset and
-// chain is checked against the file; a broken container gives nullopt.
+// A small reader and writer of the compound document container of .xls files.
+// The reader finds a stream of the root storage by name and returns its bytes;
+// every offset and chain is checked against the file, a broken container gives
+// nullopt. The writer makes a container of one stream.
 class CompoundFile
 {
 public:
@@ -16,6 +17,10 @@ public:
     // The stream called `name` (compared case-insensitively), or nullopt when
     // the container is broken (`*broken` set) or holds no such stream.
     static std::optional<QByteArray> stream(const QByteArray& file, const QString& name, bool* broken = nullptr);
+    // A container (version 3, 512-byte sectors) whose root storage holds the one stream
+    // `name` (at most 31 characters). A stream shorter than 4,096 bytes is padded with
+    // zeros to that size, so that it lies in whole sectors and needs no mini stream.
+    static QByteArray withStream(const QString& name, QByteArray stream);
 };
 
 } // namespace sheet

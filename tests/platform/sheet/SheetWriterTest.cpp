@@ -1,0 +1,379 @@
+#include "platform/sheet/CompoundFile.h"
+#include "platform/sheet/SheetReader.h"
+#include "platform/sheet/SheetWriter.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+using sheet::SheetFont;
+using sheet::SheetWriteError;
+using sheet::SheetWriter;
+using Kind = sheet::SheetWriteError::Kind;
+
+namespace {
+
+struct Written
+{
+    int row;
+    int column;
+    QString text;
+    std::optional<SheetFont> font; // none: the default font
+};
+
+const SheetFont kDefault{u"Arial"_s, 10, false};
+
+// A candidate list under its heading, as the export writes one, with the texts that test
+// the string table: a single-byte text, a character outside the 16-bit range, texts longer
+// than one record and enough distinct names to need many continuation records. FreeXL
+// (1.0.6) loses a workbook with a text that runs over three records or more: `overThreeRecords`
+// adds two such texts, for the readers that take them.
+struct ExportLike
+{
+    SheetWriter writer;
+    std::vector<Written> cells;
+
+    explicit ExportLike(bool overThreeRecords)
+    {
+        writer.setDefaultFont(kDefault);
+        writer.setPageHeader(u"&A"_s);
+        writer.setPageFooter(u"Page &P"_s);
+        const SheetFont face{u"Times New Roman"_s, 12, true};
+        const auto sized = [&](int points) { return SheetFont{face.name, points, true}; };
+        cells = {
+            {2, 1, u"Trường THPT Nguyễn Trãi"_s, face},
+            {4, 1, u"2026-2027"_s, sized(10)},
+            {2, 4, u"Danh sách học sinh"_s, sized(14)},
+            {4, 5, u"Nhóm 10A1"_s, face},
+            {4, 9, u"Số học sinh đăng ký: 3000"_s, sized(10)},
+            {6, 1, u"STT"_s, {}},
+            {6, 2, u"Họ và tên"_s, {}},
+            {6, 3, u"Ngày sinh"_s, {}},
+            {6, 4, u"Giới tính"_s, {}},
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const int row = 7 + i;
+            cells.push_back({row, 1, QString::number(i + 1), {}});
+            cells.push_back({row, 2, u"Nguyễn Thị Ánh Tuyết %1"_s.arg(i), {}});
+            cells.push_back({row, 3, u"%1/05/2010"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')), {}});
+            cells.push_back({row, 4, i % 3 ? u"Nữ"_s : u"Nam"_s, {}});
+        }
+        cells.push_back({3007, 1, u"-->"_s, {}});
+        cells.push_back({3007, 4, u"Nữ"_s, {}});
+        cells.push_back({3009, 1, u"Café crème à la française"_s, {}});
+        cells.push_back({3009, 2, u"Ký hiệu 𝔸 ngoài mặt phẳng cơ bản"_s, {}});
+        cells.push_back({3010, 1, QString(7000, u'x'), {}});
+        cells.push_back({3010, 2, u"Ư"_s.repeated(4000), {}});
+        if (overThreeRecords) {
+            cells.push_back({3010, 3, QString(20000, u'y'), {}});
+            cells.push_back({3010, 4, u"Ơ"_s.repeated(9000), {}});
+        }
+        cells.push_back({3011, 255, u"cột cuối"_s, {}});
+
+        for (const Written& c : cells) {
+            if (c.font)
+                writer.setFont(c.row, c.column, *c.font);
+            writer.setText(c.row, c.column, c.text);
+        }
+        // set twice: the last text stands; an emptied cell and a formatted empty one hold nothing
+        writer.setText(4, 1, u"2025-2026"_s);
+        writer.setText(4, 1, u"2026-2027"_s);
+        writer.setText(3012, 1, u"xoá"_s);
+        writer.setText(3012, 1, QString());
+        writer.setFont(3013, 1, face);
+    }
+};
+
+QString save(const SheetWriter& writer, const testsupport::TempDir& dir, const QString& name = u"ds.xls"_s)
+{
+    const QString path = dir.file(name);
+    const SheetWriteError error = writer.save(path);
+    EXPECT_EQ(error.kind, Kind::None) << error.detail.toStdString();
+    return path;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A python3 that has xlrd: Debian's, which a python of the user's own may hide.
+QString pythonWithXlrd()
+{
+    for (const QString& python : {u"/usr/bin/python3"_s, QStandardPaths::findExecutable(u"python3"_s)}) {
+        if (python.isEmpty() || !QFile::exists(python))
+            continue;
+        QProcess p;
+        p.start(python, {u"-c"_s, u"import xlrd"_s});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(SheetWriter, CellsReadBackThroughFreeXL)
+{
+    testsupport::TempDir dir;
+    const ExportLike book(false);
+    const auto result = sheet::ReadSheetFile(save(book.writer, dir));
+    ASSERT_TRUE(result.ok()) << result.error.detail.toStdString();
+    EXPECT_EQ(result.sheet.name(), u"Sheet1"_s);
+    EXPECT_EQ(result.sheet.rowCount(), 3014);
+    EXPECT_EQ(result.sheet.columnCount(), 256);
+    for (const Written& c : book.cells)
+        EXPECT_EQ(result.sheet.cell(c.row, c.column), sheet::SheetCell::fromText(c.text))
+            << "cell " << c.row << "," << c.column;
+    EXPECT_TRUE(result.sheet.cell(3012, 1).isEmpty());
+    EXPECT_TRUE(result.sheet.cell(3013, 1).isEmpty());
+    EXPECT_TRUE(result.sheet.cell(0, 0).isEmpty());
+}
+
+TEST(SheetWriter, NameCellsFontsHeaderAndFooterReadBackThroughXlrd)
+{
+    const QString python = pythonWithXlrd();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-xlrd is not installed";
+    testsupport::TempDir dir;
+    const ExportLike book(true);
+    const QString path = save(book.writer, dir);
+    QProcess p;
+    p.start(python, {QStringLiteral(TESSARIN_SOURCE_DIR "/tests/platform/sheet/data/read-with-xlrd.py"), path});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+
+    const auto fontOf = [](const QJsonValue& v) {
+        const QJsonObject f = v.toObject();
+        return SheetFont{f[u"name"].toString(), f[u"points"].toInt(), f[u"bold"].toBool()};
+    };
+    EXPECT_EQ(read[u"sheets"].toArray(), QJsonArray{u"Sheet1"_s});
+    EXPECT_EQ(fontOf(read[u"default_font"]), kDefault);
+    EXPECT_EQ(read[u"header"].toString(), u"&A"_s);
+    EXPECT_EQ(read[u"footer"].toString(), u"Page &P"_s);
+
+    // xlrd lists the cells row by row, and the formatted empty cell as a blank
+    std::vector<Written> wanted = book.cells;
+    std::sort(wanted.begin(), wanted.end(),
+              [](const Written& a, const Written& b) { return std::pair(a.row, a.column) < std::pair(b.row, b.column); });
+    const QJsonArray cells = read[u"cells"].toArray();
+    ASSERT_EQ(cells.size(), qsizetype(wanted.size()) + 1);
+    for (qsizetype i = 0; i < qsizetype(wanted.size()); ++i) {
+        const Written& want = wanted[size_t(i)];
+        const QJsonObject got = cells[i].toObject();
+        SCOPED_TRACE("cell " + std::to_string(want.row) + "," + std::to_string(want.column));
+        EXPECT_EQ(got[u"row"].toInt(), want.row);
+        EXPECT_EQ(got[u"column"].toInt(), want.column);
+        EXPECT_EQ(got[u"text"].toString(), want.text);
+        const SheetFont font = fontOf(got[u"font"]);
+        EXPECT_EQ(font, want.font.value_or(kDefault))
+            << font.name.toStdString() << " " << font.points << (font.bold ? " bold" : "");
+    }
+    const QJsonObject blank = cells.last().toObject();
+    EXPECT_EQ(blank[u"row"].toInt(), 3013);
+    EXPECT_EQ(blank[u"text"].toString(), QString());
+    EXPECT_EQ(fontOf(blank[u"font"]), (SheetFont{u"Times New Roman"_s, 12, true}));
+}
+
+TEST(SheetWriter, CellsOutsideTheFileFormatAreRefused)
+{
+    testsupport::TempDir dir;
+    const struct
+    {
+        int row;
+        int column;
+        Kind kind;
+    } cases[] = {
+        {65535, 255, Kind::None}, {65536, 0, Kind::TooLarge}, {0, 256, Kind::TooLarge}, {-1, 0, Kind::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        SheetWriter writer;
+        writer.setText(c.row, c.column, u"x"_s);
+        EXPECT_EQ(writer.save(dir.file(u"big.xls"_s)).kind, c.kind);
+    }
+}
+
+TEST(CompoundFile, WrittenStreamsOfEverySizeReadBack)
+{
+    // 8 MB needs more allocation-table sectors than the header can index
+    for (const qsizetype size : {0, 1, 4095, 4096, 4097, 70000, 8'000'000}) {
+        SCOPED_TRACE(size);
+        QByteArray data(size, '\0');
+        QRandomGenerator random{quint32(size)};
+        for (char& b : data)
+            b = char(random.bounded(256));
+        bool broken = true;
+        const auto read = sheet::CompoundFile::stream(sheet::CompoundFile::withStream(u"Workbook"_s, data),
+                                                      u"Workbook"_s, &broken);
+        EXPECT_FALSE(broken);
+        ASSERT_TRUE(read.has_value());
+        // short streams are padded to the size that keeps them out of the mini stream
+        EXPECT_EQ(read->size(), std::max<qsizetype>(size, 4096));
+        EXPECT_TRUE(read->left(size) == data);
+    }
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Makes a file or folder unchangeable for the test's life: by its mode, or for root, whom
+// modes do not stop, by the immutable attribute. False when neither can be done here.
+class Unchangeable
+{
+public:
+    explicit Unchangeable(QString path, bool modeWillDo)
+        : path_(std::move(path))
+    {
+        if (::geteuid() != 0) {
+            ok_ = modeWillDo && ::chmod(QFile::encodeName(path_).constData(), 0555) == 0;
+            return;
+        }
+        attribute_ = run(u"chattr"_s, {u"+i"_s, path_});
+        ok_ = attribute_;
+    }
+    ~Unchangeable()
+    {
+        if (attribute_)
+            run(u"chattr"_s, {u"-i"_s, path_});
+        else
+            ::chmod(QFile::encodeName(path_).constData(), 0755);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QString path_;
+    bool ok_ = false;
+    bool attribute_ = false;
+};
+
+} // namespace
+
+TEST(SheetWriterSave, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind)
+{
+    const QByteArray old = "the old list";
+    const struct
+    {
+        const char* what;
+        const char* target; // under the test's folder
+        Kind kind;
+        // makes the write fail; returns the guard that undoes it, or nullptr to skip the case
+        std::function<std::unique_ptr<Unchangeable>(const QString& dir)> prepare;
+    } cases[] = {
+        {"a folder that does not exist", "missing/ds.xls", Kind::CannotCreate, nullptr},
+        {"a folder of the target's name", "ds.xls", Kind::CannotReplace,
+         [](const QString& dir) {
+             QDir(dir).mkpath(u"ds.xls"_s);
+             return std::unique_ptr<Unchangeable>();
+         }},
+        {"an unwritable folder", "ro/ds.xls", Kind::CannotCreate,
+         [&](const QString& dir) {
+             QDir(dir).mkpath(u"ro"_s);
+             writeFile(dir + u"/ro/ds.xls"_s, old);
+             return std::make_unique<Unchangeable>(dir + u"/ro"_s, true);
+         }},
+        // for root only: an old file that cannot be replaced in a folder that can be written
+        {"an old file that cannot be replaced", "ds.xls", Kind::CannotReplace,
+         [&](const QString& dir) {
+             writeFile(dir + u"/ds.xls"_s, old);
+             return std::make_unique<Unchangeable>(dir + u"/ds.xls"_s, false);
+         }},
+        {"a cell outside the sheet", "ds.xls", Kind::TooLarge,
+         [&](const QString& dir) {
+             writeFile(dir + u"/ds.xls"_s, old);
+             return std::unique_ptr<Unchangeable>();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::unique_ptr<Unchangeable> guard;
+        if (c.prepare) {
+            guard = c.prepare(dir.path());
+            if (guard && !guard->ok()) {
+                std::cout << "[ SKIPPED  ] " << c.what << ": cannot be made here\n";
+                continue;
+            }
+        }
+        const QString target = dir.file(QString::fromUtf8(c.target));
+        const QFileInfo before(target);
+        const QStringList entriesBefore = QDir(before.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        SheetWriter writer;
+        writer.setText(0, 0, u"danh sách mới"_s);
+        if (c.kind == Kind::TooLarge)
+            writer.setText(70000, 0, u"x"_s);
+        const SheetWriteError error = writer.save(target);
+        EXPECT_EQ(error.kind, c.kind) << error.detail.toStdString();
+        EXPECT_FALSE(error.message().isEmpty());
+
+        const QFileInfo after(target);
+        if (before.isFile()) {
+            EXPECT_EQ(contents(target), old);
+        }
+        EXPECT_EQ(after.exists(), before.exists());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(QDir(after.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
+    }
+}
+
+TEST(SheetWriterSave, ANewFileReplacesTheOldOneAndKeepsItsPermissions)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"ds.xls"_s);
+    writeFile(path, "the old list");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    SheetWriter writer;
+    writer.setText(0, 0, u"danh sách mới"_s);
+    ASSERT_EQ(writer.save(path).kind, Kind::None);
+
+    const auto read = sheet::ReadSheetFile(path);
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    EXPECT_EQ(read.sheet.cell(0, 0).text, u"danh sách mới"_s);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"ds.xls"_s});
+
+    // a new file gets what the user's mask leaves of read and write for all, not owner-only
+    const mode_t mask = ::umask(022);
+    const QString fresh = dir.file(u"moi.xls"_s);
+    ASSERT_EQ(writer.save(fresh).kind, Kind::None);
+    ::umask(mask);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+#endif
