@@ -217,12 +217,21 @@ void directoryEntry(char* at, const QString& name, quint8 type, quint32 child, q
 
 } // namespace
 
-QByteArray CompoundFile::withStream(const QString& name, QByteArray stream)
+QByteArray CompoundFile::withStream(const QString& name, const QByteArray& stream)
 {
+    QByteArray file(HeaderSize, '\0');
+    file.append(stream);
+    finishAroundStream(file, name);
+    return file;
+}
+
+void CompoundFile::finishAroundStream(QByteArray& file, const QString& name)
+{
+    static_assert(HeaderSize == kSector);
     constexpr qsizetype kMiniCutoff = 4096;
-    if (stream.size() < kMiniCutoff)
-        stream.append(kMiniCutoff - stream.size(), '\0');
-    const qsizetype streamSize = stream.size();
+    if (file.size() < kSector + kMiniCutoff)
+        file.resize(kSector + kMiniCutoff, '\0');
+    const qsizetype streamSize = file.size() - kSector;
     const qsizetype streamSectors = (streamSize + kSector - 1) / kSector;
     // the allocation table covers every sector, its own and those of its index among them
     qsizetype fatSectors = 0;
@@ -242,7 +251,7 @@ QByteArray CompoundFile::withStream(const QString& name, QByteArray stream)
     const quint32 firstDifat = firstFat + quint32(fatSectors);
     const qsizetype sectors = streamSectors + 1 + fatSectors + difatSectors;
 
-    QByteArray file(kSector * (1 + sectors), '\0');
+    file.resize(kSector * (1 + sectors), '\0');
     char* const base = file.data();
     const auto sector = [&](qsizetype id) { return base + kSector * (id + 1); };
 
@@ -262,8 +271,7 @@ QByteArray CompoundFile::withStream(const QString& name, QByteArray stream)
     for (qsizetype i = 0; i < kHeaderFatIds; ++i)
         put32(base + 0x4C + 4 * i, i < fatSectors ? firstFat + quint32(i) : kFree);
 
-    // the stream, then the directory: the root storage and the stream, the rest unused
-    memcpy(sector(0), stream.constData(), size_t(streamSize));
+    // after the stream the directory: the root storage and the stream, the rest unused
     char* const directory = sector(directorySector);
     directoryEntry(directory, u"Root Entry"_s, 5, 1, kEndOfChain, 0);
     directoryEntry(directory + 128, name, 2, kFree, 0, quint32(streamSize));
@@ -296,7 +304,6 @@ QByteArray CompoundFile::withStream(const QString& name, QByteArray stream)
         }
         put32(at + 4 * (kIdsPerSector - 1), d + 1 < difatSectors ? firstDifat + quint32(d + 1) : kEndOfChain);
     }
-    return file;
 }
 
 } // namespace sheet

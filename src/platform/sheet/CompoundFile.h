@@ -20,7 +20,11 @@ public:
     // A container (version 3, 512-byte sectors) whose root storage holds the one stream
     // `name` (at most 31 characters). A stream shorter than 4,096 bytes is padded with
     // zeros to that size, so that it lies in whole sectors and needs no mini stream.
-    static QByteArray withStream(const QString& name, QByteArray stream);
+    static QByteArray withStream(const QString& name, const QByteArray& stream);
+    // The same in place: `file` holds HeaderSize bytes of zeros and then the stream; the
+    // header is filled in and the rest of the container appended.
+    static constexpr qsizetype HeaderSize = 512;
+    static void finishAroundStream(QByteArray& file, const QString& name);
 };
 
 } // namespace sheet

@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QList>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -104,6 +104,8 @@ public:
         bytes.append(b, 4);
     }
     void zeros(qsizetype n) { bytes.append(n, '\0'); }
+    // where the next byte goes in the stream, which starts after the container's header
+    quint32 position() const { return quint32(bytes.size() - CompoundFile::HeaderSize); }
 
     // Starts a record whose length is filled in by end().
     void begin(quint16 type)
@@ -119,10 +121,16 @@ public:
     // A record of 16-bit values.
     void record16(quint16 type, std::initializer_list<quint16> values)
     {
-        u16(type);
-        u16(quint16(2 * values.size()));
-        for (quint16 v : values)
-            u16(v);
+        char record[4 + 2 * 16];
+        Q_ASSERT(values.size() <= 16);
+        qToLittleEndian<quint16>(type, record);
+        qToLittleEndian<quint16>(quint16(2 * values.size()), record + 2);
+        char* at = record + 4;
+        for (quint16 v : values) {
+            qToLittleEndian<quint16>(v, at);
+            at += 2;
+        }
+        bytes.append(record, at - record);
     }
 
     // The characters of `text`: one byte each when all fit (the option byte's bit 0 clear),
@@ -203,6 +211,62 @@ void xf(Stream& s, quint16 font, bool style)
     s.u16(0x20C0); // the automatic pattern colours
 }
 
+// Finds a text among those already taken, by an open-addressed table of their numbers:
+// cheaper than a QHash of strings for the tens of thousands of short texts of a list.
+class TextIndex
+{
+public:
+    explicit TextIndex(size_t expected)
+    {
+        size_t size = 16;
+        while (size < 2 * expected)
+            size *= 2;
+        slots_.assign(size, 0);
+    }
+
+    // The number of `text` in `texts`, to which it is added when it is not there yet.
+    quint32 find(QStringView text, QList<QStringView>& texts)
+    {
+        const size_t mask = slots_.size() - 1;
+        const size_t h = hash(text);
+        const quint64 tag = quint64(h >> 32) << 32;
+        for (size_t at = h & mask;; at = (at + 1) & mask) {
+            const quint64 slot = slots_[at];
+            if (slot == 0) {
+                texts.append(text);
+                slots_[at] = tag | quint64(texts.size());
+                return quint32(texts.size() - 1);
+            }
+            const quint32 number = quint32(slot) - 1;
+            if ((slot & ~quint64(0xFFFFFFFF)) == tag && texts.at(number) == text)
+                return number;
+        }
+    }
+
+private:
+    static size_t hash(QStringView text)
+    {
+        const char* p = reinterpret_cast<const char*>(text.utf16());
+        qsizetype bytes = text.size() * 2;
+        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(bytes);
+        const auto mix = [&](quint64 v) {
+            h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        };
+        for (; bytes >= 8; p += 8, bytes -= 8) {
+            quint64 v;
+            memcpy(&v, p, 8);
+            mix(v);
+        }
+        quint64 tail = 0;
+        memcpy(&tail, p, size_t(bytes));
+        mix(tail);
+        return size_t(h);
+    }
+
+    std::vector<quint64> slots_; // the upper half of a text's hash and its number + 1; 0 for an empty slot
+};
+
 struct MergedCell
 {
     int row;
@@ -212,7 +276,7 @@ struct MergedCell
 };
 
 // The SST record and its continuations: every distinct text once; and the EXTSST index into it.
-void sharedStrings(Stream& s, const QStringList& texts, quint32 references)
+void sharedStrings(Stream& s, const QList<QStringView>& texts, quint32 references)
 {
     const quint16 bucket = quint16(std::max<qsizetype>(8, (texts.size() + 127) / 128));
     QList<QPair<quint32, quint16>> index;
@@ -230,9 +294,9 @@ void sharedStrings(Stream& s, const QStringList& texts, quint32 references)
             s.begin(CONTINUE);
         }
         if (i % bucket == 0)
-            index.append({quint32(s.bytes.size()), quint16(s.recordOffset())});
-        s.u16(quint16(text.size()));
-        s.u8(options);
+            index.append({s.position(), quint16(s.recordOffset())});
+        const char head[3] = {char(text.size() & 0xFF), char(text.size() >> 8), char(options)};
+        s.bytes.append(head, 3);
         QStringView rest = text;
         for (;;) {
             const qsizetype n = std::min(rest.size(), room() / width);
@@ -305,7 +369,7 @@ void SheetWriter::setPageFooter(const QString& text)
 
 void SheetWriter::setText(int row, int column, const QString& text)
 {
-    texts_.append(text.left(kMaxCellText));
+    texts_.append(text.size() > kMaxCellText ? text.left(kMaxCellText) : text);
     cells_.push_back({(quint64(quint32(row)) << 32) | quint32(column), int(texts_.size() - 1), -1});
 }
 
@@ -326,8 +390,15 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
 
     // The cells in row and column order, each set of the same cell folded into one: its last
     // text and its last font.
-    std::vector<Cell> sorted = cells_;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Cell& a, const Cell& b) { return a.position < b.position; });
+    const auto byPosition = [](const Cell& a, const Cell& b) { return a.position < b.position; };
+    std::vector<Cell> copy;
+    const std::vector<Cell>* cellsInOrder = &cells_; // as they were set, most often in order already
+    if (!std::is_sorted(cells_.begin(), cells_.end(), byPosition)) {
+        copy = cells_;
+        std::stable_sort(copy.begin(), copy.end(), byPosition);
+        cellsInOrder = &copy;
+    }
+    const std::vector<Cell>& sorted = *cellsInOrder;
     std::vector<MergedCell> cells;
     cells.reserve(sorted.size());
     for (size_t i = 0; i < sorted.size();) {
@@ -351,27 +422,29 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
             cells.push_back(merged);
     }
 
-    // every distinct text once
-    QStringList texts;
-    QHash<QString, quint32> textIndex;
-    textIndex.reserve(qsizetype(cells.size()));
+    // every distinct text once, in the order of first use
+    QList<QStringView> texts;
+    texts.reserve(qsizetype(cells.size()));
     std::vector<quint32> cellText(cells.size(), 0);
     quint32 references = 0;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].text < 0)
-            continue;
-        const QString& text = texts_.at(cells[i].text);
-        auto it = textIndex.constFind(text);
-        if (it == textIndex.cend()) {
-            it = textIndex.insert(text, quint32(texts.size()));
-            texts.append(text);
+    {
+        TextIndex index(cells.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].text < 0)
+                continue;
+            cellText[i] = index.find(texts_.at(cells[i].text), texts);
+            ++references;
         }
-        cellText[i] = *it;
-        ++references;
     }
 
     Stream s;
-    s.bytes.reserve(qsizetype(cells.size()) * 14 + qsizetype(texts.size()) * 24 + 4096);
+    // room for all of it: the cells, a ROW record per row, the texts and the container around
+    qsizetype size = 16384 + qsizetype(cells.size()) * 20 + header_.size() * 2 + footer_.size() * 2;
+    for (QStringView text : texts)
+        size += 3 + text.size() * 2;
+    size += size / 1000 + size / 64; // continuation headers; the allocation table
+    s.bytes.reserve(size);
+    s.zeros(CompoundFile::HeaderSize);
 
     // the workbook globals
     s.u16(BOF);
@@ -422,7 +495,7 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     s.record16(EOF_, {});
 
     // the worksheet
-    qToLittleEndian(quint32(s.bytes.size()), s.bytes.data() + sheetOffsetAt);
+    qToLittleEndian(s.position(), s.bytes.data() + sheetOffsetAt);
     s.u16(BOF);
     s.u16(16);
     s.u16(0x0600);
@@ -489,12 +562,14 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
             const MergedCell& c = cells[i];
             const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
             if (c.text >= 0) {
-                s.u16(LABELSST);
-                s.u16(10);
-                s.u16(quint16(c.row));
-                s.u16(quint16(c.column));
-                s.u16(cellXf);
-                s.u32(cellText[i]);
+                char record[14];
+                qToLittleEndian<quint16>(LABELSST, record);
+                qToLittleEndian<quint16>(10, record + 2);
+                qToLittleEndian<quint16>(quint16(c.row), record + 4);
+                qToLittleEndian<quint16>(quint16(c.column), record + 6);
+                qToLittleEndian<quint16>(cellXf, record + 8);
+                qToLittleEndian<quint32>(cellText[i], record + 10);
+                s.bytes.append(record, 14);
             } else {
                 s.record16(BLANK, {quint16(c.row), quint16(c.column), cellXf});
             }
@@ -503,7 +578,8 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     }
     s.record16(WINDOW2, {0x06B6, 0, 0, 0x0040, 0, 0, 0, 0, 0});
     s.record16(EOF_, {});
-    return CompoundFile::withStream(u"Workbook"_s, std::move(s.bytes));
+    CompoundFile::finishAroundStream(s.bytes, u"Workbook"_s);
+    return s.bytes;
 }
 
 SheetWriteError SheetWriter::save(const QString& path) const
