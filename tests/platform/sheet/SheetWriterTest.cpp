@@ -92,6 +92,11 @@ struct ExportLike
                 writer.setFont(c.row, c.column, *c.font);
             writer.setText(c.row, c.column, c.text);
         }
+        if (overThreeRecords) {
+            // a cell holds at most 32,767 characters
+            writer.setText(3010, 5, QString(40000, u'z'));
+            cells.push_back({3010, 5, QString(32767, u'z'), {}});
+        }
         // set twice: the last text stands; an emptied cell and a formatted empty one hold nothing
         writer.setText(4, 1, u"2025-2026"_s);
         writer.setText(4, 1, u"2026-2027"_s);
