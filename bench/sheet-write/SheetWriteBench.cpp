@@ -38,10 +38,8 @@ const List& list()
         List l;
         const QString face = u"Times New Roman"_s;
         l.heading = {
-            {2, 1, u"Trường THPT Nguyễn Trãi"_s, {face, 12, true}},
-            {4, 1, u"2026-2027"_s, {face, 10, true}},
-            {2, 4, u"Danh sách học sinh"_s, {face, 14, true}},
-            {4, 5, u"Nhóm 12A"_s, {face, 12, true}},
+            {2, 1, u"Trường THPT Nguyễn Trãi"_s, {face, 12, true}},    {4, 1, u"2026-2027"_s, {face, 10, true}},
+            {2, 4, u"Danh sách học sinh"_s, {face, 14, true}},         {4, 5, u"Nhóm 12A"_s, {face, 12, true}},
             {4, 9, u"Số học sinh đăng ký: 20000"_s, {face, 10, true}},
         };
         const QStringList family = {u"Nguyễn"_s, u"Trần"_s, u"Lê"_s, u"Phạm"_s, u"Hoàng"_s, u"Vũ"_s};
@@ -51,7 +49,8 @@ const List& list()
         for (int i = 0; i < Candidates; ++i) {
             const QString name = family.at(i % family.size()) + u' ' + middle.at(i / 7 % middle.size()) + u' '
                 + given.at(i / 3 % given.size()) + u' ' + QString::number(i / 210);
-            const QString birth = u"%1/%2/2008"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')).arg(i % 12 + 1, 2, 10, QChar(u'0'));
+            const QString birth
+                = u"%1/%2/2008"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')).arg(i % 12 + 1, 2, 10, QChar(u'0'));
             l.rows.push_back({QString::number(i + 1), name, birth, i % 2 ? u"Nam"_s : u"Nữ"_s});
         }
         return l;

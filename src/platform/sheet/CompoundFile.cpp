@@ -207,7 +207,7 @@ void directoryEntry(char* at, const QString& name, quint8 type, quint32 child, q
         put16(at + 2 * i, n.at(i).unicode());
     put16(at + 0x40, quint16((n.size() + 1) * 2));
     at[0x42] = char(type);
-    at[0x43] = 1; // black
+    at[0x43] = 1;            // black
     put32(at + 0x44, kFree); // no left sibling
     put32(at + 0x48, kFree); // no right sibling
     put32(at + 0x4C, child);

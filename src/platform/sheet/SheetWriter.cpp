@@ -184,7 +184,7 @@ void font(Stream& s, const SheetFont& f)
     s.begin(FONT);
     s.u16(quint16(std::clamp(f.points, 1, 409) * 20)); // twentieths of a point
     s.u16(f.bold ? 1 : 0); // the old bold flag beside the weight, which some readers take; not italic
-    s.u16(0x7FFF);                                     // the automatic colour
+    s.u16(0x7FFF);         // the automatic colour
     s.u16(f.bold ? 700 : 400);
     s.u16(0); // neither superscript nor subscript
     s.u8(0);  // not underlined
@@ -200,13 +200,13 @@ void xf(Stream& s, quint16 font, bool style)
     s.u16(XF);
     s.u16(20);
     s.u16(font);
-    s.u16(0);                          // the General number format
-    s.u16(style ? 0xFFF5 : 0x0001);    // locked; a style has no parent, a cell the Normal style
-    s.u8(0x20);                        // aligned to the bottom
-    s.u8(0);                           // not rotated
-    s.u8(0);                           // no indent
+    s.u16(0);                            // the General number format
+    s.u16(style ? 0xFFF5 : 0x0001);      // locked; a style has no parent, a cell the Normal style
+    s.u8(0x20);                          // aligned to the bottom
+    s.u8(0);                             // not rotated
+    s.u8(0);                             // no indent
     s.u8(style ? 0 : (font ? 0x08 : 0)); // a cell's own font differs from its style's
-    s.u32(0);                          // no borders
+    s.u32(0);                            // no borders
     s.u32(0);
     s.u16(0x20C0); // the automatic pattern colours
 }
@@ -554,8 +554,9 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
             const int first = cells[blockEnd].column;
             while (blockEnd + 1 < cells.size() && cells[blockEnd + 1].row == row)
                 ++blockEnd;
-            s.record16(ROW, {quint16(row), quint16(first), quint16(cells[blockEnd].column + 1), 0x00FF, 0, 0, 0x0100,
-                             kDefaultCellXf});
+            s.record16(ROW,
+                       {quint16(row), quint16(first), quint16(cells[blockEnd].column + 1), 0x00FF, 0, 0, 0x0100,
+                        kDefaultCellXf});
             ++blockEnd;
         }
         for (size_t i = blockStart; i < blockEnd; ++i) {

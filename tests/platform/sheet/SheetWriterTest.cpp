@@ -185,8 +185,9 @@ TEST(SheetWriter, NameCellsFontsHeaderAndFooterReadBackThroughXlrd)
 
     // xlrd lists the cells row by row, and the formatted empty cell as a blank
     std::vector<Written> wanted = book.cells;
-    std::sort(wanted.begin(), wanted.end(),
-              [](const Written& a, const Written& b) { return std::pair(a.row, a.column) < std::pair(b.row, b.column); });
+    std::sort(wanted.begin(), wanted.end(), [](const Written& a, const Written& b) {
+        return std::pair(a.row, a.column) < std::pair(b.row, b.column);
+    });
     const QJsonArray cells = read[u"cells"].toArray();
     ASSERT_EQ(cells.size(), qsizetype(wanted.size()) + 1);
     for (qsizetype i = 0; i < qsizetype(wanted.size()); ++i) {
@@ -215,7 +216,10 @@ TEST(SheetWriter, CellsOutsideTheFileFormatAreRefused)
         int column;
         Kind kind;
     } cases[] = {
-        {65535, 255, Kind::None}, {65536, 0, Kind::TooLarge}, {0, 256, Kind::TooLarge}, {-1, 0, Kind::TooLarge},
+        {65535, 255, Kind::None},
+        {65536, 0, Kind::TooLarge},
+        {0, 256, Kind::TooLarge},
+        {-1, 0, Kind::TooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
@@ -235,8 +239,8 @@ TEST(CompoundFile, WrittenStreamsOfEverySizeReadBack)
         for (char& b : data)
             b = char(random.bounded(256));
         bool broken = true;
-        const auto read = sheet::CompoundFile::stream(sheet::CompoundFile::withStream(u"Workbook"_s, data),
-                                                      u"Workbook"_s, &broken);
+        const auto read
+            = sheet::CompoundFile::stream(sheet::CompoundFile::withStream(u"Workbook"_s, data), u"Workbook"_s, &broken);
         EXPECT_FALSE(broken);
         ASSERT_TRUE(read.has_value());
         // short streams are padded to the size that keeps them out of the mini stream
@@ -368,7 +372,9 @@ TEST(SheetWriterSave, ANewFileReplacesTheOldOneAndKeepsItsPermissions)
     const auto read = sheet::ReadSheetFile(path);
     ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
     EXPECT_EQ(read.sheet.cell(0, 0).text, u"danh sách mới"_s);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"ds.xls"_s});
