@@ -271,8 +271,8 @@ struct MergedCell
 {
     int row;
     int column;
-    int text; // -1 for none
-    int font; // -1 for the default
+    qint64 text; // its number in the string table, -1 for none
+    int font;    // -1 for the default
 };
 
 // The SST record and its continuations: every distinct text once; and the EXTSST index into it.
@@ -389,18 +389,28 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     *error = {};
 
     // The cells in row and column order, each set of the same cell folded into one: its last
-    // text and its last font.
+    // text and its last font; and every distinct text once, in the order of first use.
     const auto byPosition = [](const Cell& a, const Cell& b) { return a.position < b.position; };
     std::vector<Cell> copy;
     const std::vector<Cell>* cellsInOrder = &cells_; // as they were set, most often in order already
     if (!std::is_sorted(cells_.begin(), cells_.end(), byPosition)) {
+        // most often a few heading cells and then a grid in order: sort the cells before the
+        // longest ordered run at the end and merge the two, the earlier set first
         copy = cells_;
-        std::stable_sort(copy.begin(), copy.end(), byPosition);
+        auto run = copy.end() - 1;
+        while (run != copy.begin() && !byPosition(*run, *(run - 1)))
+            --run;
+        std::stable_sort(copy.begin(), run, byPosition);
+        std::inplace_merge(copy.begin(), run, copy.end(), byPosition);
         cellsInOrder = &copy;
     }
     const std::vector<Cell>& sorted = *cellsInOrder;
     std::vector<MergedCell> cells;
     cells.reserve(sorted.size());
+    QList<QStringView> texts;
+    texts.reserve(qsizetype(sorted.size()));
+    TextIndex index(sorted.size());
+    quint32 references = 0;
     for (size_t i = 0; i < sorted.size();) {
         const quint64 position = sorted[i].position;
         const int row = int(qint32(position >> 32));
@@ -409,31 +419,21 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
             *error = {Kind::TooLarge, u"cell %1, %2 lies outside the sheet"_s.arg(row).arg(column)};
             return {};
         }
-        MergedCell merged{row, column, -1, -1};
+        int text = -1;
+        int font = -1;
         for (; i < sorted.size() && sorted[i].position == position; ++i) {
             if (sorted[i].text >= 0)
-                merged.text = sorted[i].text;
+                text = sorted[i].text;
             if (sorted[i].font >= 0)
-                merged.font = sorted[i].font;
+                font = sorted[i].font;
         }
-        if (merged.text >= 0 && texts_.at(merged.text).isEmpty())
-            merged.text = -1; // an empty text is an empty cell
-        if (merged.text >= 0 || merged.font >= 0)
-            cells.push_back(merged);
-    }
-
-    // every distinct text once, in the order of first use
-    QList<QStringView> texts;
-    texts.reserve(qsizetype(cells.size()));
-    std::vector<quint32> cellText(cells.size(), 0);
-    quint32 references = 0;
-    {
-        TextIndex index(cells.size());
-        for (size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i].text < 0)
-                continue;
-            cellText[i] = index.find(texts_.at(cells[i].text), texts);
+        if (text >= 0 && texts_.at(text).isEmpty())
+            text = -1; // an empty text is an empty cell
+        if (text >= 0) {
+            cells.push_back({row, column, qint64(index.find(texts_.at(text), texts)), font});
             ++references;
+        } else if (font >= 0) {
+            cells.push_back({row, column, -1, font});
         }
     }
 
@@ -547,6 +547,16 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
         s.u16(0);
     }
     // the rows in blocks of 32: their ROW records, then their cells
+    qsizetype rowsAndCells = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        rowsAndCells += (cells[i].text >= 0 ? 14 : 10) + (i == 0 || cells[i - 1].row != cells[i].row ? 20 : 0);
+    const qsizetype rowsAndCellsAt = s.bytes.size();
+    s.bytes.resize(rowsAndCellsAt + rowsAndCells);
+    char* out = s.bytes.data() + rowsAndCellsAt;
+    const auto put16 = [&](quint16 v) {
+        qToLittleEndian(v, out);
+        out += 2;
+    };
     for (size_t blockStart = 0; blockStart < cells.size();) {
         size_t blockEnd = blockStart;
         for (int rows = 0; rows < 32 && blockEnd < cells.size(); ++rows) {
@@ -554,29 +564,28 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
             const int first = cells[blockEnd].column;
             while (blockEnd + 1 < cells.size() && cells[blockEnd + 1].row == row)
                 ++blockEnd;
-            s.record16(ROW,
-                       {quint16(row), quint16(first), quint16(cells[blockEnd].column + 1), 0x00FF, 0, 0, 0x0100,
-                        kDefaultCellXf});
+            for (quint16 v : {quint16(ROW), quint16(16), quint16(row), quint16(first),
+                              quint16(cells[blockEnd].column + 1), quint16(0x00FF), quint16(0), quint16(0),
+                              quint16(0x0100), kDefaultCellXf})
+                put16(v);
             ++blockEnd;
         }
         for (size_t i = blockStart; i < blockEnd; ++i) {
             const MergedCell& c = cells[i];
             const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
+            put16(c.text >= 0 ? LABELSST : BLANK);
+            put16(c.text >= 0 ? 10 : 6);
+            put16(quint16(c.row));
+            put16(quint16(c.column));
+            put16(cellXf);
             if (c.text >= 0) {
-                char record[14];
-                qToLittleEndian<quint16>(LABELSST, record);
-                qToLittleEndian<quint16>(10, record + 2);
-                qToLittleEndian<quint16>(quint16(c.row), record + 4);
-                qToLittleEndian<quint16>(quint16(c.column), record + 6);
-                qToLittleEndian<quint16>(cellXf, record + 8);
-                qToLittleEndian<quint32>(cellText[i], record + 10);
-                s.bytes.append(record, 14);
-            } else {
-                s.record16(BLANK, {quint16(c.row), quint16(c.column), cellXf});
+                qToLittleEndian(quint32(c.text), out);
+                out += 4;
             }
         }
         blockStart = blockEnd;
     }
+    Q_ASSERT(out == s.bytes.constData() + s.bytes.size());
     s.record16(WINDOW2, {0x06B6, 0, 0, 0x0040, 0, 0, 0, 0, 0});
     s.record16(EOF_, {});
     CompoundFile::finishAroundStream(s.bytes, u"Workbook"_s);

@@ -207,6 +207,41 @@ TEST(SheetWriter, NameCellsFontsHeaderAndFooterReadBackThroughXlrd)
     EXPECT_EQ(fontOf(blank[u"font"]), (SheetFont{u"Times New Roman"_s, 12, true}));
 }
 
+TEST(SheetWriter, TheLastTextSetInACellStandsWhateverTheOrder)
+{
+    struct Set
+    {
+        int row;
+        int column;
+        QString text;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Set> sets;
+        std::vector<Set> wanted;
+    } cases[] = {
+        {"in order", {{0, 0, u"a"_s}, {0, 0, u"b"_s}, {1, 0, u"c"_s}}, {{0, 0, u"b"_s}, {1, 0, u"c"_s}}},
+        {"a heading, then a grid, then the heading again",
+         {{4, 1, u"cũ"_s}, {2, 4, u"tiêu đề"_s}, {6, 1, u"x"_s}, {7, 1, u"y"_s}, {4, 1, u"mới"_s}},
+         {{4, 1, u"mới"_s}, {2, 4, u"tiêu đề"_s}, {6, 1, u"x"_s}, {7, 1, u"y"_s}}},
+        {"set back to nothing", {{3, 3, u"a"_s}, {9, 9, u"z"_s}, {3, 3, QString()}}, {{3, 3, QString()}}},
+        {"backwards", {{2, 0, u"c"_s}, {1, 0, u"b"_s}, {0, 0, u"a"_s}, {1, 0, u"B"_s}},
+         {{0, 0, u"a"_s}, {1, 0, u"B"_s}, {2, 0, u"c"_s}}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SheetWriter writer;
+        for (const Set& set : c.sets)
+            writer.setText(set.row, set.column, set.text);
+        const auto result = sheet::ReadSheetFile(save(writer, dir));
+        ASSERT_TRUE(result.ok()) << result.error.detail.toStdString();
+        for (const Set& want : c.wanted)
+            EXPECT_EQ(result.sheet.cell(want.row, want.column).text, want.text) << want.row << "," << want.column;
+    }
+}
+
 TEST(SheetWriter, CellsOutsideTheFileFormatAreRefused)
 {
     testsupport::TempDir dir;
