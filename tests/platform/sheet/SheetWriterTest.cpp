@@ -182,6 +182,8 @@ TEST(SheetWriter, NameCellsFontsHeaderAndFooterReadBackThroughXlrd)
     EXPECT_EQ(fontOf(read[u"default_font"]), kDefault);
     EXPECT_EQ(read[u"header"].toString(), u"&A"_s);
     EXPECT_EQ(read[u"footer"].toString(), u"Page &P"_s);
+    EXPECT_GT(read[u"extsst_entries"].toInt(), 100);
+    EXPECT_EQ(read[u"extsst_errors"].toInt(), 0);
 
     // xlrd lists the cells row by row, and the formatted empty cell as a blank
     std::vector<Written> wanted = book.cells;
