@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,8 +102,14 @@ void Xls(benchmark::State& state)
     state.counters["bytes"] = double(QFile(path).size());
 }
 
+// The machine is shared: with --benchmark_repetitions the fastest run is reported too.
+double Fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(Xls)->Unit(benchmark::kMillisecond);
+BENCHMARK(Floor)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(Xls)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 BENCHMARK_MAIN();

@@ -224,11 +224,18 @@ public:
         slots_.assign(size, 0);
     }
 
-    // The number of `text` in `texts`, to which it is added when it is not there yet.
-    quint32 find(QStringView text, QList<QStringView>& texts)
+    void prefetch(size_t h) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(slots_.data() + (h & (slots_.size() - 1)));
+#endif
+    }
+
+    // The number of `text` (whose hash is `h`) in `texts`, to which it is added when it is
+    // not there yet.
+    quint32 find(QStringView text, size_t h, QList<QStringView>& texts)
     {
         const size_t mask = slots_.size() - 1;
-        const size_t h = hash(text);
         const quint64 tag = quint64(h >> 32) << 32;
         for (size_t at = h & mask;; at = (at + 1) & mask) {
             const quint64 slot = slots_[at];
@@ -243,7 +250,6 @@ public:
         }
     }
 
-private:
     static size_t hash(QStringView text)
     {
         const char* p = reinterpret_cast<const char*>(text.utf16());
@@ -264,6 +270,7 @@ private:
         return size_t(h);
     }
 
+private:
     std::vector<quint64> slots_; // the upper half of a text's hash and its number + 1; 0 for an empty slot
 };
 
@@ -429,12 +436,22 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
         }
         if (text >= 0 && texts_.at(text).isEmpty())
             text = -1; // an empty text is an empty cell
-        if (text >= 0) {
-            cells.push_back({row, column, qint64(index.find(texts_.at(text), texts)), font});
-            ++references;
-        } else if (font >= 0) {
-            cells.push_back({row, column, -1, font});
-        }
+        if (text >= 0 || font >= 0)
+            cells.push_back({row, column, text, font});
+    }
+    // the texts' numbers in the string table; the table's slots are fetched a few texts ahead,
+    // as most texts of a list are new ones that land in slots no other text touched
+    std::vector<size_t> hashes(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        hashes[i] = cells[i].text >= 0 ? TextIndex::hash(texts_.at(cells[i].text)) : 0;
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i + kAhead < cells.size())
+            index.prefetch(hashes[i + kAhead]);
+        if (cells[i].text < 0)
+            continue;
+        cells[i].text = index.find(texts_.at(cells[i].text), hashes[i], texts);
+        ++references;
     }
 
     Stream s;
