@@ -397,29 +397,37 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
 
     // The cells in row and column order, each set of the same cell folded into one: its last
     // text and its last font; and every distinct text once, in the order of first use.
+    // Most often a few heading cells and then a grid in order: the cells before the longest
+    // ordered run at the end are sorted apart and the two read as one, the earlier set first.
     const auto byPosition = [](const Cell& a, const Cell& b) { return a.position < b.position; };
-    std::vector<Cell> copy;
-    const std::vector<Cell>* cellsInOrder = &cells_; // as they were set, most often in order already
-    if (!std::is_sorted(cells_.begin(), cells_.end(), byPosition)) {
-        // most often a few heading cells and then a grid in order: sort the cells before the
-        // longest ordered run at the end and merge the two, the earlier set first
-        copy = cells_;
-        auto run = copy.end() - 1;
-        while (run != copy.begin() && !byPosition(*run, *(run - 1)))
-            --run;
-        std::stable_sort(copy.begin(), run, byPosition);
-        std::inplace_merge(copy.begin(), run, copy.end(), byPosition);
-        cellsInOrder = &copy;
-    }
-    const std::vector<Cell>& sorted = *cellsInOrder;
+    size_t run = cells_.empty() ? 0 : cells_.size() - 1;
+    while (run > 0 && !byPosition(cells_[run], cells_[run - 1]))
+        --run;
+    std::vector<Cell> head(cells_.begin(), cells_.begin() + qsizetype(run));
+    std::stable_sort(head.begin(), head.end(), byPosition);
+    size_t inHead = 0;
+    size_t inRun = run;
+    const auto atEnd = [&] { return inHead == head.size() && inRun == cells_.size(); };
+    const auto next = [&]() -> const Cell& {
+        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
+            return head[inHead];
+        return cells_[inRun];
+    };
+    const auto advance = [&] {
+        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
+            ++inHead;
+        else
+            ++inRun;
+    };
+
     std::vector<MergedCell> cells;
-    cells.reserve(sorted.size());
+    cells.reserve(cells_.size());
     QList<QStringView> texts;
-    texts.reserve(qsizetype(sorted.size()));
-    TextIndex index(sorted.size());
+    texts.reserve(qsizetype(cells_.size()));
+    TextIndex index(cells_.size());
     quint32 references = 0;
-    for (size_t i = 0; i < sorted.size();) {
-        const quint64 position = sorted[i].position;
+    while (!atEnd()) {
+        const quint64 position = next().position;
         const int row = int(qint32(position >> 32));
         const int column = int(qint32(position & 0xFFFFFFFF));
         if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
@@ -428,11 +436,11 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
         }
         int text = -1;
         int font = -1;
-        for (; i < sorted.size() && sorted[i].position == position; ++i) {
-            if (sorted[i].text >= 0)
-                text = sorted[i].text;
-            if (sorted[i].font >= 0)
-                font = sorted[i].font;
+        for (; !atEnd() && next().position == position; advance()) {
+            if (next().text >= 0)
+                text = next().text;
+            if (next().font >= 0)
+                font = next().font;
         }
         if (text >= 0 && texts_.at(text).isEmpty())
             text = -1; // an empty text is an empty cell
