@@ -224,20 +224,20 @@ public:
         slots_.assign(size, 0);
     }
 
-    void prefetch(size_t h) const
+    void prefetch(quint64 h) const
     {
 #if defined(__GNUC__)
-        __builtin_prefetch(slots_.data() + (h & (slots_.size() - 1)));
+        __builtin_prefetch(slots_.data() + (size_t(h) & (slots_.size() - 1)));
 #endif
     }
 
     // The number of `text` (whose hash is `h`) in `texts`, to which it is added when it is
     // not there yet.
-    quint32 find(QStringView text, size_t h, QList<QStringView>& texts)
+    quint32 find(QStringView text, quint64 h, QList<QStringView>& texts)
     {
         const size_t mask = slots_.size() - 1;
-        const quint64 tag = quint64(h >> 32) << 32;
-        for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const quint64 tag = h & ~quint64(0xFFFFFFFF);
+        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
             const quint64 slot = slots_[at];
             if (slot == 0) {
                 texts.append(text);
@@ -250,7 +250,7 @@ public:
         }
     }
 
-    static size_t hash(QStringView text)
+    static quint64 hash(QStringView text)
     {
         const char* p = reinterpret_cast<const char*>(text.utf16());
         qsizetype bytes = text.size() * 2;
@@ -267,7 +267,7 @@ public:
         quint64 tail = 0;
         memcpy(&tail, p, size_t(bytes));
         mix(tail);
-        return size_t(h);
+        return h;
     }
 
 private:
@@ -449,7 +449,7 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     }
     // the texts' numbers in the string table; the table's slots are fetched a few texts ahead,
     // as most texts of a list are new ones that land in slots no other text touched
-    std::vector<size_t> hashes(cells.size());
+    std::vector<quint64> hashes(cells.size());
     for (size_t i = 0; i < cells.size(); ++i)
         hashes[i] = cells[i].text >= 0 ? TextIndex::hash(texts_.at(cells[i].text)) : 0;
     constexpr size_t kAhead = 16;
