@@ -255,9 +255,9 @@ void frmNhomMonthi::cmdChon_Click()
     m_pending = choice;
     try {
         if (NhomMonthiPurpose == 3) {
-            // Mark entry reads the hand-off when it loads or reloads; it shows
-            // its own messages.
-            handOver();
+            // Mark entry reads the pending choice when it loads or reloads,
+            // takes it (AcceptChoice) once all of it loaded, and shows its
+            // own messages.
             hide();
             MainWindowCommands::open(
                 OpenRequest{MarkEntryWindowName(), ShowMode::Child, Forms::mainWindow(), u"frmNhomMonthi"_s});

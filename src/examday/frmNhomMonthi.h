@@ -9,10 +9,12 @@
 // open working window in place. Laid out in frmNhomMonthi.ui.
 //
 // The choice is handed over (p_MaNhom, p_MaMon, p_TenNhom, p_TenMon, kept
-// across unloading) for the records only once the records window has loaded
-// it: a reload that fails keeps the previous choice, in the window and here,
-// and says so, with the chooser left on screen. "Chọn" refuses a group whose
-// subjects are not listed. The lists and queries are in ExamDayRecords.
+// across unloading) only once the working window has loaded it: a reload
+// that fails keeps the previous choice, in the window and here. The records
+// window's failure is said by the chooser, left on screen; mark entry reads
+// pendingChoice(), shows its own messages and calls AcceptChoice() when it
+// loaded. "Chọn" refuses a group whose subjects are not listed. The lists
+// and queries are in ExamDayRecords.
 #include "examday/ExamDayRecords.h"
 #include "ui_frmNhomMonthi.h"
 
@@ -57,6 +59,9 @@ public:
     const examday::Choice& pendingChoice() const { return m_pending; }
     // The choice handed over last.
     static examday::Choice handedOver();
+    // Hands the pending choice over: called by mark entry once it loaded or
+    // reloaded for it.
+    void AcceptChoice() { handOver(); }
 
     // The name of the mark-entry window.
     static QString MarkEntryWindowName();

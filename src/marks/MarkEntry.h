@@ -92,6 +92,9 @@ public:
     void set(const QString& pupilCode, std::optional<double> mark);
     bool isEmpty() const { return m_changes.isEmpty(); }
     const QHash<QString, std::optional<double>>& changes() const { return m_changes; }
+    std::optional<double> stored(const QString& pupilCode) const { return m_stored.value(pupilCode); }
+    // Forgets the changes.
+    void discard() { m_changes.clear(); }
     // The stored marks become the saved ones; the changes are cleared.
     void saved();
 

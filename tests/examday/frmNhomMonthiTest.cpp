@@ -184,23 +184,34 @@ TEST_F(frmNhomMonthiTest, AFailedFirstLoadClosesBothWindowsAndHandsNothingOver)
     EXPECT_FALSE(Forms::isLoaded(chooser));
 }
 
-TEST_F(frmNhomMonthiTest, MarkEntryIsReachedByNameAfterTheHandOver)
+TEST_F(frmNhomMonthiTest, MarkEntryIsReachedByNameAndTakesTheChoiceOnlyOnceLoaded)
 {
     threeGroups();
-    // Nothing plugged in: the chooser hands over, hides and stays loaded.
+    // Nothing plugged in: the chooser hides and stays loaded; nothing took
+    // the choice, so it is not handed over.
     frmNhomMonthi* chooser = confirm(0, 0, 3);
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(Forms::isLoaded(chooser));
-    EXPECT_EQ(frmNhomMonthi::p_MaMon, u"ZT"_s);
+    EXPECT_EQ(chooser->pendingChoice().subjectCode, u"ZT"_s);
+    EXPECT_EQ(frmNhomMonthi::p_MaMon, QString());
     EXPECT_EQ(Forms::find<frmTTChitietThi>(), nullptr);
 
+    // The window reads the pending choice and accepts it when it loaded.
     QStringList asked;
-    MainWindowCommands::setOpener(frmNhomMonthi::MarkEntryWindowName(), [&asked](const OpenRequest& r) {
-        asked << r.window + u':' + frmNhomMonthi::p_MaNhom + u':' + frmNhomMonthi::p_MaMon;
+    bool loads = true;
+    MainWindowCommands::setOpener(frmNhomMonthi::MarkEntryWindowName(), [&](const OpenRequest& r) {
+        frmNhomMonthi* open = Forms::find<frmNhomMonthi>();
+        asked << r.window + u':' + open->pendingChoice().groupCode + u':' + open->pendingChoice().subjectCode;
+        if (loads)
+            open->AcceptChoice();
     });
     confirm(2, 0, 3);
     EXPECT_EQ(asked, QStringList{u"frmNhapDSBD:03:ZT"_s});
+    EXPECT_EQ(frmNhomMonthi::p_MaNhom, u"03"_s);
     EXPECT_EQ(frmNhomMonthi::p_TenNhom, u"Khối 8"_s);
+    loads = false;
+    confirm(0, 0, 3);
+    EXPECT_EQ(frmNhomMonthi::p_MaNhom, u"03"_s) << "a refused load keeps the choice handed over before";
 }
 
 TEST_F(frmNhomMonthiTest, TheOpenerSetsThePurposeFromTheCommand)
