@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using markentry::EntryBy;
@@ -108,6 +109,14 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
         {tbrKey3, QStyle::SP_DialogApplyButton},  {tbrKey4, QStyle::SP_DialogApplyButton},
         {tbrHelp, QStyle::SP_DialogHelpButton},   {tbrExit, QStyle::SP_DialogCloseButton},
     };
+    // The four rounding keys are told apart by their names.
+    const std::pair<QAction*, QString> modes[] = {
+        {tbrKey1, u"Nguyên"_s}, {tbrKey2, u"0,5"_s}, {tbrKey3, u"0,25"_s}, {tbrKey4, u"Không tròn"_s}};
+    for (const auto& [action, name] : modes) {
+        action->setIconText(name);
+        if (auto* button = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     for (const auto& b : buttons) {
         b.action->setIcon(style()->standardIcon(b.icon));
         const QString key = b.action->text();
@@ -124,6 +133,7 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
         w->installEventFilter(this);
 
     grid::FlexGrid* g = vsfDSDiem;
+    g->viewport()->installEventFilter(this); // the mark column follows the grid's width
     connect(g, &grid::FlexGrid::KeyPress, this, [this](int& ascii) {
         if (m_gridReady)
             m_keys->keyPress(ascii);
@@ -171,11 +181,8 @@ void frmNhapDSBD::showEvent(QShowEvent* event)
         sub->setProperty("tessarinMarkEntrySetUp", true);
         sub->showMaximized();
     }
-}
-
-int frmNhapDSBD::markCol() const
-{
-    return MarkCol;
+    // Marks are typed at once, without a click first.
+    vsfDSDiem->setFocus();
 }
 
 bool frmNhapDSBD::LoadData()
@@ -270,8 +277,7 @@ void frmNhapDSBD::setUpGrid(const markentry::Subject& subject)
     g->setColAlignment(0, grid::AlignCenterCenter);
     g->setColAlignment(1, m_by == EntryBy::Name ? grid::AlignLeftCenter : grid::AlignCenterCenter);
     g->setFixedAlignment(1, grid::AlignCenterCenter);
-    const int width = g->ClientWidth() - g->ColWidth(0) - g->ColWidth(1);
-    g->setColWidth(MarkCol, std::max(width, 1500));
+    fitMarkColumn();
     g->setTextMatrix(0, MarkCol,
                      shown(subject.name) + u"\r\n"_s + (subject.numeric ? u"(Kiểu điểm số)"_s : u"(Kiểu điểm chữ)"_s));
     g->setColAlignment(MarkCol, grid::AlignCenterCenter);
@@ -509,15 +515,28 @@ void frmNhapDSBD::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void frmNhapDSBD::fitMarkColumn()
+{
+    grid::FlexGrid* g = vsfDSDiem;
+    if (g->Cols() > MarkCol)
+        g->setColWidth(MarkCol, std::max(g->ClientWidth() - g->ColWidth(0) - g->ColWidth(1), 1500));
+}
+
 bool frmNhapDSBD::eventFilter(QObject* watched, QEvent* event)
 {
     // The window sees the keys before its other controls: typed characters
     // act on the grid's current cell.
+    if (watched == vsfDSDiem->viewport()) {
+        if (event->type() == QEvent::Resize)
+            fitMarkColumn();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress && m_gridReady) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
-            int ascii = text.at(0).unicode();
+        const char16_t first = text.isEmpty() ? 0 : text.at(0).unicode();
+        if ((first >= 32 && first != 127) || first == 13 || first == 8) {
+            int ascii = first;
             m_keys->keyPress(ascii);
             return true;
         }

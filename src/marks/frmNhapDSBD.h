@@ -88,7 +88,8 @@ private:
     // go on (saved, or "Không", which discards the pending marks).
     bool askToSave(const QString& question);
     void discardChanges();
-    int markCol() const;
+    // The mark column takes the grid's width left by the first two.
+    void fitMarkColumn();
 
     std::unique_ptr<GridCells> m_cells;
     std::unique_ptr<markkeys::MarkKeys> m_keys;
