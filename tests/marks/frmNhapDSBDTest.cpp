@@ -8,6 +8,7 @@
 #include "MarkEntryFixture.h"
 #include "common/MainWindowCommands.h"
 #include "marks/MarksWindows.h"
+#include "examday/frmNhomMonthi.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -245,6 +246,47 @@ TEST_F(frmNhapDSBDTest, TheChoosersChoiceReloadsTheOpenWindow)
     mainwin::MainWindowCommands::open({u"frmNhapDSBD"_s, mainwin::ShowMode::Child, nullptr, {}});
     EXPECT_EQ(w->shownEntry(), 0);
     EXPECT_EQ(w->strMamon, u"TD"_s);
+    mainwin::MainWindowCommands::clear();
+}
+
+TEST_F(frmNhapDSBDTest, TheChooserHandsOverOnlyWhatMarkEntryLoaded)
+{
+    // Group 02 sits TOAN but has no candidates in a room.
+    YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom) VALUES ('02', 'Khối 11')"_s);
+    YearConnection.execute(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon, RegulationType) VALUES ('02', 'TOAN', 1)"_s);
+    RegisterMarksWindows();
+    frmNhomMonthi* chooser = Forms::get<frmNhomMonthi>();
+    ASSERT_TRUE(chooser->isLoaded);
+    NhomMonthiPurpose = 3;
+    const auto confirm = [&](int group, const QString& subject) {
+        chooser->show();
+        chooser->cboNhomThi->setCurrentIndex(group);
+        chooser->cboMonThi->setCurrentIndex(chooser->cboMonThi->findText(subject));
+        chooser->cmdChon_Click();
+    };
+    confirm(0, u"Toán"_s);
+    frmNhapDSBD* w = Forms::find<frmNhapDSBD>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(frmNhomMonthi::p_MaNhom, u"01"_s);
+    EXPECT_EQ(w->lblGroup->text(), u"Khối 10"_s);
+
+    // A refused reload keeps the window and the hand-off on group 01.
+    messages().expectMessage(u"Lỗi chưa thực hiện phân phòng thi!"_s);
+    confirm(1, u"Toán"_s);
+    EXPECT_EQ(Forms::find<frmNhapDSBD>(), w);
+    EXPECT_EQ(frmNhomMonthi::p_MaNhom, u"01"_s);
+    EXPECT_EQ(w->strManhom, u"01"_s);
+    EXPECT_EQ(w->lblGroup->text(), u"Khối 10"_s);
+
+    // Another subject of group 01 is taken.
+    confirm(0, u"Thể dục"_s);
+    EXPECT_EQ(frmNhomMonthi::p_MaMon, u"TD"_s);
+    EXPECT_EQ(w->strMamon, u"TD"_s);
+    // Closing mark entry leaves the chooser loaded and hidden.
+    Forms::unload(w);
+    EXPECT_TRUE(Forms::isLoaded(chooser));
     mainwin::MainWindowCommands::clear();
 }
 
