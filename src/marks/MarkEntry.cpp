@@ -17,11 +17,11 @@ QString text(const QVariant& v)
 
 // Whether any candidate of the group in the room holds an anonymisation
 // code for the subject.
-bool roomHasCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                  qint64 room)
+bool roomHasCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode, qint64 room)
 {
-    db::Statement read(connection, u"SELECT 1 FROM exmDangKyThi k JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh "
-                                   u"WHERE k.MaNhom = ?1 AND p.MaMon = ?2 AND k.PhongThi = ?3 LIMIT 1"_s);
+    db::Statement read(connection,
+                       u"SELECT 1 FROM exmDangKyThi k JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh "
+                       u"WHERE k.MaNhom = ?1 AND p.MaMon = ?2 AND k.PhongThi = ?3 LIMIT 1"_s);
     read.bind(1, groupCode);
     read.bind(2, subjectCode);
     read.bind(3, room);
@@ -39,8 +39,7 @@ EntryBy EntryByOf(int markInputType)
     }
 }
 
-Listing LoadListing(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                    EntryBy by)
+Listing LoadListing(const db::Connection& connection, const QString& groupCode, const QString& subjectCode, EntryBy by)
 {
     Listing listing;
     QList<qint64> rooms;
@@ -86,14 +85,16 @@ Listing LoadListing(const db::Connection& connection, const QString& groupCode, 
     }
     QHash<qint64, ListEntry> bags;
     {
-        db::Statement read(connection, u"SELECT PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
-                                       u"WHERE MaNhom = ? AND MaMon = ?"_s);
+        db::Statement read(connection,
+                           u"SELECT PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
+                           u"WHERE MaNhom = ? AND MaMon = ?"_s);
         read.bind(1, groupCode);
         read.bind(2, subjectCode);
         while (read.step()) {
             const qint64 room = read.value(0).toLongLong();
-            bags.insert(room, ListEntry{room, text(read.value(1)).trimmed(),
-                                        read.value(2).isNull() ? 0 : read.value(2).toInt()});
+            bags.insert(
+                room,
+                ListEntry{room, text(read.value(1)).trimmed(), read.value(2).isNull() ? 0 : read.value(2).toInt()});
         }
     }
     for (qint64 room : std::as_const(rooms)) {
@@ -117,13 +118,14 @@ QList<Candidate> LoadRoom(const db::Connection& connection, const QString& group
     const QString label = by == EntryBy::Code ? u"p.Phach"_s : by == EntryBy::Name ? u"k.Hoten"_s : u"k.SBD"_s;
     const QString codes
         = by == EntryBy::Code ? u"JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ?1 "_s : QString();
-    db::Statement read(connection, u"SELECT k.MaHocSinh, k.SttPhongThi, "_s + label
-                                       + u", c.DaThi, d.MarkValue FROM exmDangKyThi k "
-                                         u"JOIN exmChitietThi c ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?1 "_s
-                                       + codes
-                                       + u"LEFT JOIN exmDiem d ON d.MaHocSinh = k.MaHocSinh AND d.MaMon = ?1 "
-                                         u"WHERE k.MaNhom = ?2 AND k.PhongThi = ?3 "
-                                         u"ORDER BY k.SttPhongThi, k.MaHocSinh"_s);
+    db::Statement read(connection,
+                       u"SELECT k.MaHocSinh, k.SttPhongThi, "_s + label
+                           + u", c.DaThi, d.MarkValue FROM exmDangKyThi k "
+                             u"JOIN exmChitietThi c ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?1 "_s
+                           + codes
+                           + u"LEFT JOIN exmDiem d ON d.MaHocSinh = k.MaHocSinh AND d.MaMon = ?1 "
+                             u"WHERE k.MaNhom = ?2 AND k.PhongThi = ?3 "
+                             u"ORDER BY k.SttPhongThi, k.MaHocSinh"_s);
     read.bind(1, subjectCode);
     read.bind(2, groupCode);
     read.bind(3, room);

@@ -62,8 +62,7 @@ struct Listing
 // The group's rooms or bags and the subject. By code, a room none of whose
 // candidates holds an anonymisation code for the subject has no papers to
 // mark and is left out of the list rather than refused.
-Listing LoadListing(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                    EntryBy by);
+Listing LoadListing(const db::Connection& connection, const QString& groupCode, const QString& subjectCode, EntryBy by);
 
 struct Candidate
 {

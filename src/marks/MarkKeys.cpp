@@ -28,8 +28,8 @@ QString digitText(int key)
 } // namespace
 
 MarkKeys::MarkKeys(MarkCells& cells, const LetterGradeSet& grades)
-    : m_cells(cells)
-    , m_grades(grades)
+    : m_cells(cells),
+      m_grades(grades)
 {
 }
 

@@ -23,11 +23,11 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using mainwin::OpenRequest;
+using mainwin::ShowMode;
 using markentry::EntryBy;
 using markentry::Refusal;
 using markinput::RoundMode;
-using mainwin::OpenRequest;
-using mainwin::ShowMode;
 
 namespace {
 
@@ -104,14 +104,14 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
         QAction* action;
         QStyle::StandardPixmap icon;
     } buttons[] = {
-        {tbrSave, QStyle::SP_DialogSaveButton},   {tbrOther, QStyle::SP_FileDialogContentsView},
-        {tbrKey1, QStyle::SP_DialogApplyButton},  {tbrKey2, QStyle::SP_DialogApplyButton},
-        {tbrKey3, QStyle::SP_DialogApplyButton},  {tbrKey4, QStyle::SP_DialogApplyButton},
-        {tbrHelp, QStyle::SP_DialogHelpButton},   {tbrExit, QStyle::SP_DialogCloseButton},
+        {tbrSave, QStyle::SP_DialogSaveButton},  {tbrOther, QStyle::SP_FileDialogContentsView},
+        {tbrKey1, QStyle::SP_DialogApplyButton}, {tbrKey2, QStyle::SP_DialogApplyButton},
+        {tbrKey3, QStyle::SP_DialogApplyButton}, {tbrKey4, QStyle::SP_DialogApplyButton},
+        {tbrHelp, QStyle::SP_DialogHelpButton},  {tbrExit, QStyle::SP_DialogCloseButton},
     };
     // The four rounding keys are told apart by their names.
-    const std::pair<QAction*, QString> modes[] = {
-        {tbrKey1, u"Nguyên"_s}, {tbrKey2, u"0,5"_s}, {tbrKey3, u"0,25"_s}, {tbrKey4, u"Không tròn"_s}};
+    const std::pair<QAction*, QString> modes[]
+        = {{tbrKey1, u"Nguyên"_s}, {tbrKey2, u"0,5"_s}, {tbrKey3, u"0,25"_s}, {tbrKey4, u"Không tròn"_s}};
     for (const auto& [action, name] : modes) {
         action->setIconText(name);
         if (auto* button = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(action)))
@@ -128,8 +128,8 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
     });
     connect(cmdPre, &QPushButton::clicked, this, &frmNhapDSBD::cmdPre_Click);
     connect(cmdNext, &QPushButton::clicked, this, &frmNhapDSBD::cmdNext_Click);
-    for (QWidget* w : {static_cast<QWidget*>(cboDSPhong), static_cast<QWidget*>(cmdPre),
-                       static_cast<QWidget*>(cmdNext)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cboDSPhong), static_cast<QWidget*>(cmdPre), static_cast<QWidget*>(cmdNext)})
         w->installEventFilter(this);
 
     grid::FlexGrid* g = vsfDSDiem;
@@ -199,11 +199,11 @@ bool frmNhapDSBD::LoadData()
     int index = 0;
     try {
         listing = markentry::LoadListing(YearConnection, choice.groupCode, choice.subjectCode, by);
-        const QString refusal = listing.refusal == Refusal::NoRooms       ? NoRooms
-                                : listing.refusal == Refusal::RoomMissing ? RoomMissing
-                                : listing.refusal == Refusal::NoSubject   ? NoSubject
-                                : listing.refusal == Refusal::BagsOutOfStep ? BagsOutOfStep
-                                                                            : QString();
+        const QString refusal = listing.refusal == Refusal::NoRooms ? NoRooms
+            : listing.refusal == Refusal::RoomMissing               ? RoomMissing
+            : listing.refusal == Refusal::NoSubject                 ? NoSubject
+            : listing.refusal == Refusal::BagsOutOfStep             ? BagsOutOfStep
+                                                                    : QString();
         if (!refusal.isEmpty()) {
             ShowMessage(ProductTitle(), refusal);
             return false;
@@ -268,8 +268,8 @@ void frmNhapDSBD::setUpGrid(const markentry::Subject& subject)
     g->setCols(2);
     g->setCols(4);
     const QString label = m_by == EntryBy::Code ? u"Mã phách"_s
-                          : m_by == EntryBy::Name ? u"Họ tên thí sinh"_s
-                                                  : u"Số báo danh"_s;
+        : m_by == EntryBy::Name                 ? u"Họ tên thí sinh"_s
+                                                : u"Số báo danh"_s;
     g->setTextMatrix(0, 0, u"STT"_s);
     g->setTextMatrix(0, 1, label);
     g->setColWidth(0, 960);
@@ -340,8 +340,7 @@ bool frmNhapDSBD::loadEntry(int index)
     QList<markentry::Candidate> candidates;
     try {
         const HourglassCursor hourglass;
-        candidates
-            = markentry::LoadRoom(YearConnection, strManhom, strMamon, m_listing.entries.at(index).room, m_by);
+        candidates = markentry::LoadRoom(YearConnection, strManhom, strMamon, m_listing.entries.at(index).room, m_by);
     } catch (...) {
         ShowErrorNumber(CaptureError(), this, u"cboDSPhong_Click"_s);
         return false;

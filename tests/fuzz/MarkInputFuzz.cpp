@@ -23,8 +23,8 @@ class Cells : public markkeys::MarkCells
 {
 public:
     Cells(int rows, uint8_t absent, uint8_t shown)
-        : keys(*this, LetterGradeSet())
-        , m_rows(rows + 1)
+        : keys(*this, LetterGradeSet()),
+          m_rows(rows + 1)
     {
         m_texts.resize(m_rows * colCount());
         for (int r = 1; r < m_rows; ++r) {

@@ -31,8 +31,8 @@ protected:
         ExamWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12}));
-        for (const char* table : {"exmPhach", "exmTuibaithi", "exmDiem", "exmChitietThi", "exmDangKyThi",
-                                  "exmPhanNhomMon", "exmDSnhom"})
+        for (const char* table :
+             {"exmPhach", "exmTuibaithi", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
             YearConnection.execute(u"DELETE FROM "_s + QString::fromLatin1(table));
         ResetNhomMonthiState();
         ExamDataStatus = 1;
@@ -52,9 +52,10 @@ protected:
                           {u"HS04", 1, 4, true}, {u"HS05", 2, 1, true},  {u"HS06", 2, 2, true}};
         for (const auto& c : candidates) {
             const QString pupil = QString::fromUtf16(c.pupil);
-            YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, SBD, PhongThi, SttPhongThi) "
-                                   u"VALUES (?, '01', ?, ?, ?, ?)"_s,
-                                   {pupil, QString(u"Tên "_s + pupil), QString(u"A0"_s + pupil.right(2)), c.room, c.seat});
+            YearConnection.execute(
+                u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, SBD, PhongThi, SttPhongThi) "
+                u"VALUES (?, '01', ?, ?, ?, ?)"_s,
+                {pupil, QString(u"Tên "_s + pupil), QString(u"A0"_s + pupil.right(2)), c.room, c.seat});
             for (const QString& subject : {u"TOAN"_s, u"TD"_s})
                 YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) VALUES (?, ?, ?)"_s,
                                        {subject, pupil, c.sat ? -1 : 0});

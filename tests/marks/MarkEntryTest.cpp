@@ -62,9 +62,8 @@ TEST_F(MarkEntryTest, ARoomsCandidatesInSeatOrderWithTheirMarks)
     QStringList rows;
     for (const Candidate& c : byNumber)
         rows << c.seat + u' ' + c.label + u' ' + (c.sat ? u"sat"_s : u"absent"_s) + u' '
-                    + (c.mark ? QString::number(*c.mark) : u"-"_s);
-    EXPECT_EQ(rows, (QStringList{u"1 A001 sat -"_s, u"2 A002 absent -"_s, u"3 A003 sat 7.5"_s,
-                                 u"4 A004 sat 9.3"_s}));
+                + (c.mark ? QString::number(*c.mark) : u"-"_s);
+    EXPECT_EQ(rows, (QStringList{u"1 A001 sat -"_s, u"2 A002 absent -"_s, u"3 A003 sat 7.5"_s, u"4 A004 sat 9.3"_s}));
     EXPECT_EQ(LoadRoom(YearConnection, u"01"_s, u"TOAN"_s, 1, EntryBy::Name).at(0).label, u"Tên HS01"_s);
     // By code only those holding a code for the subject.
     QStringList codes;

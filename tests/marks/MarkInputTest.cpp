@@ -18,10 +18,9 @@ TEST(MarkInputTest, TypedTextsReadAsMarks)
         double mark;
     } cases[] = {
         {u"7.5"_s, 7.5}, {u"7.25"_s, 7.25}, // a stored mark as shown
-        {u"05"_s, 0.5},  {u"0,5"_s, 0.5},   {u"0,75"_s, 0.75}, {u"0"_s, 0},
-        {u"75"_s, 7.5},  {u"7,5"_s, 7.5},   {u"725"_s, 7.25},  {u"7,25"_s, 7.25},
-        {u"10"_s, 10},   {u"1,00"_s, 10},   {u"99"_s, 9.9},    {u"7"_s, 7},
-        {u"999"_s, 9.99}, {u""_s, 0},       {u","_s, 0},
+        {u"05"_s, 0.5},  {u"0,5"_s, 0.5},   {u"0,75"_s, 0.75}, {u"0"_s, 0},   {u"75"_s, 7.5},
+        {u"7,5"_s, 7.5}, {u"725"_s, 7.25},  {u"7,25"_s, 7.25}, {u"10"_s, 10}, {u"1,00"_s, 10},
+        {u"99"_s, 9.9},  {u"7"_s, 7},       {u"999"_s, 9.99},  {u""_s, 0},    {u","_s, 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ReadTypedMark(c.text), c.mark) << c.text.toStdString();
@@ -35,15 +34,15 @@ TEST(MarkInputTest, RoundingToHalvesAndQuarters)
         QString half;
         QString quarter;
     } cases[] = {
-        {7.0, u"7"_s, u"7"_s},        {7.1, u"7"_s, u"7"_s},          {7.12, u"7"_s, u"7"_s},
-        {7.13, u"7"_s, u"7,25"_s},    {7.2, u"7"_s, u"7,25"_s},       {7.24, u"7"_s, u"7,25"_s},
-        {7.25, u"7,5"_s, u"7,25"_s},  {7.3, u"7,5"_s, u"7,25"_s},     {7.37, u"7,5"_s, u"7,25"_s},
-        {7.38, u"7,5"_s, u"7,5"_s},   {7.5, u"7,5"_s, u"7,5"_s},      {7.62, u"7,5"_s, u"7,5"_s},
-        {7.63, u"7,5"_s, u"7,75"_s},  {7.74, u"7,5"_s, u"7,75"_s},    {7.75, u"8"_s, u"7,75"_s},
-        {7.87, u"8"_s, u"7,75"_s},    {7.88, u"8"_s, u"8"_s},         {9.8, u"10"_s, u"9,75"_s},
-        {9.99, u"10"_s, u"10"_s},     {0.5, u"0,5"_s, u"0,5"_s},      {0.75, u"1"_s, u"0,75"_s},
-        {10, u"10"_s, u"10"_s},       {0.125, u"0"_s, u"0,25"_s},     {0.875, u"1"_s, u"1"_s},
-        {0.375, u"0,5"_s, u"0,5"_s},  {0.625, u"0,5"_s, u"0,75"_s},
+        {7.0, u"7"_s, u"7"_s},       {7.1, u"7"_s, u"7"_s},        {7.12, u"7"_s, u"7"_s},
+        {7.13, u"7"_s, u"7,25"_s},   {7.2, u"7"_s, u"7,25"_s},     {7.24, u"7"_s, u"7,25"_s},
+        {7.25, u"7,5"_s, u"7,25"_s}, {7.3, u"7,5"_s, u"7,25"_s},   {7.37, u"7,5"_s, u"7,25"_s},
+        {7.38, u"7,5"_s, u"7,5"_s},  {7.5, u"7,5"_s, u"7,5"_s},    {7.62, u"7,5"_s, u"7,5"_s},
+        {7.63, u"7,5"_s, u"7,75"_s}, {7.74, u"7,5"_s, u"7,75"_s},  {7.75, u"8"_s, u"7,75"_s},
+        {7.87, u"8"_s, u"7,75"_s},   {7.88, u"8"_s, u"8"_s},       {9.8, u"10"_s, u"9,75"_s},
+        {9.99, u"10"_s, u"10"_s},    {0.5, u"0,5"_s, u"0,5"_s},    {0.75, u"1"_s, u"0,75"_s},
+        {10, u"10"_s, u"10"_s},      {0.125, u"0"_s, u"0,25"_s},   {0.875, u"1"_s, u"1"_s},
+        {0.375, u"0,5"_s, u"0,5"_s}, {0.625, u"0,5"_s, u"0,75"_s},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RoundToHalfText(c.mark), c.half) << c.mark;
@@ -81,13 +80,13 @@ TEST(MarkInputTest, ValuesCellsStore)
         CellValue::Kind kind;
         double mark;
     } cases[] = {
-        {u"7,5"_s, true, CellValue::Mark, 7.5},     {u"7.25"_s, true, CellValue::Mark, 7.25},
-        {u"10"_s, true, CellValue::Mark, 10},       {u"1,00"_s, true, CellValue::Mark, 1},
-        {u"75"_s, true, CellValue::Mark, 7.5},      {u"7,335"_s, true, CellValue::Mark, 7.34},
-        {u"7,3"_s, true, CellValue::Mark, 7.3},     {u""_s, true, CellValue::Empty, 0},
-        {u"x"_s, true, CellValue::Unreadable, 0},   {u"Khá"_s, false, CellValue::Mark, 8},
-        {u"G"_s, false, CellValue::Mark, 9},        {u"KD"_s, false, CellValue::Mark, 4},
-        {u"K"_s, false, CellValue::Unreadable, 0},  {u""_s, false, CellValue::Empty, 0},
+        {u"7,5"_s, true, CellValue::Mark, 7.5},    {u"7.25"_s, true, CellValue::Mark, 7.25},
+        {u"10"_s, true, CellValue::Mark, 10},      {u"1,00"_s, true, CellValue::Mark, 1},
+        {u"75"_s, true, CellValue::Mark, 7.5},     {u"7,335"_s, true, CellValue::Mark, 7.34},
+        {u"7,3"_s, true, CellValue::Mark, 7.3},    {u""_s, true, CellValue::Empty, 0},
+        {u"x"_s, true, CellValue::Unreadable, 0},  {u"Khá"_s, false, CellValue::Mark, 8},
+        {u"G"_s, false, CellValue::Mark, 9},       {u"KD"_s, false, CellValue::Mark, 4},
+        {u"K"_s, false, CellValue::Unreadable, 0}, {u""_s, false, CellValue::Empty, 0},
     };
     for (const auto& c : cases) {
         const CellValue v = ValueOfCell(c.text, c.numeric, grades);

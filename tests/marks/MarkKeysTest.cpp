@@ -18,8 +18,8 @@ class PlainCells : public MarkCells
 {
 public:
     PlainCells(int candidates, QList<bool> kinds, QList<int> absent = {})
-        : m_kinds(std::move(kinds))
-        , keys(*this, LetterGradeSet())
+        : m_kinds(std::move(kinds)),
+          keys(*this, LetterGradeSet())
     {
         m_rows = candidates + 1;
         m_texts.resize(m_rows * colCount());
@@ -82,9 +82,9 @@ struct TypingCase
 {
     RoundMode mode;
     QString typed;
-    QString shown;   // the first cell's text after the keys
-    int cursorRow;   // where the cursor is then
-    QString stored;  // what leaving the cell committed ("" nothing)
+    QString shown;  // the first cell's text after the keys
+    int cursorRow;  // where the cursor is then
+    QString stored; // what leaving the cell committed ("" nothing)
 };
 
 // Four candidates, all present, one numeric column; after the keys the
@@ -94,10 +94,10 @@ TEST(MarkKeysTest, EveryModesKeySequences)
     const TypingCase cases[] = {
         {RoundMode::Whole, u"7"_s, u"7"_s, 2, u"1:2=7"_s},
         {RoundMode::Whole, u"*"_s, u"10"_s, 2, u"1:2=10"_s},
-        {RoundMode::Whole, u"1"_s, u"1"_s, 1, u"1:2=1"_s},         // a 1 waits for a 0
+        {RoundMode::Whole, u"1"_s, u"1"_s, 1, u"1:2=1"_s}, // a 1 waits for a 0
         {RoundMode::Whole, u"10"_s, u"10"_s, 2, u"1:2=10"_s},
-        {RoundMode::Whole, u"15"_s, u"1"_s, 3, u"1:2=1"_s},        // then 5 is the next mark
-        {RoundMode::Whole, u"1\n0"_s, u"1"_s, 3, u"1:2=1"_s},      // Enter keeps the 1
+        {RoundMode::Whole, u"15"_s, u"1"_s, 3, u"1:2=1"_s},   // then 5 is the next mark
+        {RoundMode::Whole, u"1\n0"_s, u"1"_s, 3, u"1:2=1"_s}, // Enter keeps the 1
         {RoundMode::Whole, u"x"_s, u""_s, 1, u""_s},
         {RoundMode::Half, u"75"_s, u"7,5"_s, 2, u"1:2=7,5"_s},
         {RoundMode::Half, u"72"_s, u"7"_s, 2, u"1:2=7"_s},
@@ -108,7 +108,7 @@ TEST(MarkKeysTest, EveryModesKeySequences)
         {RoundMode::Half, u"7\n"_s, u"7"_s, 2, u"1:2=7"_s},
         {RoundMode::Half, u"7,5"_s, u"7,5"_s, 2, u"1:2=7,5"_s},
         {RoundMode::Half, u"*"_s, u"10"_s, 2, u"1:2=10"_s},
-        {RoundMode::Half, u"75\b"_s, u"7,5"_s, 2, u"1:2=7,5"_s},  // Backspace acts on the next cell
+        {RoundMode::Half, u"75\b"_s, u"7,5"_s, 2, u"1:2=7,5"_s}, // Backspace acts on the next cell
         {RoundMode::Quarter, u"72"_s, u"7,2"_s, 1, u"1:2=7,25"_s},
         {RoundMode::Quarter, u"725"_s, u"7,25"_s, 2, u"1:2=7,25"_s},
         {RoundMode::Quarter, u"735"_s, u"7,25"_s, 2, u"1:2=7,25"_s},
@@ -116,8 +116,8 @@ TEST(MarkKeysTest, EveryModesKeySequences)
         {RoundMode::Quarter, u"075"_s, u"0,75"_s, 2, u"1:2=0,75"_s},
         {RoundMode::Quarter, u"74\n"_s, u"7,5"_s, 2, u"1:2=7,5"_s},
         {RoundMode::Quarter, u"10"_s, u"10"_s, 2, u"1:2=10"_s},
-        {RoundMode::Quarter, u"1,05"_s, u"1"_s, 2, u"1:2=1"_s},    // a comma first: 1.05
-        {RoundMode::Quarter, u"7,"_s, u"7,"_s, 1, u"1:2=7"_s},     // a trailing comma goes
+        {RoundMode::Quarter, u"1,05"_s, u"1"_s, 2, u"1:2=1"_s}, // a comma first: 1.05
+        {RoundMode::Quarter, u"7,"_s, u"7,"_s, 1, u"1:2=7"_s},  // a trailing comma goes
         {RoundMode::None, u"725"_s, u"7,25"_s, 2, u"1:2=7,25"_s},
         {RoundMode::None, u"72\n"_s, u"7,2"_s, 2, u"1:2=7,2"_s},
         {RoundMode::None, u"10"_s, u"10"_s, 2, u"1:2=10"_s},

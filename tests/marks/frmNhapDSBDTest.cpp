@@ -7,8 +7,8 @@
 
 #include "MarkEntryFixture.h"
 #include "common/MainWindowCommands.h"
-#include "marks/MarksWindows.h"
 #include "examday/frmNhomMonthi.h"
+#include "marks/MarksWindows.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -205,7 +205,8 @@ TEST_F(frmNhapDSBDTest, RefusedLoadsAndReloads)
         CurrentExam.MarkInputType = quint8(c.inputType);
         choose(u"01"_s, QString::fromUtf16(c.subject));
         messages().expectMessage(QString::fromUtf16(c.message));
-        EXPECT_FALSE(mainwin::OpenWindow<frmNhapDSBD>({}, &frmNhapDSBD::blLoaded)) << QString::fromUtf16(c.message).toStdString();
+        EXPECT_FALSE(mainwin::OpenWindow<frmNhapDSBD>({}, &frmNhapDSBD::blLoaded))
+            << QString::fromUtf16(c.message).toStdString();
         EXPECT_EQ(Forms::find<frmNhapDSBD>(), nullptr);
         YearConnection.execute(u"ROLLBACK TO refusal"_s);
         YearConnection.execute(u"RELEASE refusal"_s);
