@@ -137,7 +137,10 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
     connect(g, &grid::FlexGrid::KeyPress, this, [this](int& ascii) {
         if (m_gridReady)
             m_keys->keyPress(ascii);
-        ascii = 0; // the grid never edits by itself
+        // The grid never edits by itself; Tab and Escape keep their usual
+        // meaning.
+        if (ascii != '\t' && ascii != 27)
+            ascii = 0;
     });
     connect(g, &grid::FlexGrid::KeyUp, this, [this](int& code, Qt::KeyboardModifiers) {
         if (!m_gridReady)
