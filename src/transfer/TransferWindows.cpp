@@ -1,6 +1,7 @@
 #include "transfer/TransferWindows.h"
 
 #include "common/MainWindowCommands.h"
+#include "transfer/frmExportSoDiem.h"
 
 using namespace Qt::StringLiterals;
 using mainwin::MainWindowCommands;
@@ -9,4 +10,7 @@ using mainwin::OpenRequest;
 void RegisterTransferWindows()
 {
     // Each window of the folder is plugged in here under its class name.
+    MainWindowCommands::setOpener(u"frmExportSoDiem"_s, [](const OpenRequest& r) {
+        mainwin::OpenWindow<frmExportSoDiem>(r, &frmExportSoDiem::blLoad);
+    });
 }
