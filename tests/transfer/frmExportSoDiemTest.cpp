@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -253,6 +254,26 @@ TEST_F(frmExportSoDiemTest, FailureMidwayIsReportedAndRolledBack)
     EXPECT_EQ(messages().last().title, u"frmExportSoDiem-cmdOK_Click"_s);
     EXPECT_EQ(gradeBook(), before);
     EXPECT_TRUE(w->prgOK->isHidden());
+}
+
+TEST_F(frmExportSoDiemTest, CommandShowsItModallyAndCloseSkipsTheNumberCheck)
+{
+    fillExam();
+    RegisterTransferWindows();
+    bool shownModal = false;
+    QTimer::singleShot(0, [&] {
+        frmExportSoDiem* w = Forms::find<frmExportSoDiem>();
+        ASSERT_NE(w, nullptr);
+        shownModal = w->isVisible() && w->isModal();
+        w->cboFilter->setCurrentIndex(2);
+        w->txtFilter->setFocus();
+        w->txtFilter->setText(u"abc"_s); // pasted: not a number
+        QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(MainWindowCommands::open({.window = u"frmExportSoDiem"_s, .command = u"mn4ChuyenDiem"_s}));
+    QApplication::processEvents();
+    EXPECT_TRUE(shownModal);
+    EXPECT_EQ(Forms::find<frmExportSoDiem>(), nullptr);
 }
 
 } // namespace
