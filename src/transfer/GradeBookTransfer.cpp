@@ -77,17 +77,10 @@ double RoundToMarkKind(double x, int precision, double maxValue, bool cap)
     const double f = x - n;
     double rounded;
     switch (precision) {
-    case 0:
-        rounded = f < 0.5 ? n : n + 1;
-        break;
-    case 1:
-        rounded = f < 0.25 ? n : f < 0.75 ? n + 0.5 : n + 1;
-        break;
-    case 2:
-        rounded = f < 0.125 ? n : f < 0.375 ? n + 0.25 : f < 0.625 ? n + 0.5 : f < 0.875 ? n + 0.75 : n + 1;
-        break;
-    default:
-        return x;
+    case 0: rounded = f < 0.5 ? n : n + 1; break;
+    case 1: rounded = f < 0.25 ? n : f < 0.75 ? n + 0.5 : n + 1; break;
+    case 2: rounded = f < 0.125 ? n : f < 0.375 ? n + 0.25 : f < 0.625 ? n + 0.5 : f < 0.875 ? n + 0.75 : n + 1; break;
+    default: return x;
     }
     // A rounding that would step above the highest mark (n + 1, or a half or
     // quarter beyond a highest mark that is not one) gives the highest mark
@@ -108,18 +101,12 @@ std::optional<double> ValueToWrite(double x, const MarkKind& kind, bool rounding
 bool Passes(double mark, Comparison comparison, double limit)
 {
     switch (comparison) {
-    case Comparison::None:
-        return true;
-    case Comparison::Greater:
-        return mark > limit;
-    case Comparison::GreaterOrEqual:
-        return mark >= limit;
-    case Comparison::Equal:
-        return mark == limit;
-    case Comparison::LessOrEqual:
-        return mark <= limit;
-    case Comparison::Less:
-        return mark < limit;
+    case Comparison::None: return true;
+    case Comparison::Greater: return mark > limit;
+    case Comparison::GreaterOrEqual: return mark >= limit;
+    case Comparison::Equal: return mark == limit;
+    case Comparison::LessOrEqual: return mark <= limit;
+    case Comparison::Less: return mark < limit;
     }
     return false;
 }
@@ -133,8 +120,9 @@ bool HasExamMarks(const db::Connection& connection)
 QList<GroupSubject> LoadGroupSubjects(const db::Connection& connection)
 {
     QList<GroupSubject> subjects;
-    db::Statement read(connection, u"SELECT p.MaNhom, p.MaMon, m.Tenmon FROM exmPhanNhomMon AS p "
-                                   u"INNER JOIN mDSMonhoc AS m ON m.Mamon = p.MaMon ORDER BY p.MaNhom, m.Mamon"_s);
+    db::Statement read(connection,
+                       u"SELECT p.MaNhom, p.MaMon, m.Tenmon FROM exmPhanNhomMon AS p "
+                       u"INNER JOIN mDSMonhoc AS m ON m.Mamon = p.MaMon ORDER BY p.MaNhom, m.Mamon"_s);
     while (read.step())
         subjects.append({read.value(0).toString(), read.value(1).toString(), read.value(2)});
     return subjects;
@@ -217,8 +205,8 @@ TransferPlan PrepareTransfer(const db::Connection& connection, const TransferReq
     for (const ExamMark& m : marks) {
         if (!Passes(m.mark, request.comparison, request.limit))
             continue;
-        const std::optional<double> value =
-            ValueToWrite(m.mark * request.coefficient, request.kind, request.rounding, request.cap);
+        const std::optional<double> value
+            = ValueToWrite(m.mark * request.coefficient, request.kind, request.rounding, request.cap);
         if (!value) {
             ++plan.overMaximum;
             continue;
@@ -240,10 +228,12 @@ bool WriteTransfer(const db::Connection& connection, const TransferRequest& requ
     // Only a slot that held a mark when the run was prepared (and the user
     // agreed to replace) is emptied; a slot filled since makes the insert
     // fail and the whole run roll back rather than replace it unasked.
-    db::Statement empty(connection, u"DELETE FROM mDiem WHERE mahocsinh = ? AND madiem = ? AND mamon = ? "
-                                    u"AND hocky = ? AND orders = ?"_s);
-    db::Statement insert(connection, u"INSERT INTO mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
-                                     u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+    db::Statement empty(connection,
+                        u"DELETE FROM mDiem WHERE mahocsinh = ? AND madiem = ? AND mamon = ? "
+                        u"AND hocky = ? AND orders = ?"_s);
+    db::Statement insert(connection,
+                         u"INSERT INTO mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
+                         u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
     for (qsizetype i = 0; i < plan.marks.size(); ++i) {
         const PlannedMark& m = plan.marks.at(i);
         if (m.replaces) {

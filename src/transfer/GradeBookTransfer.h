@@ -65,11 +65,11 @@ KeyAction FilterTypedKey(const QString& text, QChar key);
 // A mark kind of the grade book (a row of rPLDiem).
 struct MarkKind
 {
-    qint64 code = 0;     // Madiem
-    QVariant name;       // Tendiem as stored
-    int columns = 0;     // MaxNumber: columns per semester
+    qint64 code = 0;      // Madiem
+    QVariant name;        // Tendiem as stored
+    int columns = 0;      // MaxNumber: columns per semester
     double maxValue = 10; // MaxValue: the highest mark
-    int precision = 0;   // Thapphan: 0 whole, 1 halves, 2 quarters, other unrounded
+    int precision = 0;    // Thapphan: 0 whole, 1 halves, 2 quarters, other unrounded
 };
 
 // The mark x rounded to the kind's precision. A mark of the highest mark V or
@@ -109,11 +109,11 @@ struct TransferRequest
     QStringList subjects; // codes, in list order
     double coefficient = 1;
     MarkKind kind;
-    int column = 1;       // 1 to kind.columns
-    int semester = 1;     // 1 or 2
+    int column = 1;   // 1 to kind.columns
+    int semester = 1; // 1 or 2
     Comparison comparison = Comparison::None;
     double limit = 0;
-    int status = 3;       // mDiem.type
+    int status = 3; // mDiem.type
     bool rounding = true;
     bool cap = true;
 };
@@ -128,11 +128,11 @@ struct PlannedMark
 
 enum class PlanOutcome {
     Ready,
-    NoColumns,        // the kind has no column (MaxNumber 0), or the column is outside 1..MaxNumber
-    NoMarks,          // no mark of the subjects for attending pupils of the group
-    LimitAbove10,     // a limit above 10
-    NoneMatchFilter,  // the comparison leaves no mark
-    OverMaximum,      // marks above the kind's highest mark, cap option off
+    NoColumns,       // the kind has no column (MaxNumber 0), or the column is outside 1..MaxNumber
+    NoMarks,         // no mark of the subjects for attending pupils of the group
+    LimitAbove10,    // a limit above 10
+    NoneMatchFilter, // the comparison leaves no mark
+    OverMaximum,     // marks above the kind's highest mark, cap option off
 };
 
 struct TransferPlan

@@ -26,8 +26,8 @@ using namespace gradebook;
 
 namespace {
 
-const QString NoYearData =
-    u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s;
+const QString NoYearData
+    = u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s;
 const QString NoMarks = u"Bạn chưa nhập điểm thi.<ix><bo Đóng>"_s;
 const QString NoGroups = u"Bạn chưa nhập danh sách nhóm dự thi.<ix><bo Đóng>"_s;
 const QString NoGroupSubjects = u"Bạn chưa thực hiện việc phân công môn thi cho từng nhóm.<ix><bo Đóng>"_s;
@@ -51,8 +51,9 @@ constexpr int HelpContext = 23;
 QString OverMaximum(qint64 marks, double maxValue)
 {
     return u"Có <b>"_s + QString::number(marks) + u"<nb> giá trị điểm sau khi nhân hệ số vượt quá điểm tối đa <b>"_s
-        + QString::number(maxValue) + u"<nb> của kiểu điểm này.<br>Bạn hãy chọn <b>Gán giá trị 10 nếu điểm vượt quá "
-                                      u"10<nb> hoặc giảm hệ số chuyển.<ix><bo Đóng>"_s;
+        + QString::number(maxValue)
+        + u"<nb> của kiểu điểm này.<br>Bạn hãy chọn <b>Gán giá trị 10 nếu điểm vượt quá "
+          u"10<nb> hoặc giảm hệ số chuyển.<ix><bo Đóng>"_s;
 }
 
 QString ReplaceQuestion(qint64 marks)
@@ -168,9 +169,11 @@ void frmExportSoDiem::Form_Load()
     cboHK->setCurrentIndex(0);
     lblNienKhoa->setText(u"Năm học: "_s + CurrentSchoolYear);
     cboLoaiDiem->clear();
-    const std::pair<QString, int> statuses[] = {
-        {u"Chính thức"_s, 3}, {u"Chính thức cố định"_s, 10}, {u"Chưa chính thức"_s, 2}, {u"Tạm thời"_s, 1},
-        {u"Huỷ"_s, 0}};
+    const std::pair<QString, int> statuses[] = {{u"Chính thức"_s, 3},
+                                                {u"Chính thức cố định"_s, 10},
+                                                {u"Chưa chính thức"_s, 2},
+                                                {u"Tạm thời"_s, 1},
+                                                {u"Huỷ"_s, 0}};
     for (const auto& [text, code] : statuses)
         cboLoaiDiem->addItem(text, code);
     cboLoaiDiem->setCurrentIndex(0);
@@ -285,10 +288,8 @@ bool frmExportSoDiem::eventFilter(QObject* watched, QEvent* event)
         if (c == u'\r' || c == u'\n' || c == u'\t' || c == QChar(0x1b))
             return QDialog::eventFilter(watched, event);
         switch (FilterTypedKey(box->text(), c)) {
-        case KeyAction::Accept:
-            return QDialog::eventFilter(watched, event);
-        case KeyAction::Drop:
-            return true;
+        case KeyAction::Accept: return QDialog::eventFilter(watched, event);
+        case KeyAction::Drop: return true;
         case KeyAction::Replace:
             if (!box->isReadOnly()) {
                 box->setText(QString(c));
@@ -345,9 +346,10 @@ bool frmExportSoDiem::ReadRequest(TransferRequest& request)
     if (!txtFilter->isHidden() && request.comparison != Comparison::None) {
         const NumberReading limit = ReadLimit(txtFilter->text());
         if (limit.reading != Reading::Value) {
-            ShowMessage(ProductTitle(), limit.reading == Reading::Blank       ? NoLimit
-                                        : limit.reading == Reading::Malformed ? BadLimit
-                                                                              : LimitAbove10);
+            ShowMessage(ProductTitle(),
+                        limit.reading == Reading::Blank           ? NoLimit
+                            : limit.reading == Reading::Malformed ? BadLimit
+                                                                  : LimitAbove10);
             return false;
         }
         request.limit = limit.value;
@@ -407,18 +409,12 @@ void frmExportSoDiem::cmdOK_Click()
         ShowMessage(ProductTitle(), message);
     };
     switch (plan.outcome) {
-    case PlanOutcome::Ready:
-        break;
-    case PlanOutcome::NoColumns:
-        return refuse(NoColumns);
-    case PlanOutcome::NoMarks:
-        return refuse(NoExamMarks);
-    case PlanOutcome::LimitAbove10:
-        return refuse(LimitAbove10);
-    case PlanOutcome::NoneMatchFilter:
-        return refuse(NoneMatchFilter);
-    case PlanOutcome::OverMaximum:
-        return refuse(OverMaximum(plan.overMaximum, request.kind.maxValue));
+    case PlanOutcome::Ready: break;
+    case PlanOutcome::NoColumns: return refuse(NoColumns);
+    case PlanOutcome::NoMarks: return refuse(NoExamMarks);
+    case PlanOutcome::LimitAbove10: return refuse(LimitAbove10);
+    case PlanOutcome::NoneMatchFilter: return refuse(NoneMatchFilter);
+    case PlanOutcome::OverMaximum: return refuse(OverMaximum(plan.overMaximum, request.kind.maxValue));
     }
     if (plan.replaced > 0 && ShowMessage(ProductTitle(), ReplaceQuestion(plan.replaced)) != 6) {
         lblWait->setVisible(false);

@@ -31,8 +31,8 @@ class frmExportSoDiem : public QDialog, public Ui::frmExportSoDiem
 public:
     explicit frmExportSoDiem(QWidget* parent = nullptr);
 
-    bool blLoad = false;          // set last, when LoadData succeeded
-    float MaxValueKieuDiem = 0;   // the highest mark of the kind of the last run
+    bool blLoad = false;        // set last, when LoadData succeeded
+    float MaxValueKieuDiem = 0; // the highest mark of the kind of the last run
 
     bool LoadData();
 
@@ -61,10 +61,10 @@ private:
     void ValidateNumberBox(QLineEdit* box);
     void EndRun();
 
-    QList<QString> m_groupCodes;           // group list entry i
+    QList<QString> m_groupCodes; // group list entry i
     QList<gradebook::GroupSubject> m_subjects;
-    QList<QString> m_listedSubjects;       // subject list entry i
-    QList<gradebook::MarkKind> m_kinds;    // mark-kind list entry i
+    QList<QString> m_listedSubjects;    // subject list entry i
+    QList<gradebook::MarkKind> m_kinds; // mark-kind list entry i
     bool m_running = false;
     bool m_cancelRequested = false;
 };

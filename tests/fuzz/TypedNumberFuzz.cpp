@@ -44,11 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             else if (box.size() < 4)
                 box += key;
             break;
-        case KeyAction::Drop:
-            break;
-        case KeyAction::Replace:
-            box = QString(key);
-            break;
+        case KeyAction::Drop: break;
+        case KeyAction::Replace: box = QString(key); break;
         }
     }
     if (!box.isEmpty() && !ParseDecimal(box))

@@ -36,7 +36,8 @@ protected:
         ExamWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12}));
-        for (const char* table : {"exmPhach", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
+        for (const char* table :
+             {"exmPhach", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
             YearConnection.execute(u"DELETE FROM "_s + QString::fromLatin1(table));
         YearConnection.execute(u"DELETE FROM mDiem"_s);
         YearConnection.execute(u"INSERT INTO rPLDiem (Madiem, Tendiem, MaxNumber, MaxValue, Thapphan, Heso) "
@@ -111,8 +112,9 @@ protected:
     QStringList gradeBook()
     {
         QStringList rows;
-        db::Statement read(YearConnection, u"SELECT mahocsinh, madiem, mamon, hocky, orders, value, type FROM mDiem "
-                                           u"ORDER BY mahocsinh, madiem, mamon, hocky, orders"_s);
+        db::Statement read(YearConnection,
+                           u"SELECT mahocsinh, madiem, mamon, hocky, orders, value, type FROM mDiem "
+                           u"ORDER BY mahocsinh, madiem, mamon, hocky, orders"_s);
         while (read.step()) {
             QStringList cells;
             for (int c = 0; c < 7; ++c)

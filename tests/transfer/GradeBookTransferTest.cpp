@@ -127,8 +127,8 @@ TEST(GradeBookNumbers, KeyFilterOfTheNumberBoxes)
         KeyAction action;
     };
     const Case cases[] = {
-        {u"0", u'5', KeyAction::Replace}, {u"0", u'0', KeyAction::Accept}, {u"1", u'5', KeyAction::Accept},
-        {u"", u'.', KeyAction::Drop},     {u" ", u'.', KeyAction::Drop},  {u"7", u'.', KeyAction::Accept},
+        {u"0", u'5', KeyAction::Replace}, {u"0", u'0', KeyAction::Accept},  {u"1", u'5', KeyAction::Accept},
+        {u"", u'.', KeyAction::Drop},     {u" ", u'.', KeyAction::Drop},    {u"7", u'.', KeyAction::Accept},
         {u"7.5", u'.', KeyAction::Drop},  {u"0", u'\b', KeyAction::Accept}, {u"7", u'-', KeyAction::Drop},
         {u"7", u'e', KeyAction::Drop},    {u"7", u',', KeyAction::Drop},
     };
@@ -173,15 +173,16 @@ TEST_F(GradeBookTransferTest, TransfersTheAttendingPupilsOfTheGroupRoundedIntoOn
     EXPECT_EQ(plan.replaced, 0);
     // Whole marks: neither the pupil who left, nor the outside candidate, nor
     // the other group, nor a Null mark.
-    EXPECT_EQ(gradeBook(), (QStringList{
-                               row(p[0], 1, u"HOA"_s, 2, 2, u"9"_s, 10),
-                               row(p[0], 1, u"LY"_s, 2, 2, u"8"_s, 10),
-                               row(p[0], 1, u"TOAN"_s, 2, 2, u"6"_s, 10),
-                               row(p[1], 1, u"LY"_s, 2, 2, u"10"_s, 10),
-                               row(p[1], 1, u"TOAN"_s, 2, 2, u"5"_s, 10),
-                               row(p[2], 1, u"LY"_s, 2, 2, u"3"_s, 10),
-                               row(p[2], 1, u"TOAN"_s, 2, 2, u"8"_s, 10),
-                           }));
+    EXPECT_EQ(gradeBook(),
+              (QStringList{
+                  row(p[0], 1, u"HOA"_s, 2, 2, u"9"_s, 10),
+                  row(p[0], 1, u"LY"_s, 2, 2, u"8"_s, 10),
+                  row(p[0], 1, u"TOAN"_s, 2, 2, u"6"_s, 10),
+                  row(p[1], 1, u"LY"_s, 2, 2, u"10"_s, 10),
+                  row(p[1], 1, u"TOAN"_s, 2, 2, u"5"_s, 10),
+                  row(p[2], 1, u"LY"_s, 2, 2, u"3"_s, 10),
+                  row(p[2], 1, u"TOAN"_s, 2, 2, u"8"_s, 10),
+              }));
 }
 
 TEST_F(GradeBookTransferTest, ComparisonAppliesToTheStoredMarkBeforeTheCoefficient)
@@ -294,8 +295,7 @@ TEST_F(GradeBookTransferTest, FailureOrCancelMidwayLeavesTheGradeBookAsItWas)
     ASSERT_EQ(plan.replaced, 2);
 
     YearConnection.execute(u"CREATE TEMP TRIGGER fail BEFORE INSERT ON mDiem WHEN NEW.mahocsinh = ?1 "
-                           u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s
-                               .replace(u"?1"_s, u"'"_s + p[2] + u"'"_s));
+                           u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.replace(u"?1"_s, u"'"_s + p[2] + u"'"_s));
     EXPECT_THROW(WriteTransfer(YearConnection, r, plan), db::DbException);
     EXPECT_EQ(gradeBook(), before);
     YearConnection.execute(u"DROP TRIGGER temp.fail"_s);

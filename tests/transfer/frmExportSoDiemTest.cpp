@@ -149,7 +149,7 @@ TEST_F(frmExportSoDiemTest, RefusedQuestionsLeaveTheGradeBookAsItWas)
     addGradeBookMark(p[0], 2, u"TOAN"_s, 1, 4, 2); // kind 2, column 1, semester 2
     const QStringList before = gradeBook();
     frmExportSoDiem* w = open();
-    tick(w, {1, 2});                  // LY, TOAN
+    tick(w, {1, 2});                    // LY, TOAN
     w->cboKieuDiem->setCurrentIndex(1); // halves, no column chosen: column 1
     w->cboHK->setCurrentIndex(1);
     w->cboLoaiDiem->setCurrentIndex(3); // "Tạm thời", 1
@@ -163,8 +163,10 @@ TEST_F(frmExportSoDiemTest, RefusedQuestionsLeaveTheGradeBookAsItWas)
     EXPECT_EQ(gradeBook(), before);
     EXPECT_TRUE(w->lblWait->isHidden());
 
-    messages().expectMessage(Confirm, 6).expectMessage(Replace, 6).expectMessage(
-        u"Đã chuyển xong <b>6<nb> giá trị điểm.<ii><bo Đóng>"_s);
+    messages()
+        .expectMessage(Confirm, 6)
+        .expectMessage(Replace, 6)
+        .expectMessage(u"Đã chuyển xong <b>6<nb> giá trị điểm.<ii><bo Đóng>"_s);
     w->cmdOK_Click();
     const QStringList after = gradeBook();
     EXPECT_EQ(after.size(), 6);
@@ -205,8 +207,8 @@ TEST_F(frmExportSoDiemTest, InputsAreRefusedBeforeAnythingIsWritten)
              w->txtFilter->setText(u"10.5"_s);
          },
          u"Nhập giá trị điểm giới hạn nhỏ hơn hoặc bằng 10. <ix><bo Đóng>"_s, false},
-        {"kind without columns", [w] { w->cboKieuDiem->setCurrentIndex(4); },
-         u"Kiểu điểm này không có cột điểm nào"_s, false},
+        {"kind without columns", [w] { w->cboKieuDiem->setCurrentIndex(4); }, u"Kiểu điểm này không có cột điểm nào"_s,
+         false},
         {"nothing passes the comparison",
          [w] {
              w->cboFilter->setCurrentIndex(1);
@@ -228,7 +230,7 @@ TEST_F(frmExportSoDiemTest, InputsAreRefusedBeforeAnythingIsWritten)
         w->chkDiem10->setCheckState(Qt::Checked);
         for (int i = 0; i < w->lstDSMon->count(); ++i)
             w->lstDSMon->item(i)->setCheckState(std::string_view(c.what) == "no subject ticked" ? Qt::Unchecked
-                                                                                                 : Qt::Checked);
+                                                                                                : Qt::Checked);
         c.set();
         if (c.confirmed)
             messages().expectMessage(Confirm, 6);
