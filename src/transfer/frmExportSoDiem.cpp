@@ -385,10 +385,11 @@ void frmExportSoDiem::cmdOK_Click()
     if (m_running)
         return;
     TransferRequest request;
-    if (!ReadRequest(request))
+    // A refused input or confirmation also hides what a former run showed.
+    if (!ReadRequest(request) || ShowMessage(ProductTitle(), Confirm) != 6) {
+        EndRun();
         return;
-    if (ShowMessage(ProductTitle(), Confirm) != 6)
-        return;
+    }
     MaxValueKieuDiem = float(request.kind.maxValue);
     lblWait->setVisible(true);
     lblWait->repaint();
@@ -411,7 +412,7 @@ void frmExportSoDiem::cmdOK_Click()
     switch (plan.outcome) {
     case PlanOutcome::Ready: break;
     case PlanOutcome::NoColumns: return refuse(NoColumns);
-    case PlanOutcome::NoMarks: return refuse(NoExamMarks);
+    case PlanOutcome::NoMarks: EndRun(); return refuse(NoExamMarks);
     case PlanOutcome::LimitAbove10: return refuse(LimitAbove10);
     case PlanOutcome::NoneMatchFilter: return refuse(NoneMatchFilter);
     case PlanOutcome::OverMaximum: return refuse(OverMaximum(plan.overMaximum, request.kind.maxValue));

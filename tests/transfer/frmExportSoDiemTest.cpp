@@ -174,7 +174,13 @@ TEST_F(frmExportSoDiemTest, RefusedQuestionsLeaveTheGradeBookAsItWas)
     EXPECT_TRUE(after.contains(row(p[0], 2, u"LY"_s, 2, 1, u"7.5"_s, 1)));
     EXPECT_FALSE(w->prgOK->isHidden());
     EXPECT_EQ(w->prgOK->value(), 6);
-    EXPECT_TRUE(w->isVisible() || Forms::isLoaded(w)); // stays for another run
+    EXPECT_TRUE(Forms::isLoaded(w)); // stays for another run
+
+    // A further run refused at its confirmation hides the former run's bar.
+    messages().expectMessage(Confirm, 7);
+    w->cmdOK_Click();
+    EXPECT_TRUE(w->prgOK->isHidden());
+    EXPECT_EQ(gradeBook(), after);
 }
 
 TEST_F(frmExportSoDiemTest, InputsAreRefusedBeforeAnythingIsWritten)
