@@ -8,6 +8,7 @@
 // empty slots.
 // Replace: the same run when every slot holds a mark already (each slot
 // emptied and filled).
+// Prepare: the reading and working out alone.
 // Floor: the inserts alone.
 // The rows written are removed again outside the timing.
 #include "../support/BenchExam.h"
@@ -143,6 +144,16 @@ void Transfer(benchmark::State& state)
     state.counters["marks"] = double(written);
 }
 
+void Prepare(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gradebook::PrepareTransfer(YearConnection, school().request));
+}
+
 void Replace(benchmark::State& state)
 {
     if (!setUpSchool()) {
@@ -168,6 +179,7 @@ void Replace(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(Prepare)->Unit(benchmark::kMillisecond);
 BENCHMARK(Transfer)->Unit(benchmark::kMillisecond);
 BENCHMARK(Replace)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
