@@ -66,17 +66,8 @@ bool setUpSchool()
     School& s = school();
     if (s.ok)
         return true;
-    s.messages = std::make_unique<ScriptedMessageScope>(
-        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
-    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+    if (!benchsupport::OpenBenchExam(s.dir, s.messages, 3, Candidates, TESSARIN_SYSTEM_DB_PATH))
         return false;
-    SampleSchoolOptions options;
-    options.dir = s.dir.filePath(u"data"_s);
-    options.pupils = Candidates;
-    options.overwrite = true;
-    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
-        return false;
-    benchsupport::FillBenchExam(YearConnection, 3, Candidates);
     // The rows the floor writes: those the program writes, read once, in the
     // order it writes them (group by group, subject by subject, room by room).
     db::Statement gs(YearConnection, u"SELECT MaNhom, MaMon FROM exmPhanNhomMon ORDER BY MaNhom, MaMon"_s);

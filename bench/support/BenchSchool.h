@@ -1,11 +1,13 @@
 #pragma once
 // The sample school of a benchmark, opened as the working data, and the
 // main of the benchmarks that run with the widgets.
+#include "BenchExam.h"
 #include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/settings/RegistryStore.h"
 #include "sample-school/SampleSchool.h"
 
@@ -13,7 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace benchsupport {
 
@@ -57,6 +63,27 @@ inline QString OpenBenchSchool(const SampleSchoolOptions& options, bool clearExa
         || (clearExamTables && !ClearExamTables(YearConnection)))
         return u"exam tables"_s;
     return {};
+}
+
+// The program folder in `dir` (System.brx copied from `builtSystemDb`) and a sample school of `candidates` pupils,
+// opened as the working data, whose exam holds them all as candidates at
+// `stage` (FillBenchExam). Messages that would wait for an answer are printed
+// instead, while `messages` lives. False when a step failed.
+inline bool OpenBenchExam(const QTemporaryDir& dir, std::unique_ptr<ScriptedMessageScope>& messages, int stage,
+                          int candidates, const char* builtSystemDb)
+{
+    messages = std::make_unique<ScriptedMessageScope>(
+        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
+    if (MakeProgramFolder(dir.path(), builtSystemDb).isEmpty())
+        return false;
+    SampleSchoolOptions options;
+    options.dir = dir.filePath(u"data"_s);
+    options.pupils = candidates;
+    options.overwrite = true;
+    if (!OpenBenchSchool(options, false).isEmpty())
+        return false;
+    FillBenchExam(YearConnection, stage, candidates);
+    return true;
 }
 
 // Runs the benchmarks in an application with widgets (offscreen unless told
