@@ -38,12 +38,6 @@ const QString AskSave = u"Bạn đã đánh phách, có muốn ghi lại  không
 
 enum Column { ColStt = 0, ColNumber = 1, ColCode = 2, ColPupil = 3, ColumnCount = 4 };
 
-void showQueryError()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-}
-
 QString shown(const QVariant& stored)
 {
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
@@ -150,7 +144,7 @@ bool frmNhapPhachBT::LoadGroups()
     try {
         groups = paperbags::LoadGroups(YearConnection, paperbags::GroupOrder::Stored);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         return false;
     }
     return fill(CboNhom, groups, NoGroups);
@@ -163,7 +157,7 @@ bool frmNhapPhachBT::LmaNhom()
     try {
         found = CboNhom->currentIndex() >= 0 && paperbags::GroupSymbol(YearConnection, code).has_value();
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
     }
     if (!found) {
         ShowMessage(ProductTitle(), GroupFailure);
@@ -180,7 +174,7 @@ bool frmNhapPhachBT::LoadSubjects()
     try {
         subjects = paperbags::LoadSubjects(YearConnection, m_groupCode);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         return false;
     }
     return fill(CboMon, subjects, NoSubjects);
@@ -204,7 +198,7 @@ bool frmNhapPhachBT::LoadBags()
         bags = papercodes::LoadBags(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
         m_bagsFailed = true;
-        showQueryError();
+        ShowQueryError();
         return false;
     }
     if (bags.isEmpty()) {
@@ -262,7 +256,7 @@ bool frmNhapPhachBT::DSTSThiDPTD()
     try {
         papers = ListSubjectPapers(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         ShowMessage(ProductTitle(), SubjectListFailure);
         return false;
     }
@@ -278,7 +272,7 @@ bool frmNhapPhachBT::DSTSThiDPTC()
     try {
         papers = ListBagPapers(YearConnection, m_groupCode, m_subjectCode, m_bags.at(index).room);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         ShowMessage(ProductTitle(), BagListFailure);
         return false;
     }

@@ -37,18 +37,6 @@ const QString LoadFailure = u"Lỗi trong Procedure : Form_Load() của frmtuiba
 
 enum Column { ColStt = 0, ColRoom = 1, ColCode = 2, ColPapers = 3, ColumnCount = 4 };
 
-// The plain box a failed query shows first: its description and source.
-void showQueryError()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-}
-
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 // Refills a list with the entries (their codes as item data) and selects the
 // first; an empty list keeps its entries and shows the message.
 bool fill(QComboBox* list, const QList<Entry>& entries, const QString& emptyMessage)
@@ -60,7 +48,7 @@ bool fill(QComboBox* list, const QList<Entry>& entries, const QString& emptyMess
     const QSignalBlocker block(list);
     list->clear();
     for (const Entry& e : entries)
-        list->addItem(shown(e.name), e.named ? QVariant(e.code) : QVariant());
+        list->addItem(ShownText(e.name), e.named ? QVariant(e.code) : QVariant());
     list->setCurrentIndex(0);
     return true;
 }
@@ -140,7 +128,7 @@ bool frmTuibaithi::LoadGroups()
     try {
         groups = paperbags::LoadGroups(YearConnection);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         return false;
     }
     return fill(CboNhom, groups, NoGroups);
@@ -154,7 +142,7 @@ bool frmTuibaithi::LmaNhom()
         if (CboNhom->currentIndex() >= 0)
             symbol = GroupSymbol(YearConnection, code);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
     }
     if (!symbol) {
         ShowMessage(ProductTitle(), GroupFailure);
@@ -171,7 +159,7 @@ bool frmTuibaithi::LoadSubjects()
     try {
         subjects = paperbags::LoadSubjects(YearConnection, m_groupCode);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         return false;
     }
     return fill(CboMon, subjects, NoSubjects);
@@ -196,7 +184,7 @@ bool frmTuibaithi::DSPhongthi()
         listing = ListBags(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
         m_listFailed = true;
-        showQueryError();
+        ShowQueryError();
         ShowMessage(ProductTitle(), ListFailure);
         return false;
     }
@@ -226,7 +214,7 @@ void frmTuibaithi::showBags()
         const Bag& bag = m_listing.bags.at(r - 1);
         g->setTextMatrix(r, ColStt, QString::number(r));
         g->setTextMatrix(r, ColRoom, QString::number(bag.room));
-        g->setTextMatrix(r, ColCode, shown(bag.code));
+        g->setTextMatrix(r, ColCode, ShownText(bag.code));
         g->setTextMatrix(r, ColPapers, QString::number(bag.papers));
     }
     g->setRedraw(true);
@@ -243,7 +231,7 @@ void frmTuibaithi::Mahoatbt()
     }
     for (qsizetype i = 0; i < codes->size(); ++i) {
         m_listing.bags[i].code = codes->at(i);
-        VSFtuibaithi->setTextMatrix(int(i) + 1, ColCode, shown(codes->at(i)));
+        VSFtuibaithi->setTextMatrix(int(i) + 1, ColCode, ShownText(codes->at(i)));
     }
     CmdUpdate->setEnabled(true);
 }

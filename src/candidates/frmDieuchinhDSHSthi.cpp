@@ -51,13 +51,6 @@ const QString RenumberFailure = u"<b>Lỗi trong khi cập nhật lại số th�
 const QString PrintFailure = u"Lỗi trong Function <b>PrintDanhsachHSthi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString ChosenGroupFailure = u"<b>Lỗi xảy ra khi lấy dữ liệu của nhóm thi được chọn!<nb><bo Đồ&ng ý><ie>"_s;
 
-// The plain box a failed query shows first: its description and source.
-void showQueryError()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-}
-
 void dress(QLabel* label, const QColor& color, int size = 10)
 {
     QFont font(LabelFont);
@@ -67,11 +60,6 @@ void dress(QLabel* label, const QColor& color, int size = 10)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-}
-
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
 }
 
 } // namespace
@@ -230,11 +218,11 @@ bool frmDieuchinhDSHSthi::SetValuesLabel()
     try {
         for (QLabel* label : findChildren<QLabel*>())
             dress(label, Navy);
-        lblTenNhomThi->setText(shown(groupName()));
+        lblTenNhomThi->setText(ShownText(groupName()));
         dress(lblTenNhomThi, Magenta);
-        lblTenTruong->setText(shown(SchoolName));
+        lblTenTruong->setText(ShownText(SchoolName));
         dress(lblTenTruong, Blue);
-        lblNamHoc->setText(u"Năm học : "_s + shown(CurrentSchoolYear));
+        lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
         dress(lblNamHoc, Blue);
         lblTenKyThi->setText(u"Điều chỉnh Danh sách Học sinh thi"_s);
         dress(lblTenKyThi, Blue, 12);
@@ -256,7 +244,7 @@ bool frmDieuchinhDSHSthi::KTComboPhongThi()
         try {
             rooms = LoadRooms(YearConnection, groupCode());
         } catch (...) {
-            showQueryError();
+            ShowQueryError();
             ShowMessage(ProductTitle(), RoomsFailure);
             return false;
         }
@@ -289,7 +277,7 @@ bool frmDieuchinhDSHSthi::KTvsfGrid()
     try {
         candidates = LoadRoom(YearConnection, groupCode(), room);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         ShowMessage(ProductTitle(), GridFailure);
         return false;
     }
@@ -469,7 +457,7 @@ void frmDieuchinhDSHSthi::ChangeSTTtoVSF()
     try {
         candidates = LoadRoom(YearConnection, groupCode(), shownRoom());
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         ShowMessage(ProductTitle(), RenumberFailure);
         return;
     }

@@ -29,11 +29,6 @@ namespace {
 constexpr int HelpContextOwnList = 9;
 const QString SaveQuestion = u"Dữ liệu đã thay đổi. Bạn có muốn ghi lại không?<iq><by Ghi lại><bn Không>"_s;
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 QString stored(const QString& shownText)
 {
     return VietTextHelper::encode(shownText, DataCharset);
@@ -127,7 +122,7 @@ frmNHDSHS::frmNHDSHS(QWidget* parent)
         g->setFixedAlignment(c, grid::AlignCenterCenter);
     }
 
-    lblSchool->setText(shown(SchoolName));
+    lblSchool->setText(ShownText(SchoolName));
     lblNamhoc->setText(CurrentSchoolYear);
     blLoaded = LoadData();
 }
@@ -180,7 +175,7 @@ bool frmNHDSHS::LoadData()
         }
         cboNhom->clear();
         for (const registration::GroupRow& group : m_groups)
-            cboNhom->addItem(shown(group.name));
+            cboNhom->addItem(ShownText(group.name));
         cboNhom->setCurrentIndex(0);
         // The window opens even when the first group's list cannot be read.
         loadGroup(0);
@@ -252,7 +247,7 @@ bool frmNHDSHS::vsfFillData(const QList<Candidate>& rows)
     int r = 1;
     for (const Candidate& row : rows) {
         g->setTextMatrix(r, ColStt, QString::number(r));
-        g->setTextMatrix(r, ColHoten, shown(row.name));
+        g->setTextMatrix(r, ColHoten, ShownText(row.name));
         g->setTextMatrix(r, ColNgaysinh, owncandidates::BirthText(row.birth));
         g->setTextMatrix(r, ColGioitinh, row.male ? u"Nam"_s : u"Nữ"_s);
         g->setCellChecked(r, ColGioitinh, row.male ? grid::Checked : grid::Unchecked);

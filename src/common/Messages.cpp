@@ -87,8 +87,9 @@ void ShowErrorTitled(const QString& title, const ErrorInfo& error)
 {
     if (error.number == 0)
         return;
-    ShowMessage(title, u"Lỗi số "_s + QString::number(error.number) + u": "_s
-                           + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
+    ShowMessage(title,
+                u"Lỗi số "_s + QString::number(error.number) + u": "_s + msgbox::escapeMarkup(error.description)
+                    + u"<ie><bo Đóng>"_s);
 }
 
 void ShowErrorNumber(const ErrorInfo& error, const QWidget* window, const QString& procedure)
@@ -116,6 +117,13 @@ void ShowGlobalError(const QString& procedure, const ErrorInfo& error)
 {
     if (error.number == 0)
         return;
-    ShowMessage(u"Global - "_s + procedure, u"Lỗi số "_s + QString::number(error.number) + u" : "_s
-                                                + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
+    ShowMessage(u"Global - "_s + procedure,
+                u"Lỗi số "_s + QString::number(error.number) + u" : "_s + msgbox::escapeMarkup(error.description)
+                    + u"<ie><bo Đóng>"_s);
+}
+
+void ShowQueryError()
+{
+    const ErrorInfo error = CaptureError();
+    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
 }

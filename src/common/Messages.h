@@ -39,6 +39,10 @@ void ClearLastError();
 // catch block it returns LastError().
 ErrorInfo CaptureError();
 
+// Inside a catch block of a failed query: the plain box that shows the
+// error's description over its source, as OpenRecordset does.
+void ShowQueryError();
+
 // Reports a numbered error; nothing for number 0. The text is
 // "Lỗi số <n>: <description><ie><bo Đóng>", titled with the window's name, a
 // hyphen and the procedure ("frmQTND-Load_Data"), or with the product name

@@ -33,8 +33,7 @@ bool OpenRecordset(const QString& sql, const db::Connection& connection, Records
         return true;
     } catch (...) {
         rs.reset();
-        const ErrorInfo error = CaptureError();
-        MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
+        ShowQueryError();
         return false;
     }
 }

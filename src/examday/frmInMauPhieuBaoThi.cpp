@@ -22,14 +22,9 @@ using namespace examnotices;
 
 namespace {
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 QString shown(const QVariant& stored)
 {
-    return stored.isNull() ? QString() : shown(stored.toString());
+    return stored.isNull() ? QString() : ShownText(stored.toString());
 }
 
 // What a failed read shows first: the error's description and source.

@@ -31,23 +31,11 @@ const QString NoGroupHasSubjects = u"Tất cả các nhóm thi <b>đều chưa �
 const QString NoSubjects = u"Chưa phân <b>môn thi<nb> cho nhóm thi này!<bo Đồ&ng ý><ix>"_s;
 const QString GeneralFailure = u"Lỗi xảy ra khi lấy dữ liệu!<br>Hãy liên hệ với Công ty Kalvoro.<nb><bo Đồ&ng ý><ie>"_s;
 
-// The plain box a failed query shows first: its description and source.
-void showQueryError()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-}
-
 // The chooser's general error: the description (empty after a failed
 // reload), a line break and the message.
 void showGeneralFailure(const QString& description)
 {
     ShowMessage(ProductTitle(), msgbox::escapeMarkup(description) + u"<br>"_s + GeneralFailure);
-}
-
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
 }
 
 } // namespace
@@ -121,7 +109,7 @@ bool frmNhomMonthi::KTComboNhomthi()
     try {
         groups = LoadGroups(YearConnection);
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         ShowMessage(ProductTitle(), GroupsFailure);
         return false;
     }
@@ -135,7 +123,7 @@ bool frmNhomMonthi::KTComboNhomthi()
         const QSignalBlocker block(cboNhomThi);
         cboNhomThi->clear();
         for (const Group& g : std::as_const(m_groups))
-            cboNhomThi->addItem(shown(g.name));
+            cboNhomThi->addItem(ShownText(g.name));
         cboNhomThi->setCurrentIndex(0);
     }
     m_filling = false;
@@ -149,7 +137,7 @@ bool frmNhomMonthi::fillSubjects(int groupIndex, const QList<Subject>& subjects)
     const QSignalBlocker block(cboMonThi);
     cboMonThi->clear();
     for (const Subject& s : subjects)
-        cboMonThi->addItem(shown(s.name));
+        cboMonThi->addItem(ShownText(s.name));
     cboMonThi->setCurrentIndex(0);
     return true;
 }
@@ -182,7 +170,7 @@ bool frmNhomMonthi::KTComboMonThi()
             m_filling = false;
         }
     } catch (...) {
-        showQueryError();
+        ShowQueryError();
         ShowMessage(ProductTitle(), SubjectsFailure);
         return false;
     }
@@ -203,7 +191,7 @@ bool frmNhomMonthi::KTComboMonThi()
                 if (!remembered.isEmpty())
                     fillSubjects(LastGroupIndex, remembered);
             } catch (...) {
-                showQueryError();
+                ShowQueryError();
                 ShowMessage(ProductTitle(), SubjectsFailure);
             }
         }

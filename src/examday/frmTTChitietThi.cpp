@@ -49,13 +49,6 @@ const QString SaveFailure
 const QString QuickEntryFailure = u"Lỗi trong thủ tục nhập nhanh số tờ thi <b>Form_KeyDown<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString SaveQuestion = u"Có ghi lại dữ liệu đã bị thay đổi không (Có/Không)?<by &Có><bn &Không><iq>"_s;
 
-// The plain box a failed query shows first: its description and source.
-void showQueryError()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-}
-
 void dress(QLabel* label, const QColor& color, int size = 10)
 {
     QFont font(LabelFont);
@@ -65,11 +58,6 @@ void dress(QLabel* label, const QColor& color, int size = 10)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-}
-
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
 }
 
 } // namespace
@@ -217,7 +205,7 @@ bool frmTTChitietThi::ReloadForChoice(const Choice& choice)
         try {
             rooms = LoadRooms(YearConnection, choice.groupCode);
         } catch (...) {
-            showQueryError();
+            ShowQueryError();
             ShowMessage(ProductTitle(), RoomsFailure);
             return false;
         }
@@ -228,7 +216,7 @@ bool frmTTChitietThi::ReloadForChoice(const Choice& choice)
         try {
             rows = LoadRoomRecords(YearConnection, choice.groupCode, choice.subjectCode, rooms.first());
         } catch (...) {
-            showQueryError();
+            ShowQueryError();
             ShowMessage(ProductTitle(), GridFailure);
             return false;
         }
@@ -259,7 +247,7 @@ bool frmTTChitietThi::KTvsfGrid()
         try {
             rows = LoadRoomRecords(YearConnection, m_choice.groupCode, m_choice.subjectCode, room);
         } catch (...) {
-            showQueryError();
+            ShowQueryError();
             ShowMessage(ProductTitle(), GridFailure);
             restoreRoomEntry();
             return false;
@@ -349,13 +337,13 @@ bool frmTTChitietThi::SetValuesLabel()
     try {
         for (QLabel* label : findChildren<QLabel*>())
             dress(label, Navy);
-        lblTenNhomThi->setText(shown(m_choice.groupName));
+        lblTenNhomThi->setText(ShownText(m_choice.groupName));
         dress(lblTenNhomThi, Magenta);
-        lblTenMonThi->setText(shown(m_choice.subjectName));
+        lblTenMonThi->setText(ShownText(m_choice.subjectName));
         dress(lblTenMonThi, Magenta);
-        lblTenTruong->setText(shown(SchoolName));
+        lblTenTruong->setText(ShownText(SchoolName));
         dress(lblTenTruong, Blue);
-        lblNamHoc->setText(u"Năm học : "_s + shown(CurrentSchoolYear));
+        lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
         dress(lblNamHoc, Blue);
         lblTenKyThi->setText(u"Thông tin chi tiết của qúa trình thi"_s);
         dress(lblTenKyThi, Blue, 11);

@@ -47,11 +47,6 @@ const QString LeaveQuestion = u"Bạn có muốn ghi lại các thay đổi đã
 const QString CloseQuestion
     = u"Bạn có muốn ghi lại các thay đổi đã thực hiện không?<iq><by &Có><bn &Không><bc &Xem lại>"_s;
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 } // namespace
 
 // What the key rules see of the grid.
@@ -230,18 +225,18 @@ bool frmNhapDSBD::LoadData()
     strMamon = choice.subjectCode;
     m_grades = LetterGrades;
     for (LetterGrade* g : {&m_grades.A, &m_grades.B, &m_grades.C, &m_grades.G})
-        g->display = shown(g->display);
+        g->display = ShownText(g->display);
     m_keys->setGrades(m_grades);
     fillEntries();
     setUpGrid(listing.subject);
     setRoundMode(RoundMode::Whole);
     fillGrid(candidates, index);
 
-    lblExamName->setText(shown(CurrentExam.ExamName));
+    lblExamName->setText(ShownText(CurrentExam.ExamName));
     lblNienKhoa->setText(CurrentSchoolYear);
-    lblSchoolName->setText(shown(SchoolName));
-    lblGroup->setText(shown(choice.groupName));
-    lblMonthi->setText(shown(choice.subjectName));
+    lblSchoolName->setText(ShownText(SchoolName));
+    lblGroup->setText(ShownText(choice.groupName));
+    lblMonthi->setText(ShownText(choice.subjectName));
     if (chooser)
         chooser->AcceptChoice();
     return true;
@@ -258,7 +253,7 @@ void frmNhapDSBD::fillEntries()
         const QSignalBlocker block(cboDSPhong);
         cboDSPhong->clear();
         for (const markentry::ListEntry& e : std::as_const(m_listing.entries))
-            cboDSPhong->addItem(bags ? shown(e.bagCode) : roomcandidates::RoomEntry(e.room));
+            cboDSPhong->addItem(bags ? ShownText(e.bagCode) : roomcandidates::RoomEntry(e.room));
     }
     m_filling = false;
 }
@@ -282,7 +277,7 @@ void frmNhapDSBD::setUpGrid(const markentry::Subject& subject)
     g->setFixedAlignment(1, grid::AlignCenterCenter);
     fitMarkColumn();
     g->setTextMatrix(0, MarkCol,
-                     shown(subject.name) + u"\r\n"_s + (subject.numeric ? u"(Kiểu điểm số)"_s : u"(Kiểu điểm chữ)"_s));
+                     ShownText(subject.name) + u"\r\n"_s + (subject.numeric ? u"(Kiểu điểm số)"_s : u"(Kiểu điểm chữ)"_s));
     g->setColAlignment(MarkCol, grid::AlignCenterCenter);
     g->setFixedAlignment(MarkCol, grid::AlignCenterCenter);
     g->setColKey(MarkCol, subject.code);
@@ -303,7 +298,7 @@ void frmNhapDSBD::fillGrid(const QList<markentry::Candidate>& candidates, int in
     for (int r = 1; r <= candidates.size(); ++r) {
         const markentry::Candidate& c = candidates.at(r - 1);
         g->setTextMatrix(r, 0, c.seat);
-        g->setTextMatrix(r, 1, shown(c.label));
+        g->setTextMatrix(r, 1, ShownText(c.label));
         g->setCellFontBold(r, 1, true);
         g->setTextMatrix(r, 3, c.pupilCode);
         g->setTextMatrix(r, MarkCol,

@@ -57,11 +57,6 @@ public:
     }
 };
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 } // namespace
 
 frmTimkiemHStheoDiem::frmTimkiemHStheoDiem(QWidget* parent)
@@ -163,7 +158,7 @@ bool frmTimkiemHStheoDiem::KTComboNhomthi()
         QStringList names;
         while (s.step()) {
             codes << s.value(0).toString();
-            names << shown(s.value(1).toString());
+            names << ShownText(s.value(1).toString());
         }
         if (codes.isEmpty()) {
             ShowMessage(ProductTitle(), NoGroups);
@@ -310,8 +305,8 @@ bool frmTimkiemHStheoDiem::PrintFindResultHS()
         frmPrint* p = Forms::get<frmPrint>();
         p->Before_Print(*p->VP);
         p->VP->StartDoc();
-        const roomprint::RoomPrintHeading heading{shown(ProvinceName), shown(SchoolName), shown(CurrentExam.ExamName),
-                                                  shown(CurrentSchoolYear)};
+        const roomprint::RoomPrintHeading heading{ShownText(ProvinceName), ShownText(SchoolName), ShownText(CurrentExam.ExamName),
+                                                  ShownText(CurrentSchoolYear)};
         searchprint::DrawSearchResult(*p->VP, list, DataFont, SetFontsTitle(DataFont), heading);
         p->VP->EndDoc();
         p->VP->setPreviewPage(1);

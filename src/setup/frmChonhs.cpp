@@ -23,11 +23,6 @@ namespace {
 
 constexpr int HelpContextPicker = 8;
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 bool sameText(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -137,14 +132,14 @@ bool frmChonhs::LoadData()
         if (m_gradeMode) {
             cboDSKhoi->clear();
             for (const registration::GradeRow& grade : m_grades)
-                cboDSKhoi->addItem(shown(grade.name));
+                cboDSKhoi->addItem(ShownText(grade.name));
             cboDSKhoi->setCurrentIndex(0);
             showGrade(0);
         } else {
             cboDSlop->clear();
             m_listedClasses = m_allClasses;
             for (const QString& name : m_allClasses)
-                cboDSlop->addItem(shown(name));
+                cboDSlop->addItem(ShownText(name));
             if (!m_allClasses.isEmpty()) {
                 cboDSlop->setCurrentIndex(0);
                 showClass(0);
@@ -187,7 +182,7 @@ void frmChonhs::showGrade(int index)
             if (sameText(row.gradeCode, code))
                 m_listedClasses << row.className;
         for (const QString& name : m_listedClasses)
-            cboDSlop->addItem(shown(name));
+            cboDSlop->addItem(ShownText(name));
         if (!m_listedClasses.isEmpty()) {
             cboDSlop->setCurrentIndex(0);
             showClass(0);
@@ -235,7 +230,7 @@ void frmChonhs::FillStudentGrid(const QList<PupilRow>& pupils)
     int r = 1;
     for (const PupilRow& pupil : pupils) {
         g->setCellChecked(r, ColTick, grid::Unchecked);
-        g->setTextMatrix(r, ColName, shown(pupil.name));
+        g->setTextMatrix(r, ColName, ShownText(pupil.name));
         g->setTextMatrix(r, ColBirth, registration::RegistrationDateText(pupil.birthDate));
         g->setTextMatrix(r, ColGender, registration::RegistrationGenderText(pupil.male));
         g->setTextMatrix(r, ColCode, pupil.code);

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int HelpContextRegistration = 7;
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 } // namespace
 
 frmReg::frmReg(QWidget* parent)
@@ -110,7 +105,7 @@ frmReg::frmReg(QWidget* parent)
         }
         cboNhom->clear();
         for (const registration::GroupRow& group : m_groups)
-            cboNhom->addItem(shown(group.name));
+            cboNhom->addItem(ShownText(group.name));
         m_classes = registration::ReadClasses(YearConnection);
         if (m_classes.isEmpty()) {
             ShowMessage(ProductTitle(), u"Bạn chưa nhập danh sách lớp!<ix><bo Đóng>"_s);
@@ -210,10 +205,10 @@ void frmReg::FillRegistrationGrid(const QList<PupilRow>& rows, int existingRows)
     g->setRows(1 + existingRows + int(rows.size()));
     int r = 1 + existingRows;
     for (const PupilRow& row : rows) {
-        g->setTextMatrix(r, ColClass, shown(row.className.trimmed()));
+        g->setTextMatrix(r, ColClass, ShownText(row.className.trimmed()));
         g->setTextMatrix(r, ColSortKey, row.sortKey);
-        g->setTextMatrix(r, ColStoredClass, shown(row.className));
-        g->setTextMatrix(r, ColName, shown(row.name));
+        g->setTextMatrix(r, ColStoredClass, ShownText(row.className));
+        g->setTextMatrix(r, ColName, ShownText(row.name));
         g->setTextMatrix(r, ColBirth, registration::RegistrationDateText(row.birthDate));
         g->setTextMatrix(r, ColGender, registration::RegistrationGenderText(row.male));
         g->setTextMatrix(r, ColCode, row.code);
@@ -248,7 +243,7 @@ void frmReg::fillTickList(bool grades)
         return list;
     }();
     for (const QString& name : names) {
-        auto* item = new QListWidgetItem(shown(name), lstDS);
+        auto* item = new QListWidgetItem(ShownText(name), lstDS);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }

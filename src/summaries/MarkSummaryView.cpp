@@ -19,11 +19,6 @@ namespace {
 
 const QString LabelFont = u"Kalvoro Sans Serif"_s;
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 } // namespace
 
 void DressWindow(QWidget* window, const SummaryControls& c, const QString& title, int titleSize)
@@ -39,9 +34,9 @@ void DressWindow(QWidget* window, const SummaryControls& c, const QString& title
         g->setFontSize(DataFont.size);
     }
     g->setEditable(grid::EditNone);
-    c.lblTenTruong->setText(shown(SchoolName));
-    c.lblNamHoc->setText(u"Năm học : "_s + shown(CurrentSchoolYear));
-    c.lblKythi->setText(u"Kỳ thi : "_s + shown(CurrentExam.ExamName));
+    c.lblTenTruong->setText(ShownText(SchoolName));
+    c.lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
+    c.lblKythi->setText(u"Kỳ thi : "_s + ShownText(CurrentExam.ExamName));
     c.lblBaocao->setText(title);
     QFont titleFont = c.lblBaocao->font();
     titleFont.setPointSize(titleSize);

@@ -32,11 +32,6 @@ const QString LabelFont = u"Kalvoro Sans Serif"_s;
 constexpr int FirstColumnWidth = 800;
 constexpr int ColumnWidth = 1200;
 
-QString shown(const QString& stored)
-{
-    return VietTextHelper::decode(stored, DataCharset);
-}
-
 void setLabelFont(QLabel* label, int size)
 {
     QFont font(LabelFont);
@@ -84,9 +79,9 @@ frmBaocaoTH::~frmBaocaoTH() = default;
 
 void frmBaocaoTH::writeHeadings()
 {
-    lblTenTruong->setText(shown(SchoolName));
-    lblNamHoc->setText(u"Năm học : "_s + shown(CurrentSchoolYear));
-    lblKythi->setText(u"Kỳ thi : "_s + shown(CurrentExam.ExamName));
+    lblTenTruong->setText(ShownText(SchoolName));
+    lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
+    lblKythi->setText(u"Kỳ thi : "_s + ShownText(CurrentExam.ExamName));
     lblBaocao->setText(u"Báo cáo tổng hợp điểm thi"_s);
     setLabelFont(lblBaocao, 12);
 }
