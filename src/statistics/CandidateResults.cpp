@@ -1,0 +1,125 @@
+#include "statistics/CandidateResults.h"
+
+#include "common/SmallHelpers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace statistics {
+
+int ClassifyResult(const std::vector<JudgedMark>& marks, double average)
+{
+    bool allSeven = true;
+    bool allSix = true;
+    bool noZeroNorAbsence = true;
+    for (const JudgedMark& m : marks) {
+        if (m.coefficient <= 0)
+            continue;
+        if (m.mark == Absent) {
+            noZeroNorAbsence = false;
+            continue;
+        }
+        if (m.mark < 7)
+            allSeven = false;
+        if (m.mark < 6)
+            allSix = false;
+        if (m.mark == 0)
+            noZeroNorAbsence = false;
+    }
+    if (average >= 8 && allSeven && allSix && noZeroNorAbsence)
+        return Gioi;
+    if (average >= 6.5 && allSix && noZeroNorAbsence)
+        return Kha;
+    if (average >= 5 && noZeroNorAbsence)
+        return TrungBinh;
+    return KhongDat;
+}
+
+ExamResult JudgeMarks(const std::vector<JudgedMark>& marks)
+{
+    ExamResult r;
+    qint64 divisor = 0;
+    for (const JudgedMark& m : marks) {
+        if (m.coefficient <= 0)
+            continue;
+        divisor += m.coefficient;
+        if (m.mark > 0)
+            r.total += m.coefficient * m.mark;
+    }
+    r.average = divisor > 0 ? RoundToDecimals(r.total / double(divisor), 1) : 0;
+    r.category = ClassifyResult(marks, r.average);
+    return r;
+}
+
+double RecordedMark(const ExamRecords& records, const QString& pupil, const QString& subject)
+{
+    const ExamRecord* record = records.find(pupil, subject);
+    if (!record)
+        return Absent;
+    if (record->mark)
+        return *record->mark;
+    return record->sat ? SatWithoutMark : Absent;
+}
+
+CandidateJudgement JudgeCandidate(const ExamCandidate& candidate, const std::vector<ExamSubject>& subjects,
+                                  const GroupSubjects& groups, const ExamRecords& records)
+{
+    CandidateJudgement j;
+    j.marks.assign(subjects.size(), NotJudged);
+    const auto group = groups.find(CodeKey(candidate.groupCode));
+    std::vector<JudgedMark> judged;
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        if (group == groups.end())
+            break;
+        const auto setting = group->second.find(CodeKey(subjects[i].code));
+        if (setting == group->second.end() || setting->second.regulationType != 1)
+            continue;
+        j.marks[i] = RecordedMark(records, candidate.pupilCode, subjects[i].code);
+        judged.push_back({setting->second.coefficient, j.marks[i]});
+    }
+    j.result = JudgeMarks(judged);
+    return j;
+}
+
+QString CategoryName(int category)
+{
+    switch (category) {
+    case Gioi: return u"Giỏi"_s;
+    case Kha: return u"Khá"_s;
+    case TrungBinh: return u"Trung bình"_s;
+    case KhongDat: return u"Không đạt"_s;
+    }
+    return {};
+}
+
+ClassResultCounts TallyCategories(const std::vector<ExamResult>& results)
+{
+    ClassResultCounts t;
+    t.candidates = qint64(results.size());
+    if (results.empty()) {
+        for (BandCount& c : t.counts)
+            c = BandCount{-1, QString()};
+        return t;
+    }
+    for (const ExamResult& r : results)
+        if (r.category >= Gioi && r.category <= KhongDat)
+            ++t.counts[size_t(r.category)].count;
+    t.counts[TallyDo].count = t.counts[TallyGioi].count + t.counts[TallyKha].count + t.counts[TallyTrungBinh].count;
+    for (BandCount& c : t.counts)
+        c.percent = PercentText(c.count, t.candidates, 2);
+    return t;
+}
+
+ClassTally TallyClass(const db::Connection& year, const QString& className, const std::vector<ExamCandidate>& all,
+                      const std::vector<ExamSubject>& subjects, const GroupSubjects& groups,
+                      const ExamRecords& records)
+{
+    ClassTally tally;
+    tally.teacher = ReadHomeroomTeacher(year, className);
+    std::vector<ExamResult> results;
+    for (const ExamCandidate& c : CandidatesOfClass(all, className))
+        results.push_back(JudgeCandidate(c, subjects, groups, records).result);
+    tally.counts = TallyCategories(results);
+    return tally;
+}
+
+} // namespace statistics

@@ -1,0 +1,233 @@
+#include "statistics/StatisticsQueries.h"
+
+#include "platform/db/Connection.h"
+#include "statistics/StatisticsError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace statistics {
+
+namespace {
+
+QString trimmedText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+std::optional<double> markOf(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw StatisticsError(QString(), u"A stored mark is not a number: "_s + v.toString());
+    return d;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString& operation, const QString& scope,
+                                      const QString& value, int markKind)
+{
+    std::vector<ExamSubject> subjects;
+    WithOperation(operation, [&] {
+        db::Statement rows(year,
+                           u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE EXISTS ("
+                           u"SELECT 1 FROM exmPhanNhomMon AS PN "
+                           u"INNER JOIN exmDangKyThi AS K ON K.MaNhom = PN.MaNhom "
+                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.Mahocsinh "
+                           u"INNER JOIN exmChitietThi AS C ON C.MaHocSinh = K.MaHocSinh AND C.MaMon = PN.MaMon "_s
+                               + scope
+                               + u" AND PN.MaMon = M.Mamon AND C.DaThi <> 0 AND PN.RegulationType = ?) "
+                                 u"ORDER BY M.STTMon, M.Mamon"_s);
+        rows.bind(1, value.trimmed());
+        rows.bind(2, markKind);
+        while (rows.step())
+            subjects.push_back({trimmedText(rows.value(0)), trimmedText(rows.value(1)), rows.value(2).toInt()});
+    });
+    return subjects;
+}
+
+} // namespace
+
+QString CodeKey(const QString& code)
+{
+    return code.trimmed().toUpper();
+}
+
+std::vector<ExamCandidate> ReadExamCandidates(const db::Connection& year)
+{
+    std::vector<ExamCandidate> list;
+    WithOperation(u"GetDSHocsinhOfLopExam"_s, [&] {
+        db::Statement rows(year,
+                           u"SELECT K.MaHocSinh, K.MaNhom, H.Tenlop, K.PhongThi, K.Hoten, K.SBD, K.Ngaysinh, "
+                           u"K.HotenIndex, K.SBDIndex, K.MarkSum, K.MarkAdd, K.MarkEx, K.MarkTotal "
+                           u"FROM exmDangKyThi AS K INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
+                           u"ORDER BY K.PhongThi, K.SBDIndex, K.HotenIndex, K.MaHocSinh"_s);
+        while (rows.step()) {
+            ExamCandidate c;
+            c.pupilCode = trimmedText(rows.value(0));
+            c.groupCode = trimmedText(rows.value(1));
+            c.className = trimmedText(rows.value(2));
+            c.room = rows.value(3);
+            c.name = rows.value(4);
+            c.number = rows.value(5);
+            c.birthDate = rows.value(6);
+            c.nameIndex = rows.value(7);
+            c.numberIndex = rows.value(8);
+            c.markSum = rows.value(9);
+            c.markAdd = rows.value(10);
+            c.markEx = rows.value(11);
+            c.markTotal = rows.value(12);
+            list.push_back(std::move(c));
+        }
+    });
+    return list;
+}
+
+std::vector<ExamCandidate> CandidatesOfClass(const std::vector<ExamCandidate>& all, const QString& className)
+{
+    std::vector<ExamCandidate> out;
+    for (const ExamCandidate& c : all)
+        if (sameName(c.className, className))
+            out.push_back(c);
+    return out;
+}
+
+std::vector<ExamSubject> ReadSubjectsOfGrade(const db::Connection& year, const QString& gradeCode, int markKind)
+{
+    return readSubjects(year, u"GetDSMonOfKhoiExam"_s,
+                        u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop WHERE P.MakhoiLop = ?"_s, gradeCode,
+                        markKind);
+}
+
+std::vector<ExamSubject> ReadSubjectsOfClass(const db::Connection& year, const QString& className, int markKind)
+{
+    return readSubjects(year, u"GetDSMonOfLopExam"_s, u"WHERE H.Tenlop = ?"_s, className, markKind);
+}
+
+QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeCode)
+{
+    QStringList classes;
+    WithOperation(u"GetDSLopExam"_s, [&] {
+        db::Statement rows(year,
+                           u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM exmDangKyThi AS K "
+                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
+                           u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop "
+                           u"INNER JOIN mDSKhoilop AS KL ON KL.Makhoilop = P.MakhoiLop "
+                           u"WHERE P.MakhoiLop = ? AND EXISTS (SELECT 1 FROM exmChitietThi AS C "
+                           u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0) ORDER BY T"_s);
+        rows.bind(1, gradeCode.trimmed());
+        while (rows.step())
+            classes.append(trimmedText(rows.value(0)));
+    });
+    return classes;
+}
+
+QString ReadHomeroomTeacher(const db::Connection& year, const QString& className)
+{
+    QString name;
+    WithOperation(u"GetHomeroomTeacher"_s, [&] {
+        db::Statement row(year, u"SELECT G.Hoten FROM mDSGiaovien AS G INNER JOIN mDSLophoc AS L "
+                                u"ON G.Magiaovien = L.GiaovienCN WHERE L.Tenlop = ?"_s);
+        row.bind(1, className.trimmed());
+        if (row.step())
+            name = trimmedText(row.value(0));
+    });
+    return name;
+}
+
+GroupSubjects ReadGroupSubjects(const db::Connection& year)
+{
+    GroupSubjects groups;
+    WithOperation(u"GetResultMarkExam"_s, [&] {
+        db::Statement rows(year, u"SELECT MaNhom, MaMon, RegulationType, Coefficient FROM exmPhanNhomMon"_s);
+        while (rows.step())
+            groups[CodeKey(rows.value(0).toString())][CodeKey(rows.value(1).toString())] =
+                GroupSubject{rows.value(2).toInt(), rows.value(3).toInt()};
+    });
+    return groups;
+}
+
+void ExamRecords::add(const QString& pupil, const QString& subject, const ExamRecord& record)
+{
+    m_records[CodeKey(pupil) + QChar(0x1f) + CodeKey(subject)] = record;
+}
+
+const ExamRecord* ExamRecords::find(const QString& pupil, const QString& subject) const
+{
+    const auto it = m_records.find(CodeKey(pupil) + QChar(0x1f) + CodeKey(subject));
+    return it == m_records.end() ? nullptr : &it->second;
+}
+
+ExamRecords ReadExamRecords(const db::Connection& year)
+{
+    ExamRecords records;
+    WithOperation(u"GetResultMarkExam"_s, [&] {
+        db::Statement rows(year, u"SELECT C.MaHocSinh, C.MaMon, C.DaThi, D.MarkValue FROM exmChitietThi AS C "
+                                 u"LEFT JOIN exmDiem AS D ON D.MaMon = C.MaMon AND D.MaHocSinh = C.MaHocSinh"_s);
+        while (rows.step()) {
+            const QVariant sat = rows.value(2);
+            records.add(rows.value(0).toString(), rows.value(1).toString(),
+                        ExamRecord{!sat.isNull() && sat.toLongLong() != 0, markOf(rows.value(3))});
+        }
+    });
+    return records;
+}
+
+std::vector<ClassMark> ReadSubjectMarks(const db::Connection& year, const QString& subjectCode)
+{
+    std::vector<ClassMark> marks;
+    WithOperation(u"GetQualityMarkExam"_s, [&] {
+        db::Statement rows(year, u"SELECT H.Tenlop, D.MarkValue FROM exmDiem AS D "
+                                 u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh WHERE D.MaMon = ?"_s);
+        rows.bind(1, subjectCode.trimmed());
+        while (rows.step())
+            marks.push_back({trimmedText(rows.value(0)), markOf(rows.value(1))});
+    });
+    return marks;
+}
+
+std::vector<std::optional<double>> MarksOfClass(const std::vector<ClassMark>& marks, const QString& className)
+{
+    std::vector<std::optional<double>> out;
+    for (const ClassMark& m : marks)
+        if (sameName(m.className, className))
+            out.push_back(m.mark);
+    return out;
+}
+
+std::vector<std::optional<double>> ReadSubjectMarksOfGrade(const db::Connection& year, const QString& subjectCode,
+                                                           const QString& gradeCode)
+{
+    std::vector<std::optional<double>> marks;
+    WithOperation(u"GetQualityMarkExam"_s, [&] {
+        db::Statement rows(year, u"SELECT D.MarkValue FROM exmDiem AS D "
+                                 u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
+                                 u"WHERE D.MaMon = ? AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P "
+                                 u"WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?)"_s);
+        rows.bind(1, subjectCode.trimmed());
+        rows.bind(2, gradeCode.trimmed());
+        while (rows.step())
+            marks.push_back(markOf(rows.value(0)));
+    });
+    return marks;
+}
+
+QString ReadHeadmaster(const db::Connection& school, const QString& schoolYear)
+{
+    QString name;
+    WithOperation(u"FooterReportExam"_s, [&] {
+        db::Statement row(school, u"SELECT Hieutruong FROM mNienkhoa WHERE Nienkhoa = ?"_s);
+        row.bind(1, schoolYear.trimmed());
+        if (row.step() && !row.value(0).isNull())
+            name = row.value(0).toString();
+    });
+    return name;
+}
+
+} // namespace statistics

@@ -1,0 +1,120 @@
+#pragma once
+// The reads of the statistics: the exam's candidates with their classes, the
+// subjects a grade or a class sat, the classes of a grade that took part, the
+// homeroom teacher, the subjects of each exam group, the exam-day records with
+// their marks and the marks of one subject. Every value reaches SQL bound;
+// texts come back as stored (data character set), codes and names trimmed.
+// Each read runs one query over the whole exam where a report needs it for
+// many classes, and the report picks a class from it in memory
+// (CandidatesOfClass, MarksOfClass). Each throws StatisticsError naming its
+// operation.
+//
+// Only candidates who are pupils of the school-year list take part: a
+// registration without its pupil is in no list here.
+#include "statistics/MarkBands.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace statistics {
+
+// One registered candidate, pupil of the school year.
+struct ExamCandidate
+{
+    QString pupilCode; // trimmed
+    QString groupCode; // trimmed
+    QString className; // trimmed, as stored
+    QVariant room, name, number, birthDate, nameIndex, numberIndex;
+    QVariant markSum, markAdd, markEx, markTotal;
+};
+
+// Every candidate of the exam, by room, candidate-number order and name key.
+// ("GetDSHocsinhOfLopExam")
+std::vector<ExamCandidate> ReadExamCandidates(const db::Connection& year);
+// The candidates of one class, in the list's order (class names compare
+// trimmed and without case).
+std::vector<ExamCandidate> CandidatesOfClass(const std::vector<ExamCandidate>& all, const QString& className);
+
+// A subject as the statistics list it: once, whatever mark kind or
+// coefficient each group gives it (the group's own are in GroupSubjects).
+struct ExamSubject
+{
+    QString code; // trimmed
+    QString name; // trimmed, as stored
+    int order = 0; // STTMon
+};
+
+// The subjects of the mark kind (1 numeric, 2 letter) that candidates of the
+// grade (class) sat: a subject is listed when a candidate's own group gives it
+// that kind and the candidate's exam-day record says he sat it. By STTMon,
+// then code. ("GetDSMonOfKhoiExam", "GetDSMonOfLopExam")
+std::vector<ExamSubject> ReadSubjectsOfGrade(const db::Connection& year, const QString& gradeCode, int markKind);
+std::vector<ExamSubject> ReadSubjectsOfClass(const db::Connection& year, const QString& className, int markKind);
+
+// The classes of the grade with a registered candidate who sat at least one
+// subject, by name. ("GetDSLopExam")
+QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeCode);
+
+// The class's homeroom teacher, trimmed; "" when the class has none or the
+// code names no teacher. ("GetHomeroomTeacher")
+QString ReadHomeroomTeacher(const db::Connection& year, const QString& className);
+
+// A subject as one exam group sets it.
+struct GroupSubject
+{
+    int regulationType = 1; // 1 numeric marks, 2 letter marks
+    int coefficient = 0;
+};
+// Group code → subject code → its setting (codes trimmed, upper-cased).
+using GroupSubjects = std::map<QString, std::map<QString, GroupSubject>>;
+GroupSubjects ReadGroupSubjects(const db::Connection& year);
+QString CodeKey(const QString& code); // trimmed, upper-cased
+
+// A candidate's exam-day record of a subject with its mark, if any.
+struct ExamRecord
+{
+    bool sat = false;
+    std::optional<double> mark; // stored mark, unnarrowed
+};
+class ExamRecords
+{
+public:
+    void add(const QString& pupil, const QString& subject, const ExamRecord& record);
+    const ExamRecord* find(const QString& pupil, const QString& subject) const; // nullptr: no record
+    size_t size() const { return m_records.size(); }
+
+private:
+    std::unordered_map<QString, ExamRecord> m_records;
+};
+// Every exam-day record of the exam with its mark. ("GetResultMarkExam")
+ExamRecords ReadExamRecords(const db::Connection& year);
+
+// Every stored mark of one subject with its pupil's class (pupils of the
+// school year only; a mark row without a value is kept, as no mark).
+// ("GetQualityMarkExam")
+struct ClassMark
+{
+    QString className; // trimmed
+    std::optional<double> mark;
+};
+std::vector<ClassMark> ReadSubjectMarks(const db::Connection& year, const QString& subjectCode);
+std::vector<std::optional<double>> MarksOfClass(const std::vector<ClassMark>& marks, const QString& className);
+// The marks of one subject of the pupils of a grade's classes.
+std::vector<std::optional<double>> ReadSubjectMarksOfGrade(const db::Connection& year, const QString& subjectCode,
+                                                           const QString& gradeCode);
+
+// The headmaster of the school year in mNienkhoa of the school database, as
+// stored; "" when the year has no row or no name. ("FooterReportExam")
+QString ReadHeadmaster(const db::Connection& school, const QString& schoolYear);
+
+} // namespace statistics
