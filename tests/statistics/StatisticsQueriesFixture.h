@@ -3,7 +3,8 @@
 // are emptied and filled with a hand-worked exam of one grade "T1":
 //
 //   groups   G1: ZT numeric ×2, ZV numeric ×1, ZL letter-marked
-//            G2: ZT numeric ×1 (the subject with two coefficients), ZN numeric ×1, ZL letter-marked
+//            G2: ZT numeric ×1 (the subject with two coefficients), ZN numeric ×1, ZL and ZV
+//                letter-marked (ZV numeric in G1)
 //   classes  XA (G1: P1, P2), XB split (G1: P3, G2: P4), XC (G2: P5, P6),
 //            XD (G1: P9, who sat nothing); P7 is registered (G1) but not a pupil of the year
 //
@@ -11,7 +12,7 @@
 //   P1     9     7.5           -                (18 + 7.5) / 3 = 8.5   Giỏi    (ZL: letter G)
 //   P2     4     sat, no mark  -                8 / 3 → 2.7            Không đạt
 //   P3     8     6.5           -                (16 + 6.5) / 3 = 7.5   Khá
-//   P4     7     (0, stray)    5                (7 + 5) / 2 = 6        Trung bình  (ZV is no subject of G2)
+//   P4     7     (letter 0)    5                (7 + 5) / 2 = 6        Trung bình  (ZV is letter-marked in G2)
 //   P5     10    -             9                19 / 2 = 9.5           Giỏi
 //   P6     5     -             absent           5 / 2 = 2.5            Không đạt
 //   P7     3 (not in the year's pupil list: nowhere)
@@ -55,7 +56,7 @@ protected:
         exec(u"INSERT INTO exmDSnhom (MaNhom, TenNhom) VALUES ('G1', 'Nhóm 1'), ('G2', 'Nhóm 2')"_s);
         exec(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon, RegulationType, Coefficient) VALUES "
              u"('G1', 'ZT', 1, 2), ('G1', 'ZV', 1, 1), ('G1', 'ZL', 2, 1), "
-             u"('G2', 'ZT', 1, 1), ('G2', 'ZN', 1, 1), ('G2', 'ZL', 2, 1)"_s);
+             u"('G2', 'ZT', 1, 1), ('G2', 'ZN', 1, 1), ('G2', 'ZL', 2, 1), ('G2', 'ZV', 2, 1)"_s);
         const struct
         {
             const char* pupil;

@@ -28,8 +28,8 @@ class StatisticsQueries : public testsupport::StatisticsQueriesFixture
 TEST_F(StatisticsQueries, SubjectsClassesAndTeachers)
 {
     // A subject is listed once however many coefficients the groups give
-    // it; a subject only a stray record of another group touches, or that
-    // nobody sat, is not listed.
+    // it, under the mark kind the candidate's own group gives it; a subject
+    // nobody of the scope sat is not listed.
     const struct
     {
         const char* scope;
@@ -38,7 +38,8 @@ TEST_F(StatisticsQueries, SubjectsClassesAndTeachers)
         QStringList subjects;
     } cases[] = {
         {"T1", true, 1, {u"ZT"_s, u"ZV"_s, u"ZN"_s}},
-        {"T1", true, 2, {u"ZL"_s}},
+        {"T1", true, 2, {u"ZV"_s, u"ZL"_s}},
+        {"XB", false, 2, {u"ZV"_s}},
         {"XA", false, 1, {u"ZT"_s, u"ZV"_s}},
         {"XB", false, 1, {u"ZT"_s, u"ZV"_s, u"ZN"_s}},
         {"XC", false, 1, {u"ZT"_s, u"ZN"_s}},
@@ -114,7 +115,8 @@ TEST_F(StatisticsQueries, CandidatesAndClassTallies)
     }
 
     // The grade's subjects for every class of the grade: XB's P3 is still
-    // judged without ZN (no subject of G1), P4 without ZV.
+    // judged without ZN (no subject of G1), P4 without ZV (letter-marked in
+    // G2).
     const std::vector<ExamSubject> gradeSubjects = ReadSubjectsOfGrade(YearConnection, u"T1"_s, 1);
     const struct
     {
