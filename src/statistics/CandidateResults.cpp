@@ -110,8 +110,7 @@ ClassResultCounts TallyCategories(const std::vector<ExamResult>& results)
 }
 
 ClassTally TallyClass(const db::Connection& year, const QString& className, const std::vector<ExamCandidate>& all,
-                      const std::vector<ExamSubject>& subjects, const GroupSubjects& groups,
-                      const ExamRecords& records)
+                      const std::vector<ExamSubject>& subjects, const GroupSubjects& groups, const ExamRecords& records)
 {
     ClassTally tally;
     tally.teacher = ReadHomeroomTeacher(year, className);

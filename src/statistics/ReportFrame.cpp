@@ -251,8 +251,8 @@ bool PrintStatisticsReport(const QString& method, const ReportPageLayout& layout
         try {
             frmPrint* p = Forms::get<frmPrint>();
             p->Before_Print(*p->VP);
-            SetReportPageLayout(ReportLayoutPending, *p->VP, layout.orientation, layout.left, layout.right,
-                                layout.top, layout.bottom, layout.header, layout.footer);
+            SetReportPageLayout(ReportLayoutPending, *p->VP, layout.orientation, layout.left, layout.right, layout.top,
+                                layout.bottom, layout.header, layout.footer);
             const ReportFrameData frame{CurrentHeadingTexts(), CurrentReportFonts(),
                                         ReadFooterData(SchoolConnection, CurrentSchoolYear, QDate::currentDate())};
             DrawStatisticsReport(*p->VP, frame, title, body);

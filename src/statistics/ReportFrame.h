@@ -67,7 +67,7 @@ ReportFonts CurrentReportFonts();
 struct FooterData
 {
     QDate date;
-    QString headmaster; // decoded; "" when the year has no row or no name
+    QString headmaster;  // decoded; "" when the year has no row or no name
     bool failed = false; // the name could not be read: a note is printed in its place
 };
 // Reads the headmaster of the school year; a failure is kept in `failed`.

@@ -15,7 +15,9 @@ class StatisticsError : public std::runtime_error
 {
 public:
     StatisticsError(const QString& operation, const QString& detail)
-        : std::runtime_error(detail.toStdString()), operation(operation), detail(detail)
+        : std::runtime_error(detail.toStdString()),
+          operation(operation),
+          detail(detail)
     {
     }
     QString operation; // "GetQualityMarkExam", "FooterReportExam", ...

@@ -3,6 +3,8 @@
 #include "platform/db/Connection.h"
 #include "statistics/StatisticsError.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace statistics {
@@ -25,9 +27,11 @@ std::optional<double> markOf(const QVariant& v)
     return d;
 }
 
-bool sameName(const QString& a, const QString& b)
+// `stored` is trimmed already (the reads trim it), `wanted` trimmed once by
+// the caller.
+bool sameName(const QString& stored, const QString& wanted)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return stored.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString& operation, const QString& scope,
@@ -92,8 +96,9 @@ std::vector<ExamCandidate> ReadExamCandidates(const db::Connection& year)
 std::vector<ExamCandidate> CandidatesOfClass(const std::vector<ExamCandidate>& all, const QString& className)
 {
     std::vector<ExamCandidate> out;
+    const QString wanted = className.trimmed();
     for (const ExamCandidate& c : all)
-        if (sameName(c.className, className))
+        if (sameName(c.className, wanted))
             out.push_back(c);
     return out;
 }
@@ -119,8 +124,8 @@ QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeC
                            u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
                            u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop "
                            u"INNER JOIN mDSKhoilop AS KL ON KL.Makhoilop = P.MakhoiLop "
-                           u"WHERE P.MakhoiLop = ? AND EXISTS (SELECT 1 FROM exmChitietThi AS C "
-                           u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0) ORDER BY T"_s);
+                           u"WHERE P.MakhoiLop = ? AND K.MaHocSinh IN (SELECT MaHocSinh FROM exmChitietThi "
+                           u"WHERE DaThi <> 0) ORDER BY T"_s);
         rows.bind(1, gradeCode.trimmed());
         while (rows.step())
             classes.append(trimmedText(rows.value(0)));
@@ -132,8 +137,9 @@ QString ReadHomeroomTeacher(const db::Connection& year, const QString& className
 {
     QString name;
     WithOperation(u"GetHomeroomTeacher"_s, [&] {
-        db::Statement row(year, u"SELECT G.Hoten FROM mDSGiaovien AS G INNER JOIN mDSLophoc AS L "
-                                u"ON G.Magiaovien = L.GiaovienCN WHERE L.Tenlop = ?"_s);
+        db::Statement row(year,
+                          u"SELECT G.Hoten FROM mDSGiaovien AS G INNER JOIN mDSLophoc AS L "
+                          u"ON G.Magiaovien = L.GiaovienCN WHERE L.Tenlop = ?"_s);
         row.bind(1, className.trimmed());
         if (row.step())
             name = trimmedText(row.value(0));
@@ -147,44 +153,97 @@ GroupSubjects ReadGroupSubjects(const db::Connection& year)
     WithOperation(u"GetResultMarkExam"_s, [&] {
         db::Statement rows(year, u"SELECT MaNhom, MaMon, RegulationType, Coefficient FROM exmPhanNhomMon"_s);
         while (rows.step())
-            groups[CodeKey(rows.value(0).toString())][CodeKey(rows.value(1).toString())] =
-                GroupSubject{rows.value(2).toInt(), rows.value(3).toInt()};
+            groups[CodeKey(rows.value(0).toString())][CodeKey(rows.value(1).toString())]
+                = GroupSubject{rows.value(2).toInt(), rows.value(3).toInt()};
     });
     return groups;
 }
 
 void ExamRecords::add(const QString& pupil, const QString& subject, const ExamRecord& record)
 {
-    m_records[CodeKey(pupil) + QChar(0x1f) + CodeKey(subject)] = record;
+    addKeyed(CodeKey(pupil), CodeKey(subject), record);
+}
+
+void ExamRecords::addKeyed(const QString& pupilKey, const QString& subjectKey, const ExamRecord& record)
+{
+    m_byPupil[pupilKey].emplace_back(subjectKey, record);
+    ++m_size;
 }
 
 const ExamRecord* ExamRecords::find(const QString& pupil, const QString& subject) const
 {
-    const auto it = m_records.find(CodeKey(pupil) + QChar(0x1f) + CodeKey(subject));
-    return it == m_records.end() ? nullptr : &it->second;
+    const auto it = m_byPupil.find(CodeKey(pupil));
+    if (it == m_byPupil.end())
+        return nullptr;
+    const QString key = CodeKey(subject);
+    for (const auto& [code, record] : it->second)
+        if (code == key)
+            return &record;
+    return nullptr;
 }
 
-ExamRecords ReadExamRecords(const db::Connection& year)
+namespace {
+
+ExamRecords readExamRecords(const db::Connection& year, const QString& scope, const QString& value)
 {
     ExamRecords records;
     WithOperation(u"GetResultMarkExam"_s, [&] {
-        db::Statement rows(year, u"SELECT C.MaHocSinh, C.MaMon, C.DaThi, D.MarkValue FROM exmChitietThi AS C "
-                                 u"LEFT JOIN exmDiem AS D ON D.MaMon = C.MaMon AND D.MaHocSinh = C.MaHocSinh"_s);
+        // By pupil, so that each pupil's key is made once; the few subject
+        // codes are made into keys once each.
+        db::Statement rows(year,
+                           u"SELECT C.MaHocSinh, C.MaMon, C.DaThi, D.MarkValue FROM exmChitietThi AS C "
+                           u"LEFT JOIN exmDiem AS D ON D.MaMon = C.MaMon AND D.MaHocSinh = C.MaHocSinh "_s
+                               + scope + u" ORDER BY C.MaHocSinh"_s);
+        if (!scope.isEmpty())
+            rows.bind(1, value.trimmed());
+        QString lastPupil;
+        QString pupilKey;
+        QHash<QString, QString> subjectKeys;
         while (rows.step()) {
+            const QString pupil = rows.value(0).toString();
+            if (pupil != lastPupil || pupilKey.isEmpty()) {
+                lastPupil = pupil;
+                pupilKey = CodeKey(pupil);
+            }
+            const QString subject = rows.value(1).toString();
+            auto key = subjectKeys.constFind(subject);
+            if (key == subjectKeys.constEnd())
+                key = subjectKeys.insert(subject, CodeKey(subject));
             const QVariant sat = rows.value(2);
-            records.add(rows.value(0).toString(), rows.value(1).toString(),
-                        ExamRecord{!sat.isNull() && sat.toLongLong() != 0, markOf(rows.value(3))});
+            records.addKeyed(pupilKey, *key, ExamRecord{!sat.isNull() && sat.toLongLong() != 0, markOf(rows.value(3))});
         }
     });
     return records;
+}
+
+} // namespace
+
+ExamRecords ReadExamRecords(const db::Connection& year)
+{
+    return readExamRecords(year, QString(), QString());
+}
+
+ExamRecords ReadExamRecordsOfGrade(const db::Connection& year, const QString& gradeCode)
+{
+    return readExamRecords(year,
+                           u"WHERE C.MaHocSinh IN (SELECT H.Mahocsinh FROM mDSHocsinh AS H "
+                           u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop WHERE P.MakhoiLop = ?)"_s,
+                           gradeCode);
+}
+
+ExamRecords ReadExamRecordsOfClass(const db::Connection& year, const QString& className)
+{
+    return readExamRecords(year, u"WHERE C.MaHocSinh IN (SELECT Mahocsinh FROM mDSHocsinh WHERE Tenlop = ?)"_s,
+                           className);
 }
 
 std::vector<ClassMark> ReadSubjectMarks(const db::Connection& year, const QString& subjectCode)
 {
     std::vector<ClassMark> marks;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        db::Statement rows(year, u"SELECT H.Tenlop, D.MarkValue FROM exmDiem AS D "
-                                 u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh WHERE D.MaMon = ?"_s);
+        db::Statement rows(year,
+                           u"SELECT H.Tenlop, D.MarkValue FROM exmDiem AS D "
+                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh WHERE D.MaMon = ?"_s);
         rows.bind(1, subjectCode.trimmed());
         while (rows.step())
             marks.push_back({trimmedText(rows.value(0)), markOf(rows.value(1))});
@@ -195,8 +254,9 @@ std::vector<ClassMark> ReadSubjectMarks(const db::Connection& year, const QStrin
 std::vector<std::optional<double>> MarksOfClass(const std::vector<ClassMark>& marks, const QString& className)
 {
     std::vector<std::optional<double>> out;
+    const QString wanted = className.trimmed();
     for (const ClassMark& m : marks)
-        if (sameName(m.className, className))
+        if (sameName(m.className, wanted))
             out.push_back(m.mark);
     return out;
 }
@@ -206,10 +266,11 @@ std::vector<std::optional<double>> ReadSubjectMarksOfGrade(const db::Connection&
 {
     std::vector<std::optional<double>> marks;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        db::Statement rows(year, u"SELECT D.MarkValue FROM exmDiem AS D "
-                                 u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
-                                 u"WHERE D.MaMon = ? AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P "
-                                 u"WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?)"_s);
+        db::Statement rows(year,
+                           u"SELECT D.MarkValue FROM exmDiem AS D "
+                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
+                           u"WHERE D.MaMon = ? AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P "
+                           u"WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?)"_s);
         rows.bind(1, subjectCode.trimmed());
         rows.bind(2, gradeCode.trimmed());
         while (rows.step())

@@ -49,8 +49,8 @@ std::vector<ExamCandidate> CandidatesOfClass(const std::vector<ExamCandidate>& a
 // coefficient each group gives it (the group's own are in GroupSubjects).
 struct ExamSubject
 {
-    QString code; // trimmed
-    QString name; // trimmed, as stored
+    QString code;  // trimmed
+    QString name;  // trimmed, as stored
     int order = 0; // STTMon
 };
 
@@ -90,14 +90,21 @@ class ExamRecords
 {
 public:
     void add(const QString& pupil, const QString& subject, const ExamRecord& record);
+    // The same with the codes made keys already (CodeKey).
+    void addKeyed(const QString& pupilKey, const QString& subjectKey, const ExamRecord& record);
     const ExamRecord* find(const QString& pupil, const QString& subject) const; // nullptr: no record
-    size_t size() const { return m_records.size(); }
+    size_t size() const { return m_size; }
 
 private:
-    std::unordered_map<QString, ExamRecord> m_records;
+    // Pupil key → (subject key, record) of each of his subjects.
+    std::unordered_map<QString, std::vector<std::pair<QString, ExamRecord>>> m_byPupil;
+    size_t m_size = 0;
 };
-// Every exam-day record of the exam with its mark. ("GetResultMarkExam")
+// Every exam-day record of the exam with its mark; of the pupils of a
+// grade's classes; of the pupils of one class. ("GetResultMarkExam")
 ExamRecords ReadExamRecords(const db::Connection& year);
+ExamRecords ReadExamRecordsOfGrade(const db::Connection& year, const QString& gradeCode);
+ExamRecords ReadExamRecordsOfClass(const db::Connection& year, const QString& className);
 
 // Every stored mark of one subject with its pupil's class (pupils of the
 // school year only; a mark row without a value is kept, as no mark).

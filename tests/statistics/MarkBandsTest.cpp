@@ -32,8 +32,8 @@ TEST(MarkBands, DefaultBandsLabelsAndMembership)
     {
         double mark;
         int band;
-    } cases[] = {{10, 0}, {8, 0}, {7.99, 1}, {6.5, 1}, {6.49, 2}, {5, 2}, {4.99, 3}, {0.25, 3}, {0, 4}, {10.5, -1},
-                 {-1, -1}};
+    } cases[]
+        = {{10, 0}, {8, 0}, {7.99, 1}, {6.5, 1}, {6.49, 2}, {5, 2}, {4.99, 3}, {0.25, 3}, {0, 4}, {10.5, -1}, {-1, -1}};
     for (const auto& c : cases) {
         int found = -1;
         for (size_t k = 0; k < bands.size() && found < 0; ++k)
@@ -54,7 +54,9 @@ TEST(MarkBands, CustomBoundsGiveTheirKindsByPosition)
         {{}, {}, {}},
         {{7}, {BandKind::Exact}, {u"Điểm=7"_s}},
         {{10, 5}, {BandKind::Closed, BandKind::Exact}, {u"5<=Điểm<=10"_s, u"Điểm=5"_s}},
-        {{9.5, 5, 0}, {BandKind::Closed, BandKind::Open, BandKind::Exact}, {u"5<=Điểm<=9.5"_s, u"0<Điểm<5"_s, u"Điểm=0"_s}},
+        {{9.5, 5, 0},
+         {BandKind::Closed, BandKind::Open, BandKind::Exact},
+         {u"5<=Điểm<=9.5"_s, u"0<Điểm<5"_s, u"Điểm=0"_s}},
     };
     for (const auto& c : cases) {
         const std::vector<MarkRange> bands = BandsFromBounds(c.bounds);
@@ -92,10 +94,10 @@ TEST(MarkBands, CountsPercentagesAndMarksWithoutValue)
         QString pass;
         QString firstBand;
     } passes[] = {
-        {{}, QString(), QString()},                         // no mark: nothing printed
-        {{std::nullopt}, QString(), QString()},             // only a row without value
-        {{m(9), m(10)}, u"100%"_s, u"100.0%"_s},            // every mark passes
-        {{m(4), m(1)}, u"0.00%"_s, QString()},              // none passes
+        {{}, QString(), QString()},              // no mark: nothing printed
+        {{std::nullopt}, QString(), QString()},  // only a row without value
+        {{m(9), m(10)}, u"100%"_s, u"100.0%"_s}, // every mark passes
+        {{m(4), m(1)}, u"0.00%"_s, QString()},   // none passes
         {{m(8), m(8), m(1)}, u"66.67%"_s, u"66.7%"_s},
     };
     for (const auto& c : passes) {

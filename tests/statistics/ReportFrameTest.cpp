@@ -50,9 +50,13 @@ TEST(ReportFrame, ColumnGeometryOfTheReports)
         double W;
         std::vector<double> widths; // empty: refused
     } cases[] = {
-        {"quality, 5 bands", SubjectQualityColumns(5), 15700,
+        {"quality, 5 bands",
+         SubjectQualityColumns(5),
+         15700,
          {700, 700, 1000, 1600, 1000, 1600, 1000, 1600, 1000, 1600, 1000, 1600, 500, 800}},
-        {"quality, 4 bands", SubjectQualityColumns(4), 15700,
+        {"quality, 4 bands",
+         SubjectQualityColumns(4),
+         15700,
          {700, 700, 1250, 2000, 1250, 2000, 1250, 2000, 1250, 2000, 500, 800}},
         {"quality, page as wide as the fixed columns", SubjectQualityColumns(5), 2700, {}},
         {"quality, narrower still", SubjectQualityColumns(5), 1000, {}},
@@ -95,15 +99,14 @@ TEST(ReportFrame, HeadingTitleBodyAndClosingBlock)
         doc.setMarginRight(720);
         const double W = doc.PageWidth() - 2160;
         double bodyW = 0;
-        DrawStatisticsReport(doc, sampleFrame(), u"Chất lượng môn Toán Khối 6\r\n\r\n"_s,
-                             [&](VPDocument& d, double w) {
-                                 bodyW = w;
-                                 d.StartTable();
-                                 d.setTableCell(vp::TableRows, QVariant(3));
-                                 d.setTableCell(vp::TableCols, QVariant(2));
-                                 d.setTableCell(vp::CellText, 1, 1, QVariant(u"Lớp"_s));
-                                 d.EndTable();
-                             });
+        DrawStatisticsReport(doc, sampleFrame(), u"Chất lượng môn Toán Khối 6\r\n\r\n"_s, [&](VPDocument& d, double w) {
+            bodyW = w;
+            d.StartTable();
+            d.setTableCell(vp::TableRows, QVariant(3));
+            d.setTableCell(vp::TableCols, QVariant(2));
+            d.setTableCell(vp::CellText, 1, 1, QVariant(u"Lớp"_s));
+            d.EndTable();
+        });
         EXPECT_FALSE(doc.IsDocOpen());
         EXPECT_EQ(doc.PageCount(), 1);
         EXPECT_DOUBLE_EQ(bodyW, W);

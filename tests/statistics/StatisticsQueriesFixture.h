@@ -68,7 +68,8 @@ protected:
         int index = 0;
         for (const auto& p : pupils) {
             exec(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten, Tenlop) VALUES (?, ?, ?)"_s,
-                 {QString::fromLatin1(p.pupil), QString(u"HS "_s + QString::fromLatin1(p.pupil)), QString::fromLatin1(p.cls)});
+                 {QString::fromLatin1(p.pupil), QString(u"HS "_s + QString::fromLatin1(p.pupil)),
+                  QString::fromLatin1(p.cls)});
             exec(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, PhongThi, SBDIndex) VALUES (?, ?, ?, ?, ?)"_s,
                  {QString::fromLatin1(p.pupil), QString::fromLatin1(p.group), u"HS"_s, p.room, ++index});
         }

@@ -21,7 +21,8 @@ QStringList codes(const std::vector<ExamSubject>& subjects)
 }
 
 class StatisticsQueries : public testsupport::StatisticsQueriesFixture
-{};
+{
+};
 
 } // namespace
 
@@ -132,8 +133,8 @@ TEST_F(StatisticsQueries, CandidatesAndClassTallies)
         {"NOCLASS", "", {-1, -1, -1, -1, -1}, {{}, {}, {}, {}, {}}},
     };
     for (const auto& t : tallies) {
-        const ClassTally tally = TallyClass(YearConnection, QString::fromLatin1(t.cls), all, gradeSubjects, groups,
-                                            records);
+        const ClassTally tally
+            = TallyClass(YearConnection, QString::fromLatin1(t.cls), all, gradeSubjects, groups, records);
         EXPECT_EQ(tally.teacher, QString::fromUtf8(t.teacher)) << t.cls;
         for (size_t k = 0; k < 5; ++k) {
             EXPECT_EQ(tally.counts.counts[k].count, t.counts[k]) << t.cls << ' ' << k;
@@ -197,8 +198,8 @@ TEST_F(StatisticsQueries, SchoolBandTables)
             labels.append(b.label);
         return labels;
     };
-    EXPECT_EQ(bandsOf({}), (QStringList{u"8<=Điểm<=10"_s, u"6.5<=Điểm<8"_s, u"5<=Điểm<6.5"_s, u"0<Điểm<5"_s,
-                                        u"Điểm=0"_s}));
+    EXPECT_EQ(bandsOf({}),
+              (QStringList{u"8<=Điểm<=10"_s, u"6.5<=Điểm<8"_s, u"5<=Điểm<6.5"_s, u"0<Điểm<5"_s, u"Điểm=0"_s}));
     EXPECT_EQ(bandsOf({{10, 5}}), (QStringList{u"5<=Điểm<=10"_s, u"Điểm=5"_s}));
     // Read by MaxValue, highest first; a Null MinValue is 0; only the first
     // row's MaxValue counts.
