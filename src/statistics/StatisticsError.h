@@ -29,7 +29,8 @@ public:
 QString FunctionFailureMessage(const QString& operation);
 
 // Runs fn; a db::DbException or another std::exception leaving it becomes
-// a StatisticsError of `operation` (a StatisticsError passes unchanged).
+// a StatisticsError of `operation` (a StatisticsError passes unchanged, or
+// with `operation` when it names none).
 void WithOperation(const QString& operation, const std::function<void()>& fn);
 
 } // namespace statistics

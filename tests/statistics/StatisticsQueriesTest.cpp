@@ -83,6 +83,13 @@ TEST_F(StatisticsQueries, CandidatesAndClassTallies)
 
     const GroupSubjects groups = ReadGroupSubjects(YearConnection);
     const ExamRecords records = ReadExamRecords(YearConnection);
+    EXPECT_EQ(records.size(), 17u);
+    EXPECT_EQ(ReadExamRecordsOfGrade(YearConnection, u"T1"_s).size(), 16u); // all but P7's
+    const ExamRecords xbRecords = ReadExamRecordsOfClass(YearConnection, u" xb "_s);
+    EXPECT_EQ(xbRecords.size(), 5u);
+    EXPECT_EQ(xbRecords.find(u"P1"_s, u"ZT"_s), nullptr);
+    ASSERT_NE(xbRecords.find(u"p4"_s, u"zv"_s), nullptr);
+    EXPECT_EQ(xbRecords.find(u"p4"_s, u"zv"_s)->mark, 0.0);
 
     // Each candidate over the subjects of his class, weighted by his group.
     const struct
@@ -110,6 +117,11 @@ TEST_F(StatisticsQueries, CandidatesAndClassTallies)
         ASSERT_NE(it, of.end()) << c.pupil;
         const CandidateJudgement j = JudgeCandidate(*it, subjects, groups, records);
         EXPECT_EQ(j.marks, c.marks) << c.pupil;
+        // The records of the class or of the grade alone judge the same.
+        EXPECT_EQ(JudgeCandidate(*it, subjects, groups, ReadExamRecordsOfClass(YearConnection, cls)).marks, c.marks)
+            << c.pupil;
+        EXPECT_EQ(JudgeCandidate(*it, subjects, groups, ReadExamRecordsOfGrade(YearConnection, u"T1"_s)).marks, c.marks)
+            << c.pupil;
         EXPECT_DOUBLE_EQ(j.result.total, c.total) << c.pupil;
         EXPECT_DOUBLE_EQ(j.result.average, c.average) << c.pupil;
         EXPECT_EQ(j.result.category, c.category) << c.pupil;
