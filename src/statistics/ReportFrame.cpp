@@ -226,8 +226,12 @@ void DrawStatisticsReport(VPDocument& doc, const ReportFrameData& frame, const Q
     const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
     try {
         doc.StartDoc();
-        DrawStatisticsHeading(doc, W, frame.heading, frame.fonts.data);
-        DrawReportTitle(doc, title, frame.fonts);
+        if (frame.headingStyle == ReportHeadingStyle::Standard) {
+            DrawStandardHeading(doc);
+        } else {
+            DrawStatisticsHeading(doc, W, frame.heading, frame.fonts.data);
+            DrawReportTitle(doc, title, frame.fonts);
+        }
         doc.setTableBorder(vp::BorderAll);
         if (body)
             body(doc, W);
@@ -241,21 +245,24 @@ void DrawStatisticsReport(VPDocument& doc, const ReportFrameData& frame, const Q
     }
 }
 
-bool PrintStatisticsReport(const QString& method, const ReportPageLayout& layout, const QString& title,
-                           const std::function<void(VPDocument&, double)>& body)
+bool PrintStatisticsReport(const StatisticsReport& report, const std::function<void(VPDocument&, double)>& body)
 {
     std::vector<QString> messages;
+    const QString failure
+        = report.failureMessage.isEmpty() ? FunctionFailureMessage(report.method) : report.failureMessage;
     bool ok = false;
     {
         const HourglassCursor hourglass;
         try {
             frmPrint* p = Forms::get<frmPrint>();
             p->Before_Print(*p->VP);
-            SetReportPageLayout(ReportLayoutPending, *p->VP, layout.orientation, layout.left, layout.right, layout.top,
-                                layout.bottom, layout.header, layout.footer);
-            const ReportFrameData frame{CurrentHeadingTexts(), CurrentReportFonts(),
-                                        ReadFooterData(SchoolConnection, CurrentSchoolYear, QDate::currentDate())};
-            DrawStatisticsReport(*p->VP, frame, title, body);
+            if (const std::optional<ReportPageLayout>& l = report.layout)
+                SetReportPageLayout(ReportLayoutPending, *p->VP, l->orientation, l->left, l->right, l->top, l->bottom,
+                                    l->header, l->footer);
+            ReportFrameData frame{CurrentHeadingTexts(), CurrentReportFonts(),
+                                  ReadFooterData(SchoolConnection, CurrentSchoolYear, QDate::currentDate())};
+            frame.headingStyle = report.heading;
+            DrawStatisticsReport(*p->VP, frame, report.title, body);
             p->VP->setPreviewPage(1);
             p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
                                 + QString::number(p->VP->PageCount()));
@@ -265,12 +272,12 @@ bool PrintStatisticsReport(const QString& method, const ReportPageLayout& layout
         } catch (const PageTooNarrow&) {
             messages.push_back(PageTooNarrowMessage());
         } catch (const StatisticsError& e) {
-            if (!e.operation.isEmpty() && e.operation != method)
+            if (!e.operation.isEmpty() && e.operation != report.method)
                 messages.push_back(FunctionFailureMessage(e.operation));
-            messages.push_back(FunctionFailureMessage(method));
+            messages.push_back(failure);
         } catch (...) {
             CaptureError();
-            messages.push_back(FunctionFailureMessage(method));
+            messages.push_back(failure);
         }
     }
     for (const QString& m : messages)

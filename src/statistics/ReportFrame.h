@@ -14,12 +14,16 @@
 //
 // A report window calls
 //
-//   PrintStatisticsReport(u"PrintKetquaThiOfLop"_s, {1, 4, 2, 2, 2, 1.5f, 1.5f},
-//                         u"Kết quả thi của lớp "_s + decodedClass + u"\r\n\r\n"_s,
+//   PrintStatisticsReport({.method = u"PrintKetquaThiOfLop"_s,
+//                          .title = u"Kết quả thi của lớp "_s + decodedClass + u"\r\n\r\n"_s},
 //                         [&](VPDocument& doc, double W) {
-//                             const std::vector<double> widths = FitColumnsOrRefuse(W, ClassResultColumns(nb));
+//                             const std::vector<double> widths = FitColumnsOrRefuse(W, BandTableColumns(nb));
 //                             ... tables, counts through the reads of StatisticsQueries ...
 //                         });
+//
+// The attendance report of a class draws the print window's standard heading
+// and a title of its own and keeps the page set-up as the user left it:
+// {.method = ..., .failureMessage = ..., .layout = std::nullopt, .heading = ReportHeadingStyle::Standard}.
 //
 // and the body throws on any failure (a StatisticsError from a read or a
 // count, a page too narrow from FitColumnsOrRefuse): the document is then
@@ -122,11 +126,17 @@ std::vector<ColumnSpec> PassRateColumns(int subjects);
 std::vector<ColumnSpec> CategoryColumns();
 
 // ---- The frame -------------------------------------------------------------
+// The statistics heading and the title in the title style, or the print
+// window's standard heading (DrawStandardHeading) and no title: the body then
+// draws its own.
+enum class ReportHeadingStyle { Statistics, Standard };
+
 struct ReportFrameData
 {
     HeadingTexts heading;
     ReportFonts fonts;
     FooterData footer;
+    ReportHeadingStyle headingStyle = ReportHeadingStyle::Statistics;
 };
 
 // Starts the document, draws heading, title, body(doc, W) and closing block
@@ -136,18 +146,31 @@ void DrawStatisticsReport(VPDocument& doc, const ReportFrameData& frame, const Q
                           const std::function<void(VPDocument&, double)>& body);
 
 // A report's fixed page layout in the print control's coding (0 portrait,
-// 1 landscape), margins in centimetres.
+// 1 landscape), margins in centimetres; the default is the landscape layout
+// most statistics reports use.
 struct ReportPageLayout
 {
     quint8 orientation = 1;
     float left = 4, right = 2, top = 2, bottom = 2, header = 1.5f, footer = 1.5f;
 };
 
+struct StatisticsReport
+{
+    QString method;         // the print method, named in the failure message
+    QString failureMessage; // the report's own failure message; "" for FunctionFailureMessage(method)
+    // Applied once per print window (ReportLayoutPending); nullopt keeps the
+    // page set-up as the user left it.
+    std::optional<ReportPageLayout> layout = ReportPageLayout{};
+    ReportHeadingStyle heading = ReportHeadingStyle::Statistics;
+    QString title; // decoded, with its line breaks (statistics heading only)
+};
+
 // The whole report into the print window under the hourglass: page set-up,
 // the fixed layout, the frame read from the shared state and today's date,
 // the drawing, page 1 shown and the page read-out. False after a failure,
-// whose messages it has shown (`method` names the report in its message).
-bool PrintStatisticsReport(const QString& method, const ReportPageLayout& layout, const QString& title,
-                           const std::function<void(VPDocument&, double)>& body);
+// whose messages it has shown: the failed operation's, then the report's
+// (a page too narrow shows PageTooNarrowMessage alone). A headmaster that
+// could not be read shows the closing block's message after the drawing.
+bool PrintStatisticsReport(const StatisticsReport& report, const std::function<void(VPDocument&, double)>& body);
 
 } // namespace statistics

@@ -223,13 +223,14 @@ TEST_F(ReportFramePrint, ReportsThroughThePrintWindow)
 {
     frmPrint* p = Forms::get<frmPrint>();
     ReportLayoutPending = true;
-    EXPECT_TRUE(PrintStatisticsReport(u"PrintBcaoCluongDiemMon"_s, {}, u"Chất lượng"_s, [](VPDocument& d, double W) {
-        const std::vector<double> widths = FitColumnsOrRefuse(W, SubjectQualityColumns(5));
-        d.StartTable();
-        d.setTableCell(vp::TableRows, QVariant(1));
-        d.setTableCell(vp::TableCols, QVariant(int(widths.size())));
-        d.EndTable();
-    }));
+    EXPECT_TRUE(PrintStatisticsReport(
+        {.method = u"PrintBcaoCluongDiemMon"_s, .title = u"Chất lượng"_s}, [](VPDocument& d, double W) {
+            const std::vector<double> widths = FitColumnsOrRefuse(W, SubjectQualityColumns(5));
+            d.StartTable();
+            d.setTableCell(vp::TableRows, QVariant(1));
+            d.setTableCell(vp::TableCols, QVariant(int(widths.size())));
+            d.EndTable();
+        }));
     EXPECT_FALSE(ReportLayoutPending);
     EXPECT_EQ(p->VP->Orientation(), vp::Landscape);
     EXPECT_EQ(p->txtPage->text(), u"Tr : 1/1"_s);
@@ -238,25 +239,44 @@ TEST_F(ReportFramePrint, ReportsThroughThePrintWindow)
     // A failed count: its message, then the report's; nothing left drawn.
     messages().expectMessage(u"Function <b>GetQualityMarkExam<nb>"_s);
     messages().expectMessage(u"Function <b>PrintBcaoCluongDiemMon<nb>"_s);
-    EXPECT_FALSE(PrintStatisticsReport(u"PrintBcaoCluongDiemMon"_s, {}, u"Chất lượng"_s, [](VPDocument&, double) {
-        ReadSubjectMarks(YearConnection, u"ZT"_s);
-        YearConnection.execute(u"DROP TABLE exmDiem"_s);
-        ReadSubjectMarks(YearConnection, u"ZT"_s);
-    }));
+    EXPECT_FALSE(PrintStatisticsReport({.method = u"PrintBcaoCluongDiemMon"_s, .title = u"Chất lượng"_s},
+                                       [](VPDocument&, double) {
+                                           ReadSubjectMarks(YearConnection, u"ZT"_s);
+                                           YearConnection.execute(u"DROP TABLE exmDiem"_s);
+                                           ReadSubjectMarks(YearConnection, u"ZT"_s);
+                                       }));
     EXPECT_EQ(p->VP->PageCount(), 0);
 
     // A page too narrow for the table is refused with its message.
     messages().expectMessage(u"Trang in quá hẹp"_s);
-    EXPECT_FALSE(PrintStatisticsReport(u"PrintKetquaThiOfLop"_s, {}, u"Kết quả"_s, [](VPDocument&, double W) {
-        FitColumnsOrRefuse(W, {{30000, 0}, {0, 1}});
-    }));
+    EXPECT_FALSE(
+        PrintStatisticsReport({.method = u"PrintKetquaThiOfLop"_s, .title = u"Kết quả"_s}, [](VPDocument&, double W) {
+            FitColumnsOrRefuse(W, {{30000, 0}, {0, 1}});
+        }));
     EXPECT_EQ(p->VP->PageCount(), 0);
+
+    // The attendance report's frame: the standard heading, the page set-up
+    // left as it was, and its own failure message.
+    ReportLayoutPending = true;
+    const StatisticsReport attendance{.method = u"TinhtrangthiLop"_s,
+                                      .failureMessage
+                                      = u"Lỗi khi in thống kê tình trạng thi theo lớp <b><bo Đó&ng><nb><ix>"_s,
+                                      .layout = std::nullopt,
+                                      .heading = ReportHeadingStyle::Standard};
+    EXPECT_TRUE(PrintStatisticsReport(attendance, {}));
+    EXPECT_TRUE(ReportLayoutPending);
+    ASSERT_EQ(p->VP->tableCount(), 2);
+    EXPECT_TRUE(p->VP->table(0).cell(2, 2).text.startsWith(u"NĂM HỌC"_s));
+    messages().expectMessage(u"tình trạng thi theo lớp"_s);
+    EXPECT_FALSE(PrintStatisticsReport(
+        attendance, [](VPDocument&, double) { throw StatisticsError(u"TinhtrangthiLop"_s, u"no table"_s); }));
+    EXPECT_EQ(messages().pendingExpectations(), 0);
 
     // A headmaster that cannot be read: the report is drawn with the note,
     // and the closing block's message is shown.
     SchoolConnection.execute(u"DROP TABLE mNienkhoa"_s);
     messages().expectMessage(u"Function <b>FooterReportExam<nb>"_s);
-    EXPECT_TRUE(PrintStatisticsReport(u"PrintBcaoCluongDiemMon"_s, {}, u"Chất lượng"_s, {}));
+    EXPECT_TRUE(PrintStatisticsReport({.method = u"PrintBcaoCluongDiemMon"_s, .title = u"Chất lượng"_s}, {}));
     EXPECT_EQ(p->VP->table(p->VP->tableCount() - 1).cell(5, 2).text, FooterFailedNote());
     EXPECT_EQ(messages().pendingExpectations(), 0);
 }
