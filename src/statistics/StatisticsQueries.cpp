@@ -279,6 +279,26 @@ std::vector<std::optional<double>> ReadSubjectMarksOfGrade(const db::Connection&
     return marks;
 }
 
+std::vector<ClassPupil> ReadAttendingPupils(const db::Connection& year, const QString& schoolDbPath,
+                                            const QString& className)
+{
+    std::vector<ClassPupil> pupils;
+    WithOperation(u"TinhtrangthiLop"_s, [&] {
+        db::Connection connection = year;
+        const QString school = connection.attachFile(schoolDbPath);
+        db::Statement rows(connection,
+                           u"SELECT A.Mahocsinh, A.Hoten, B.Ngaysinh, B.Gioitinh FROM main.mDSHocsinh AS A "
+                           u"INNER JOIN "_s
+                               + school
+                               + u".mDSHocsinh AS B ON B.Mahocsinh = A.Mahocsinh "
+                                 u"WHERE A.Tenlop = ? AND A.Khonghoc = 0 ORDER BY A.HotenIndex, A.Mahocsinh"_s);
+        rows.bind(1, className.trimmed());
+        while (rows.step())
+            pupils.push_back({trimmedText(rows.value(0)), rows.value(1), rows.value(2), rows.value(3)});
+    });
+    return pupils;
+}
+
 QString ReadHeadmaster(const db::Connection& school, const QString& schoolYear)
 {
     QString name;

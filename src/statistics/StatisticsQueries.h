@@ -120,6 +120,19 @@ std::vector<std::optional<double>> MarksOfClass(const std::vector<ClassMark>& ma
 std::vector<std::optional<double>> ReadSubjectMarksOfGrade(const db::Connection& year, const QString& subjectCode,
                                                            const QString& gradeCode);
 
+// The pupils of a class who still attend, with birth date and gender from
+// the school's master list (the school database attached by its bound path),
+// by name key and code; a pupil missing from the master list is not listed.
+struct ClassPupil
+{
+    QString pupilCode; // trimmed
+    QVariant name;     // as stored
+    QVariant birthDate;
+    QVariant gender; // true male; may be Null
+};
+std::vector<ClassPupil> ReadAttendingPupils(const db::Connection& year, const QString& schoolDbPath,
+                                            const QString& className);
+
 // The headmaster of the school year in mNienkhoa of the school database, as
 // stored; "" when the year has no row or no name. ("FooterReportExam")
 QString ReadHeadmaster(const db::Connection& school, const QString& schoolYear);

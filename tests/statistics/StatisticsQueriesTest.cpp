@@ -256,3 +256,28 @@ TEST_F(StatisticsQueries, FailedReadsNameTheirOperation)
     EXPECT_THROW(ReadExamCandidates(YearConnection), StatisticsError);
     EXPECT_THROW(ReadClassesOfGrade(YearConnection, u"T1"_s), StatisticsError);
 }
+
+TEST_F(StatisticsQueries, AttendingPupilsWithTheMasterList)
+{
+    SchoolConnection.execute(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten, Ngaysinh, Gioitinh) VALUES "
+                             u"('P3', 'HS P3', '2010-05-04', -1), ('P4', 'HS P4', NULL, NULL)"_s);
+    exec(u"INSERT INTO mDSLophoc (Tenlop) VALUES ('X''B')"_s);
+    exec(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten, Tenlop, Khonghoc) VALUES ('P8', 'HS P8', 'XB', -1), "
+         u"('Q1', 'HS Q1', 'X''B', 0)"_s);
+    SchoolConnection.execute(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten) VALUES ('P8', 'HS P8'), ('Q1', 'HS Q1')"_s);
+
+    // P8 no longer attends; a class with an apostrophe is read as any other.
+    const std::vector<ClassPupil> xb = ReadAttendingPupils(YearConnection, SchoolDbPath, u" XB "_s);
+    ASSERT_EQ(xb.size(), 2u);
+    EXPECT_EQ(xb[0].pupilCode, u"P3"_s);
+    EXPECT_EQ(xb[0].birthDate.toString().left(10), u"2010-05-04"_s);
+    EXPECT_NE(xb[0].gender.toLongLong(), 0);
+    EXPECT_EQ(xb[1].pupilCode, u"P4"_s);
+    EXPECT_TRUE(xb[1].birthDate.isNull());
+    EXPECT_TRUE(xb[1].gender.isNull());
+    const std::vector<ClassPupil> quoted = ReadAttendingPupils(YearConnection, SchoolDbPath, u"X'B"_s);
+    ASSERT_EQ(quoted.size(), 1u);
+    EXPECT_EQ(quoted[0].pupilCode, u"Q1"_s);
+    // XA's pupils are missing from the master list.
+    EXPECT_TRUE(ReadAttendingPupils(YearConnection, SchoolDbPath, u"XA"_s).empty());
+}
