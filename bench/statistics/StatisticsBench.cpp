@@ -1,6 +1,7 @@
-// The reads and counts of the statistics over the 20,000-candidate exam (three
-// groups of nine subjects, the sample school's classes of three grades), each
-// beside the floor of the same aggregate in one SQL query.
+// The reads and counts of the statistics over the exam of a 3,000-pupil
+// school and over the 20,000-candidate exam (three groups of nine subjects,
+// the sample school's classes of three grades; the argument is the number of
+// candidates), each beside the floor of the same aggregate in one SQL query.
 //
 // GradeTallies: the result categories of every class of grade 10, as the
 // class-by-class report of a grade needs them: candidates, group subjects,
@@ -32,13 +33,15 @@ using namespace statistics;
 
 namespace {
 
-constexpr int Candidates = benchsupport::MediumExam; // 20,000
+constexpr int SchoolExam = 3000;
+constexpr int LargeExam = benchsupport::MediumExam; // 20,000
 const QString Grade = u"10"_s;
 
 struct School
 {
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ScriptedMessageScope> messages;
+    int candidates = 0;
     bool ok = false;
 };
 
@@ -48,22 +51,29 @@ School& school()
     return s;
 }
 
-bool setUpSchool()
+// The sample school of `candidates` pupils, every one a candidate; made
+// again when another size is asked for.
+bool setUpSchool(int candidates)
 {
     School& s = school();
-    if (s.ok)
-        return true;
+    if (s.candidates == candidates)
+        return s.ok;
+    SchoolConnection.close();
+    YearConnection.close();
+    s = School{};
+    s.candidates = candidates;
+    s.dir = std::make_unique<QTemporaryDir>();
     s.messages = std::make_unique<ScriptedMessageScope>(
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
-    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+    if (benchsupport::MakeProgramFolder(s.dir->path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
         return false;
     SampleSchoolOptions options;
-    options.dir = s.dir.filePath(u"data"_s);
-    options.pupils = Candidates;
+    options.dir = s.dir->filePath(u"data"_s);
+    options.pupils = candidates;
     options.overwrite = true;
     if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
         return false;
-    benchsupport::FillBenchExam(YearConnection, 4, Candidates);
+    benchsupport::FillBenchExam(YearConnection, 4, candidates);
     YearConnection.execute(u"UPDATE exmPhanNhomMon SET Coefficient = 2 WHERE MaMon = 'TO'"_s);
     s.ok = !ReadClassesOfGrade(YearConnection, Grade).isEmpty();
     return s.ok;
@@ -71,7 +81,7 @@ bool setUpSchool()
 
 void GradeTalliesFloor(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!setUpSchool(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -95,7 +105,7 @@ void GradeTalliesFloor(benchmark::State& state)
 
 void GradeTallies(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!setUpSchool(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -118,7 +128,7 @@ void GradeTallies(benchmark::State& state)
 
 void SubjectBandsFloor(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!setUpSchool(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -140,7 +150,7 @@ void SubjectBandsFloor(benchmark::State& state)
 
 void SubjectBands(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!setUpSchool(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -158,8 +168,13 @@ void SubjectBands(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(GradeTalliesFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(GradeTallies)->Unit(benchmark::kMillisecond);
-BENCHMARK(SubjectBandsFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(SubjectBands)->Unit(benchmark::kMillisecond);
+// Every benchmark of the smaller exam first, so that each school is made once.
+BENCHMARK(GradeTalliesFloor)->Arg(SchoolExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(GradeTallies)->Arg(SchoolExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectBandsFloor)->Arg(SchoolExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectBands)->Arg(SchoolExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(GradeTalliesFloor)->Arg(LargeExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(GradeTallies)->Arg(LargeExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectBandsFloor)->Arg(LargeExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectBands)->Arg(LargeExam)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
