@@ -245,6 +245,15 @@ void DrawStatisticsReport(VPDocument& doc, const ReportFrameData& frame, const Q
     }
 }
 
+QStringList FailureMessages(const StatisticsError& error, const QString& method, const QString& reportMessage)
+{
+    QStringList messages;
+    if (!error.operation.isEmpty() && error.operation != method)
+        messages.append(FunctionFailureMessage(error.operation));
+    messages.append(reportMessage.isEmpty() ? FunctionFailureMessage(method) : reportMessage);
+    return messages;
+}
+
 bool PrintStatisticsReport(const StatisticsReport& report, const std::function<void(VPDocument&, double)>& body)
 {
     std::vector<QString> messages;
@@ -272,9 +281,8 @@ bool PrintStatisticsReport(const StatisticsReport& report, const std::function<v
         } catch (const PageTooNarrow&) {
             messages.push_back(PageTooNarrowMessage());
         } catch (const StatisticsError& e) {
-            if (!e.operation.isEmpty() && e.operation != report.method)
-                messages.push_back(FunctionFailureMessage(e.operation));
-            messages.push_back(failure);
+            const QStringList failed = FailureMessages(e, report.method, report.failureMessage);
+            messages.insert(messages.end(), failed.begin(), failed.end());
         } catch (...) {
             CaptureError();
             messages.push_back(failure);

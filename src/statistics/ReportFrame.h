@@ -21,21 +21,24 @@
 //                             ... tables, counts through the reads of StatisticsQueries ...
 //                         });
 //
-// The attendance report of a class draws the print window's standard heading
-// and a title of its own and keeps the page set-up as the user left it:
-// {.method = ..., .failureMessage = ..., .layout = std::nullopt, .heading = ReportHeadingStyle::Standard}.
-//
 // and the body throws on any failure (a StatisticsError from a read or a
 // count, a page too narrow from FitColumnsOrRefuse): the document is then
 // discarded, so no report that looks complete is left in the preview, and the
-// failed operation's message is shown, then the report method's. A headmaster
-// that cannot be read shows the closing block's message and prints a note in
-// place of the name. Tests draw on a VPDocument through DrawStatisticsReport,
-// without any window.
+// failed operation's message is shown, then the report method's. A report
+// that reads its data before it calls PrintStatisticsReport leaves the shown
+// document as it was when a read fails; it shows FailureMessages(error,
+// method) itself. A headmaster that cannot be read shows the closing block's
+// message and prints a note in place of the name. Tests draw on a
+// VPDocument through DrawStatisticsReport, without any window.
+//
+// The attendance report of a class draws the print window's standard heading
+// and a title of its own and keeps the page set-up as the user left it:
+// {.method = ..., .failureMessage = ..., .layout = std::nullopt, .heading = ReportHeadingStyle::Standard}.
 #include "common/DataFont.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -48,6 +51,8 @@ class Connection;
 }
 
 namespace statistics {
+
+class StatisticsError;
 
 // The heading's data texts, decoded (printed trimmed).
 struct HeadingTexts
@@ -164,6 +169,11 @@ struct StatisticsReport
     ReportHeadingStyle heading = ReportHeadingStyle::Statistics;
     QString title; // decoded, with its line breaks (statistics heading only)
 };
+
+// The messages of a failed report, in the order they are shown: the failed
+// operation's (unless it is the report method itself), then the report's own
+// (`reportMessage`, or FunctionFailureMessage(method) when it is empty).
+QStringList FailureMessages(const StatisticsError& error, const QString& method, const QString& reportMessage = {});
 
 // The whole report into the print window under the hourglass: page set-up,
 // the fixed layout, the frame read from the shared state and today's date,

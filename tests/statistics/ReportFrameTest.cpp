@@ -84,6 +84,20 @@ TEST(ReportFrame, ColumnGeometryOfTheReports)
     }
 }
 
+TEST(ReportFrame, FailureMessagesInTheirOrder)
+{
+    const QString count = u"Lỗi trong Function <b>GetQualityMarkExam<nb>!<bo Đó&ng><ie>"_s;
+    const QString report = u"Lỗi trong Function <b>PrintBcaoCluongDiemMon<nb>!<bo Đó&ng><ie>"_s;
+    const QString own = u"Lỗi khi in thống kê tình trạng thi theo lớp <b><bo Đó&ng><nb><ix>"_s;
+    const StatisticsError failedCount(u"GetQualityMarkExam"_s, u"no table"_s);
+    EXPECT_EQ(FailureMessages(failedCount, u"PrintBcaoCluongDiemMon"_s), (QStringList{count, report}));
+    EXPECT_EQ(FailureMessages(failedCount, u"TinhtrangthiLop"_s, own),
+              (QStringList{FunctionFailureMessage(u"GetQualityMarkExam"_s), own}));
+    EXPECT_EQ(FailureMessages(StatisticsError(u"PrintBcaoCluongDiemMon"_s, u"x"_s), u"PrintBcaoCluongDiemMon"_s),
+              QStringList{report});
+    EXPECT_EQ(FailureMessages(StatisticsError(QString(), u"x"_s), u"PrintBcaoCluongDiemMon"_s), QStringList{report});
+}
+
 TEST(ReportFrame, DateLines)
 {
     EXPECT_EQ(FooterDateLine(QDate(2009, 3, 5)), u"Ngày 5 tháng 3 năm 2009"_s);
