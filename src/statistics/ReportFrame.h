@@ -14,12 +14,13 @@
 //
 // A report window calls
 //
-//   PrintStatisticsReport({.method = u"PrintKetquaThiOfLop"_s,
-//                          .title = u"Kết quả thi của lớp "_s + decodedClass + u"\r\n\r\n"_s},
-//                         [&](VPDocument& doc, double W) {
-//                             const std::vector<double> widths = FitColumnsOrRefuse(W, BandTableColumns(nb));
-//                             ... tables, counts through the reads of StatisticsQueries ...
-//                         });
+//   StatisticsReport report;
+//   report.method = u"PrintKetquaThiOfLop"_s;
+//   report.title = u"Kết quả thi của lớp "_s + decodedClass + u"\r\n\r\n"_s;
+//   PrintStatisticsReport(report, [&](VPDocument& doc, double W) {
+//       const std::vector<double> widths = FitColumnsOrRefuse(W, BandTableColumns(nb));
+//       ... tables, counts through the reads of StatisticsQueries ...
+//   });
 //
 // and the body throws on any failure (a StatisticsError from a read or a
 // count, a page too narrow from FitColumnsOrRefuse): the document is then
@@ -32,8 +33,9 @@
 // VPDocument through DrawStatisticsReport, without any window.
 //
 // The attendance report of a class draws the print window's standard heading
-// and a title of its own and keeps the page set-up as the user left it:
-// {.method = ..., .failureMessage = ..., .layout = std::nullopt, .heading = ReportHeadingStyle::Standard}.
+// and a title of its own and keeps the page set-up as the user left it: its
+// report sets failureMessage, layout = std::nullopt and heading =
+// ReportHeadingStyle::Standard.
 #include "common/DataFont.h"
 
 #include <QDate>

@@ -235,16 +235,22 @@ TEST_F(ReportFramePrint, HeadmasterOfTheSchoolYear)
 
 TEST_F(ReportFramePrint, ReportsThroughThePrintWindow)
 {
+    StatisticsReport quality;
+    quality.method = u"PrintBcaoCluongDiemMon"_s;
+    quality.title = u"Chất lượng"_s;
+    StatisticsReport classResult;
+    classResult.method = u"PrintKetquaThiOfLop"_s;
+    classResult.title = u"Kết quả"_s;
+
     frmPrint* p = Forms::get<frmPrint>();
     ReportLayoutPending = true;
-    EXPECT_TRUE(PrintStatisticsReport(
-        {.method = u"PrintBcaoCluongDiemMon"_s, .title = u"Chất lượng"_s}, [](VPDocument& d, double W) {
-            const std::vector<double> widths = FitColumnsOrRefuse(W, SubjectQualityColumns(5));
-            d.StartTable();
-            d.setTableCell(vp::TableRows, QVariant(1));
-            d.setTableCell(vp::TableCols, QVariant(int(widths.size())));
-            d.EndTable();
-        }));
+    EXPECT_TRUE(PrintStatisticsReport(quality, [](VPDocument& d, double W) {
+        const std::vector<double> widths = FitColumnsOrRefuse(W, SubjectQualityColumns(5));
+        d.StartTable();
+        d.setTableCell(vp::TableRows, QVariant(1));
+        d.setTableCell(vp::TableCols, QVariant(int(widths.size())));
+        d.EndTable();
+    }));
     EXPECT_FALSE(ReportLayoutPending);
     EXPECT_EQ(p->VP->Orientation(), vp::Landscape);
     EXPECT_EQ(p->txtPage->text(), u"Tr : 1/1"_s);
@@ -253,30 +259,28 @@ TEST_F(ReportFramePrint, ReportsThroughThePrintWindow)
     // A failed count: its message, then the report's; nothing left drawn.
     messages().expectMessage(u"Function <b>GetQualityMarkExam<nb>"_s);
     messages().expectMessage(u"Function <b>PrintBcaoCluongDiemMon<nb>"_s);
-    EXPECT_FALSE(PrintStatisticsReport({.method = u"PrintBcaoCluongDiemMon"_s, .title = u"Chất lượng"_s},
-                                       [](VPDocument&, double) {
-                                           ReadSubjectMarks(YearConnection, u"ZT"_s);
-                                           YearConnection.execute(u"DROP TABLE exmDiem"_s);
-                                           ReadSubjectMarks(YearConnection, u"ZT"_s);
-                                       }));
+    EXPECT_FALSE(PrintStatisticsReport(quality, [](VPDocument&, double) {
+        ReadSubjectMarks(YearConnection, u"ZT"_s);
+        YearConnection.execute(u"DROP TABLE exmDiem"_s);
+        ReadSubjectMarks(YearConnection, u"ZT"_s);
+    }));
     EXPECT_EQ(p->VP->PageCount(), 0);
 
     // A page too narrow for the table is refused with its message.
     messages().expectMessage(u"Trang in quá hẹp"_s);
-    EXPECT_FALSE(
-        PrintStatisticsReport({.method = u"PrintKetquaThiOfLop"_s, .title = u"Kết quả"_s}, [](VPDocument&, double W) {
-            FitColumnsOrRefuse(W, {{30000, 0}, {0, 1}});
-        }));
+    EXPECT_FALSE(PrintStatisticsReport(classResult, [](VPDocument&, double W) {
+        FitColumnsOrRefuse(W, {{30000, 0}, {0, 1}});
+    }));
     EXPECT_EQ(p->VP->PageCount(), 0);
 
     // The attendance report's frame: the standard heading, the page set-up
     // left as it was, and its own failure message.
     ReportLayoutPending = true;
-    const StatisticsReport attendance{.method = u"TinhtrangthiLop"_s,
-                                      .failureMessage
-                                      = u"Lỗi khi in thống kê tình trạng thi theo lớp <b><bo Đó&ng><nb><ix>"_s,
-                                      .layout = std::nullopt,
-                                      .heading = ReportHeadingStyle::Standard};
+    StatisticsReport attendance;
+    attendance.method = u"TinhtrangthiLop"_s;
+    attendance.failureMessage = u"Lỗi khi in thống kê tình trạng thi theo lớp <b><bo Đó&ng><nb><ix>"_s;
+    attendance.layout = std::nullopt;
+    attendance.heading = ReportHeadingStyle::Standard;
     EXPECT_TRUE(PrintStatisticsReport(attendance, {}));
     EXPECT_TRUE(ReportLayoutPending);
     ASSERT_EQ(p->VP->tableCount(), 2);
@@ -290,7 +294,7 @@ TEST_F(ReportFramePrint, ReportsThroughThePrintWindow)
     // and the closing block's message is shown.
     SchoolConnection.execute(u"DROP TABLE mNienkhoa"_s);
     messages().expectMessage(u"Function <b>FooterReportExam<nb>"_s);
-    EXPECT_TRUE(PrintStatisticsReport({.method = u"PrintBcaoCluongDiemMon"_s, .title = u"Chất lượng"_s}, {}));
+    EXPECT_TRUE(PrintStatisticsReport(quality, {}));
     EXPECT_EQ(p->VP->table(p->VP->tableCount() - 1).cell(5, 2).text, FooterFailedNote());
     EXPECT_EQ(messages().pendingExpectations(), 0);
 }
