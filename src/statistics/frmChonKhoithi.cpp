@@ -1,0 +1,108 @@
+#include "statistics/frmChonKhoithi.h"
+
+#include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "data/SchoolData.h"
+
+#include <QCloseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NoGrades
+    = u"<b>Chưa nhập danh sách khối lớp.<nb><br>Không thể thực hiện được lệnh này<b>!<nb><bo Đó&ng><ix>"_s;
+const QString LoadFailed = u"Lỗi trong <b>Procedure : Form_Load của frmChonKhoithi<nb>!<bo Đó&ng><ie>"_s;
+const QString ChoiceFailed
+    = u"<b>Lỗi trong khi thực hiện thống kê chất lượng kết quả thi của khối!<nb><bo Đó&ng><ie>"_s;
+
+} // namespace
+
+frmChonKhoithi::frmChonKhoithi(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setupUi(this);
+    connect(cmdChon, &QPushButton::clicked, this, &frmChonKhoithi::cmdChon_Click);
+    connect(cmdDong, &QPushButton::clicked, this, &frmChonKhoithi::cmdDong_Click);
+    isLoaded = load();
+}
+
+bool frmChonKhoithi::load()
+{
+    try {
+        ApplyDataFont(this, DataFont.name, std::round(DataFont.size));
+        m_grades = statistics::ReadExamGrades(YearConnection);
+        if (m_grades.empty()) {
+            ShowMessage(ProductTitle(), NoGrades);
+            return false;
+        }
+        QStringList names;
+        for (const auto& grade : m_grades)
+            names << grade.name;
+        statistics::FillChooserList(cboKhoithi, names);
+        return true;
+    } catch (...) {
+        ShowMessage(ProductTitle(), LoadFailed);
+        return false;
+    }
+}
+
+void frmChonKhoithi::cmdChon_Click()
+{
+    if (!isLoaded)
+        return;
+    const int index = cboKhoithi->currentIndex();
+    if (index < 0 || index >= int(m_grades.size()))
+        return;
+    const statistics::GradeChoice choice{m_grades[size_t(index)], statistics::GradeReportFor(p_ReportType)};
+    try {
+        HourglassCursor busy;
+        // The choice is checked before it replaces the one the print window
+        // draws again.
+        const statistics::ChoiceRefusal refusal = statistics::CheckGradeChoice(YearConnection, choice);
+        if (refusal != statistics::ChoiceRefusal::None) {
+            if (const QString message = statistics::RefusalMessage(refusal); !message.isEmpty())
+                ShowMessage(ProductTitle(), message);
+            return;
+        }
+        m_choice = choice;
+        // ---- Report hook: the report registered under the choice's code (28,
+        // 29 or 30) draws from choice(); until it is registered the dialog
+        // stays open.
+        if (!statistics::CanDrawChosenReport(choice.report))
+            return;
+        hide();
+        statistics::DrawChosenReport(choice.report);
+    } catch (...) {
+        ShowMessage(ProductTitle(), ChoiceFailed);
+    }
+}
+
+void frmChonKhoithi::cmdDong_Click()
+{
+    IgnoreFailure([this] { statistics::CloseChooser(this); });
+}
+
+void frmChonKhoithi::reject()
+{
+    cmdDong_Click();
+}
+
+void frmChonKhoithi::ShowAgain()
+{
+    if (m_choice.isSet()) {
+        const auto it = std::find(m_grades.begin(), m_grades.end(), m_choice.grade);
+        cboKhoithi->setCurrentIndex(it == m_grades.end() ? -1 : int(it - m_grades.begin()));
+    }
+    statistics::ShowChooserAgain(this);
+}
+
+void frmChonKhoithi::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}

@@ -1,0 +1,104 @@
+#include "statistics/frmChonLopthi.h"
+
+#include "common/DataFont.h"
+#include "common/LegacyRuntime.h"
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "data/SchoolData.h"
+#include "print/ReportState.h"
+
+#include <QCloseEvent>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NoClasses = u"<b>Không có dữ liệu danh sách các lớp dự thi!<nb><bo Đó&ng><ix>"_s;
+const QString LoadFailed = u"Lỗi trong <b>Procedure : Form_Load của frmChonLopthi<nb>!<bo Đó&ng><ie>"_s;
+const QString ChoiceFailed
+    = u"<b>Lỗi trong khi thực hiện thống kê chất lượng kết quả thi của lớp!<nb><bo Đó&ng><ie>"_s;
+
+} // namespace
+
+frmChonLopthi::frmChonLopthi(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setupUi(this);
+    connect(cmdChon, &QPushButton::clicked, this, &frmChonLopthi::cmdChon_Click);
+    connect(cmdDong, &QPushButton::clicked, this, &frmChonLopthi::cmdDong_Click);
+    isLoaded = load();
+}
+
+bool frmChonLopthi::load()
+{
+    try {
+        ApplyDataFont(this, DataFont.name, std::round(DataFont.size));
+        m_classes = statistics::ReadExamClasses(YearConnection);
+        if (m_classes.isEmpty()) {
+            ShowMessage(ProductTitle(), NoClasses);
+            return false;
+        }
+        statistics::FillChooserList(cboLopthi, m_classes);
+        return true;
+    } catch (...) {
+        ShowMessage(ProductTitle(), LoadFailed);
+        return false;
+    }
+}
+
+void frmChonLopthi::cmdChon_Click()
+{
+    if (!isLoaded)
+        return;
+    const int index = cboLopthi->currentIndex();
+    if (index < 0 || index >= m_classes.size())
+        return;
+    const statistics::ClassChoice choice{m_classes.at(index),
+                                         statistics::ClassReportFor(CurrentReportCode, p_ReportInfor)};
+    try {
+        HourglassCursor busy;
+        // The choice is checked before it replaces the one the print window
+        // draws again.
+        const statistics::ChoiceRefusal refusal = statistics::CheckClassChoice(YearConnection, choice);
+        if (refusal != statistics::ChoiceRefusal::None) {
+            if (const QString message = statistics::RefusalMessage(refusal); !message.isEmpty())
+                ShowMessage(ProductTitle(), message);
+            return;
+        }
+        m_choice = choice;
+        // ---- Report hook: the report registered under the choice's code (26,
+        // 27 or 51) draws from choice(); until it is registered the dialog
+        // stays open.
+        if (!statistics::CanDrawChosenReport(choice.report))
+            return;
+        hide();
+        statistics::DrawChosenReport(choice.report);
+    } catch (...) {
+        ShowMessage(ProductTitle(), ChoiceFailed);
+    }
+}
+
+void frmChonLopthi::cmdDong_Click()
+{
+    IgnoreFailure([this] { statistics::CloseChooser(this); });
+}
+
+void frmChonLopthi::reject()
+{
+    cmdDong_Click();
+}
+
+void frmChonLopthi::ShowAgain()
+{
+    if (m_choice.isSet())
+        cboLopthi->setCurrentIndex(int(m_classes.indexOf(m_choice.className)));
+    statistics::ShowChooserAgain(this);
+}
+
+void frmChonLopthi::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    CurrentReportCode = ReportCode::NoReport;
+}
