@@ -70,10 +70,11 @@ std::vector<CodeName> ReadExamGrades(const db::Connection& year)
 
 QStringList ReadExamClasses(const db::Connection& year)
 {
-    db::Statement st(year, u"SELECT DISTINCT TRIM(h.Tenlop) AS Tenlop FROM exmDangKyThi AS d "
-                           u"INNER JOIN mDSHocsinh AS h ON h.Mahocsinh = d.Mahocsinh "
-                           u"WHERE TRIM(COALESCE(h.Tenlop, '')) <> '' "
-                           u"ORDER BY 1"_s);
+    db::Statement st(year,
+                     u"SELECT DISTINCT TRIM(h.Tenlop) AS Tenlop FROM exmDangKyThi AS d "
+                     u"INNER JOIN mDSHocsinh AS h ON h.Mahocsinh = d.Mahocsinh "
+                     u"WHERE TRIM(COALESCE(h.Tenlop, '')) <> '' "
+                     u"ORDER BY 1"_s);
     QStringList out;
     while (st.step())
         out << st.value(0).toString();
@@ -248,8 +249,8 @@ bool ShowChooserAgain(QDialog* chooser)
 {
     if (!chooser || !Forms::isLoaded(chooser))
         return false;
-    mainwin::ShowOpenedWindow(chooser, mainwin::OpenRequest{chooser->objectName(), mainwin::ShowMode::ModalOwned,
-                                                            Forms::mainWindow()});
+    mainwin::ShowOpenedWindow(
+        chooser, mainwin::OpenRequest{chooser->objectName(), mainwin::ShowMode::ModalOwned, Forms::mainWindow()});
     return true;
 }
 

@@ -17,8 +17,7 @@ namespace {
 
 const QString NoClasses = u"<b>Không có dữ liệu danh sách các lớp dự thi!<nb><bo Đó&ng><ix>"_s;
 const QString LoadFailed = u"Lỗi trong <b>Procedure : Form_Load của frmChonLopthi<nb>!<bo Đó&ng><ie>"_s;
-const QString ChoiceFailed
-    = u"<b>Lỗi trong khi thực hiện thống kê chất lượng kết quả thi của lớp!<nb><bo Đó&ng><ie>"_s;
+const QString ChoiceFailed = u"<b>Lỗi trong khi thực hiện thống kê chất lượng kết quả thi của lớp!<nb><bo Đó&ng><ie>"_s;
 
 } // namespace
 

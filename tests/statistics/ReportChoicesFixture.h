@@ -61,8 +61,8 @@ protected:
             const char* pupil;
             const char* cls; // nullptr: not a pupil of the year
             const char* group;
-        } pupils[] = {{"P1", "XA", "G1"}, {"P2", "XA", "G1"}, {"P3", "XB", "G1"}, {"P4", "XB", "G2"},
-                      {"P5", "XL", "G1"}, {"P6", "XS", "G2"}, {"P8", "XE", "G1"}, {"P0", "X0", "G1"},
+        } pupils[] = {{"P1", "XA", "G1"},  {"P2", "XA", "G1"},  {"P3", "XB", "G1"},   {"P4", "XB", "G2"},
+                      {"P5", "XL", "G1"},  {"P6", "XS", "G2"},  {"P8", "XE", "G1"},   {"P0", "X0", "G1"},
                       {"P9", "X'Q", "G2"}, {"P10", "XT", "G2"}, {"P7", nullptr, "G1"}};
         for (const auto& p : pupils) {
             if (p.cls)

@@ -41,8 +41,8 @@ TEST_F(ReportChoicesTest, TheListsOfferWhatTheExamHolds)
     // Classes whose pupils are candidates, whatever their grade code: the
     // grade coded "0" is no filter, and classes without a candidate (XZ, XN,
     // the sample's) are not offered.
-    EXPECT_EQ(ReadExamClasses(YearConnection), (QStringList{u"X'Q"_s, u"X0"_s, u"XA"_s, u"XB"_s, u"XE"_s, u"XL"_s,
-                                                            u"XS"_s, u"XT"_s}));
+    EXPECT_EQ(ReadExamClasses(YearConnection),
+              (QStringList{u"X'Q"_s, u"X0"_s, u"XA"_s, u"XB"_s, u"XE"_s, u"XL"_s, u"XS"_s, u"XT"_s}));
 
     // Stored codes and names are trimmed.
     exec(u"INSERT INTO mDSLophoc (Tenlop) VALUES (' XW ')"_s);
@@ -85,14 +85,14 @@ TEST_F(ReportChoicesTest, AChoiceIsCheckedAgainstWhatItsReportNeeds)
         R expected;
     } classCases[] = {
         {"XA", ReportCode::ClassResults, R::None},
-        {"XB", ReportCode::ClassMarkList, R::None},          // split across the groups
-        {"X'Q", ReportCode::ClassResults, R::None},          // bound, not spliced
-        {" XA ", ReportCode::ClassResults, R::None},         // compared trimmed
-        {"XL", ReportCode::ClassResults, R::ClassWithoutSubject}, // only a letter-marked subject
+        {"XB", ReportCode::ClassMarkList, R::None},                // split across the groups
+        {"X'Q", ReportCode::ClassResults, R::None},                // bound, not spliced
+        {" XA ", ReportCode::ClassResults, R::None},               // compared trimmed
+        {"XL", ReportCode::ClassResults, R::ClassWithoutSubject},  // only a letter-marked subject
         {"XS", ReportCode::ClassMarkList, R::ClassWithoutSubject}, // a subject outside his own group
         {"XE", ReportCode::ClassResults, R::ClassWithoutSubject},  // nobody sat
-        {"XE", ReportCode::ClassAttendance, R::None},        // attendance needs no mark
-        {"XA", ReportCode::GradeResults, R::NoReport},       // the class chooser serves no such report
+        {"XE", ReportCode::ClassAttendance, R::None},              // attendance needs no mark
+        {"XA", ReportCode::GradeResults, R::NoReport},             // the class chooser serves no such report
         {"", ReportCode::ClassResults, R::NoSelection},
     };
     for (const auto& c : classCases) {
@@ -140,7 +140,8 @@ TEST_F(ReportChoicesTest, EachChooserServesTheReportOfItsKind)
     // Kinds and types go both ways for the scope button.
     for (const ReportCode code : {ReportCode::ClassResults, ReportCode::ClassMarkList})
         EXPECT_EQ(ClassReportFor(code, ClassKindFor(code)), code);
-    for (const ReportCode code : {ReportCode::GradeResults, ReportCode::ClassResultQuality, ReportCode::ClassPassQuality})
+    for (const ReportCode code :
+         {ReportCode::GradeResults, ReportCode::ClassResultQuality, ReportCode::ClassPassQuality})
         EXPECT_EQ(GradeReportFor(GradeTypeFor(code)), code);
     EXPECT_EQ(GradeReportFor(6), ReportCode::NoReport);
     EXPECT_EQ(GradeTypeFor(ReportCode::SubjectQuality), 0);
@@ -149,8 +150,9 @@ TEST_F(ReportChoicesTest, EachChooserServesTheReportOfItsKind)
 
 TEST_F(ReportChoicesTest, EveryRefusalThatStopsAChoiceSaysSoInPlainWords)
 {
-    const QRegularExpression doubled(u"\\b(\\w+)\\s+\\1\\b"_s, QRegularExpression::UseUnicodePropertiesOption
-                                                                    | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression doubled(u"\\b(\\w+)\\s+\\1\\b"_s,
+                                     QRegularExpression::UseUnicodePropertiesOption
+                                         | QRegularExpression::CaseInsensitiveOption);
     using R = ChoiceRefusal;
     for (const R r : {R::GradeWithoutClass, R::GradeWithoutSubject, R::ClassWithoutSubject, R::NotSchoolPupils}) {
         SCOPED_TRACE(int(r));

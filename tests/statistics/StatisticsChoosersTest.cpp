@@ -86,8 +86,8 @@ protected:
 
 TEST_F(StatisticsChoosersTest, TheCommandsOpenEachChooserForItsReport)
 {
-    runCommand<frmChonMonthi>("frmChonMonthi", "mnuBcaoCluongDiemMon", ReportCode::SubjectQuality,
-                              ShowMode::ModalOwned, [](frmChonMonthi* w) {
+    runCommand<frmChonMonthi>("frmChonMonthi", "mnuBcaoCluongDiemMon", ReportCode::SubjectQuality, ShowMode::ModalOwned,
+                              [](frmChonMonthi* w) {
                                   EXPECT_EQ(w->cboMonthi->count(), 3);
                                   EXPECT_EQ(w->cboMonthi->currentText(), u"Ngoại ngữ"_s);
                                   EXPECT_EQ(w->cboKhoilop->count(), 4);
@@ -131,12 +131,11 @@ TEST_F(StatisticsChoosersTest, TheCommandsOpenEachChooserForItsReport)
     };
     for (const auto& c : gradeCases) {
         SCOPED_TRACE(c.command);
-        runCommand<frmChonKhoithi>("frmChonKhoithi", c.command, c.code, ShowMode::ModalOwned,
-                                   [&c](frmChonKhoithi* w) {
-                                       EXPECT_EQ(frmChonKhoithi::p_ReportType, c.type);
-                                       EXPECT_EQ(w->cboKhoithi->count(), 4);
-                                       w->reject(); // Esc, as Close
-                                   });
+        runCommand<frmChonKhoithi>("frmChonKhoithi", c.command, c.code, ShowMode::ModalOwned, [&c](frmChonKhoithi* w) {
+            EXPECT_EQ(frmChonKhoithi::p_ReportType, c.type);
+            EXPECT_EQ(w->cboKhoithi->count(), 4);
+            w->reject(); // Esc, as Close
+        });
         EXPECT_EQ(Forms::find<frmChonKhoithi>(), nullptr);
     }
 }
