@@ -1,6 +1,8 @@
 #include "statistics/ReportChoices.h"
 
 #include "common/MainWindowCommands.h"
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Forms.h"
@@ -226,6 +228,38 @@ bool CanDrawChosenReport(ReportCode code)
 bool DrawChosenReport(ReportCode code)
 {
     return reports::redraw(code);
+}
+
+bool ConfirmChoice(QDialog* chooser, const std::function<ChoiceRefusal()>& check, const std::function<void()>& keep,
+                   ReportCode code, const QString& failureMessage)
+{
+    ChoiceRefusal refusal = ChoiceRefusal::None;
+    try {
+        HourglassCursor busy;
+        refusal = check();
+    } catch (...) {
+        ShowMessage(ProductTitle(), failureMessage);
+        return false;
+    }
+    if (refusal != ChoiceRefusal::None) {
+        if (const QString message = RefusalMessage(refusal); !message.isEmpty())
+            ShowMessage(ProductTitle(), message);
+        return false;
+    }
+    // Only a checked choice replaces the one the print window draws again.
+    keep();
+    // ---- The hook to the report: the routine registered under the code
+    // draws from the chooser's kept choice. Until a report is registered the
+    // chooser stays open.
+    if (!CanDrawChosenReport(code))
+        return true;
+    chooser->hide();
+    try {
+        DrawChosenReport(code);
+    } catch (...) {
+        ShowMessage(ProductTitle(), failureMessage);
+    }
+    return true;
 }
 
 void FillChooserList(QComboBox* list, const QStringList& storedNames)

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -131,6 +132,13 @@ bool CanDrawChosenReport(ReportCode code);
 bool DrawChosenReport(ReportCode code);
 
 // ---- Shared window steps ---------------------------------------------------
+// A chooser's OK once it has a choice: `check` runs under the hourglass; a
+// refusal shows its message and nothing else changes; otherwise `keep` makes
+// the choice the kept one and, when the report of `code` is registered, the
+// chooser hides and the report draws it. A failure of the check or of the
+// drawing shows `failureMessage`. Returns whether the choice was kept.
+bool ConfirmChoice(QDialog* chooser, const std::function<ChoiceRefusal()>& check, const std::function<void()>& keep,
+                   ReportCode code, const QString& failureMessage);
 // Fills a list with the names decoded from the data character set, selecting
 // the first.
 void FillChooserList(QComboBox* list, const QStringList& storedNames);

@@ -60,27 +60,9 @@ void frmChonKhoithi::cmdChon_Click()
     if (index < 0 || index >= int(m_grades.size()))
         return;
     const statistics::GradeChoice choice{m_grades[size_t(index)], statistics::GradeReportFor(p_ReportType)};
-    try {
-        HourglassCursor busy;
-        // The choice is checked before it replaces the one the print window
-        // draws again.
-        const statistics::ChoiceRefusal refusal = statistics::CheckGradeChoice(YearConnection, choice);
-        if (refusal != statistics::ChoiceRefusal::None) {
-            if (const QString message = statistics::RefusalMessage(refusal); !message.isEmpty())
-                ShowMessage(ProductTitle(), message);
-            return;
-        }
-        m_choice = choice;
-        // ---- Report hook: the report registered under the choice's code (28,
-        // 29 or 30) draws from choice(); until it is registered the dialog
-        // stays open.
-        if (!statistics::CanDrawChosenReport(choice.report))
-            return;
-        hide();
-        statistics::DrawChosenReport(choice.report);
-    } catch (...) {
-        ShowMessage(ProductTitle(), ChoiceFailed);
-    }
+    statistics::ConfirmChoice(
+        this, [&choice] { return statistics::CheckGradeChoice(YearConnection, choice); },
+        [this, &choice] { m_choice = choice; }, choice.report, ChoiceFailed);
 }
 
 void frmChonKhoithi::cmdDong_Click()

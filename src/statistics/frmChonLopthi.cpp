@@ -56,27 +56,9 @@ void frmChonLopthi::cmdChon_Click()
         return;
     const statistics::ClassChoice choice{m_classes.at(index),
                                          statistics::ClassReportFor(CurrentReportCode, p_ReportInfor)};
-    try {
-        HourglassCursor busy;
-        // The choice is checked before it replaces the one the print window
-        // draws again.
-        const statistics::ChoiceRefusal refusal = statistics::CheckClassChoice(YearConnection, choice);
-        if (refusal != statistics::ChoiceRefusal::None) {
-            if (const QString message = statistics::RefusalMessage(refusal); !message.isEmpty())
-                ShowMessage(ProductTitle(), message);
-            return;
-        }
-        m_choice = choice;
-        // ---- Report hook: the report registered under the choice's code (26,
-        // 27 or 51) draws from choice(); until it is registered the dialog
-        // stays open.
-        if (!statistics::CanDrawChosenReport(choice.report))
-            return;
-        hide();
-        statistics::DrawChosenReport(choice.report);
-    } catch (...) {
-        ShowMessage(ProductTitle(), ChoiceFailed);
-    }
+    statistics::ConfirmChoice(
+        this, [&choice] { return statistics::CheckClassChoice(YearConnection, choice); },
+        [this, &choice] { m_choice = choice; }, choice.report, ChoiceFailed);
 }
 
 void frmChonLopthi::cmdDong_Click()

@@ -87,26 +87,9 @@ void frmChonMonthi::cmdChon_Click()
     const statistics::SubjectGradeChoice choice = selected();
     if (!choice.isSet())
         return;
-    try {
-        HourglassCursor busy;
-        // The choice is checked before it replaces the one the print window
-        // draws again.
-        const statistics::ChoiceRefusal refusal = statistics::CheckSubjectGradeChoice(YearConnection, choice);
-        if (refusal != statistics::ChoiceRefusal::None) {
-            if (const QString message = statistics::RefusalMessage(refusal); !message.isEmpty())
-                ShowMessage(ProductTitle(), message);
-            return;
-        }
-        m_choice = choice;
-        // ---- Report hook: the report registered under code 25 draws from
-        // choice(); until it is registered the dialog stays open.
-        if (!statistics::CanDrawChosenReport(ReportCode::SubjectQuality))
-            return;
-        hide();
-        statistics::DrawChosenReport(ReportCode::SubjectQuality);
-    } catch (...) {
-        ShowMessage(ProductTitle(), ChoiceFailed);
-    }
+    statistics::ConfirmChoice(
+        this, [&choice] { return statistics::CheckSubjectGradeChoice(YearConnection, choice); },
+        [this, &choice] { m_choice = choice; }, ReportCode::SubjectQuality, ChoiceFailed);
 }
 
 void frmChonMonthi::cmdDong_Click()

@@ -302,6 +302,18 @@ TEST_F(StatisticsChoosersTest, TheGradeChoosersSayWhenAGradeHasNothingToReport)
     EXPECT_EQ(messages().pendingExpectations(), 0);
     EXPECT_EQ(byGrade.size(), 1u);
     EXPECT_EQ(g->choice().grade.code, u"T1"_s);
+    // A check that fails says so in the chooser's own words, and keeps the
+    // choice as well.
+    YearConnection.execute(u"SAVEPOINT broken"_s);
+    exec(u"DROP TABLE exmChitietThi"_s);
+    g->cboKhoithi->setCurrentIndex(indexOfText(g->cboKhoithi, u"Khối không"_s));
+    messages().expectMessage(
+        u"<b>Lỗi trong khi thực hiện thống kê chất lượng kết quả thi của khối!<nb><bo Đó&ng><ie>"_s);
+    g->cmdChon_Click();
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+    EXPECT_EQ(g->choice().grade.code, u"T1"_s);
+    YearConnection.execute(u"ROLLBACK TO broken"_s);
+    YearConnection.execute(u"RELEASE broken"_s);
     // Close with the print window loaded only hides; the scope button
     // reselects the kept grade.
     g->cmdDong->click();
