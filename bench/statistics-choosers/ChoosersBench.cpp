@@ -4,8 +4,8 @@
 // ClassChooser: the class chooser loaded (its class list) and unloaded;
 // floor: the distinct classes of the candidates in one query.
 // Checks: OK's check of a class, of a grade, and of a grade none of whose
-// candidates sat (a grade code that no class has: the whole exam looked
-// through); floor: one aggregate query answering for every grade at once.
+// candidates sat (a grade code that no class has, the refusal); floor: one
+// aggregate query answering for every grade at once.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "data/SchoolData.h"

@@ -84,40 +84,42 @@ QStringList ReadExamClasses(const db::Connection& year)
 }
 
 // A subject counts for a candidate only when his own group gives it the mark
-// kind and his exam-day record says he sat it.
+// kind and his exam-day record says he sat it. The joins go from the pupils
+// of the class (grade) outwards, in the order written (CROSS JOIN), so that
+// an answer never walks every exam-day record of the exam.
 bool GradeHasNumericSubjectSat(const db::Connection& year, const QString& gradeCode)
 {
     return exists(year,
-                  u"SELECT 1 FROM exmDangKyThi AS d "
-                  u"INNER JOIN mDSHocsinh AS h ON h.Mahocsinh = d.Mahocsinh "
-                  u"INNER JOIN mPhanKhoiLop AS g ON g.TenLop = h.Tenlop "
-                  u"INNER JOIN exmPhanNhomMon AS p ON p.Manhom = d.Manhom AND p.RegulationType = ? "
-                  u"INNER JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh AND c.Mamon = p.Mamon "
-                  u"INNER JOIN mDSMonhoc AS m ON m.Mamon = p.Mamon "
-                  u"WHERE TRIM(g.MakhoiLop) = ? AND c.DaThi <> 0 LIMIT 1"_s,
-                  {NumericMarks, gradeCode.trimmed()});
+                  u"SELECT 1 FROM mDSHocsinh AS h "
+                  u"CROSS JOIN mPhanKhoiLop AS g ON g.TenLop = h.Tenlop "
+                  u"CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh "
+                  u"CROSS JOIN exmPhanNhomMon AS p ON p.Manhom = d.Manhom "
+                  u"CROSS JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh AND c.Mamon = p.Mamon "
+                  u"CROSS JOIN mDSMonhoc AS m ON m.Mamon = p.Mamon "
+                  u"WHERE TRIM(g.MakhoiLop) = ? AND p.RegulationType = ? AND c.DaThi <> 0 LIMIT 1"_s,
+                  {gradeCode.trimmed(), NumericMarks});
 }
 
 bool ClassHasNumericSubjectSat(const db::Connection& year, const QString& className)
 {
     return exists(year,
-                  u"SELECT 1 FROM exmDangKyThi AS d "
-                  u"INNER JOIN mDSHocsinh AS h ON h.Mahocsinh = d.Mahocsinh "
-                  u"INNER JOIN exmPhanNhomMon AS p ON p.Manhom = d.Manhom AND p.RegulationType = ? "
-                  u"INNER JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh AND c.Mamon = p.Mamon "
-                  u"INNER JOIN mDSMonhoc AS m ON m.Mamon = p.Mamon "
-                  u"WHERE TRIM(h.Tenlop) = ? AND c.DaThi <> 0 LIMIT 1"_s,
-                  {NumericMarks, className.trimmed()});
+                  u"SELECT 1 FROM mDSHocsinh AS h "
+                  u"CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh "
+                  u"CROSS JOIN exmPhanNhomMon AS p ON p.Manhom = d.Manhom "
+                  u"CROSS JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh AND c.Mamon = p.Mamon "
+                  u"CROSS JOIN mDSMonhoc AS m ON m.Mamon = p.Mamon "
+                  u"WHERE TRIM(h.Tenlop) = ? AND p.RegulationType = ? AND c.DaThi <> 0 LIMIT 1"_s,
+                  {className.trimmed(), NumericMarks});
 }
 
 bool GradeHasClassThatSat(const db::Connection& year, const QString& gradeCode)
 {
     return exists(year,
-                  u"SELECT 1 FROM exmDangKyThi AS d "
-                  u"INNER JOIN mDSHocsinh AS h ON h.Mahocsinh = d.Mahocsinh "
-                  u"INNER JOIN mPhanKhoiLop AS g ON g.TenLop = h.Tenlop "
-                  u"INNER JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh "
-                  u"WHERE TRIM(g.MakhoiLop) = ? AND c.DaThi <> 0 LIMIT 1"_s,
+                  u"SELECT 1 FROM mDSHocsinh AS h "
+                  u"CROSS JOIN mPhanKhoiLop AS g ON g.TenLop = h.Tenlop "
+                  u"CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh "
+                  u"WHERE TRIM(g.MakhoiLop) = ? AND EXISTS (SELECT 1 FROM exmChitietThi AS c "
+                  u"WHERE c.Mahocsinh = d.Mahocsinh AND c.DaThi <> 0) LIMIT 1"_s,
                   {gradeCode.trimmed()});
 }
 
