@@ -60,6 +60,8 @@ void frmChonKhoithi::cmdChon_Click()
     if (index < 0 || index >= int(m_grades.size()))
         return;
     const statistics::GradeChoice choice{m_grades[size_t(index)], statistics::GradeReportFor(p_ReportType)};
+    // Checked, kept, then drawn by the report registered under the code
+    // (the hook to the reports: statistics::ConfirmChoice).
     statistics::ConfirmChoice(
         this, [&choice] { return statistics::CheckGradeChoice(YearConnection, choice); },
         [this, &choice] { m_choice = choice; }, choice.report, ChoiceFailed);

@@ -56,6 +56,8 @@ void frmChonLopthi::cmdChon_Click()
         return;
     const statistics::ClassChoice choice{m_classes.at(index),
                                          statistics::ClassReportFor(CurrentReportCode, p_ReportInfor)};
+    // Checked, kept, then drawn by the report registered under the code
+    // (the hook to the reports: statistics::ConfirmChoice).
     statistics::ConfirmChoice(
         this, [&choice] { return statistics::CheckClassChoice(YearConnection, choice); },
         [this, &choice] { m_choice = choice; }, choice.report, ChoiceFailed);

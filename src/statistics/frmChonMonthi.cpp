@@ -87,6 +87,8 @@ void frmChonMonthi::cmdChon_Click()
     const statistics::SubjectGradeChoice choice = selected();
     if (!choice.isSet())
         return;
+    // Checked, kept, then drawn by the report registered under the code
+    // (the hook to the reports: statistics::ConfirmChoice).
     statistics::ConfirmChoice(
         this, [&choice] { return statistics::CheckSubjectGradeChoice(YearConnection, choice); },
         [this, &choice] { m_choice = choice; }, ReportCode::SubjectQuality, ChoiceFailed);
