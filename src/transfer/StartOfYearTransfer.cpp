@@ -3,6 +3,7 @@
 #include "common/Progress.h"
 #include "common/SmallHelpers.h"
 #include "data/SettingsRows.h"
+#include "platform/msgbox/MessageMarkup.h"
 #include "transfer/StartOfYearNumbers.h"
 
 #include <QPair>
@@ -239,6 +240,48 @@ QString LoadProblemMessage(LoadProblem problem)
     case LoadProblem::NoTargets:
         return u"Thiết lập của trường chưa có tên cột điểm nào của danh sách học sinh đầu năm "
                u"(<b>NName1<nb> đến <b>NName5<nb>).<br>Không thể chuyển kết quả thi.<ix><bo Đóng>"_s;
+    }
+    return QString();
+}
+
+QString ConfirmationQuestion()
+{
+    return u"Lệnh chuyển nhập này là <b>không thể khôi phục lại<nb>.<br>Bạn nên kiểm tra thật chính xác các "
+           u"<b>Điều kiện chuyển<nb> trước khi thực hiện.<ii><by &Tiếp tục><bn &Kiểm tra lại>"_s;
+}
+
+QString QuestionMessage(Question question)
+{
+    switch (question) {
+    case Question::MissingTotals:
+        return u"Một số học sinh <b>chưa được tính điểm tổng kết<nb>.<br>Bạn có tiếp tục tính toán không."
+               u"<ix><by Tính tiếp><bn Dừng>"_s;
+    case Question::InOtherGrade:
+        return u"Một số học sinh bạn chuyển <b>đã tồn tại<nb> trong danh sách học sinh đầu năm.<br>Tiếp tục và "
+               u"<b>bỏ qua<nb> tất cả các học sinh này?<iq><by &Bỏ qua><bn Dừng>"_s;
+    }
+    return QString();
+}
+
+QString OutcomeMessage(const TransferResult& result)
+{
+    switch (result.outcome) {
+    case Outcome::Done:
+    case Outcome::Stopped:
+    case Outcome::Cancelled:
+        break;
+    case Outcome::NoRegistrations:
+        return u"Nhóm bạn chọn không có học sinh nào đăng ký thi.<ix><bo Đóng>"_s;
+    case Outcome::NobodyQualified:
+        return u"Không có học sinh nào của nhóm thi đạt điều kiện chuyển.<br>Danh sách học sinh đầu năm "
+               u"không thay đổi.<ix><bo Đóng>"_s;
+    case Outcome::OutOfRange:
+        return u"Điểm môn <b>"_s + msgbox::escapeMarkup(result.subject) + u"<nb> của học sinh <b>"_s
+               + msgbox::escapeMarkup(result.pupil) + u"<nb> là "_s + DecimalText(result.mark)
+               + u", nằm ngoài khoảng từ 0 đến 10.<br>Không học sinh nào được chuyển.<ix><bo Đóng>"_s;
+    case Outcome::Changed:
+        return u"Dữ liệu thi vừa được thay đổi trong khi chuyển.<br>Không học sinh nào được chuyển; "
+               u"bạn hãy thực hiện lại.<ix><bo Đóng>"_s;
     }
     return QString();
 }

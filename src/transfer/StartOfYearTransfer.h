@@ -131,6 +131,14 @@ struct TransferResult
 // two decimals (1.5 × 7.25 gives 10.88).
 double WeightedScore(double mark, double coefficient);
 
+// The question asked before a run (mark-up; the first button goes on).
+QString ConfirmationQuestion();
+// The text of a question (mark-up; the first button goes on).
+QString QuestionMessage(Question question);
+// The message that tells how a run ended (mark-up), empty when it ends
+// silently (done, stopped or cancelled by the user).
+QString OutcomeMessage(const TransferResult& result);
+
 TransferResult TransferToStartOfYearList(const db::Connection& year, const TransferOptions& options,
                                          const AskQuestion& ask);
 

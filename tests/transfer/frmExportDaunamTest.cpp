@@ -1,0 +1,178 @@
+// The start-of-year transfer dialog and its conditions dialog: what they
+// offer, a transfer run from the dialog with its questions, the conditions
+// written back into the options, and the refusals that keep the list as it
+// was.
+#include "StartOfYearTransferFixture.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "transfer/TransferWindows.h"
+#include "transfer/frmDKChuyen.h"
+#include "transfer/frmExportDaunam.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class frmExportDaunamTest : public testsupport::StartOfYearTransferFixture
+{
+protected:
+    frmExportDaunam* open()
+    {
+        frmExportDaunam* w = Forms::get<frmExportDaunam>();
+        EXPECT_TRUE(w->blLoaded);
+        return w;
+    }
+    // Ticks the row's subject for the score column of the caption's index.
+    static void choose(frmExportDaunam* w, int row, int target, const QString& coefficient = u"1"_s)
+    {
+        grid::FlexGrid* g = w->vsfOption;
+        g->setCellChecked(row, frmExportDaunam::ColTick, grid::Checked);
+        g->setTextMatrix(row, frmExportDaunam::ColCoefficient, coefficient);
+        g->setTextMatrix(row, frmExportDaunam::ColCaption, u"caption "_s + QString::number(target));
+        g->setTextMatrix(row, frmExportDaunam::ColTarget, u"N"_s + QString::number(target));
+    }
+};
+
+TEST_F(frmExportDaunamTest, OffersTheGroupsSubjectsAndCountsAndIsPluggedIntoTheMainWindow)
+{
+    RegisterTransferWindows();
+    EXPECT_TRUE(mainwin::MainWindowCommands::hasOpener(u"frmExportDaunam"_s));
+
+    frmExportDaunam* w = open();
+    ASSERT_EQ(w->cboDSNhom->count(), 3);
+    EXPECT_EQ(w->cboDSNhom->itemText(0), u"Nhóm <A>"_s);
+    EXPECT_EQ(w->cboKhoi->count(), 12);
+    EXPECT_EQ(w->lblSoHS->text(), u"8"_s);
+    EXPECT_EQ(w->lblExist->text(), u"0"_s); // grade 1
+    w->cboKhoi->setCurrentText(u"11"_s);
+    EXPECT_EQ(w->lblExist->text(), u"1"_s);
+
+    // One row per subject: unticked, coefficient 1, a minimum of 5 only
+    // for the numerically marked subjects.
+    const grid::FlexGrid* g = w->vsfOption;
+    ASSERT_EQ(g->Rows(), 4);
+    QStringList rows;
+    for (int r = 1; r < g->Rows(); ++r)
+        rows << QStringList{g->TextMatrix(r, 0), g->TextMatrix(r, 2), g->TextMatrix(r, 3), g->TextMatrix(r, 5),
+                            g->TextMatrix(r, 6), QString::number(g->CellChecked(r, 1))}
+                    .join(u'/');
+    EXPECT_EQ(rows, (QStringList{u"1/Toán/1/TOAN/5/2"_s, u"2/Ngữ văn/1/VAN/5/2"_s, u"3/Thể dục/1/TD//2"_s}));
+
+    // Another group rebuilds the grid and forgets the conditions.
+    w->sMarkTotal = 12;
+    w->conditionsSet = true;
+    w->cboDSNhom->setCurrentIndex(2);
+    EXPECT_EQ(w->lblSoHS->text(), u"0"_s);
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(w->sMarkTotal, 0);
+    EXPECT_FALSE(w->conditionsSet);
+    messages().expectMessage(u"Không tồn tại học sinh trong nhóm thi này."_s);
+    w->cmdOK_Click();
+}
+
+TEST_F(frmExportDaunamTest, RunsTheTransferAskingEveryQuestionAndCountsTheNewPupils)
+{
+    frmExportDaunam* w = open();
+    w->cboKhoi->setCurrentText(u"10"_s);
+    const int before = w->lblExist->text().toInt();
+    choose(w, 1, 1);
+    choose(w, 2, 2, u"1.5"_s);
+    messages().expectMessage(u"không thể khôi phục lại"_s, 6);
+    messages().expectMessage(u"chưa được tính điểm tổng kết"_s, 6);
+    messages().expectMessage(u"đã tồn tại"_s, 6);
+    w->cmdOK_Click();
+    EXPECT_EQ(w->lblExist->text().toInt(), before + 3);
+    EXPECT_EQ(listCodes(u"10"_s), (QStringList{u"C'05"_s, u"C01"_s, u"c07"_s, u"C09"_s}));
+    EXPECT_EQ(YearConnection.scalar(u"SELECT N2 FROM TempDShocsinh WHERE mahocsinh = 'C01'"_s).toDouble(), 10.88);
+    EXPECT_TRUE(w->prgOK->isVisibleTo(w));
+}
+
+TEST_F(frmExportDaunamTest, ARefusalAtAnyQuestionOrABadOptionWritesNothing)
+{
+    frmExportDaunam* w = open();
+    w->cboKhoi->setCurrentText(u"10"_s);
+    const QStringList before = listRows();
+    struct Case
+    {
+        const char* what;
+        QString coefficient;
+        QList<QPair<QString, int>> answers; // the messages and their answers
+    };
+    const Case cases[] = {
+        {"a coefficient with a sign", u"-1"_s, {{u"hệ số chuyển"_s, 0}}},
+        {"a coefficient of 20", u"20"_s, {{u"phải từ 0.01 đến 10"_s, 0}}},
+        {"the confirmation", u"1"_s, {{u"không thể khôi phục lại"_s, 7}}},
+        {"the missing totals", u"1"_s, {{u"không thể khôi phục lại"_s, 6}, {u"chưa được tính điểm"_s, 7}}},
+        {"the pupils of another grade", u"1"_s,
+         {{u"không thể khôi phục lại"_s, 6}, {u"chưa được tính điểm"_s, 6}, {u"đã tồn tại"_s, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(w, 1, 1, c.coefficient);
+        for (const auto& [text, answer] : c.answers)
+            messages().expectMessage(text, answer);
+        w->cmdOK_Click();
+        EXPECT_EQ(listRows(), before);
+        EXPECT_FALSE(YearConnection.inTransaction());
+    }
+}
+
+TEST_F(frmExportDaunamTest, WithoutScoreColumnCaptionsTheDialogSaysSoAndDoesNotOpen)
+{
+    SchoolConnection.execute(u"DELETE FROM sysVars WHERE upper(sVar) LIKE 'NNAME%'"_s);
+    messages().expectMessage(u"NName1"_s);
+    frmExportDaunam* w = Forms::get<frmExportDaunam>();
+    EXPECT_FALSE(w->blLoaded);
+}
+
+TEST_F(frmExportDaunamTest, TheConditionsDialogShowsTheHeldMinimumsAndWritesCheckedOnesBack)
+{
+    frmExportDaunam* w = open();
+    frmDKChuyen::strManhom = w->groupCode();
+    frmDKChuyen::strTenNhom = w->groupName();
+    frmDKChuyen* d = Forms::get<frmDKChuyen>();
+    ASSERT_TRUE(d->blLoaded);
+    EXPECT_EQ(d->lblTennhom->text(), u"Nhóm <A>"_s);
+    grid::FlexGrid* g = d->vsfCondition;
+    ASSERT_EQ(g->Rows(), 4);
+    // Toán and Ngữ văn ticked with 5, Thể dục (no minimum yet) unticked.
+    EXPECT_EQ(g->TextMatrix(1, frmDKChuyen::ColMinimum), u"5"_s);
+    EXPECT_EQ(g->CellChecked(3, frmDKChuyen::ColTick), grid::Unchecked);
+
+    // The total box: a point into the empty box, a sign and a letter are
+    // dropped; a digit replaces a lone 0.
+    d->txtSumMark->setFocus();
+    QTest::keyClicks(d->txtSumMark, u".-e0"_s);
+    EXPECT_EQ(d->txtSumMark->text(), u"0"_s);
+    QTest::keyClicks(d->txtSumMark, u"2,5"_s);
+    EXPECT_EQ(d->txtSumMark->text(), u"2,5"_s);
+
+    // A value matching no grade on the letter subject is refused, the grade's
+    // text in other capitals accepted.
+    g->setCellChecked(3, frmDKChuyen::ColTick, grid::Checked);
+    g->setTextMatrix(3, frmDKChuyen::ColMinimum, u"5"_s);
+    g->setCellChecked(2, frmDKChuyen::ColTick, grid::Unchecked);
+    messages().expectMessage(u"phải là một loại điểm"_s);
+    d->cmdOK_Click();
+    EXPECT_TRUE(Forms::isLoaded(d));
+    g->setTextMatrix(3, frmDKChuyen::ColMinimum, u"kd"_s);
+    d->cmdOK_Click();
+    EXPECT_FALSE(Forms::isLoaded(d));
+    EXPECT_EQ(w->heldMinimum(u"TOAN"_s), u"5"_s);
+    EXPECT_EQ(w->heldMinimum(u"VAN"_s), QString());
+    EXPECT_EQ(w->heldMinimum(u"TD"_s), u"4"_s);
+    EXPECT_EQ(w->sMarkTotal, 2.5);
+    EXPECT_TRUE(w->conditionsSet);
+
+    // Opened again, the letter subject shows the grade of its minimum.
+    frmDKChuyen* again = Forms::get<frmDKChuyen>();
+    ASSERT_TRUE(again->blLoaded);
+    EXPECT_EQ(again->vsfCondition->TextMatrix(3, frmDKChuyen::ColMinimum), u"KD"_s);
+    again->cmdCancel_Click();
+}
+
+} // namespace
