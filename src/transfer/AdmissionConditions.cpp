@@ -24,9 +24,10 @@ QString named(const QString& name)
 QList<ConditionSubject> LoadConditionSubjects(const db::Connection& connection, const QString& group, int scoringType)
 {
     db::Connection year(connection);
-    db::Statement s(year, u"SELECT p.MaMon, m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
-                          u"INNER JOIN mDSMonhoc m ON p.MaMon = m.Mamon WHERE p.MaNhom = ? "
-                          u"ORDER BY m.STTMon, p.MaMon"_s);
+    db::Statement s(year,
+                    u"SELECT p.MaMon, m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
+                    u"INNER JOIN mDSMonhoc m ON p.MaMon = m.Mamon WHERE p.MaNhom = ? "
+                    u"ORDER BY m.STTMon, p.MaMon"_s);
     s.bindAll({group});
     QList<ConditionSubject> subjects;
     while (s.step()) {
@@ -90,7 +91,7 @@ ConditionsCheck ValidateConditions(const ConditionsEntries& entries, const Lette
     }
     if (*totalValue > startofyear::TotalHigh) {
         check.message = u"Giá trị tổng điểm tối thiểu phải từ 0 đến "_s + DecimalText(startofyear::TotalHigh)
-                        + u".<ix><bo Đóng>"_s;
+            + u".<ix><bo Đóng>"_s;
         return check;
     }
     Conditions conditions;
@@ -111,12 +112,12 @@ ConditionsCheck ValidateConditions(const ConditionsEntries& entries, const Lette
             const std::optional<double> value = ParseStrictDecimal(v, 0, Unbounded);
             if (!value) {
                 check.message = u"Giá trị điểm giới hạn cho môn học "_s + named(name)
-                                + u" phải là giá trị kiểu số.<ix><bo Đóng>"_s;
+                    + u" phải là giá trị kiểu số.<ix><bo Đóng>"_s;
                 return check;
             }
             if (*value > startofyear::MarkHigh) {
-                check.message = u"Giá trị điểm giới hạn cho môn học "_s + named(name)
-                                + u" phải từ 0 đến 10.<ix><bo Đóng>"_s;
+                check.message
+                    = u"Giá trị điểm giới hạn cho môn học "_s + named(name) + u" phải từ 0 đến 10.<ix><bo Đóng>"_s;
                 return check;
             }
             minimum = *value;
@@ -126,9 +127,8 @@ ConditionsCheck ValidateConditions(const ConditionsEntries& entries, const Lette
                 if (gradeTexts.at(i).compare(v, Qt::CaseInsensitive) == 0)
                     found = i;
             if (found < 0) {
-                check.message = u"Giá trị điểm giới hạn cho môn học "_s + named(name)
-                                + u" phải là một loại điểm: "_s + msgbox::escapeMarkup(gradeTexts.join(u", "_s))
-                                + u".<ix><bo Đóng>"_s;
+                check.message = u"Giá trị điểm giới hạn cho môn học "_s + named(name) + u" phải là một loại điểm: "_s
+                    + msgbox::escapeMarkup(gradeTexts.join(u", "_s)) + u".<ix><bo Đóng>"_s;
                 return check;
             }
             minimum = gradeList.at(found)->markValue;

@@ -27,8 +27,8 @@ inline constexpr int LetterMarks = 2;
 
 struct ConditionSubject
 {
-    QString code; // MaMon
-    QString name; // Tenmon as stored (data character set)
+    QString code;            // MaMon
+    QString name;            // Tenmon as stored (data character set)
     int kind = NumericMarks; // RegulationType
 };
 

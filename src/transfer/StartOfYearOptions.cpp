@@ -26,8 +26,8 @@ OptionsCheck refused(const QString& message)
 
 } // namespace
 
-OptionsCheck ValidateTransferOptions(const QString& group, const QString& grade, int registrations,
-                                     double minimumTotal, const QList<OptionRow>& rows, bool conditionsSet)
+OptionsCheck ValidateTransferOptions(const QString& group, const QString& grade, int registrations, double minimumTotal,
+                                     const QList<OptionRow>& rows, bool conditionsSet)
 {
     if (registrations <= 0)
         return refused(u"Không tồn tại học sinh trong nhóm thi này.<ix><bo Đóng>"_s);
@@ -40,14 +40,12 @@ OptionsCheck ValidateTransferOptions(const QString& group, const QString& grade,
     TransferOptions options{group, grade, minimumTotal, {}};
     QSet<QString> taken;
     for (const OptionRow& row : rows) {
-        TransferSubject subject{row.code, 1, admission::EffectiveMinimum(row.minimum, row.kind, row.ticked,
-                                                                         conditionsSet),
-                                QString()};
+        TransferSubject subject{
+            row.code, 1, admission::EffectiveMinimum(row.minimum, row.kind, row.ticked, conditionsSet), QString()};
         if (row.ticked) {
             const std::optional<double> coefficient = ParseStrictDecimal(row.coefficient, 0, 1e300);
             if (!coefficient)
-                return refused(u"Phải nhập <b>hệ số chuyển<nb> cho môn học "_s + named(row.name)
-                               + u"<ix><bo Đóng>"_s);
+                return refused(u"Phải nhập <b>hệ số chuyển<nb> cho môn học "_s + named(row.name) + u"<ix><bo Đóng>"_s);
             if (*coefficient < CoefficientLow || *coefficient > CoefficientHigh)
                 return refused(u"Hệ số chuyển của môn học "_s + named(row.name) + u" phải từ "_s
                                + DecimalText(CoefficientLow) + u" đến "_s + DecimalText(CoefficientHigh)

@@ -14,9 +14,9 @@ namespace startofyear {
 
 struct OptionRow
 {
-    QString code;          // MaMon
-    QString name;          // subject name as shown (Unicode)
-    int kind = 1;          // RegulationType
+    QString code; // MaMon
+    QString name; // subject name as shown (Unicode)
+    int kind = 1; // RegulationType
     bool ticked = false;
     QString coefficient{}; // as typed
     QString caption{};     // the chosen score column's caption as shown
@@ -33,7 +33,7 @@ struct OptionsCheck
 // The transfer the rows stand for, or the first refusal. The minimums are
 // those of EffectiveMinimum (conditionsSet: the conditions dialog was saved
 // for this group).
-OptionsCheck ValidateTransferOptions(const QString& group, const QString& grade, int registrations,
-                                     double minimumTotal, const QList<OptionRow>& rows, bool conditionsSet);
+OptionsCheck ValidateTransferOptions(const QString& group, const QString& grade, int registrations, double minimumTotal,
+                                     const QList<OptionRow>& rows, bool conditionsSet);
 
 } // namespace startofyear

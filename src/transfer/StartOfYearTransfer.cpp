@@ -62,12 +62,13 @@ Plan makePlan(const db::Connection& connection, const TransferOptions& options)
     db::Connection year(connection);
     Plan plan;
     {
-        db::Statement s(year, u"SELECT k.MaHocSinh, k.MarkTotal, k.Hoten, k.Ngaysinh, k.Gioitinh, "
-                              u"EXISTS (SELECT 1 FROM TempDShocsinh t WHERE t.mahocsinh = k.MaHocSinh "
-                              u"AND t.khoilop <> ?), "
-                              u"EXISTS (SELECT 1 FROM TempDShocsinh t WHERE t.mahocsinh = k.MaHocSinh "
-                              u"AND t.khoilop = ?) "
-                              u"FROM exmDangKyThi k WHERE k.MaNhom = ? ORDER BY k.MaHocSinh"_s);
+        db::Statement s(year,
+                        u"SELECT k.MaHocSinh, k.MarkTotal, k.Hoten, k.Ngaysinh, k.Gioitinh, "
+                        u"EXISTS (SELECT 1 FROM TempDShocsinh t WHERE t.mahocsinh = k.MaHocSinh "
+                        u"AND t.khoilop <> ?), "
+                        u"EXISTS (SELECT 1 FROM TempDShocsinh t WHERE t.mahocsinh = k.MaHocSinh "
+                        u"AND t.khoilop = ?) "
+                        u"FROM exmDangKyThi k WHERE k.MaNhom = ? ORDER BY k.MaHocSinh"_s);
         s.bindAll({options.grade, options.grade, options.group});
         while (s.step())
             plan.candidates.push_back({s.value(0), s.value(1), s.value(2), s.value(3), s.value(4),
@@ -77,9 +78,10 @@ Plan makePlan(const db::Connection& connection, const TransferOptions& options)
     // mark is no mark.
     QHash<QString, QHash<QString, double>> marks;
     {
-        db::Statement s(year, u"SELECT k.MaHocSinh, d.MaMon, d.MarkValue FROM exmDiem d "
-                              u"JOIN exmDangKyThi k ON k.MaHocSinh = d.MaHocSinh "
-                              u"WHERE k.MaNhom = ? AND d.MarkValue IS NOT NULL"_s);
+        db::Statement s(year,
+                        u"SELECT k.MaHocSinh, d.MaMon, d.MarkValue FROM exmDiem d "
+                        u"JOIN exmDangKyThi k ON k.MaHocSinh = d.MaHocSinh "
+                        u"WHERE k.MaNhom = ? AND d.MarkValue IS NOT NULL"_s);
         s.bindAll({options.group});
         while (s.step()) {
             QHash<QString, double>& pupil = marks[key(s.value(0).toString())];
@@ -194,9 +196,10 @@ LoadProblem LoadTransferSources(const db::Connection& connection, const db::Conn
     if (sources.groups.isEmpty())
         return LoadProblem::NoGroups;
     {
-        db::Statement s(year, u"SELECT f1.MaNhom, f1.MaMon, f2.Tenmon, f1.RegulationType "
-                              u"FROM exmPhanNhomMon f1 INNER JOIN mDSMonhoc f2 ON f1.MaMon = f2.Mamon "
-                              u"ORDER BY f1.MaNhom, f2.STTMon, f1.MaMon"_s);
+        db::Statement s(year,
+                        u"SELECT f1.MaNhom, f1.MaMon, f2.Tenmon, f1.RegulationType "
+                        u"FROM exmPhanNhomMon f1 INNER JOIN mDSMonhoc f2 ON f1.MaMon = f2.Mamon "
+                        u"ORDER BY f1.MaNhom, f2.STTMon, f1.MaMon"_s);
         while (s.step())
             sources.subjects.append({s.value(0).toString(), s.value(1).toString(), s.value(2).toString(),
                                      s.value(3).isNull() ? 1 : s.value(3).toInt()});
@@ -229,14 +232,10 @@ LoadProblem LoadTransferSources(const db::Connection& connection, const db::Conn
 QString LoadProblemMessage(LoadProblem problem)
 {
     switch (problem) {
-    case LoadProblem::None:
-        break;
-    case LoadProblem::NoGroups:
-        return u"Bạn chưa nhập danh sách nhóm thi.<ix><bo Đóng>"_s;
-    case LoadProblem::NoSubjects:
-        return u"Bạn chưa thực hiện phân công nhóm - môn thi.<ix><bo Đóng>"_s;
-    case LoadProblem::NoRegistrations:
-        return u"Bạn chưa thực hiện việc đăng ký thi.<ix><bo Đóng>"_s;
+    case LoadProblem::None: break;
+    case LoadProblem::NoGroups: return u"Bạn chưa nhập danh sách nhóm thi.<ix><bo Đóng>"_s;
+    case LoadProblem::NoSubjects: return u"Bạn chưa thực hiện phân công nhóm - môn thi.<ix><bo Đóng>"_s;
+    case LoadProblem::NoRegistrations: return u"Bạn chưa thực hiện việc đăng ký thi.<ix><bo Đóng>"_s;
     case LoadProblem::NoTargets:
         return u"Thiết lập của trường chưa có tên cột điểm nào của danh sách học sinh đầu năm "
                u"(<b>NName1<nb> đến <b>NName5<nb>).<br>Không thể chuyển kết quả thi.<ix><bo Đóng>"_s;
@@ -268,17 +267,15 @@ QString OutcomeMessage(const TransferResult& result)
     switch (result.outcome) {
     case Outcome::Done:
     case Outcome::Stopped:
-    case Outcome::Cancelled:
-        break;
-    case Outcome::NoRegistrations:
-        return u"Nhóm bạn chọn không có học sinh nào đăng ký thi.<ix><bo Đóng>"_s;
+    case Outcome::Cancelled: break;
+    case Outcome::NoRegistrations: return u"Nhóm bạn chọn không có học sinh nào đăng ký thi.<ix><bo Đóng>"_s;
     case Outcome::NobodyQualified:
         return u"Không có học sinh nào của nhóm thi đạt điều kiện chuyển.<br>Danh sách học sinh đầu năm "
                u"không thay đổi.<ix><bo Đóng>"_s;
     case Outcome::OutOfRange:
         return u"Điểm môn <b>"_s + msgbox::escapeMarkup(result.subject) + u"<nb> của học sinh <b>"_s
-               + msgbox::escapeMarkup(result.pupil) + u"<nb> là "_s + DecimalText(result.mark)
-               + u", nằm ngoài khoảng từ 0 đến 10.<br>Không học sinh nào được chuyển.<ix><bo Đóng>"_s;
+            + msgbox::escapeMarkup(result.pupil) + u"<nb> là "_s + DecimalText(result.mark)
+            + u", nằm ngoài khoảng từ 0 đến 10.<br>Không học sinh nào được chuyển.<ix><bo Đóng>"_s;
     case Outcome::Changed:
         return u"Dữ liệu thi vừa được thay đổi trong khi chuyển.<br>Không học sinh nào được chuyển; "
                u"bạn hãy thực hiện lại.<ix><bo Đóng>"_s;
@@ -321,11 +318,13 @@ TransferResult TransferToStartOfYearList(const db::Connection& connection, const
     if (plan.outOfRange)
         return *plan.outOfRange;
 
-    db::Statement insert(year, u"INSERT INTO TempDShocsinh (mahocsinh, hoten, ngaysinh, gioitinh, khoilop, "
-                               u"N1, N2, N3, N4, N5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    db::Statement update(year, u"UPDATE TempDShocsinh SET N1 = coalesce(?, N1), N2 = coalesce(?, N2), "
-                               u"N3 = coalesce(?, N3), N4 = coalesce(?, N4), N5 = coalesce(?, N5) "
-                               u"WHERE mahocsinh = ? AND khoilop = ?"_s);
+    db::Statement insert(year,
+                         u"INSERT INTO TempDShocsinh (mahocsinh, hoten, ngaysinh, gioitinh, khoilop, "
+                         u"N1, N2, N3, N4, N5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    db::Statement update(year,
+                         u"UPDATE TempDShocsinh SET N1 = coalesce(?, N1), N2 = coalesce(?, N2), "
+                         u"N3 = coalesce(?, N3), N4 = coalesce(?, N4), N5 = coalesce(?, N5) "
+                         u"WHERE mahocsinh = ? AND khoilop = ?"_s);
     TransferResult result;
     result.inOtherGrade = plan.otherGrade;
     ProgressRun run(QString(), qint64(plan.writes.size()));

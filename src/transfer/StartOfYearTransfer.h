@@ -58,7 +58,7 @@ struct GroupSubject
 struct TransferSources
 {
     QList<GroupEntry> groups{};
-    QList<GroupSubject> subjects{};   // every group's, in group and subject order
+    QList<GroupSubject> subjects{};      // every group's, in group and subject order
     QHash<QString, int> registrations{}; // registrations per group code (upper case)
     QHash<QString, int> gradeCounts{};   // pupils of the list per grade (upper case)
     QList<TargetColumn> targets{};       // the score columns whose setting exists, in key order
@@ -84,16 +84,16 @@ QString ColumnOfKey(const QString& key);
 
 struct TransferSubject
 {
-    QString code;                   // MaMon
+    QString code; // MaMon
     double coefficient = 1;
     std::optional<double> minimum{}; // the least mark admitted; none: any mark or none
-    QString target{};               // "N1" to "N5"; empty: the subject is not transferred
+    QString target{};                // "N1" to "N5"; empty: the subject is not transferred
 };
 
 struct TransferOptions
 {
     QString group;
-    QString grade;        // "1" to "12", compared as the list's khoilop is
+    QString grade; // "1" to "12", compared as the list's khoilop is
     double minimumTotal = 0;
     QList<TransferSubject> subjects{};
 };
@@ -119,12 +119,12 @@ enum class Outcome {
 struct TransferResult
 {
     Outcome outcome = Outcome::Done;
-    int added = 0;          // new rows of the list
-    int updated = 0;        // rows of the target grade whose scores were written again
-    int inOtherGrade = 0;   // admitted pupils left out because they stand in another grade
-    QString pupil{};        // OutOfRange: the candidate's code
-    QString subject{};      // OutOfRange: the subject's code
-    double mark = 0;        // OutOfRange: the mark
+    int added = 0;        // new rows of the list
+    int updated = 0;      // rows of the target grade whose scores were written again
+    int inOtherGrade = 0; // admitted pupils left out because they stand in another grade
+    QString pupil{};      // OutOfRange: the candidate's code
+    QString subject{};    // OutOfRange: the subject's code
+    double mark = 0;      // OutOfRange: the mark
 };
 
 // The score stored for a mark and a coefficient: their product rounded to

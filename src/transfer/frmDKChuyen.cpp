@@ -40,8 +40,8 @@ frmDKChuyen::frmDKChuyen(QWidget* parent)
     g->setFixedRows(1);
     g->setFixedCols(1);
     g->setEditable(grid::EditKbdMouse);
-    const QString headers[] = {u"STT"_s, u"Tên môn"_s, u"Chọn xét duyệt"_s, u"Điểm tối thiểu"_s, u"mamon"_s,
-                               u"tinhdiem"_s};
+    const QString headers[]
+        = {u"STT"_s, u"Tên môn"_s, u"Chọn xét duyệt"_s, u"Điểm tối thiểu"_s, u"mamon"_s, u"tinhdiem"_s};
     const int widths[] = {570, 1410, 1530, 1365, 0, 0};
     const int alignments[] = {grid::AlignCenterCenter, grid::AlignLeftCenter, grid::AlignCenterCenter,
                               grid::AlignCenterCenter, grid::AlignLeftCenter, grid::AlignLeftCenter};
@@ -89,8 +89,9 @@ bool frmDKChuyen::LoadData()
         const ConditionRow row
             = PrefillRow(s, options ? options->heldMinimum(s.code) : QString(), LetterGrades, DataCharset);
         const int r = i + 1;
-        const QString cells[] = {QString::number(r), VietTextHelper::decode(s.name, DataCharset), QString(),
-                                 row.minimum, s.code, QString::number(s.kind)};
+        const QString cells[]
+            = {QString::number(r),     VietTextHelper::decode(s.name, DataCharset), QString(), row.minimum, s.code,
+               QString::number(s.kind)};
         for (int c = 0; c < ColCount; ++c)
             g->setTextMatrix(r, c, cells[c]);
         g->setCellChecked(r, ColTick, row.ticked ? grid::Checked : grid::Unchecked);
@@ -103,8 +104,8 @@ ConditionsEntries frmDKChuyen::entries() const
     const grid::FlexGrid* g = vsfCondition;
     ConditionsEntries e{txtSumMark->text(), {}};
     for (int r = 1; r < g->Rows() && r - 1 < m_subjects.size(); ++r)
-        e.rows.append({m_subjects.at(r - 1), g->CellChecked(r, ColTick) == grid::Checked,
-                       g->TextMatrix(r, ColMinimum)});
+        e.rows.append(
+            {m_subjects.at(r - 1), g->CellChecked(r, ColTick) == grid::Checked, g->TextMatrix(r, ColMinimum)});
     return e;
 }
 

@@ -55,12 +55,12 @@ frmExportDaunam::frmExportDaunam(QWidget* parent)
     g->setFixedRows(1);
     g->setFixedCols(1);
     g->setEditable(grid::EditKbdMouse);
-    const QString headers[] = {u"STT"_s, u"Chọn chuyển"_s, u"Môn thi"_s, u"Hệ số "_s, u"Chuyển sang"_s, u"mamon"_s,
-                               QString(), QString()};
+    const QString headers[]
+        = {u"STT"_s, u"Chọn chuyển"_s, u"Môn thi"_s, u"Hệ số "_s, u"Chuyển sang"_s, u"mamon"_s, QString(), QString()};
     const int widths[] = {840, 1365, 1800, 1245, 1470, 0, 0, 0};
-    const int alignments[] = {grid::AlignCenterCenter, grid::AlignCenterCenter, grid::AlignLeftCenter,
-                              grid::AlignCenterCenter, grid::AlignCenterCenter, grid::AlignLeftCenter,
-                              grid::AlignLeftCenter, grid::AlignLeftCenter};
+    const int alignments[]
+        = {grid::AlignCenterCenter, grid::AlignCenterCenter, grid::AlignLeftCenter, grid::AlignCenterCenter,
+           grid::AlignCenterCenter, grid::AlignLeftCenter,   grid::AlignLeftCenter, grid::AlignLeftCenter};
     for (int c = 0; c < ColCount; ++c) {
         g->setTextMatrix(0, c, headers[c]);
         g->setColWidth(c, widths[c]);
@@ -144,8 +144,14 @@ void frmExportDaunam::groupChosen()
     for (int i = 0; i < m_subjects.size(); ++i) {
         const GroupSubject& s = m_subjects.at(i);
         const int r = i + 1;
-        const QString cells[] = {QString::number(r), QString(), VietTextHelper::decode(s.name, DataCharset),
-                                 u"1"_s, QString(), s.code, s.kind == 1 ? u"5"_s : QString(), QString()};
+        const QString cells[] = {QString::number(r),
+                                 QString(),
+                                 VietTextHelper::decode(s.name, DataCharset),
+                                 u"1"_s,
+                                 QString(),
+                                 s.code,
+                                 s.kind == 1 ? u"5"_s : QString(),
+                                 QString()};
         for (int c = 0; c < ColCount; ++c)
             g->setTextMatrix(r, c, cells[c]);
         g->setCellChecked(r, ColTick, grid::Unchecked);
@@ -240,8 +246,8 @@ void frmExportDaunam::cmdOK_Click()
     vsfOption->FinishEditing();
     const HourglassCursor hourglass;
     const QString grade = cboKhoi->currentText();
-    const OptionsCheck check = ValidateTransferOptions(groupCode(), grade, lblSoHS->text().toInt(), sMarkTotal,
-                                                       optionRows(), conditionsSet);
+    const OptionsCheck check
+        = ValidateTransferOptions(groupCode(), grade, lblSoHS->text().toInt(), sMarkTotal, optionRows(), conditionsSet);
     if (!check.options) {
         ShowMessage(ProductTitle(), check.message);
         return;

@@ -33,7 +33,15 @@ public:
     bool conditionsSet = false;
 
     enum Column {
-        ColNumber = 0, ColTick, ColName, ColCoefficient, ColCaption, ColCode, ColMinimum, ColTarget, ColCount
+        ColNumber = 0,
+        ColTick,
+        ColName,
+        ColCoefficient,
+        ColCaption,
+        ColCode,
+        ColMinimum,
+        ColTarget,
+        ColCount
     };
 
     bool LoadData();

@@ -28,12 +28,10 @@ TEST(StartOfYearNumbers, ReadOnlyPlainDecimalsWithinTheirRange)
         const char16_t* text;
         std::optional<double> value; // read within 0 to 10
     } cases[] = {
-        {u"7", 7},         {u"7.5", 7.5},     {u"7,5", 7.5},     {u" 8 ", 8},      {u".5", 0.5},
-        {u"7.", 7},        {u"0", 0},         {u"10", 10},       {u"010.00", 10},  {u"", {}},
-        {u"  ", {}},       {u".", {}},        {u",", {}},        {u"-1", {}},      {u"+1", {}},
-        {u"1e3", {}},      {u"1E0", {}},      {u"0x1", {}},      {u"1.2.3", {}},   {u"7,5.", {}},
-        {u"7 5", {}},      {u"inf", {}},      {u"nan", {}},      {u"10.01", {}},   {u"٣", {}},
-        {u"5\u00a0", 5},   {u"１", {}},       {u"11", {}},
+        {u"7", 7},    {u"7.5", 7.5},   {u"7,5", 7.5},  {u" 8 ", 8},  {u".5", 0.5},    {u"7.", 7},    {u"0", 0},
+        {u"10", 10},  {u"010.00", 10}, {u"", {}},      {u"  ", {}},  {u".", {}},      {u",", {}},    {u"-1", {}},
+        {u"+1", {}},  {u"1e3", {}},    {u"1E0", {}},   {u"0x1", {}}, {u"1.2.3", {}},  {u"7,5.", {}}, {u"7 5", {}},
+        {u"inf", {}}, {u"nan", {}},    {u"10.01", {}}, {u"٣", {}},   {u"5\u00a0", 5}, {u"１", {}},   {u"11", {}},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -59,9 +57,9 @@ TEST(AdmissionConditions, AHeldMinimumIsShownNeverLowerAndSavedAgainUnchanged)
         bool ticked;
         const char16_t* shown;
     } cases[] = {
-        {Toan, u"", false, u""},         {Toan, u"5", true, u"5"},      {Toan, u"4.5", true, u"4.5"},
-        {TheDuc, u"", false, u""},       {TheDuc, u"5", true, u"D"},    {TheDuc, u"6", true, u"K"},
-        {TheDuc, u"9", true, u"G"},      {TheDuc, u"4", true, u"KD"},   {TheDuc, u"0", true, u"KD"},
+        {Toan, u"", false, u""},     {Toan, u"5", true, u"5"},    {Toan, u"4.5", true, u"4.5"},
+        {TheDuc, u"", false, u""},   {TheDuc, u"5", true, u"D"},  {TheDuc, u"6", true, u"K"},
+        {TheDuc, u"9", true, u"G"},  {TheDuc, u"4", true, u"KD"}, {TheDuc, u"0", true, u"KD"},
         {TheDuc, u"9.5", true, u""},
     };
     for (const auto& c : cases) {
@@ -142,8 +140,9 @@ TEST(AdmissionConditions, BeforeTheyAreSetOnlyTickedNumericSubjectsCarryAMinimum
         const char16_t* held;
         std::optional<double> minimum;
     } cases[] = {
-        {NumericMarks, true, false, u"5", 5}, {NumericMarks, false, false, u"5", {}}, {LetterMarks, true, false, u"5", {}},
-        {LetterMarks, true, true, u"5", 5},   {NumericMarks, false, true, u"4.5", 4.5}, {NumericMarks, true, true, u"", {}},
+        {NumericMarks, true, false, u"5", 5},     {NumericMarks, false, false, u"5", {}},
+        {LetterMarks, true, false, u"5", {}},     {LetterMarks, true, true, u"5", 5},
+        {NumericMarks, false, true, u"4.5", 4.5}, {NumericMarks, true, true, u"", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EffectiveMinimum(QString::fromUtf16(c.held), c.kind, c.ticked, c.set), c.minimum)
@@ -173,19 +172,32 @@ TEST(StartOfYearOptions, RefusesTheFirstBadOptionAndOtherwiseGivesTheTransfer)
         QList<OptionRow> rows;
         QString message;
     } cases[] = {
-        {"no candidate", 0, {row(u"A"_s, true, u"1"_s, u"Toán"_s, u"N1"_s)},
+        {"no candidate",
+         0,
+         {row(u"A"_s, true, u"1"_s, u"Toán"_s, u"N1"_s)},
          u"Không tồn tại học sinh trong nhóm thi này.<ix><bo Đóng>"_s},
-        {"nothing ticked", 3, {row(u"A"_s, false, u"1"_s, QString(), QString())},
+        {"nothing ticked",
+         3,
+         {row(u"A"_s, false, u"1"_s, QString(), QString())},
          u"Bạn phải chọn môn thi để chuyển nhập điểm.<ix><bo Đóng>"_s},
-        {"a coefficient with a sign", 3, {row(u"A"_s, true, u"-1"_s, u"Toán"_s, u"N1"_s)},
+        {"a coefficient with a sign",
+         3,
+         {row(u"A"_s, true, u"-1"_s, u"Toán"_s, u"N1"_s)},
          u"Phải nhập <b>hệ số chuyển<nb> cho môn học <b>A <lt>x><nb><ix><bo Đóng>"_s},
-        {"a coefficient with an exponent", 3, {row(u"A"_s, true, u"1e3"_s, u"Toán"_s, u"N1"_s)},
+        {"a coefficient with an exponent",
+         3,
+         {row(u"A"_s, true, u"1e3"_s, u"Toán"_s, u"N1"_s)},
          u"Phải nhập <b>hệ số chuyển<nb> cho môn học <b>A <lt>x><nb><ix><bo Đóng>"_s},
-        {"a coefficient of 0", 3, {row(u"A"_s, true, u"0"_s, u"Toán"_s, u"N1"_s)},
+        {"a coefficient of 0",
+         3,
+         {row(u"A"_s, true, u"0"_s, u"Toán"_s, u"N1"_s)},
          u"Hệ số chuyển của môn học <b>A <lt>x><nb> phải từ 0.01 đến 10.<ix><bo Đóng>"_s},
-        {"no target", 3, {row(u"A"_s, true, u"1"_s, u" "_s, QString())},
+        {"no target",
+         3,
+         {row(u"A"_s, true, u"1"_s, u" "_s, QString())},
          u"Bạn chưa chọn kiểu điểm đích để chuyển sang cho môn học <b>A <lt>x><nb>.<ix><bo Đóng>"_s},
-        {"a target taken twice", 3,
+        {"a target taken twice",
+         3,
          {row(u"A"_s, true, u"1"_s, u"Toán"_s, u"N1"_s), row(u"B"_s, false, u"1"_s, QString(), QString()),
           row(u"C"_s, true, u"2"_s, u"Toán <1>"_s, u"n1"_s)},
          u"Chọn trùng kiểu điểm đích <b>Toán <lt>1><nb><ix><bo Đóng>"_s},
@@ -215,7 +227,8 @@ TEST(StartOfYearOptions, RefusesTheFirstBadOptionAndOtherwiseGivesTheTransfer)
 }
 
 class StartOfYearSourcesTest : public testsupport::StartOfYearTransferFixture
-{};
+{
+};
 
 TEST_F(StartOfYearSourcesTest, ReadsWhatTheDialogOffersAndTellsWhatIsMissing)
 {

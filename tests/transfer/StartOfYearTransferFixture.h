@@ -31,9 +31,10 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_NO_FATAL_FAILURE(openExamSchool({.charset = 1, .pupils = 12, .pointRegistry = false}));
         ASSERT_TRUE(ClearExamTables(YearConnection));
-        YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate, ExamStatus, ExamDataType, "
-                               u"VersionDB, Nienkhoa, ScoringType) VALUES ('TS10', 'x', '2026-06-10', 2, 1, '2.0', ?, 1)"_s,
-                               {CurrentSchoolYear});
+        YearConnection.execute(
+            u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate, ExamStatus, ExamDataType, "
+            u"VersionDB, Nienkhoa, ScoringType) VALUES ('TS10', 'x', '2026-06-10', 2, 1, '2.0', ?, 1)"_s,
+            {CurrentSchoolYear});
         YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom) VALUES ('01', ?), ('02', ?), ('03', ?)"_s,
                                {enc(u"Nhóm <A>"_s), enc(u"Nhóm B"_s), enc(u"Nhóm C"_s)});
         YearConnection.execute(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon, RegulationType) VALUES "
@@ -45,14 +46,14 @@ protected:
             const char16_t* code;
             QVariant total, toan, van, td;
         } candidates[] = {
-            {u"C01", 25, 8, 7.25, 9},        // admitted
-            {u"C02", 20, 4.5, 8, 7},         // Toán below 5
-            {u"C03", QVariant(), 9, 9, 9},   // no total yet
-            {u"C04", 22, {}, {}, {}},        // no mark at all
-            {u"C'05", 30, 9, 6, 4},          // Thể dục graded C
-            {u"C06", 24, 7, 7, 7},           // stands in grade 11
-            {u"C07", 23, 6, {}, 5},          // stands in grade 10, no Ngữ văn mark
-            {u"C09", 12, 5, 5, 5},           // lowest total
+            {u"C01", 25, 8, 7.25, 9},      // admitted
+            {u"C02", 20, 4.5, 8, 7},       // Toán below 5
+            {u"C03", QVariant(), 9, 9, 9}, // no total yet
+            {u"C04", 22, {}, {}, {}},      // no mark at all
+            {u"C'05", 30, 9, 6, 4},        // Thể dục graded C
+            {u"C06", 24, 7, 7, 7},         // stands in grade 11
+            {u"C07", 23, 6, {}, 5},        // stands in grade 10, no Ngữ văn mark
+            {u"C09", 12, 5, 5, 5},         // lowest total
         };
         for (const auto& c : candidates) {
             const QString code = QString::fromUtf16(c.code);
@@ -97,8 +98,9 @@ protected:
     QStringList listRows() const
     {
         QStringList rows;
-        db::Statement s(YearConnection, u"SELECT mahocsinh, khoilop, hoten, N1, N2, N3, N4, N5 FROM TempDShocsinh "
-                                        u"WHERE mahocsinh LIKE 'C%' ORDER BY upper(mahocsinh)"_s);
+        db::Statement s(YearConnection,
+                        u"SELECT mahocsinh, khoilop, hoten, N1, N2, N3, N4, N5 FROM TempDShocsinh "
+                        u"WHERE mahocsinh LIKE 'C%' ORDER BY upper(mahocsinh)"_s);
         while (s.step()) {
             QStringList cells;
             for (int i = 0; i < 8; ++i)

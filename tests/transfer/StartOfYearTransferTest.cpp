@@ -21,8 +21,11 @@ protected:
     static TransferOptions options(double minimumTotal = 0, std::optional<double> toanMinimum = 5,
                                    std::optional<double> tdMinimum = std::nullopt)
     {
-        return {u"01"_s, u"10"_s, minimumTotal,
-                {{u"TOAN"_s, 1, toanMinimum, u"N1"_s}, {u"VAN"_s, 1.5, std::nullopt, u"N2"_s},
+        return {u"01"_s,
+                u"10"_s,
+                minimumTotal,
+                {{u"TOAN"_s, 1, toanMinimum, u"N1"_s},
+                 {u"VAN"_s, 1.5, std::nullopt, u"N2"_s},
                  {u"TD"_s, 1, tdMinimum, QString()}}};
     }
 
@@ -55,10 +58,10 @@ TEST_F(StartOfYearTransferTest, WritesTheAdmittedPupilsWithRoundedScoresAndKeeps
     // New rows carry the registration's name, birth date and gender; 7.25 ×
     // 1.5 is stored as 10.88. C07 keeps its name, birth date and N3, gains
     // N1 and keeps N2 empty (no Ngữ văn mark).
-    EXPECT_EQ(listRows(), (QStringList{u"C'05/10/"_s + enc(u"Học sinh C'05"_s) + u"/9/9/-/-/-"_s,
-                                       u"C01/10/"_s + enc(u"Học sinh C01"_s) + u"/8/10.88/-/-/-"_s,
-                                       u"C06/11/Sáu/-/-/-/-/-"_s, u"c07/10/Bảy cũ/6/-/1.5/-/-"_s,
-                                       u"C09/10/"_s + enc(u"Học sinh C09"_s) + u"/5/7.5/-/-/-"_s}))
+    EXPECT_EQ(listRows(),
+              (QStringList{u"C'05/10/"_s + enc(u"Học sinh C'05"_s) + u"/9/9/-/-/-"_s,
+                           u"C01/10/"_s + enc(u"Học sinh C01"_s) + u"/8/10.88/-/-/-"_s, u"C06/11/Sáu/-/-/-/-/-"_s,
+                           u"c07/10/Bảy cũ/6/-/1.5/-/-"_s, u"C09/10/"_s + enc(u"Học sinh C09"_s) + u"/5/7.5/-/-/-"_s}))
         << "C09 has a total of 12 and Toán 5, the minimum itself";
     EXPECT_EQ(YearConnection.scalar(u"SELECT gioitinh || '/' || ngaysinh FROM TempDShocsinh WHERE mahocsinh = 'C01'"_s)
                   .toString(),
@@ -148,7 +151,10 @@ TEST_F(StartOfYearTransferTest, ARefusedQuestionOrAFailureOrACancelPartWayLeaves
          u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s,
          u"DROP TRIGGER temp.refuse"_s, [&] { return transfer(options()); }, Outcome::Done,
          db::ErrorCode::IntegrityViolation},
-        {"the user cancels at the second pupil", {}, {}, [&] {
+        {"the user cancels at the second pupil",
+         {},
+         {},
+         [&] {
              progress.cancelAtStep = 2;
              return transfer(options());
          },

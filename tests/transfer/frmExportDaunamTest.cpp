@@ -57,8 +57,8 @@ TEST_F(frmExportDaunamTest, OffersTheGroupsSubjectsAndCountsAndIsPluggedIntoTheM
     ASSERT_EQ(g->Rows(), 4);
     QStringList rows;
     for (int r = 1; r < g->Rows(); ++r)
-        rows << QStringList{g->TextMatrix(r, 0), g->TextMatrix(r, 2), g->TextMatrix(r, 3), g->TextMatrix(r, 5),
-                            g->TextMatrix(r, 6), QString::number(g->CellChecked(r, 1))}
+        rows << QStringList{g->TextMatrix(r, 0), g->TextMatrix(r, 2), g->TextMatrix(r, 3),
+                            g->TextMatrix(r, 5), g->TextMatrix(r, 6), QString::number(g->CellChecked(r, 1))}
                     .join(u'/');
     EXPECT_EQ(rows, (QStringList{u"1/Toán/1/TOAN/5/2"_s, u"2/Ngữ văn/1/VAN/5/2"_s, u"3/Thể dục/1/TD//2"_s}));
 
@@ -107,7 +107,8 @@ TEST_F(frmExportDaunamTest, ARefusalAtAnyQuestionOrABadOptionWritesNothing)
         {"a coefficient of 20", u"20"_s, {{u"phải từ 0.01 đến 10"_s, 0}}},
         {"the confirmation", u"1"_s, {{u"không thể khôi phục lại"_s, 7}}},
         {"the missing totals", u"1"_s, {{u"không thể khôi phục lại"_s, 6}, {u"chưa được tính điểm"_s, 7}}},
-        {"the pupils of another grade", u"1"_s,
+        {"the pupils of another grade",
+         u"1"_s,
          {{u"không thể khôi phục lại"_s, 6}, {u"chưa được tính điểm"_s, 6}, {u"đã tồn tại"_s, 7}}},
     };
     for (const Case& c : cases) {
