@@ -137,7 +137,9 @@ TEST_F(frmExportDaunamTest, TheConditionsDialogShowsTheHeldMinimumsAndWritesChec
     frmDKChuyen::strTenNhom = w->groupName();
     frmDKChuyen* d = Forms::get<frmDKChuyen>();
     ASSERT_TRUE(d->blLoaded);
+    // The group's name is shown as written, never read as mark-up.
     EXPECT_EQ(d->lblTennhom->text(), u"Nhóm <A>"_s);
+    EXPECT_EQ(d->lblTennhom->textFormat(), Qt::PlainText);
     grid::FlexGrid* g = d->vsfCondition;
     ASSERT_EQ(g->Rows(), 4);
     // Toán and Ngữ văn ticked with 5, Thể dục (no minimum yet) unticked.
