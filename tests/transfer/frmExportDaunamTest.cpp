@@ -10,7 +10,9 @@
 #include "transfer/frmDKChuyen.h"
 #include "transfer/frmExportDaunam.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -176,6 +178,39 @@ TEST_F(frmExportDaunamTest, TheConditionsDialogShowsTheHeldMinimumsAndWritesChec
     ASSERT_TRUE(again->blLoaded);
     EXPECT_EQ(again->vsfCondition->TextMatrix(3, frmDKChuyen::ColMinimum), u"KD"_s);
     again->cmdCancel_Click();
+}
+
+TEST_F(frmExportDaunamTest, TheCommandShowsItModallyAndTheConditionsOpenAboveItAndCancelKeepsEverything)
+{
+    RegisterTransferWindows();
+    bool shownModal = false;
+    bool conditionsModal = false;
+    QString shownTotal;
+    QTimer::singleShot(0, [&] {
+        frmExportDaunam* w = Forms::find<frmExportDaunam>();
+        ASSERT_NE(w, nullptr);
+        shownModal = w->isVisible() && w->isModal();
+        w->sMarkTotal = 12.5;
+        QTimer::singleShot(0, [&] {
+            frmDKChuyen* d = Forms::find<frmDKChuyen>();
+            ASSERT_NE(d, nullptr);
+            conditionsModal = d->isVisible() && d->isModal();
+            shownTotal = d->txtSumMark->text();
+            d->txtSumMark->setText(u"3"_s);
+            QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->cmdCondition, Qt::LeftButton);
+        EXPECT_EQ(Forms::find<frmDKChuyen>(), nullptr);
+        EXPECT_EQ(w->sMarkTotal, 12.5);
+        EXPECT_FALSE(w->conditionsSet);
+        QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(mainwin::MainWindowCommands::open({.window = u"frmExportDaunam"_s, .command = u"mn4DSHS"_s}));
+    QApplication::processEvents();
+    EXPECT_TRUE(shownModal);
+    EXPECT_TRUE(conditionsModal);
+    EXPECT_EQ(shownTotal, u"12.5"_s);
+    EXPECT_EQ(Forms::find<frmExportDaunam>(), nullptr);
 }
 
 } // namespace
