@@ -87,6 +87,8 @@ public:
     QString currentGroupCode() const;
     // The rows of the grid as the list holds them (the new-entry row excluded).
     QList<owncandidates::ListRow> listRows() const;
+    // The grid's last row while it is the row for typing a new candidate.
+    bool isNewEntryRow(int row) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,7 +99,6 @@ private:
     void renumberShownRows();
     void layoutColumns();
     void setImportRunning(bool running);
-    bool isNewEntryRow(int row) const;
     void DeleteRow(int row, bool noConfirm);
     bool HasChanges() const;
     bool CheckNames();

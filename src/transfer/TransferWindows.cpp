@@ -2,6 +2,7 @@
 
 #include "common/MainWindowCommands.h"
 #include "transfer/frmExportDaunam.h"
+#include "transfer/frmEpGVExcel.h"
 #include "transfer/frmExportSoDiem.h"
 
 using namespace Qt::StringLiterals;
@@ -19,4 +20,6 @@ void RegisterTransferWindows()
     MainWindowCommands::setOpener(u"frmExportDaunam"_s, [](const OpenRequest& r) {
         mainwin::OpenWindow<frmExportDaunam>(r, &frmExportDaunam::blLoaded);
     });
+    MainWindowCommands::setOpener(
+        u"frmEpGVExcel"_s, [](const OpenRequest& r) { mainwin::OpenWindow<frmEpGVExcel>(r, &frmEpGVExcel::isLoaded); });
 }

@@ -1,0 +1,94 @@
+#include "transfer/CandidateListExport.h"
+
+#include "platform/grid/FlexGrid.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace listexport {
+
+QString TargetPath(const QString& chosen)
+{
+    if (chosen.isEmpty())
+        return QString();
+    if (chosen.size() > 4 && chosen.trimmed().right(4).compare(u".xls"_s, Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen + u".xls"_s;
+}
+
+int WholePoints(qreal size)
+{
+    // std::nearbyint rounds halves to even in the default rounding mode.
+    return int(std::nearbyint(size));
+}
+
+ExportTable VisibleCells(const grid::FlexGrid& grid, int skipRow)
+{
+    QList<int> columns;
+    for (int c = 0; c < grid.Cols(); ++c)
+        if (!grid.ColHidden(c))
+            columns << c;
+    ExportTable table;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        if (r == skipRow || grid.RowHidden(r))
+            continue;
+        QStringList row;
+        row.reserve(columns.size());
+        for (int c : std::as_const(columns))
+            row << grid.TextDisplay(r, c);
+        table << row;
+    }
+    return table;
+}
+
+qsizetype CellCount(const ExportTable& table)
+{
+    qsizetype widest = 0;
+    for (const QStringList& row : table)
+        widest = std::max(widest, row.size());
+    return table.size() * widest;
+}
+
+sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont,
+                                    const ExportTable& table, const std::function<void(qsizetype)>& cellsDone)
+{
+    sheet::SheetWriter book(u"Sheet1"_s);
+    book.setDefaultFont({u"Arial"_s, 10, false});
+    book.setPageHeader(u"&A"_s);
+    book.setPageFooter(u"Page &P"_s);
+
+    // Without a data font the heading keeps the workbook's face and size.
+    const QString face = dataFont.name.isEmpty() ? u"Arial"_s : dataFont.name;
+    const int dataPoints = dataFont.size > 0 ? WholePoints(dataFont.size) : 10;
+    const struct
+    {
+        int row;
+        int column;
+        QString text;
+        int points;
+    } cells[] = {
+        {2, 1, heading.school, dataPoints},
+        {4, 1, heading.year, 10},
+        {2, 4, u"Danh sách học sinh"_s, 14},
+        {4, 5, u"Nhóm "_s + heading.group, dataPoints},
+        {4, 9, heading.total, 10},
+    };
+    for (const auto& cell : cells) {
+        book.setText(cell.row, cell.column, cell.text);
+        book.setFont(cell.row, cell.column, {face, cell.points, true});
+    }
+
+    qsizetype done = 0;
+    for (qsizetype k = 0; k < table.size(); ++k) {
+        const QStringList& row = table[k];
+        for (qsizetype j = 0; j < row.size(); ++j)
+            book.setText(int(6 + k), int(1 + j), row[j]);
+        done += row.size();
+        if (cellsDone)
+            cellsDone(done);
+    }
+    return book;
+}
+
+} // namespace listexport

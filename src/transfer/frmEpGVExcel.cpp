@@ -1,0 +1,119 @@
+#include "transfer/frmEpGVExcel.h"
+
+#include "candidates/frmNHDSHS.h"
+#include "common/DataFont.h"
+#include "common/Messages.h"
+#include "common/SmallHelpers.h"
+#include "platform/dialogs/CommonDialogHelper.h"
+#include "platform/forms/Forms.h"
+#include "platform/grid/FlexGrid.h"
+#include "transfer/CandidateListExport.h"
+
+#include <QCoreApplication>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NoPath = u"Bạn phải chọn đường dẫn lưu tệp dữ liệu Excel!<ix><bo Đồng ý>"_s;
+const QString Overwrite = u"Tên tệp này đã tồn tại!<br>Bạn có muốn ghi đè không?<iq><by &Có><bn &Không>"_s;
+
+} // namespace
+
+frmEpGVExcel::frmEpGVExcel(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setupUi(this);
+    setFixedSize(size());
+    connect(cmdOpen, &QPushButton::clicked, this, &frmEpGVExcel::cmdOpen_Click);
+    connect(cmdOk, &QPushButton::clicked, this, &frmEpGVExcel::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmEpGVExcel::cmdCancel_Click);
+    setWindowTitle(u"Chuyen danh sach hoc sinh ra Excel"_s);
+    m_list = Forms::find<frmNHDSHS>();
+    isLoaded = m_list && Forms::isLoaded(m_list);
+}
+
+grid::FlexGrid* frmEpGVExcel::GetExportedOpject() const
+{
+    return m_list ? m_list->vsfDSHS : nullptr;
+}
+
+void frmEpGVExcel::cmdOpen_Click()
+{
+    try {
+        CommonDialogHelper dlg;
+        dlg.SetTitle(u"Chon duong dan luu tep Excel"_s);
+        dlg.SetFlags(-1);
+        dlg.SetFilter(u"Tệp Excel(*.xls)|*.xls"_s);
+        dlg.SetFilterIndex(1);
+        dlg.SetOwner(this);
+        dlg.SetExtraOption(true);
+        dlg.ShowSave();
+        targetPath = listexport::TargetPath(dlg.FileName());
+        txtDD->setText(targetPath);
+    } catch (...) {
+        // a failed choice is given up silently
+    }
+}
+
+void frmEpGVExcel::cmdOk_Click()
+{
+    if (txtDD->text().trimmed().isEmpty()) {
+        ShowMessage(ProductTitle(), NoPath);
+        return;
+    }
+    // The old file is not deleted here: the save puts the new one in its place
+    // only once it is written whole.
+    if (FileExists(targetPath) && ShowMessage(ProductTitle(), Overwrite) != 6)
+        return;
+    QPointer<frmEpGVExcel> self(this);
+    {
+        std::optional<HourglassCursor> busy(std::in_place);
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        cmdOk->setEnabled(false);
+        if (!exportList()) {
+            busy.reset();
+            cmdOk->setEnabled(true);
+            return;
+        }
+    }
+    accept();
+}
+
+bool frmEpGVExcel::exportList()
+{
+    const grid::FlexGrid* g = GetExportedOpject();
+    if (!g)
+        return true; // the list is gone: nothing to write
+    int entryRow = -1;
+    if (g->Rows() > 0 && m_list->isNewEntryRow(g->Rows() - 1))
+        entryRow = g->Rows() - 1;
+    const listexport::ExportTable table = listexport::VisibleCells(*g, entryRow);
+    const listexport::ExportHeading heading{m_list->lblSchool->text(), m_list->lblNamhoc->text(),
+                                            m_list->cboNhom->currentText(), m_list->lblToTal->text()};
+    prgGV->setMaximum(int(std::max<qsizetype>(listexport::CellCount(table), 1)));
+    prgGV->setValue(0);
+    const sheet::SheetWriter book = listexport::BuildExportSheet(
+        heading, DataFont, table, [this](qsizetype done) { prgGV->setValue(int(done)); });
+    const sheet::SheetWriteError error = book.save(targetPath);
+    if (error.kind == sheet::SheetWriteError::Kind::None)
+        return true;
+    ShowMessage(ProductTitle(), error.message());
+    return false;
+}
+
+void frmEpGVExcel::cmdCancel_Click()
+{
+    reject();
+}
+
+void frmEpGVExcel::done(int result)
+{
+    QDialog::done(result);
+    if (Forms::isLoaded(this))
+        Forms::unload(this);
+}
