@@ -1,0 +1,222 @@
+#include "data/ExamWindowFixture.h"
+
+#include "CandidateListExportReadBack.h"
+#include "candidates/frmNHDSHS.h"
+#include "common/MainWindowCommands.h"
+#include "data/CurrentExam.h"
+#include "data/ExamArchive.h"
+#include "data/SchoolSettings.h"
+#include "platform/dialogs/ScriptedDialogProvider.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/sheet/SheetReader.h"
+#include "platform/text/VietTextHelper.h"
+#include "support/TempDir.h"
+#include "transfer/TransferWindows.h"
+#include "transfer/frmEpGVExcel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Yes = 6;
+constexpr int No = 7;
+constexpr int Tcvn3 = 1;
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An exam of entered candidates on a school whose data is kept in TCVN3: one
+// group "Khối 10 - Tự nhiên" of three candidates, its list window loaded.
+class frmEpGVExcelTest : public testsupport::ExamWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExamWindowFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openExamSchool({.charset = Tcvn3, .pupils = 10}));
+        ASSERT_TRUE(ClearExamTables(YearConnection));
+        YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDataType) VALUES ('KT01', 'Thi', 1)"_s);
+        CurrentExam.ExamDataType = 1;
+        SchoolName = VietTextHelper::encode(u"Trường Lê Quý Đôn"_s, Tcvn3);
+        YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('A', ?, NULL, 1)"_s,
+                               {VietTextHelper::encode(u"Khối 10 - Tự nhiên"_s, Tcvn3)});
+        const QString names[] = {u"Nguyễn Thị Ánh"_s, u"Đặng Văn Ước"_s, u"Lê Bảo"_s};
+        for (int n = 1; n <= 3; ++n)
+            YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
+                                   u"Gioitinh) VALUES (?, 'A', ?, ?, date('2010-01-01', ?), ?)"_s,
+                                   {QString(u"C"_s + QString::number(n)), VietTextHelper::encode(names[n - 1], Tcvn3),
+                                    QString(u"k"_s + QString::number(n)),
+                                    QString(u"+"_s + QString::number(n - 1) + u" days"_s), n == 2 ? -1 : 0});
+        RegisterTransferWindows();
+        list = Forms::get<frmNHDSHS>();
+        ASSERT_TRUE(list->blLoaded);
+        ASSERT_EQ(list->vsfDSHS->Rows(), 5); // header, three candidates, the new-entry row
+    }
+
+    void TearDown() override
+    {
+        mainwin::MainWindowCommands::clear();
+        ExamWindowFixture::TearDown();
+    }
+
+    frmEpGVExcel* exportWindow()
+    {
+        auto* w = Forms::get<frmEpGVExcel>();
+        EXPECT_TRUE(w->isLoaded);
+        return w;
+    }
+
+    // The window with `chosen` picked in its save dialog.
+    frmEpGVExcel* choose(const QString& chosen)
+    {
+        frmEpGVExcel* w = exportWindow();
+        dialogs.expectSave(chosen);
+        w->cmdOpen_Click();
+        return w;
+    }
+
+    frmNHDSHS* list = nullptr;
+    testsupport::TempDir dir;
+    dialogs::ScriptedDialogScope dialogScope{testsupport::failOnUnexpected};
+    dialogs::ScriptedDialogProvider& dialogs = dialogScope.provider();
+};
+
+// The list's export button opens the window modally; Cancel writes nothing.
+TEST_F(frmEpGVExcelTest, TheListsExportButtonOpensItModally)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = Forms::find<frmEpGVExcel>();
+        ASSERT_NE(w, nullptr);
+        shown = w->isVisible() && w->isModal() && QApplication::activeModalWidget() == w;
+        EXPECT_EQ(w->windowTitle(), u"Chuyen danh sach hoc sinh ra Excel"_s);
+        EXPECT_EQ(w->GetExportedOpject(), list->vsfDSHS);
+        w->cmdCancel_Click();
+    });
+    list->Toolbar1_ButtonClick(u"Export"_s);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Forms::find<frmEpGVExcel>(), nullptr);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// The list as shown (an unsaved edit, a deleted row hidden) goes into the file
+// under its heading, in Unicode although the school keeps TCVN3; the new-entry
+// row does not.
+TEST_F(frmEpGVExcelTest, WritesTheListAsShownWithoutTheEntryRow)
+{
+    list->vsfDSHS->setTextMatrix(1, frmNHDSHS::ColHoten, u"Nguyễn Thị Ánh Dương"_s); // not saved
+    list->vsfDSHS->setRowHidden(2, true);                                           // deleted, not saved
+    frmEpGVExcel* w = choose(dir.file(u"ds"_s));
+    EXPECT_EQ(dialogs.last().file.title, u"Chon duong dan luu tep Excel"_s);
+    EXPECT_EQ(w->txtDD->text(), dir.file(u"ds.xls"_s));
+    EXPECT_EQ(w->targetPath, dir.file(u"ds.xls"_s));
+    w->cmdOk_Click();
+    EXPECT_FALSE(Forms::isLoaded(w));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    const auto read = sheet::ReadSheetFile(dir.file(u"ds.xls"_s));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    QStringList rows;
+    for (int r = 0; r < read.sheet.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < read.sheet.columnCount(); ++c)
+            cells << read.sheet.cell(r, c).text;
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        rows << cells.join(u'|');
+    }
+    const QStringList wanted = {
+        u""_s,
+        u""_s,
+        u"|Trường Lê Quý Đôn|||Danh sách học sinh"_s,
+        u""_s,
+        u"|" + CurrentSchoolYear + u"||||Nhóm Khối 10 - Tự nhiên||||Số học sinh đăng ký: 3"_s,
+        u""_s,
+        u"|STT|Họ và tên|Ngày sinh|Giới tính"_s,
+        u"|1|Nguyễn Thị Ánh Dương|01/01/2010|Nữ"_s,
+        u"|3|Lê Bảo|03/01/2010|Nữ"_s,
+    };
+    EXPECT_EQ(rows, wanted);
+}
+
+TEST_F(frmEpGVExcelTest, RefusesAnEmptyPathAndACancelledChoiceEmptiesIt)
+{
+    frmEpGVExcel* w = exportWindow();
+    messages().expectMessage(u"Bạn phải chọn đường dẫn lưu tệp dữ liệu Excel!"_s);
+    w->cmdOk_Click();
+
+    dialogs.expectSave(dir.file(u"ds.xls"_s));
+    w->cmdOpen_Click();
+    dialogs.expectSave(QString()); // cancelled
+    w->cmdOpen_Click();
+    EXPECT_EQ(w->txtDD->text(), QString());
+    messages().expectMessage(u"Bạn phải chọn đường dẫn lưu tệp dữ liệu Excel!"_s);
+    w->cmdOk_Click();
+    EXPECT_TRUE(Forms::isLoaded(w));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// An existing file is replaced only on yes; on no it and the window stay.
+TEST_F(frmEpGVExcelTest, AnExistingFileIsReplacedOnlyOnYes)
+{
+    const QString path = dir.file(u"ds.xls"_s);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old list");
+    }
+    frmEpGVExcel* w = choose(path);
+    messages().expectMessage(u"Tên tệp này đã tồn tại!<br>Bạn có muốn ghi đè không?"_s, No);
+    w->cmdOk_Click();
+    EXPECT_TRUE(Forms::isLoaded(w));
+    EXPECT_EQ(contents(path), QByteArray("the old list"));
+
+    messages().expectMessage(u"Tên tệp này đã tồn tại!"_s, Yes);
+    w->cmdOk_Click();
+    EXPECT_FALSE(Forms::isLoaded(w));
+    const auto read = sheet::ReadSheetFile(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.sheet.cell(9, 2).text, u"Lê Bảo"_s);
+}
+
+// A save that fails says why and keeps the old file, the window and its
+// button; the operator can then choose another file.
+TEST_F(frmEpGVExcelTest, AFailedSaveKeepsTheOldFileAndTheWindow)
+{
+    const QString path = dir.file(u"ds.xls"_s);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old list");
+    }
+    grid::FlexGrid* g = list->vsfDSHS;
+    g->setRows(65536); // a list longer than the file can hold
+    frmEpGVExcel* w = choose(path);
+    messages().expectMessage(u"Tên tệp này đã tồn tại!"_s, Yes);
+    messages().expectMessage(u"Không thể ghi được tệp Excel!"_s);
+    w->cmdOk_Click();
+    EXPECT_TRUE(Forms::isLoaded(w));
+    EXPECT_TRUE(w->cmdOk->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(contents(path), QByteArray("the old list"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"ds.xls"_s});
+
+    g->setRows(5);
+    dialogs.expectSave(dir.file(u"ds2.xls"_s));
+    w->cmdOpen_Click();
+    w->cmdOk_Click();
+    EXPECT_FALSE(Forms::isLoaded(w));
+    EXPECT_TRUE(sheet::ReadSheetFile(dir.file(u"ds2.xls"_s)).ok());
+}
+
+} // namespace
