@@ -52,8 +52,9 @@ List& list()
         for (int i = 0; i < Candidates; ++i) {
             const int r = i + 1;
             g.setTextMatrix(r, 0, QString::number(r));
-            g.setTextMatrix(r, 1, family.at(i % family.size()) + u' ' + middle.at(i / 7 % middle.size()) + u' '
-                                      + given.at(i / 3 % given.size()) + u' ' + QString::number(i / 210));
+            g.setTextMatrix(r, 1,
+                            family.at(i % family.size()) + u' ' + middle.at(i / 7 % middle.size()) + u' '
+                                + given.at(i / 3 % given.size()) + u' ' + QString::number(i / 210));
             g.setTextMatrix(r, 2,
                             u"%1/%2/2008"_s.arg(i % 28 + 1, 2, 10, QChar(u'0')).arg(i % 12 + 1, 2, 10, QChar(u'0')));
             g.setTextMatrix(r, 3, i % 2 ? u"Nam"_s : u"Nữ"_s);

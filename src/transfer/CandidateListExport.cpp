@@ -50,8 +50,8 @@ qsizetype CellCount(const ExportTable& table)
     return table.size() * widest;
 }
 
-sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont,
-                                    const ExportTable& table, const std::function<void(qsizetype)>& cellsDone)
+sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont, const ExportTable& table,
+                                    const std::function<void(qsizetype)>& cellsDone)
 {
     sheet::SheetWriter book(u"Sheet1"_s);
     book.setDefaultFont({u"Arial"_s, 10, false});
@@ -68,10 +68,8 @@ sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec
         QString text;
         int points;
     } cells[] = {
-        {2, 1, heading.school, dataPoints},
-        {4, 1, heading.year, 10},
-        {2, 4, u"Danh sách học sinh"_s, 14},
-        {4, 5, u"Nhóm "_s + heading.group, dataPoints},
+        {2, 1, heading.school, dataPoints},  {4, 1, heading.year, 10},
+        {2, 4, u"Danh sách học sinh"_s, 14}, {4, 5, u"Nhóm "_s + heading.group, dataPoints},
         {4, 9, heading.total, 10},
     };
     for (const auto& cell : cells) {

@@ -53,8 +53,7 @@ qsizetype CellCount(const ExportTable& table);
 
 // The workbook of the heading and table. `cellsDone`, when given, is told after
 // each table row how many cells have been copied.
-sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont,
-                                    const ExportTable& table,
+sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont, const ExportTable& table,
                                     const std::function<void(qsizetype)>& cellsDone = {});
 
 } // namespace listexport

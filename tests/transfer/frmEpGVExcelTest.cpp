@@ -114,7 +114,7 @@ TEST_F(frmEpGVExcelTest, TheListsExportButtonOpensItModally)
 TEST_F(frmEpGVExcelTest, WritesTheListAsShownWithoutTheEntryRow)
 {
     list->vsfDSHS->setTextMatrix(1, frmNHDSHS::ColHoten, u"Nguyễn Thị Ánh Dương"_s); // not saved
-    list->vsfDSHS->setRowHidden(2, true);                                           // deleted, not saved
+    list->vsfDSHS->setRowHidden(2, true);                                            // deleted, not saved
     frmEpGVExcel* w = choose(dir.file(u"ds"_s));
     EXPECT_EQ(dialogs.last().file.title, u"Chon duong dan luu tep Excel"_s);
     EXPECT_EQ(w->txtDD->text(), dir.file(u"ds.xls"_s));
@@ -122,6 +122,9 @@ TEST_F(frmEpGVExcelTest, WritesTheListAsShownWithoutTheEntryRow)
     w->cmdOk_Click();
     EXPECT_FALSE(Forms::isLoaded(w));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // the header and two candidates by four columns, all copied
+    EXPECT_EQ(w->prgGV->maximum(), 12);
+    EXPECT_EQ(w->prgGV->value(), 12);
 
     const auto read = sheet::ReadSheetFile(dir.file(u"ds.xls"_s));
     ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
