@@ -2,6 +2,7 @@
 
 #include "common/MainWindowCommands.h"
 #include "print/ReportRegistry.h"
+#include "statistics/SubjectQualityReport.h"
 #include "statistics/frmChonKhoithi.h"
 #include "statistics/frmChonLopthi.h"
 #include "statistics/frmChonMonthi.h"
@@ -35,6 +36,11 @@ void RegisterStatisticsWindows()
         else if (r.command == u"mnuCluongKQdoCaclop"_s)
             frmChonKhoithi::p_ReportType = 5;
         mainwin::OpenWindow<frmChonKhoithi>(r, &frmChonKhoithi::isLoaded);
+    });
+    // The mark-quality report by subject, drawn from its chooser's choice on
+    // OK and again by the print window.
+    reports::registerRedraw<frmChonMonthi>(ReportCode::SubjectQuality, [](frmChonMonthi& f) {
+        statistics::PrintBcaoCluongDiemMon(f.choice());
     });
     // The print window's scope button shows the loaded chooser again with its
     // last choice, for the report in force.

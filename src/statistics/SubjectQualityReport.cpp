@@ -1,0 +1,182 @@
+#include "statistics/SubjectQualityReport.h"
+
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "platform/db/Connection.h"
+#include "platform/print/VPDocument.h"
+#include "platform/text/VietTextHelper.h"
+#include "statistics/ReportFrame.h"
+#include "statistics/StatisticsError.h"
+#include "statistics/StatisticsQueries.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace statistics {
+
+namespace {
+
+const QString Method = u"PrintBcaoCluongDiemMon"_s;
+
+QString classKey(const QString& name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
+QString countText(qint64 count)
+{
+    return count > 0 ? QString::number(count) : QString();
+}
+
+} // namespace
+
+std::vector<QualityMark> ReadNumericMarksOfGrade(const db::Connection& year, const QString& subjectCode,
+                                                 const QString& gradeCode)
+{
+    std::vector<QualityMark> marks;
+    WithOperation(u"GetQualityMarkExam"_s, [&] {
+        db::Statement rows(year,
+                           u"SELECT H.Tenlop, D.MarkValue FROM exmDiem AS D "
+                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
+                           u"WHERE D.MaMon = ? "
+                           u"AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?) "
+                           u"AND EXISTS (SELECT 1 FROM exmDangKyThi AS K INNER JOIN exmPhanNhomMon AS N "
+                           u"ON N.MaNhom = K.MaNhom WHERE K.MaHocSinh = D.MaHocSinh AND N.MaMon = D.MaMon "
+                           u"AND N.RegulationType = 1)"_s);
+        rows.bind(1, subjectCode.trimmed());
+        rows.bind(2, gradeCode.trimmed());
+        while (rows.step()) {
+            const QVariant value = rows.value(1);
+            std::optional<double> mark;
+            if (!value.isNull()) {
+                bool ok = false;
+                mark = value.toDouble(&ok);
+                if (!ok)
+                    throw StatisticsError(QString(), u"A stored mark is not a number: "_s + value.toString());
+            }
+            marks.push_back({rows.value(0).toString().trimmed(), mark});
+        }
+    });
+    return marks;
+}
+
+SubjectQualityTable CountSubjectQuality(const std::vector<MarkRange>& bands, const QStringList& classes,
+                                        const std::vector<QualityMark>& marks)
+{
+    // The marks of each listed class, gathered in one pass.
+    QHash<QString, qsizetype> rowOf;
+    for (qsizetype i = 0; i < classes.size(); ++i)
+        rowOf.insert(classKey(classes[i]), i);
+    std::vector<std::vector<std::optional<double>>> byClass(size_t(classes.size()));
+    for (const QualityMark& m : marks)
+        if (const auto it = rowOf.constFind(classKey(m.className)); it != rowOf.cend())
+            byClass[size_t(*it)].push_back(m.mark);
+
+    SubjectQualityTable table;
+    table.bands = bands;
+    table.total.bands.resize(bands.size());
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        SubjectQualityRow row{classes[i].trimmed(), CountMarks(bands, byClass[size_t(i)])};
+        table.total.marked += row.marks.marked;
+        table.total.withoutMark += row.marks.withoutMark;
+        for (size_t k = 0; k < bands.size(); ++k)
+            table.total.bands[k].count += row.marks.bands[k].count;
+        table.total.pass.count += row.marks.pass.count;
+        table.classes.push_back(std::move(row));
+    }
+    for (BandCount& b : table.total.bands)
+        b.percent = PercentText(b.count, table.total.marked, 1);
+    table.total.pass.percent = PercentText(table.total.pass.count, table.total.marked, 2);
+    return table;
+}
+
+SubjectQualityTable ReadSubjectQuality(const db::Connection& year, const SubjectGradeChoice& choice)
+{
+    const std::vector<MarkRange> bands = ReadMarkBands(year);
+    const QStringList classes = ReadClassesOfGrade(year, choice.grade.code);
+    if (classes.isEmpty())
+        throw StatisticsError(u"GetDSLopExam"_s, u"No class of the grade has a candidate who sat"_s);
+    return CountSubjectQuality(bands, classes, ReadNumericMarksOfGrade(year, choice.subject.code, choice.grade.code));
+}
+
+QString SubjectQualityTitle(const SubjectGradeChoice& choice)
+{
+    return u"Chất lượng môn "_s + VietTextHelper::decode(choice.subject.name, DataCharset).trimmed() + u' '
+        + VietTextHelper::decode(choice.grade.name, DataCharset).trimmed() + u"\r\n\r\n"_s;
+}
+
+QString MarksWithoutValueNote(qint64 count)
+{
+    return u"Không tính "_s + QString::number(count) + u" bài thi chưa có điểm."_s;
+}
+
+void DrawSubjectQualityTable(VPDocument& doc, double W, const SubjectQualityTable& table)
+{
+    const int nb = int(table.bands.size());
+    const int nc = int(table.classes.size());
+    if (nb == 0 || nc == 0)
+        throw StatisticsError(Method, u"No band or no class to draw"_s);
+    const std::vector<double> widths = FitColumnsOrRefuse(W, SubjectQualityColumns(nb));
+    const int cols = 2 * nb + 4;
+    const int rows = nc + 2;
+    const int passCol = cols - 1;
+
+    doc.setTableBorder(vp::BorderAll);
+    doc.StartTable();
+    doc.setTableCell(vp::TableRows, QVariant(rows));
+    doc.setTableCell(vp::TableCols, QVariant(cols));
+    for (int c = 1; c <= cols; ++c)
+        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
+    doc.setTableCell(vp::CellAlign, 1, 1, rows, cols, QVariant(int(vp::AlignCenterMiddle)));
+
+    // The header, repeated on every page of a long table.
+    doc.setTableCell(vp::CellText, 1, 1, QVariant(u"Lớp"_s));
+    doc.setTableCell(vp::CellText, 1, 2, QVariant(u"Dự thi"_s));
+    for (int k = 0; k < nb; ++k) {
+        doc.setTableCell(vp::CellText, 1, 3 + 2 * k, QVariant(table.bands[size_t(k)].label.trimmed()));
+        doc.setTableCell(vp::ColSpan, 1, 3 + 2 * k, QVariant(2));
+    }
+    doc.setTableCell(vp::CellText, 1, passCol, QVariant(u"Trên TBình"_s));
+    doc.setTableCell(vp::ColSpan, 1, passCol, QVariant(2));
+    doc.setTableCell(vp::CellFontBold, 1, 0, QVariant(true));
+    doc.setTableCell(vp::RowHeight, 1, 0, QVariant(400.0));
+    doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
+
+    auto writeRow = [&](int r, const QString& first, const MarkDistribution& d) {
+        doc.setTableCell(vp::CellText, r, 1, QVariant(first));
+        doc.setTableCell(vp::CellText, r, 2, QVariant(countText(d.marked)));
+        for (int k = 0; k < nb; ++k) {
+            doc.setTableCell(vp::CellText, r, 3 + 2 * k, QVariant(countText(d.bands[size_t(k)].count)));
+            doc.setTableCell(vp::CellText, r, 4 + 2 * k, QVariant(d.bands[size_t(k)].percent));
+        }
+        doc.setTableCell(vp::CellText, r, passCol, QVariant(countText(d.pass.count)));
+        doc.setTableCell(vp::CellText, r, cols, QVariant(d.pass.percent));
+    };
+    for (int i = 0; i < nc; ++i) {
+        const SubjectQualityRow& row = table.classes[size_t(i)];
+        doc.setTableCell(vp::RowHeight, i + 2, 0, QVariant(350.0));
+        writeRow(i + 2, VietTextHelper::decode(row.className, DataCharset).trimmed(), row.marks);
+    }
+    doc.setTableCell(vp::RowHeight, rows, 0, QVariant(400.0));
+    writeRow(rows, u"Tổng"_s, table.total);
+    doc.setTableCell(vp::CellFontBold, rows, 0, QVariant(true));
+    doc.setTableCell(vp::CellFontBold, 2, passCol, rows - 1, cols, QVariant(true));
+    doc.EndTable();
+
+    if (table.total.withoutMark > 0) {
+        doc.setTextAlign(vp::AlignLeftMiddle);
+        doc.Text(u"\r\n"_s + MarksWithoutValueNote(table.total.withoutMark));
+    }
+}
+
+bool PrintBcaoCluongDiemMon(const SubjectGradeChoice& choice)
+{
+    return PrintStatisticsReport({.method = Method, .failureMessage = {}, .title = SubjectQualityTitle(choice)},
+                                 [&](VPDocument& doc, double W) {
+                                     const SubjectQualityTable table = ReadSubjectQuality(YearConnection, choice);
+                                     DrawSubjectQualityTable(doc, W, table);
+                                 });
+}
+
+} // namespace statistics
