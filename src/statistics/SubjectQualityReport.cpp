@@ -174,6 +174,8 @@ bool PrintBcaoCluongDiemMon(const SubjectGradeChoice& choice)
 {
     return PrintStatisticsReport({.method = Method, .failureMessage = {}, .title = SubjectQualityTitle(choice)},
                                  [&](VPDocument& doc, double W) {
+                                     if (!choice.isSet())
+                                         throw StatisticsError(Method, u"No subject and grade chosen"_s);
                                      const SubjectQualityTable table = ReadSubjectQuality(YearConnection, choice);
                                      DrawSubjectQualityTable(doc, W, table);
                                  });

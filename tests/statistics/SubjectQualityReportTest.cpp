@@ -229,6 +229,11 @@ TEST_F(SubjectQualityReportTest, FailuresLeaveNoReport)
         YearConnection.execute(u"RELEASE s"_s);
     }
 
+    // Drawn again before any choice was confirmed: the report's message alone.
+    messages().expectMessage(u"Function <b>PrintBcaoCluongDiemMon<nb>"_s);
+    EXPECT_FALSE(PrintBcaoCluongDiemMon(SubjectGradeChoice{}));
+    EXPECT_EQ(p->VP->PageCount(), 0);
+
     // A page too narrow for the table is refused with its message.
     PageSetup.Orientation = 1;
     PageSetup.LeftMargin = 15;
