@@ -114,4 +114,8 @@ void SubjectQuality(benchmark::State& state)
 
 BENCHMARK(SubjectQualityFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(SubjectQuality)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return benchsupport::RunWidgetBenchmarks(argc, argv);
+}
