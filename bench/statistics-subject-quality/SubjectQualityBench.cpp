@@ -1,6 +1,7 @@
-// The mark-quality report of one subject in grade 10 over the 20,000-candidate
-// exam (three groups of nine subjects, the sample school's classes of three
-// grades), beside the floor of the same aggregate in one SQL query.
+// The mark-quality report of one subject in grade 10 over the exam of a
+// 3,000-pupil school and over the 20,000-candidate exam (three groups of nine
+// subjects, the sample school's classes of three grades), beside the floor of
+// the same aggregate in one SQL query.
 //
 // SubjectQuality: the bands, the classes of the grade and the subject's
 // marks of the candidates whose group marks it with numbers read, counted by
@@ -28,39 +29,47 @@ using namespace statistics;
 
 namespace {
 
-constexpr int Candidates = benchsupport::MediumExam; // 20,000
 const SubjectGradeChoice Choice{{u"TO"_s, u"Toán"_s}, {u"10"_s, u"Khối 10"_s}};
 
 struct School
 {
     QTemporaryDir dir;
     std::unique_ptr<ScriptedMessageScope> messages;
-    bool ok = false;
+    bool programFolder = false;
+    int pupils = 0; // of the school open now
 };
 
-bool setUpSchool()
+// The sample school of `pupils` pupils, every one a candidate, opened as the
+// working data (written when another size was open).
+bool setUpSchool(int pupils)
 {
     static School s;
-    if (s.ok)
+    if (s.pupils == pupils)
         return true;
-    s.messages = std::make_unique<ScriptedMessageScope>(
-        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
-    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
-        return false;
+    s.pupils = 0;
+    if (!s.programFolder) {
+        s.messages = std::make_unique<ScriptedMessageScope>(
+            [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
+        if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+            return false;
+        s.programFolder = true;
+    }
     SampleSchoolOptions options;
-    options.dir = s.dir.filePath(u"data"_s);
-    options.pupils = Candidates;
+    options.dir = s.dir.filePath(u"data-"_s + QString::number(pupils));
+    options.pupils = pupils;
     options.overwrite = true;
     if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
         return false;
-    benchsupport::FillBenchExam(YearConnection, 4, Candidates);
-    s.ok = !ReadNumericMarksOfGrade(YearConnection, Choice.subject.code, Choice.grade.code).empty();
-    return s.ok;
+    benchsupport::FillBenchExam(YearConnection, 4, pupils);
+    if (ReadNumericMarksOfGrade(YearConnection, Choice.subject.code, Choice.grade.code).empty())
+        return false;
+    s.pupils = pupils;
+    return true;
 }
 
 void SubjectQualityFloor(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!setUpSchool(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -86,7 +95,7 @@ void SubjectQualityFloor(benchmark::State& state)
 
 void SubjectQuality(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!setUpSchool(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -112,8 +121,11 @@ void SubjectQuality(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SubjectQualityFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(SubjectQuality)->Unit(benchmark::kMillisecond);
+// Each size's pair together, so that each school is written once.
+BENCHMARK(SubjectQualityFloor)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectQuality)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectQualityFloor)->Arg(benchsupport::MediumExam)->Unit(benchmark::kMillisecond);
+BENCHMARK(SubjectQuality)->Arg(benchsupport::MediumExam)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -39,9 +39,8 @@ void RegisterStatisticsWindows()
     });
     // The mark-quality report by subject, drawn from its chooser's choice on
     // OK and again by the print window.
-    reports::registerRedraw<frmChonMonthi>(ReportCode::SubjectQuality, [](frmChonMonthi& f) {
-        statistics::PrintBcaoCluongDiemMon(f.choice());
-    });
+    reports::registerRedraw<frmChonMonthi>(ReportCode::SubjectQuality,
+                                           [](frmChonMonthi& f) { statistics::PrintBcaoCluongDiemMon(f.choice()); });
     // The print window's scope button shows the loaded chooser again with its
     // last choice, for the report in force.
     reports::registerScopeChooser(ReportCode::SubjectQuality, [] {

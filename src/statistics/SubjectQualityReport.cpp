@@ -36,14 +36,15 @@ std::vector<QualityMark> ReadNumericMarksOfGrade(const db::Connection& year, con
 {
     std::vector<QualityMark> marks;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        db::Statement rows(year,
-                           u"SELECT H.Tenlop, D.MarkValue FROM exmDiem AS D "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
-                           u"WHERE D.MaMon = ? "
-                           u"AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?) "
-                           u"AND EXISTS (SELECT 1 FROM exmDangKyThi AS K INNER JOIN exmPhanNhomMon AS N "
-                           u"ON N.MaNhom = K.MaNhom WHERE K.MaHocSinh = D.MaHocSinh AND N.MaMon = D.MaMon "
-                           u"AND N.RegulationType = 1)"_s);
+        db::Statement rows(
+            year,
+            u"SELECT H.Tenlop, D.MarkValue FROM exmDiem AS D "
+            u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
+            u"WHERE D.MaMon = ? "
+            u"AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?) "
+            u"AND EXISTS (SELECT 1 FROM exmDangKyThi AS K INNER JOIN exmPhanNhomMon AS N "
+            u"ON N.MaNhom = K.MaNhom WHERE K.MaHocSinh = D.MaHocSinh AND N.MaMon = D.MaMon "
+            u"AND N.RegulationType = 1)"_s);
         rows.bind(1, subjectCode.trimmed());
         rows.bind(2, gradeCode.trimmed());
         while (rows.step()) {

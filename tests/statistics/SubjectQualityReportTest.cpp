@@ -5,11 +5,11 @@
 // the subject and grade chooser into the print window and drawn again there.
 #include "StatisticsQueriesFixture.h"
 
+#include "common/MainWindowCommands.h"
+#include "platform/print/VPDocument.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
-#include "common/MainWindowCommands.h"
-#include "platform/print/VPDocument.h"
 #include "statistics/ReportFrame.h"
 #include "statistics/StatisticsWindows.h"
 #include "statistics/SubjectQualityReport.h"
@@ -28,7 +28,8 @@ void expectRow(const vp::TableOut& t, int row, const Row& texts, const char* wha
 {
     ASSERT_EQ(int(texts.size()), t.cols) << what << " row " << row;
     for (int c = 1; c <= t.cols; ++c)
-        EXPECT_EQ(t.cell(row, c).text, QString::fromUtf8(texts[size_t(c - 1)])) << what << " row " << row << " col " << c;
+        EXPECT_EQ(t.cell(row, c).text, QString::fromUtf8(texts[size_t(c - 1)]))
+            << what << " row " << row << " col " << c;
 }
 
 ReportFrameData frameOf()
@@ -131,8 +132,8 @@ TEST_F(SubjectQualityReportTest, TheTableOfEachSubjectOverTheHandWorkedExam)
         ASSERT_EQ(t.rows, 5) << c.subject;
         ASSERT_EQ(t.cols, 14) << c.subject;
         expectRow(t, 1,
-                  {"Lớp", "Dự thi", "8<=Điểm<=10", "", "6.5<=Điểm<8", "", "5<=Điểm<6.5", "", "0<Điểm<5", "", "Điểm=0", "",
-                   "Trên TBình", ""},
+                  {"Lớp", "Dự thi", "8<=Điểm<=10", "", "6.5<=Điểm<8", "", "5<=Điểm<6.5", "", "0<Điểm<5", "", "Điểm=0",
+                   "", "Trên TBình", ""},
                   c.subject);
         for (size_t r = 0; r < c.rows.size(); ++r)
             expectRow(t, int(r) + 2, c.rows[r], c.subject);
@@ -140,7 +141,8 @@ TEST_F(SubjectQualityReportTest, TheTableOfEachSubjectOverTheHandWorkedExam)
         if (*c.note) {
             EXPECT_TRUE(bodyText(*doc).contains(QString::fromUtf8(c.note))) << c.subject;
         }
-        EXPECT_TRUE(bodyText(*doc).contains(u"CHẤT LƯỢNG MÔN "_s + QString::fromUtf8(c.name).toUpper() + u" KHỐI THỬ"_s))
+        EXPECT_TRUE(
+            bodyText(*doc).contains(u"CHẤT LƯỢNG MÔN "_s + QString::fromUtf8(c.name).toUpper() + u" KHỐI THỬ"_s))
             << c.subject;
     }
 }
@@ -208,11 +210,14 @@ TEST_F(SubjectQualityReportTest, FailuresLeaveNoReport)
         const char* sql;      // run before the drawing
         QStringList messages; // expected in order
     } cases[] = {
-        {"a stored mark that is no number", "UPDATE exmDiem SET MarkValue = 'abc' WHERE MaHocSinh = 'P3'",
+        {"a stored mark that is no number",
+         "UPDATE exmDiem SET MarkValue = 'abc' WHERE MaHocSinh = 'P3'",
          {u"Function <b>GetQualityMarkExam<nb>"_s, u"Function <b>PrintBcaoCluongDiemMon<nb>"_s}},
-        {"no class of the grade sat any longer", "UPDATE exmChitietThi SET DaThi = 0",
+        {"no class of the grade sat any longer",
+         "UPDATE exmChitietThi SET DaThi = 0",
          {u"Function <b>GetDSLopExam<nb>"_s, u"Function <b>PrintBcaoCluongDiemMon<nb>"_s}},
-        {"the band table unreadable", "DROP TABLE rMarkRange",
+        {"the band table unreadable",
+         "DROP TABLE rMarkRange",
          {u"Function <b>EstablishMarkRange<nb>"_s, u"Function <b>PrintBcaoCluongDiemMon<nb>"_s}},
     };
     for (const auto& c : cases) {
@@ -273,7 +278,7 @@ TEST_F(SubjectQualityReportTest, DrawnFromTheChooserAndAgainByThePrintWindow)
     EXPECT_TRUE(reports::redraw(ReportCode::SubjectQuality));
     EXPECT_EQ(p->VP->Orientation(), vp::Portrait);
     const vp::TableOut& t = p->VP->table(1);
-    EXPECT_EQ(t.cell(4, 3).text, u""_s);        // XC: 10 became 2
+    EXPECT_EQ(t.cell(4, 3).text, u""_s); // XC: 10 became 2
     EXPECT_EQ(t.cell(4, 9).text, u"1"_s);
     EXPECT_EQ(t.cell(5, 13).text, u"4"_s);
     EXPECT_EQ(t.cell(5, 14).text, u"66.67%"_s);
