@@ -2,6 +2,8 @@
 
 #include "common/MainWindowCommands.h"
 #include "print/ReportRegistry.h"
+#include "statistics/ClassAttendanceReport.h"
+#include "statistics/ClassResultReport.h"
 #include "statistics/SubjectQualityReport.h"
 #include "statistics/frmChonKhoithi.h"
 #include "statistics/frmChonLopthi.h"
@@ -62,6 +64,13 @@ void RegisterStatisticsWindows()
                 w->ShowAgain();
             }
         });
+    // The class reports, drawn from the class chooser's last choice.
+    reports::registerRedraw<frmChonLopthi>(ReportCode::ClassResults, [](frmChonLopthi& f) {
+        statistics::PrintKetquaThiOfLop(f.choice().className);
+    });
+    reports::registerRedraw<frmChonLopthi>(ReportCode::ClassAttendance, [](frmChonLopthi& f) {
+        statistics::TinhtrangthiLop(f.choice().className);
+    });
     // Closing the print window unloads the choosers first.
     reports::registerUnloadOnClose<frmChonMonthi>();
     reports::registerUnloadOnClose<frmChonLopthi>();

@@ -1,0 +1,197 @@
+#include "statistics/ClassAttendanceReport.h"
+
+#include "common/LegacyRuntime.h"
+#include "common/Messages.h"
+#include "data/SchoolData.h"
+#include "data/SchoolSettings.h"
+#include "examday/ExamFormPages.h"
+#include "platform/db/Connection.h"
+#include "platform/print/VPDocument.h"
+#include "platform/text/VietTextHelper.h"
+#include "statistics/ReportChoices.h"
+#include "statistics/ReportFrame.h"
+#include "statistics/StatisticsError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace statistics {
+
+namespace {
+
+constexpr int EnteredCandidates = 1; // exmInfo.ExamDataType of an exam of entered candidates
+constexpr int AttendanceCols = 8;
+
+const QString Method = u"TinhtrangthiLop"_s;
+const QString FailureMessage = u"Lỗi khi in thống kê tình trạng thi theo lớp <b><bo Đó&ng><nb><ix>"_s;
+
+QString decoded(const QVariant& stored)
+{
+    return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
+}
+
+QString genderText(const QVariant& gender)
+{
+    if (gender.isNull())
+        return {};
+    return IsTrue(gender) ? u"Nam"_s : u"Nữ"_s;
+}
+
+} // namespace
+
+std::vector<AttendanceRecord> ReadClassAttendanceRecords(const db::Connection& year, const QString& className)
+{
+    std::vector<AttendanceRecord> records;
+    WithOperation(Method, [&] {
+        db::Statement rows(year,
+                           u"SELECT C.MaHocSinh, M.Tenmon, C.DaThi, C.KyLuat, C.Notes FROM exmChitietThi AS C "
+                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = C.MaHocSinh "
+                           u"INNER JOIN mDSMonhoc AS M ON M.Mamon = C.MaMon "
+                           u"WHERE H.Tenlop = ? AND H.Khonghoc = 0 ORDER BY C.MaHocSinh, C.MaMon"_s);
+        rows.bind(1, className.trimmed());
+        while (rows.step())
+            records.push_back(
+                {rows.value(0).toString().trimmed(), rows.value(1), rows.value(2), rows.value(3), rows.value(4)});
+    });
+    return records;
+}
+
+ClassAttendanceData ReadClassAttendance(const db::Connection& year, const QString& schoolDbPath,
+                                        const QString& className)
+{
+    ClassAttendanceData data;
+    data.className = className.trimmed();
+    std::optional<QVariant> examType;
+    WithOperation(Method, [&] {
+        db::Statement info(year, u"SELECT ExamDataType FROM exmInfo LIMIT 1"_s);
+        if (info.step())
+            examType = info.value(0);
+    });
+    if (!examType) {
+        data.outcome = AttendanceOutcome::NoExamInfo;
+        return data;
+    }
+    if (!examType->isNull() && examType->toInt() == EnteredCandidates) {
+        data.outcome = AttendanceOutcome::NotSchoolPupils;
+        return data;
+    }
+    data.pupils = ReadAttendingPupils(year, schoolDbPath, data.className);
+    if (data.pupils.empty()) {
+        data.outcome = AttendanceOutcome::NoPupil;
+        return data;
+    }
+    data.records = ReadClassAttendanceRecords(year, data.className);
+    data.outcome = data.records.empty() ? AttendanceOutcome::NoRecord : AttendanceOutcome::Ready;
+    return data;
+}
+
+QString AttendancePresentText(const QVariant& sat)
+{
+    return !sat.isNull() && IsTrue(sat) ? u"Có"_s : u"Không"_s;
+}
+
+QString AttendanceDisciplineText(const QVariant& level)
+{
+    if (level.isNull())
+        return {};
+    switch (level.toLongLong()) {
+    case 1: return u"Bị nhắc nhở"_s;
+    case 2: return u"Lập biên bản"_s;
+    case 3: return u"Bị trừ điểm"_s;
+    default: return {};
+    }
+}
+
+void DrawClassAttendance(VPDocument& doc, double W, const ClassAttendanceData& data, const FontSpec& dataFont)
+{
+    // Refused before anything of the body is drawn.
+    const std::vector<double> widths = FitColumnsOrRefuse(W, AttendanceColumns());
+
+    // The records of each pupil, by trimmed code without case.
+    QHash<QString, std::vector<const AttendanceRecord*>> byPupil;
+    for (const AttendanceRecord& r : data.records)
+        byPupil[CodeKey(r.pupilCode)].push_back(&r);
+    int rows = 1;
+    for (const ClassPupil& p : data.pupils)
+        rows += std::max<int>(1, int(byPupil.value(CodeKey(p.pupilCode)).size()));
+
+    doc.setTextAlign(vp::AlignCenterMiddle);
+    doc.Paragraph(u"\r"_s);
+    doc.setFontSize(14);
+    doc.setFontBold(true);
+    doc.Paragraph(VietTextHelper::ToUpper(u"Thông tin về tình trạng thi lớp: "_s + decoded(data.className),
+                                          VietTextHelper::Unicode));
+    doc.setFontName(dataFont.name);
+    if (dataFont.size > 0)
+        doc.setFontSize(dataFont.size);
+    doc.setFontBold(false);
+    doc.Paragraph(u"\r\r"_s);
+
+    doc.setTableBorder(vp::BorderAll);
+    doc.StartTable();
+    doc.setTableCell(vp::TableRows, QVariant(rows));
+    doc.setTableCell(vp::TableCols, QVariant(AttendanceCols));
+    for (int c = 1; c <= AttendanceCols; ++c)
+        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
+    doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
+    static const QString headers[AttendanceCols] = {u"STT"_s,    u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s,
+                                                    u"Môn"_s,    u"Có mặt"_s,    u"Kỷ luật"_s,   u"Ghi chú"_s};
+    for (int c = 1; c <= AttendanceCols; ++c)
+        doc.setTableCell(vp::CellText, 1, c, QVariant(headers[c - 1]));
+    doc.setTableCell(vp::CellFontBold, 1, 1, 1, AttendanceCols, QVariant(true));
+
+    int row = 2;
+    int number = 0;
+    for (const ClassPupil& p : data.pupils) {
+        const std::vector<const AttendanceRecord*> own = byPupil.value(CodeKey(p.pupilCode));
+        const int k = int(own.size());
+        doc.setTableCell(vp::CellText, row, 1, QVariant(QString::number(++number)));
+        doc.setTableCell(vp::CellText, row, 2, QVariant(decoded(p.name)));
+        doc.setTableCell(vp::CellText, row, 3, QVariant(examforms::BirthDateText(p.birthDate)));
+        doc.setTableCell(vp::CellText, row, 4, QVariant(genderText(p.gender)));
+        if (k > 1)
+            doc.setTableCell(vp::RowSpan, row, 1, row, 4, QVariant(k));
+        for (int j = 0; j < k; ++j) {
+            const AttendanceRecord& r = *own[size_t(j)];
+            doc.setTableCell(vp::CellText, row + j, 5, QVariant(decoded(r.subjectName)));
+            doc.setTableCell(vp::CellText, row + j, 6, QVariant(AttendancePresentText(r.sat)));
+            doc.setTableCell(vp::CellText, row + j, 7, QVariant(AttendanceDisciplineText(r.discipline)));
+            doc.setTableCell(vp::CellText, row + j, 8, QVariant(decoded(r.notes)));
+        }
+        row += std::max(k, 1);
+    }
+    doc.setTableCell(vp::CellAlign, 1, 1, rows, AttendanceCols, QVariant(int(vp::AlignCenterMiddle)));
+    if (rows > 1)
+        for (const int c : {2, 5, 7, 8})
+            doc.setTableCell(vp::CellAlign, 2, c, rows, c, QVariant(int(vp::AlignLeftMiddle)));
+    doc.setTableCell(vp::RowHeight, 0, 0, QVariant(230.0));
+    doc.EndTable();
+}
+
+void TinhtrangthiLop(const QString& className)
+{
+    ClassAttendanceData data;
+    try {
+        data = ReadClassAttendance(YearConnection, SchoolDbPath, className);
+    } catch (...) {
+        CaptureError();
+        ShowMessage(ProductTitle(), FailureMessage);
+        return;
+    }
+    switch (data.outcome) {
+    case AttendanceOutcome::Ready: break;
+    case AttendanceOutcome::NotSchoolPupils:
+        ShowMessage(ProductTitle(), RefusalMessage(ChoiceRefusal::NotSchoolPupils));
+        return;
+    case AttendanceOutcome::NoExamInfo:
+    case AttendanceOutcome::NoPupil:
+    case AttendanceOutcome::NoRecord: return;
+    }
+    StatisticsReport report;
+    report.method = Method;
+    report.failureMessage = FailureMessage;
+    report.layout = std::nullopt;
+    report.heading = ReportHeadingStyle::Standard;
+    PrintStatisticsReport(report, [&](VPDocument& doc, double W) { DrawClassAttendance(doc, W, data, DataFont); });
+}
+
+} // namespace statistics
