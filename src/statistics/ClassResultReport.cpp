@@ -78,7 +78,7 @@ QString ClassResultSubjectCell(const QString& name, const MarkDistribution& coun
     if (counts.marked > 0)
         text += u"(Dự thi: "_s + QString::number(counts.marked) + u')';
     if (counts.withoutMark > 0)
-        text += (counts.marked > 0 ? u"\r\n"_s : QString()) + u"(Chưa có điểm: "_s
+        text += (counts.marked > 0 ? u"\r\n"_s : QString()) + u"(Không có điểm: "_s
             + QString::number(counts.withoutMark) + u')';
     return text;
 }

@@ -44,7 +44,7 @@ struct ClassResultData
 ClassResultData ReadClassResult(const db::Connection& year, const QString& className);
 
 // The first cell of a subject's rows: its name, a line break, "(Dự thi: N)"
-// when N marks were counted and "(Chưa có điểm: k)" for k rows without a
+// when N marks were counted and "(Không có điểm: k)" for k rows without a
 // value. `name` decoded.
 QString ClassResultSubjectCell(const QString& name, const MarkDistribution& counts);
 

@@ -90,7 +90,7 @@ TEST(ClassResultReport, TableOfBandsAndPasses)
     }
     EXPECT_EQ(t.cell(2, 1).text, u"Toán\r\n(Dự thi: 3)"_s);
     EXPECT_EQ(t.cell(4, 1).text, u"Văn\r\n"_s);
-    EXPECT_EQ(t.cell(6, 1).text, u"Sử\r\n(Dự thi: 2)\r\n(Chưa có điểm: 1)"_s);
+    EXPECT_EQ(t.cell(6, 1).text, u"Sử\r\n(Dự thi: 2)\r\n(Không có điểm: 1)"_s);
     for (const int r : {2, 4, 6}) {
         EXPECT_EQ(t.cell(r, 1).rowSpan, 2) << r;
         EXPECT_TRUE(t.cell(r + 1, 1).covered) << r;
