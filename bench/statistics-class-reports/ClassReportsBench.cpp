@@ -134,14 +134,15 @@ void ClassAttendanceFloor(benchmark::State& state)
     db::Connection connection = YearConnection;
     const QString master = connection.attachFile(SchoolDbPath);
     for (auto _ : state) {
-        db::Statement rows(connection,
-                           u"SELECT A.Mahocsinh, A.Hoten, B.Ngaysinh, B.Gioitinh, M.Tenmon, C.DaThi, C.KyLuat, C.Notes "
-                           u"FROM main.mDSHocsinh AS A JOIN "_s
-                               + master
-                               + u".mDSHocsinh AS B ON B.Mahocsinh = A.Mahocsinh "
-                                 u"LEFT JOIN exmChitietThi AS C ON C.MaHocSinh = A.Mahocsinh "
-                                 u"LEFT JOIN mDSMonhoc AS M ON M.Mamon = C.MaMon "
-                                 u"WHERE A.Tenlop = ? AND A.Khonghoc = 0 ORDER BY A.HotenIndex, A.Mahocsinh, C.MaMon"_s);
+        db::Statement rows(
+            connection,
+            u"SELECT A.Mahocsinh, A.Hoten, B.Ngaysinh, B.Gioitinh, M.Tenmon, C.DaThi, C.KyLuat, C.Notes "
+            u"FROM main.mDSHocsinh AS A JOIN "_s
+                + master
+                + u".mDSHocsinh AS B ON B.Mahocsinh = A.Mahocsinh "
+                  u"LEFT JOIN exmChitietThi AS C ON C.MaHocSinh = A.Mahocsinh "
+                  u"LEFT JOIN mDSMonhoc AS M ON M.Mamon = C.MaMon "
+                  u"WHERE A.Tenlop = ? AND A.Khonghoc = 0 ORDER BY A.HotenIndex, A.Mahocsinh, C.MaMon"_s);
         rows.bind(1, school().className);
         int count = 0;
         while (rows.step())

@@ -133,8 +133,8 @@ void DrawClassAttendance(VPDocument& doc, double W, const ClassAttendanceData& d
     for (int c = 1; c <= AttendanceCols; ++c)
         doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
     doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-    static const QString headers[AttendanceCols] = {u"STT"_s,    u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s,
-                                                    u"Môn"_s,    u"Có mặt"_s,    u"Kỷ luật"_s,   u"Ghi chú"_s};
+    static const QString headers[AttendanceCols]
+        = {u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Môn"_s, u"Có mặt"_s, u"Kỷ luật"_s, u"Ghi chú"_s};
     for (int c = 1; c <= AttendanceCols; ++c)
         doc.setTableCell(vp::CellText, 1, c, QVariant(headers[c - 1]));
     doc.setTableCell(vp::CellFontBold, 1, 1, 1, AttendanceCols, QVariant(true));

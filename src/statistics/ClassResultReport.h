@@ -36,8 +36,8 @@ struct ClassResultData
 {
     QString className; // trimmed, as stored
     std::vector<MarkRange> bands;
-    std::vector<ExamSubject> subjects;        // numeric subjects the class sat, by display order
-    std::vector<MarkDistribution> counts;     // one per subject
+    std::vector<ExamSubject> subjects;    // numeric subjects the class sat, by display order
+    std::vector<MarkDistribution> counts; // one per subject
 };
 // The bands from the school's band table, the class's subjects and their
 // counts. Throws StatisticsError naming the read that failed.

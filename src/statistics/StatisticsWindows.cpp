@@ -65,12 +65,10 @@ void RegisterStatisticsWindows()
             }
         });
     // The class reports, drawn from the class chooser's last choice.
-    reports::registerRedraw<frmChonLopthi>(ReportCode::ClassResults, [](frmChonLopthi& f) {
-        statistics::PrintKetquaThiOfLop(f.choice().className);
-    });
-    reports::registerRedraw<frmChonLopthi>(ReportCode::ClassAttendance, [](frmChonLopthi& f) {
-        statistics::TinhtrangthiLop(f.choice().className);
-    });
+    reports::registerRedraw<frmChonLopthi>(
+        ReportCode::ClassResults, [](frmChonLopthi& f) { statistics::PrintKetquaThiOfLop(f.choice().className); });
+    reports::registerRedraw<frmChonLopthi>(ReportCode::ClassAttendance,
+                                           [](frmChonLopthi& f) { statistics::TinhtrangthiLop(f.choice().className); });
     // Closing the print window unloads the choosers first.
     reports::registerUnloadOnClose<frmChonMonthi>();
     reports::registerUnloadOnClose<frmChonLopthi>();

@@ -85,8 +85,7 @@ TEST_F(ClassAttendance, WhichClassesGiveAReport)
     // An exam of entered candidates is refused; an exam without its
     // information row gives nothing.
     exec(u"UPDATE exmInfo SET ExamDataType = 1"_s);
-    EXPECT_EQ(ReadClassAttendance(YearConnection, SchoolDbPath, u"XB"_s).outcome,
-              AttendanceOutcome::NotSchoolPupils);
+    EXPECT_EQ(ReadClassAttendance(YearConnection, SchoolDbPath, u"XB"_s).outcome, AttendanceOutcome::NotSchoolPupils);
     messages().expectMessage(u"Kỳ thi không lấy dữ liệu học sinh trong năm học !<b><bo Đó&ng><nb><ii>"_s);
     TinhtrangthiLop(u"XB"_s);
     EXPECT_EQ(messages().pendingExpectations(), 0);
@@ -130,8 +129,7 @@ TEST_F(ClassAttendance, TheTableOfTheClass)
         EXPECT_DOUBLE_EQ(t.colWidths[c], widths[c]) << c;
     // P3: Toán, Văn; P4: Ngoại ngữ, Toán, Văn; P8: no record.
     const QStringList rows[] = {
-        {u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Môn"_s, u"Có mặt"_s, u"Kỷ luật"_s,
-         u"Ghi chú"_s},
+        {u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Môn"_s, u"Có mặt"_s, u"Kỷ luật"_s, u"Ghi chú"_s},
         {u"1"_s, u"HS P3"_s, u"04/05/2010"_s, u"Nam"_s, u"Toán"_s, u"Có"_s, u"Bị nhắc nhở"_s, u"Quay cóp"_s},
         {{}, {}, {}, {}, u"Văn"_s, u"Có"_s, {}, {}},
         {u"2"_s, u"HS P4"_s, {}, {}, u"Ngoại ngữ"_s, u"Có"_s, {}, {}},

@@ -68,7 +68,7 @@ TEST(ClassResultReport, TableOfBandsAndPasses)
     heights[0] = 400;
     EXPECT_EQ(t.setHeights, heights);
 
-    const QStringList header{u"Môn"_s,       u"8<=Điểm<=10"_s, u"6.5<=Điểm<8"_s, u"5<=Điểm<6.5"_s,
+    const QStringList header{u"Môn"_s,      u"8<=Điểm<=10"_s, u"6.5<=Điểm<8"_s, u"5<=Điểm<6.5"_s,
                              u"0<Điểm<5"_s, u"Điểm=0"_s,      u"Trên TBình"_s};
     // Rows 2 to 7, columns 2 to 7: counts over percentages.
     const QStringList body[6] = {
