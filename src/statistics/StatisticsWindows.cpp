@@ -3,7 +3,9 @@
 #include "common/MainWindowCommands.h"
 #include "print/ReportRegistry.h"
 #include "statistics/ClassAttendanceReport.h"
+#include "statistics/ClassMarkListReport.h"
 #include "statistics/ClassResultReport.h"
+#include "statistics/GradeResultReport.h"
 #include "statistics/SubjectQualityReport.h"
 #include "statistics/frmChonKhoithi.h"
 #include "statistics/frmChonLopthi.h"
@@ -69,6 +71,14 @@ void RegisterStatisticsWindows()
         ReportCode::ClassResults, [](frmChonLopthi& f) { statistics::PrintKetquaThiOfLop(f.choice().className); });
     reports::registerRedraw<frmChonLopthi>(ReportCode::ClassAttendance,
                                            [](frmChonLopthi& f) { statistics::TinhtrangthiLop(f.choice().className); });
+    // The mark list of a class and the exam results of a grade, drawn from
+    // their chooser's kept choice.
+    reports::registerRedraw<frmChonLopthi>(ReportCode::ClassMarkList, [](frmChonLopthi& f) {
+        statistics::PrintDSDiemthiOfLop(f.choice().className);
+    });
+    reports::registerRedraw<frmChonKhoithi>(ReportCode::GradeResults, [](frmChonKhoithi& f) {
+        statistics::PrintKetquaThiOfKhoi(f.choice().grade.code, f.choice().grade.name);
+    });
     // Closing the print window unloads the choosers first.
     reports::registerUnloadOnClose<frmChonMonthi>();
     reports::registerUnloadOnClose<frmChonLopthi>();
