@@ -333,6 +333,7 @@ TEST_F(StatisticsChoosersTest, TheGradeChoosersSayWhenAGradeHasNothingToReport)
 
 TEST_F(StatisticsChoosersTest, UntilItsReportIsPluggedInOkKeepsTheChoiceAndTheChooserStaysOpen)
 {
+    reports::unregisterRedraw(ReportCode::GradeResults);
     frmChonKhoithi::p_ReportType = 3;
     frmChonKhoithi* g = Forms::get<frmChonKhoithi>();
     g->show();
