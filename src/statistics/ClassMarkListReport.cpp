@@ -4,13 +4,13 @@
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "examday/ExamDayRecordsPrint.h"
+#include "marks/MarkSearch.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
 #include "statistics/StatisticsQueries.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 
 #include <exception>
 
@@ -36,9 +36,11 @@ QString birthDateText(const QVariant& stored)
     return examdayprint::PrintedBirthDate(stored.toString()).trimmed();
 }
 
+// As marks are shown elsewhere: up to seven significant digits, so that a
+// mark kept in single precision (7.3) and a sum of such marks print as typed.
 QString plainNumber(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return marksearch::MarkText(QVariant(value));
 }
 
 constexpr int FixedLeft = 5; // STT, number, room, name, birth date

@@ -52,7 +52,8 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
 
 // Landscape with 4 subjects or more, portrait otherwise.
 ReportPageLayout MarkListLayout(int subjects);
-// What a cell of a mark prints: the mark as a plain number (8, 7.5, 6.25),
+// What a cell of a mark prints: the mark as a plain number (8, 7.5, 6.25; up
+// to seven significant digits, so a single-precision 7.3 prints 7.3),
 // "Bỏ thi" for an absence, "" for a subject sat without a mark or not of the
 // candidate's group.
 QString MarkListMarkText(double mark);

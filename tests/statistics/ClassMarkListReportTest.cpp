@@ -128,7 +128,7 @@ TEST_F(ClassMarkListReportTest, FourSubjectsTurnThePageAndPageSetUpStandsOnARedr
     exec(u"INSERT INTO mDSMonhoc (Mamon, Tenmon, STTMon) VALUES ('ZH', 'Hoá', 90), ('ZS', 'Sử', 95)"_s);
     exec(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon, RegulationType, Coefficient) VALUES "
          u"('G1', 'ZH', 1, 1), ('G1', 'ZS', 1, 1)"_s);
-    sat(u"P1"_s, u"ZH"_s, true, 6.25);
+    sat(u"P1"_s, u"ZH"_s, true, double(7.3f)); // kept in single precision
     sat(u"P2"_s, u"ZS"_s, true, 3);
     frmPrint* p = Forms::get<frmPrint>();
     ASSERT_TRUE(PrintDSDiemthiOfLop(u"XA"_s));
@@ -137,9 +137,10 @@ TEST_F(ClassMarkListReportTest, FourSubjectsTurnThePageAndPageSetUpStandsOnARedr
     ASSERT_EQ(t.cols, 12);
     EXPECT_EQ(rowTexts(t, 1).mid(5, 4), (QStringList{u"Hoá"_s, u"Toán"_s, u"Văn"_s, u"Sử"_s}));
     // No record of a subject of his group is an absence, counted in the
-    // divisor: P1 (6.25 + 18 + 7.5) / 5 = 6.35 → 6.4; P2 (8 + 3) / 5 = 2.2.
+    // divisor: P1 (7.3 + 18 + 7.5) / 5 = 6.56 → 6.6; P2 (8 + 3) / 5 = 2.2.
+    // A single-precision mark and its total print as typed.
     EXPECT_EQ(rowTexts(t, 2).mid(5),
-              (QStringList{u"6.25"_s, u"9"_s, u"7.5"_s, u"Bỏ thi"_s, u"31.75"_s, u"6.4"_s, u"Không đạt"_s}));
+              (QStringList{u"7.3"_s, u"9"_s, u"7.5"_s, u"Bỏ thi"_s, u"32.8"_s, u"6.6"_s, u"Không đạt"_s}));
     EXPECT_EQ(rowTexts(t, 3).mid(5),
               (QStringList{u"Bỏ thi"_s, u"4"_s, u""_s, u"3"_s, u"11"_s, u"2.2"_s, u"Không đạt"_s}));
 
