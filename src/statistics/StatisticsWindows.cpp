@@ -5,6 +5,7 @@
 #include "statistics/ClassAttendanceReport.h"
 #include "statistics/ClassMarkListReport.h"
 #include "statistics/ClassResultReport.h"
+#include "statistics/GradeClassReports.h"
 #include "statistics/GradeResultReport.h"
 #include "statistics/SubjectQualityReport.h"
 #include "statistics/frmChonKhoithi.h"
@@ -79,6 +80,12 @@ void RegisterStatisticsWindows()
     reports::registerRedraw<frmChonKhoithi>(ReportCode::GradeResults, [](frmChonKhoithi& f) {
         statistics::PrintKetquaThiOfKhoi(f.choice().grade.code, f.choice().grade.name);
     });
+    // The reports of the classes of a grade, drawn from the grade chooser's
+    // choice on OK and again by the print window.
+    reports::registerRedraw<frmChonKhoithi>(ReportCode::ClassResultQuality,
+                                            [](frmChonKhoithi& f) { statistics::PrintClassPassRates(f.choice()); });
+    reports::registerRedraw<frmChonKhoithi>(ReportCode::ClassPassQuality,
+                                            [](frmChonKhoithi& f) { statistics::PrintClassCategories(f.choice()); });
     // Closing the print window unloads the choosers first.
     reports::registerUnloadOnClose<frmChonMonthi>();
     reports::registerUnloadOnClose<frmChonLopthi>();
