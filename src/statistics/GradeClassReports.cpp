@@ -44,8 +44,7 @@ struct ClassTable
     int cols = 0;
 };
 
-ClassTable startClassTable(VPDocument& doc, const std::vector<double>& widths, const QStringList& headers,
-                           int classes)
+ClassTable startClassTable(VPDocument& doc, const std::vector<double>& widths, const QStringList& headers, int classes)
 {
     const ClassTable t{2 * classes + 3, int(widths.size())};
     doc.setTableBorder(vp::BorderAll);
@@ -123,9 +122,10 @@ std::vector<MarksByClass> readNumericMarks(const db::Connection& year, const QSt
 
     std::vector<MarksByClass> marks(subjects.size());
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        db::Statement rows(year, u"SELECT D.MaHocSinh, D.MaMon, D.MarkValue FROM exmDiem AS D "
-                                 u"WHERE D.MaHocSinh IN (SELECT H.Mahocsinh FROM mDSHocsinh AS H "
-                                 u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop WHERE P.MakhoiLop = ?)"_s);
+        db::Statement rows(year,
+                           u"SELECT D.MaHocSinh, D.MaMon, D.MarkValue FROM exmDiem AS D "
+                           u"WHERE D.MaHocSinh IN (SELECT H.Mahocsinh FROM mDSHocsinh AS H "
+                           u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop WHERE P.MakhoiLop = ?)"_s);
         rows.bind(1, gradeCode.trimmed());
         while (rows.step()) {
             const auto candidate = candidates.find(CodeKey(rows.value(0).toString()));
@@ -275,14 +275,14 @@ bool PrintClassCategories(const GradeChoice& choice)
     if (!choice.isSet())
         return false;
     const QString grade = choice.grade.code;
-    return PrintStatisticsReport({.method = u"PrintChatluongKqDoKhoi"_s,
-                                  .failureMessage = QString(),
-                                  .layout = ReportPageLayout{0, 3.5f, 2, 2, 2, 1.5f, 1.5f},
-                                  .title = u"Xếp loại chất lượng đỗ của "_s + decoded(choice.grade.name)
-                                      + u"\r\n\r\n"_s},
-                                 [grade](VPDocument& doc, double W) {
-                                     DrawCategoryTable(doc, W, ReadGradeClassFigures(YearConnection, grade, false));
-                                 });
+    return PrintStatisticsReport(
+        {.method = u"PrintChatluongKqDoKhoi"_s,
+         .failureMessage = QString(),
+         .layout = ReportPageLayout{0, 3.5f, 2, 2, 2, 1.5f, 1.5f},
+         .title = u"Xếp loại chất lượng đỗ của "_s + decoded(choice.grade.name) + u"\r\n\r\n"_s},
+        [grade](VPDocument& doc, double W) {
+            DrawCategoryTable(doc, W, ReadGradeClassFigures(YearConnection, grade, false));
+        });
 }
 
 } // namespace statistics

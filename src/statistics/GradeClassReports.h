@@ -55,7 +55,7 @@ struct GradeClassRow
 
 struct GradeClassFigures
 {
-    std::vector<ExamSubject> subjects; // numerically marked subjects the grade's candidates sat
+    std::vector<ExamSubject> subjects;  // numerically marked subjects the grade's candidates sat
     std::vector<GradeClassRow> classes; // the grade's classes whose candidates sat, by name
 };
 
@@ -71,7 +71,7 @@ GradeClassFigures ReadGradeClassFigures(const db::Connection& year, const QStrin
 struct GradeTotals
 {
     qint64 candidates = 0;
-    std::vector<BandCount> passes;      // one per subject
+    std::vector<BandCount> passes;       // one per subject
     std::array<BandCount, 5> categories; // TallyIndex order
 };
 GradeTotals SumGradeClasses(const GradeClassFigures& figures);

@@ -6,10 +6,10 @@
 #include "StatisticsQueriesFixture.h"
 
 #include "common/MainWindowCommands.h"
+#include "platform/print/VPDocument.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
-#include "platform/print/VPDocument.h"
 #include "statistics/GradeClassReports.h"
 #include "statistics/ReportFrame.h"
 #include "statistics/StatisticsWindows.h"
@@ -135,24 +135,24 @@ TEST_F(GradeClassReports, PassRatesOfTheClasses)
     const vp::TableOut& t = bodyTable(doc);
     EXPECT_EQ(t.cols, 7);
     EXPECT_EQ(t.border, vp::BorderAll);
-    EXPECT_EQ(rowTexts(t), (QStringList{
-                               u"Lớp|Chủ nhiệm|Tổng số|Toán|Văn|Ngoại ngữ|Đỗ"_s,
-                               // Toán 9 and 4; Văn only P1's 7.5 (P2 sat without a mark).
-                               u"XA|Cô Lan|2|1|1||1"_s,
-                               u"|||50.00%|100%||50.00%"_s,
-                               // Văn only P3's 6.5: P4's letter mark of G2 counts nowhere.
-                               u"XB||2|2|1|1|2"_s,
-                               u"|||100%|100%|100%|100.00%"_s,
-                               // Ngoại ngữ only P5's 9: P6's mark row without a value is no mark.
-                               u"XC||2|2||1|1"_s,
-                               u"|||100%||100%|50.00%"_s,
-                               // Over the 6 candidates of the classes.
-                               u"Toàn khối||6|5|2|2|4"_s,
-                               u"|||83.33%|33.33%|33.33%|66.67%"_s,
-                           }));
+    EXPECT_EQ(rowTexts(t),
+              (QStringList{
+                  u"Lớp|Chủ nhiệm|Tổng số|Toán|Văn|Ngoại ngữ|Đỗ"_s,
+                  // Toán 9 and 4; Văn only P1's 7.5 (P2 sat without a mark).
+                  u"XA|Cô Lan|2|1|1||1"_s,
+                  u"|||50.00%|100%||50.00%"_s,
+                  // Văn only P3's 6.5: P4's letter mark of G2 counts nowhere.
+                  u"XB||2|2|1|1|2"_s,
+                  u"|||100%|100%|100%|100.00%"_s,
+                  // Ngoại ngữ only P5's 9: P6's mark row without a value is no mark.
+                  u"XC||2|2||1|1"_s,
+                  u"|||100%||100%|50.00%"_s,
+                  // Over the 6 candidates of the classes.
+                  u"Toàn khối||6|5|2|2|4"_s,
+                  u"|||83.33%|33.33%|33.33%|66.67%"_s,
+              }));
     expectClassTableShape(doc, t, 3, 7);
     EXPECT_FALSE(bold(doc, t, 2, 6));
-
 }
 
 TEST_F(GradeClassReports, ResultCategoriesOfTheClasses)
@@ -162,17 +162,18 @@ TEST_F(GradeClassReports, ResultCategoriesOfTheClasses)
     ASSERT_EQ(doc.tableCount(), 3);
     const vp::TableOut& t = bodyTable(doc);
     EXPECT_EQ(t.cols, 8);
-    EXPECT_EQ(rowTexts(t), (QStringList{
-                               u"Lớp|Chủ nhiệm|Tổng số|Giỏi|Khá|Trung bình|Đỗ|Không đạt"_s,
-                               u"XA|Cô Lan|2|1|||1|1"_s,
-                               u"|||50.00%|0.00%|0.00%|50.00%|50.00%"_s,
-                               u"XB||2||1|1|2|"_s,
-                               u"|||0.00%|50.00%|50.00%|100.00%|0.00%"_s,
-                               u"XC||2|1|||1|1"_s,
-                               u"|||50.00%|0.00%|0.00%|50.00%|50.00%"_s,
-                               u"Toàn khối||6|2|1|1|4|2"_s,
-                               u"|||33.33%|16.67%|16.67%|66.67%|33.33%"_s,
-                           }));
+    EXPECT_EQ(rowTexts(t),
+              (QStringList{
+                  u"Lớp|Chủ nhiệm|Tổng số|Giỏi|Khá|Trung bình|Đỗ|Không đạt"_s,
+                  u"XA|Cô Lan|2|1|||1|1"_s,
+                  u"|||50.00%|0.00%|0.00%|50.00%|50.00%"_s,
+                  u"XB||2||1|1|2|"_s,
+                  u"|||0.00%|50.00%|50.00%|100.00%|0.00%"_s,
+                  u"XC||2|1|||1|1"_s,
+                  u"|||50.00%|0.00%|0.00%|50.00%|50.00%"_s,
+                  u"Toàn khối||6|2|1|1|4|2"_s,
+                  u"|||33.33%|16.67%|16.67%|66.67%|33.33%"_s,
+              }));
     expectClassTableShape(doc, t, 3, 7);
     EXPECT_FALSE(bold(doc, t, 2, 6));
 }
@@ -205,10 +206,10 @@ TEST(GradeClassTotals, GradeRowsSumTheClasses)
 
     // A class of 40: 5, 12, 15, 8 → Đỗ 32.
     const ClassResultCounts forty = TallyCategories(results(5, 12, 15, 8));
-    const QStringList counts{QString::number(forty.counts[TallyGioi].count), QString::number(forty.counts[TallyKha].count),
-                             QString::number(forty.counts[TallyTrungBinh].count),
-                             QString::number(forty.counts[TallyDo].count),
-                             QString::number(forty.counts[TallyKhongDat].count)};
+    const QStringList counts{
+        QString::number(forty.counts[TallyGioi].count), QString::number(forty.counts[TallyKha].count),
+        QString::number(forty.counts[TallyTrungBinh].count), QString::number(forty.counts[TallyDo].count),
+        QString::number(forty.counts[TallyKhongDat].count)};
     EXPECT_EQ(counts, (QStringList{u"5"_s, u"12"_s, u"15"_s, u"32"_s, u"8"_s}));
     EXPECT_EQ(forty.counts[TallyGioi].percent, u"12.50%"_s);
     EXPECT_EQ(forty.counts[TallyDo].percent, u"80.00%"_s);
@@ -334,7 +335,7 @@ TEST_F(GradeClassReports, DrawnFromTheGradeChooserAndAgainByThePrintWindow)
 
     // A failed read: its message, then the report's; no document left.
     for (const auto& [type, code, method] : {std::tuple{4, ReportCode::ClassResultQuality, "PrintChatluongThiOfKhoi"},
-                                            std::tuple{5, ReportCode::ClassPassQuality, "PrintChatluongKqDoKhoi"}}) {
+                                             std::tuple{5, ReportCode::ClassPassQuality, "PrintChatluongKqDoKhoi"}}) {
         CurrentReportCode = code;
         frmChonKhoithi::p_ReportType = type;
         frmChonKhoithi* g = Forms::get<frmChonKhoithi>();
