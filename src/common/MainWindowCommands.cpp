@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 namespace mainwin {
 
@@ -98,6 +99,12 @@ void ShowOpenedWindow(QWidget* window, const OpenRequest& request)
     }
     if (request.show == ShowMode::ModalOwned && request.frame && !window->parentWidget())
         window->setParent(request.frame, window->windowFlags() | Qt::Dialog);
+    // A window shown again (a chooser hidden while its report was shown)
+    // keeps its old place among the windows; it comes to the front.
+    QTimer::singleShot(0, window, [window] {
+        window->raise();
+        window->activateWindow();
+    });
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
         dialog->exec();
         return;
