@@ -1,6 +1,7 @@
 #include "anonymise/frmNhapPhachBT.h"
 
 #include "anonymise/CodeCollisions.h"
+#include "anonymise/GroupSubjectLists.h"
 #include "anonymise/PaperBags.h"
 #include "common/DataFont.h"
 #include "common/Messages.h"
@@ -22,12 +23,9 @@ using namespace papercodes;
 namespace {
 
 constexpr int HelpContext = 31;
+const QString ThisWindow = u"frmNhapPhachBT"_s;
 
-const QString NoGroups = u"Chưa nhập nhóm thi !<bo Đó&ng><ix>"_s;
-const QString NoSubjects = u"Chưa chọn môn thi cho nhóm !<bo Đó&ng><ix>"_s;
 const QString NoBags = u"Môn thi này chưa thi hoặc không có học sinh thi !<bo Đó&ng><ix>"_s;
-const QString GroupFailure = u"Lỗi ở Function LmaNhom trong frmNhapPhachBT ! <b><bo Đó&ng><nb><ix>"_s;
-const QString SubjectFailure = u"Lỗi ở Function LayMaM trong frmNhapPhachBT ! <b><bo Đó&ng><nb><ix>"_s;
 const QString NobodySat = u"Môn thi này chưa thi hoặc không có học sinh thi ! <b><bo Đó&ng><nb><ix>"_s;
 const QString EmptyBag = u"Túi bài thi này không có bài thi !<b><bo Đó&ng><nb><ix>"_s;
 const QString SubjectListFailure = u"Lỗi ở Function DSTSThiDPTD trong frmNhapPhachBT ! <b><bo Đó&ng><nb><ix>"_s;
@@ -41,20 +39,6 @@ enum Column { ColStt = 0, ColNumber = 1, ColCode = 2, ColPupil = 3, ColumnCount 
 QString shown(const QVariant& stored)
 {
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
-}
-
-bool fill(QComboBox* list, const QList<paperbags::Entry>& entries, const QString& emptyMessage)
-{
-    if (entries.isEmpty()) {
-        ShowMessage(ProductTitle(), emptyMessage);
-        return false;
-    }
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const paperbags::Entry& e : entries)
-        list->addItem(shown(e.name), e.named ? QVariant(e.code) : QVariant());
-    list->setCurrentIndex(0);
-    return true;
 }
 
 } // namespace
@@ -140,54 +124,30 @@ void frmNhapPhachBT::setModeControls(bool custom)
 
 bool frmNhapPhachBT::LoadGroups()
 {
-    QList<paperbags::Entry> groups;
-    try {
-        groups = paperbags::LoadGroups(YearConnection, paperbags::GroupOrder::Stored);
-    } catch (...) {
-        ShowQueryError();
-        return false;
-    }
-    return fill(CboNhom, groups, NoGroups);
+    return groupsubjectlists::LoadGroups(CboNhom, paperbags::GroupOrder::Stored);
 }
 
 bool frmNhapPhachBT::LmaNhom()
 {
-    const QString code = CboNhom->currentData().toString();
-    bool found = false;
-    try {
-        found = CboNhom->currentIndex() >= 0 && paperbags::GroupSymbol(YearConnection, code).has_value();
-    } catch (...) {
-        ShowQueryError();
-    }
-    if (!found) {
-        ShowMessage(ProductTitle(), GroupFailure);
+    const std::optional<groupsubjectlists::ChosenGroup> group = groupsubjectlists::LookUpGroup(CboNhom, ThisWindow);
+    if (!group)
         return false;
-    }
-    m_groupCode = code;
+    m_groupCode = group->code;
     return true;
 }
 
 bool frmNhapPhachBT::LoadSubjects()
 {
     m_subjectCode.clear();
-    QList<paperbags::Entry> subjects;
-    try {
-        subjects = paperbags::LoadSubjects(YearConnection, m_groupCode);
-    } catch (...) {
-        ShowQueryError();
-        return false;
-    }
-    return fill(CboMon, subjects, NoSubjects);
+    return groupsubjectlists::LoadSubjects(CboMon, m_groupCode);
 }
 
 bool frmNhapPhachBT::LayMaM()
 {
-    const QVariant code = CboMon->currentIndex() >= 0 ? CboMon->currentData() : QVariant();
-    if (code.isNull()) {
-        ShowMessage(ProductTitle(), SubjectFailure);
+    const std::optional<QString> code = groupsubjectlists::LookUpSubject(CboMon, ThisWindow);
+    if (!code)
         return false;
-    }
-    m_subjectCode = code.toString();
+    m_subjectCode = *code;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "anonymise/frmTuibaithi.h"
 
 #include "anonymise/CodeCollisions.h"
+#include "anonymise/GroupSubjectLists.h"
 #include "common/DataFont.h"
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
@@ -22,11 +23,8 @@ using namespace paperbags;
 namespace {
 
 constexpr int HelpContext = 28;
+const QString ThisWindow = u"frmtuibaithi"_s;
 
-const QString NoGroups = u"Chưa nhập nhóm thi !<bo Đó&ng><ix>"_s;
-const QString NoSubjects = u"Chưa chọn môn thi cho nhóm !<bo Đó&ng><ix>"_s;
-const QString GroupFailure = u"Lỗi ở Function LmaNhom trong frmtuibaithi ! <b><bo Đó&ng><nb><ix>"_s;
-const QString SubjectFailure = u"Lỗi ở Function LayMaM trong frmtuibaithi ! <b><bo Đó&ng><nb><ix>"_s;
 const QString ListFailure = u"Lỗi ở Function DSPhongthi trong frmtuibaithi ! <b><bo Đó&ng><nb><ix>"_s;
 const QString NobodySat = u"Môn thi này chưa thi hoặc không có học sinh thi ! <b><bo Đó&ng><nb><ix>"_s;
 const QString CodingFailure = u"Lỗi ở Procedure Mahoatbt trong frmtuibaithi ! <b><bo Đó&ng><nb><ix>"_s;
@@ -36,22 +34,6 @@ const QString LengthTooLarge = u"Bạn hãy nhập giá trị nhỏ hơn hoặc 
 const QString LoadFailure = u"Lỗi trong Procedure : Form_Load() của frmtuibaithi ! <b><bo Đồ&ng ý><nb><ix>"_s;
 
 enum Column { ColStt = 0, ColRoom = 1, ColCode = 2, ColPapers = 3, ColumnCount = 4 };
-
-// Refills a list with the entries (their codes as item data) and selects the
-// first; an empty list keeps its entries and shows the message.
-bool fill(QComboBox* list, const QList<Entry>& entries, const QString& emptyMessage)
-{
-    if (entries.isEmpty()) {
-        ShowMessage(ProductTitle(), emptyMessage);
-        return false;
-    }
-    const QSignalBlocker block(list);
-    list->clear();
-    for (const Entry& e : entries)
-        list->addItem(ShownText(e.name), e.named ? QVariant(e.code) : QVariant());
-    list->setCurrentIndex(0);
-    return true;
-}
 
 } // namespace
 
@@ -124,56 +106,31 @@ void frmTuibaithi::cutGrid()
 
 bool frmTuibaithi::LoadGroups()
 {
-    QList<Entry> groups;
-    try {
-        groups = paperbags::LoadGroups(YearConnection);
-    } catch (...) {
-        ShowQueryError();
-        return false;
-    }
-    return fill(CboNhom, groups, NoGroups);
+    return groupsubjectlists::LoadGroups(CboNhom, GroupOrder::ByCode);
 }
 
 bool frmTuibaithi::LmaNhom()
 {
-    const QString code = CboNhom->currentData().toString();
-    std::optional<QString> symbol;
-    try {
-        if (CboNhom->currentIndex() >= 0)
-            symbol = GroupSymbol(YearConnection, code);
-    } catch (...) {
-        ShowQueryError();
-    }
-    if (!symbol) {
-        ShowMessage(ProductTitle(), GroupFailure);
+    const std::optional<groupsubjectlists::ChosenGroup> group = groupsubjectlists::LookUpGroup(CboNhom, ThisWindow);
+    if (!group)
         return false;
-    }
-    m_groupCode = code;
-    m_symbol = *symbol;
+    m_groupCode = group->code;
+    m_symbol = group->symbol;
     return true;
 }
 
 bool frmTuibaithi::LoadSubjects()
 {
-    QList<Entry> subjects;
-    try {
-        subjects = paperbags::LoadSubjects(YearConnection, m_groupCode);
-    } catch (...) {
-        ShowQueryError();
-        return false;
-    }
-    return fill(CboMon, subjects, NoSubjects);
+    return groupsubjectlists::LoadSubjects(CboMon, m_groupCode);
 }
 
 bool frmTuibaithi::LayMaM()
 {
     m_subjectCode.clear();
-    const QVariant code = CboMon->currentIndex() >= 0 ? CboMon->currentData() : QVariant();
-    if (code.isNull()) {
-        ShowMessage(ProductTitle(), SubjectFailure);
+    const std::optional<QString> code = groupsubjectlists::LookUpSubject(CboMon, ThisWindow);
+    if (!code)
         return false;
-    }
-    m_subjectCode = code.toString();
+    m_subjectCode = *code;
     return true;
 }
 
