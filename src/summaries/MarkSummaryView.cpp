@@ -1,6 +1,8 @@
 #include "summaries/MarkSummaryView.h"
 
 #include "common/DataFont.h"
+#include "common/Messages.h"
+#include "common/RecordsetHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -73,6 +75,18 @@ void ShowFigures(const SummaryControls& c, const marksummary::SummaryFigures& f)
         for (int col = 0; col < cols && col < f.rows[size_t(r)].size(); ++col)
             g->setTextMatrix(r + 1, col, f.rows[size_t(r)].at(col));
     g->setRedraw(true);
+}
+
+bool LoadAndShow(const SummaryControls& c, marksummary::Scope scope, const QString& groupCode, const QString& groupName,
+                 qint64 room)
+{
+    const marksummary::SummaryFigures figures = marksummary::LoadSummary(
+        YearConnection, scope, groupCode, groupName, room, [] { ReportBatchOpenFailure(CaptureError(), true); });
+    ShowFigures(c, figures);
+    const QString message = marksummary::StopMessage(figures.stop);
+    if (!message.isEmpty())
+        ShowMessage(ProductTitle(), message);
+    return figures.stop == marksummary::Stop::None;
 }
 
 summaryprint::SummaryPrintContent ReadForPrint(const SummaryControls& c, summaryprint::SummaryKind kind)

@@ -1,7 +1,7 @@
 #pragma once
 // What the room and group summary windows share: their controls by role,
-// dressing them at load, showing a load's figures and reading what they show
-// for the printout.
+// dressing them at load, loading and showing a summary, and reading what
+// they show for the printout.
 #include "summaries/MarkSummary.h"
 #include "summaries/MarkSummaryPrint.h"
 
@@ -41,6 +41,12 @@ void DressWindow(QWidget* window, const SummaryControls& c, const QString& title
 // and the grid rebuilt from nothing: header row bold and centred, names
 // left-aligned, the widths of the load.
 void ShowFigures(const SummaryControls& c, const marksummary::SummaryFigures& figures);
+
+// Reads the summary of the group (room -1) or of one of its rooms and shows
+// it (ShowFigures); a refusal shows its message, a failed read its error.
+// True when the summary loaded whole.
+bool LoadAndShow(const SummaryControls& c, marksummary::Scope scope, const QString& groupCode, const QString& groupName,
+                 qint64 room);
 
 // What the window shows, for the printout.
 summaryprint::SummaryPrintContent ReadForPrint(const SummaryControls& c, summaryprint::SummaryKind kind);

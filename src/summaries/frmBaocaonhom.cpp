@@ -3,9 +3,7 @@
 #include "candidates/frmChonNhom.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
-#include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
-#include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageMarkup.h"
@@ -66,16 +64,8 @@ bool frmBaocaonhom::Load_Data()
         isLoaded = false;
         return false;
     }
-    const qint64 room = -1;
-    const marksummary::SummaryFigures figures
-        = marksummary::LoadSummary(YearConnection, marksummary::Scope::Group, groupCode, groupName, room,
-                                   [] { ReportBatchOpenFailure(CaptureError(), true); });
-    summaryview::ShowFigures(controls(), figures);
-    const QString message = marksummary::StopMessage(figures.stop);
-    if (!message.isEmpty())
-        ShowMessage(ProductTitle(), message);
     // The flag follows every load, a reload in place included.
-    isLoaded = figures.stop == marksummary::Stop::None;
+    isLoaded = summaryview::LoadAndShow(controls(), marksummary::Scope::Group, groupCode, groupName, -1);
     return isLoaded;
 }
 

@@ -3,9 +3,7 @@
 #include "common/LegacyRuntime.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
-#include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
-#include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageMarkup.h"
@@ -57,15 +55,8 @@ bool frmBaocaoph::Load_Data()
     const QString groupCode = chooser->p_MaNhom;
     const QString groupName = VietTextHelper::decode(chooser->p_TenNhom, DataCharset);
     const qint64 room = chooser->p_Phongthi;
-    const marksummary::SummaryFigures figures
-        = marksummary::LoadSummary(YearConnection, marksummary::Scope::Room, groupCode, groupName, room,
-                                   [] { ReportBatchOpenFailure(CaptureError(), true); });
-    summaryview::ShowFigures(controls(), figures);
-    const QString message = marksummary::StopMessage(figures.stop);
-    if (!message.isEmpty())
-        ShowMessage(ProductTitle(), message);
     // The flag follows every load, a reload in place included.
-    isLoaded = figures.stop == marksummary::Stop::None;
+    isLoaded = summaryview::LoadAndShow(controls(), marksummary::Scope::Room, groupCode, groupName, room);
     return isLoaded;
 }
 
