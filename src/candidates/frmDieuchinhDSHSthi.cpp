@@ -70,29 +70,22 @@ frmDieuchinhDSHSthi::frmDieuchinhDSHSthi(QWidget* parent)
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    const struct
-    {
-        QAction* action;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {tbrSave, QStyle::SP_DialogSaveButton},
-        {tbrNhomK, QStyle::SP_FileDialogContentsView},
-        {tbrClen, QStyle::SP_ArrowUp},
-        {tbrCxuong, QStyle::SP_ArrowDown},
-        {tbrUpdateTT, QStyle::SP_DialogApplyButton},
-        {tbrSangPK, QStyle::SP_ArrowForward},
-        {tbrAz, QStyle::SP_TitleBarShadeButton},
-        {tbrZa, QStyle::SP_TitleBarUnshadeButton},
-        {tbrThemHS, QStyle::SP_FileIcon},
-        {tbrPreview, QStyle::SP_FileDialogDetailedView},
-        {tbrHelp, QStyle::SP_DialogHelpButton},
-        {tbrExit, QStyle::SP_DialogCloseButton},
-    };
-    for (const auto& b : buttons) {
-        b.action->setIcon(style()->standardIcon(b.icon));
-        const QString key = b.action->text();
-        connect(b.action, &QAction::triggered, this, [this, key] { tbrToolbar_ButtonClick(key); });
-    }
+    SetUpToolbarButtons(this,
+                        {
+                            {tbrSave, QStyle::SP_DialogSaveButton},
+                            {tbrNhomK, QStyle::SP_FileDialogContentsView},
+                            {tbrClen, QStyle::SP_ArrowUp},
+                            {tbrCxuong, QStyle::SP_ArrowDown},
+                            {tbrUpdateTT, QStyle::SP_DialogApplyButton},
+                            {tbrSangPK, QStyle::SP_ArrowForward},
+                            {tbrAz, QStyle::SP_TitleBarShadeButton},
+                            {tbrZa, QStyle::SP_TitleBarUnshadeButton},
+                            {tbrThemHS, QStyle::SP_FileIcon},
+                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrHelp, QStyle::SP_DialogHelpButton},
+                            {tbrExit, QStyle::SP_DialogCloseButton},
+                        },
+                        [this](const QString& key) { tbrToolbar_ButtonClick(key); });
     connect(cboPhongThi, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_filling)
             KTvsfGrid();

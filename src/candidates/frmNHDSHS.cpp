@@ -55,16 +55,14 @@ frmNHDSHS::frmNHDSHS(QWidget* parent)
     Timer1->setObjectName(u"Timer1"_s);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
-    tbrSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    tbrDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    tbrImport->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    tbrExport->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    tbrHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    tbrExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    for (QAction* action : {tbrSave, tbrDel, tbrImport, tbrExport, tbrHelp, tbrExit}) {
-        const QString key = action->text();
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    SetUpToolbarButtons(this,
+                        {{tbrSave, QStyle::SP_DialogSaveButton},
+                         {tbrDel, QStyle::SP_TrashIcon},
+                         {tbrImport, QStyle::SP_ArrowDown},
+                         {tbrExport, QStyle::SP_ArrowUp},
+                         {tbrHelp, QStyle::SP_DialogHelpButton},
+                         {tbrExit, QStyle::SP_DialogCloseButton}},
+                        [this](const QString& key) { Toolbar1_ButtonClick(key); });
     connect(cboNhom, &QComboBox::activated, this, [this](int) { cboNhom_Click(); });
     connect(vsfDSHS, &grid::FlexGrid::BeforeEdit, this,
             [this](int row, int col, bool& cancel) { vsfDSHS_BeforeEdit(row, col, cancel); });

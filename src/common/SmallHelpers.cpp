@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -266,4 +267,14 @@ HourglassCursor::HourglassCursor()
 HourglassCursor::~HourglassCursor()
 {
     QApplication::restoreOverrideCursor();
+}
+
+void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> buttons,
+                         const std::function<void(const QString&)>& onClick)
+{
+    for (const ToolbarButton& b : buttons) {
+        b.action->setIcon(window->style()->standardIcon(b.icon));
+        const QString key = b.action->text();
+        QObject::connect(b.action, &QAction::triggered, window, [onClick, key] { onClick(key); });
+    }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers shared by the windows: rounding marks, counting characters,
 // reading a room number from a caption, testing for files, reading the
-// system's date order, reading typed dates, and giving a window's data
-// controls the data font. IsFormLoaded (platform/forms) and BrowseForFolder
+// system's date order, reading typed dates, giving a window's data controls
+// the data font, and dressing and wiring a window's toolbar buttons. IsFormLoaded (platform/forms) and BrowseForFolder
 // (platform/dialogs) are reached through this header too.
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Shell.h"
@@ -11,10 +11,13 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStyle>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
+class QAction;
 class QWidget;
 
 // The largest integer not above value × 10^digits + 0.51, divided by
@@ -86,3 +89,14 @@ struct HourglassCursor
     HourglassCursor(const HourglassCursor&) = delete;
     HourglassCursor& operator=(const HourglassCursor&) = delete;
 };
+
+// A toolbar button of a window: its action and the style's picture for it.
+struct ToolbarButton
+{
+    QAction* action;
+    QStyle::StandardPixmap icon;
+};
+// Gives each button the window style's picture and, when it is triggered,
+// calls onClick with the button's key, the action's text as laid out.
+void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> buttons,
+                         const std::function<void(const QString&)>& onClick);

@@ -68,20 +68,16 @@ frmTTChitietThi::frmTTChitietThi(QWidget* parent)
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    const struct
-    {
-        QAction* action;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {tbrSave, QStyle::SP_DialogSaveButton}, {tbrNhomMon, QStyle::SP_FileDialogContentsView},
-        {tbrNhapToT, QStyle::SP_ArrowDown},     {tbrPreview, QStyle::SP_FileDialogDetailedView},
-        {tbrHelp, QStyle::SP_DialogHelpButton}, {tbrExit, QStyle::SP_DialogCloseButton},
-    };
-    for (const auto& b : buttons) {
-        b.action->setIcon(style()->standardIcon(b.icon));
-        const QString key = b.action->text();
-        connect(b.action, &QAction::triggered, this, [this, key] { tbrToolbar_ButtonClick(key); });
-    }
+    SetUpToolbarButtons(this,
+                        {
+                            {tbrSave, QStyle::SP_DialogSaveButton},
+                            {tbrNhomMon, QStyle::SP_FileDialogContentsView},
+                            {tbrNhapToT, QStyle::SP_ArrowDown},
+                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrHelp, QStyle::SP_DialogHelpButton},
+                            {tbrExit, QStyle::SP_DialogCloseButton},
+                        },
+                        [this](const QString& key) { tbrToolbar_ButtonClick(key); });
     connect(tbrNhapToT, &QAction::toggled, this, [this](bool on) { m_quickEntry = on; });
     connect(cboPhongThi, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_filling)

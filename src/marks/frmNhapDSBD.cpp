@@ -94,16 +94,6 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
     m_cells = std::make_unique<GridCells>(*this);
     m_keys = std::make_unique<markkeys::MarkKeys>(*m_cells, LetterGradeSet());
 
-    const struct
-    {
-        QAction* action;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {tbrSave, QStyle::SP_DialogSaveButton},  {tbrOther, QStyle::SP_FileDialogContentsView},
-        {tbrKey1, QStyle::SP_DialogApplyButton}, {tbrKey2, QStyle::SP_DialogApplyButton},
-        {tbrKey3, QStyle::SP_DialogApplyButton}, {tbrKey4, QStyle::SP_DialogApplyButton},
-        {tbrHelp, QStyle::SP_DialogHelpButton},  {tbrExit, QStyle::SP_DialogCloseButton},
-    };
     // The four rounding keys are told apart by their names.
     const std::pair<QAction*, QString> modes[]
         = {{tbrKey1, u"Nguyên"_s}, {tbrKey2, u"0,5"_s}, {tbrKey3, u"0,25"_s}, {tbrKey4, u"Không tròn"_s}};
@@ -112,11 +102,18 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
         if (auto* button = qobject_cast<QToolButton*>(Toolbar1->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
-    for (const auto& b : buttons) {
-        b.action->setIcon(style()->standardIcon(b.icon));
-        const QString key = b.action->text();
-        connect(b.action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    SetUpToolbarButtons(this,
+                        {
+                            {tbrSave, QStyle::SP_DialogSaveButton},
+                            {tbrOther, QStyle::SP_FileDialogContentsView},
+                            {tbrKey1, QStyle::SP_DialogApplyButton},
+                            {tbrKey2, QStyle::SP_DialogApplyButton},
+                            {tbrKey3, QStyle::SP_DialogApplyButton},
+                            {tbrKey4, QStyle::SP_DialogApplyButton},
+                            {tbrHelp, QStyle::SP_DialogHelpButton},
+                            {tbrExit, QStyle::SP_DialogCloseButton},
+                        },
+                        [this](const QString& key) { Toolbar1_ButtonClick(key); });
     connect(cboDSPhong, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_filling)
             cboDSPhong_Click();

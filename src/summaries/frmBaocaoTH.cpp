@@ -46,20 +46,13 @@ frmBaocaoTH::frmBaocaoTH(QWidget* parent)
 {
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    const struct
-    {
-        QAction* action;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {tbrPreview, QStyle::SP_FileDialogDetailedView},
-        {tbrOption, QStyle::SP_FileDialogContentsView},
-        {tbrExit, QStyle::SP_DialogCloseButton},
-    };
-    for (const auto& b : buttons) {
-        b.action->setIcon(style()->standardIcon(b.icon));
-        const QString key = b.action->text();
-        connect(b.action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    SetUpToolbarButtons(this,
+                        {
+                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrOption, QStyle::SP_FileDialogContentsView},
+                            {tbrExit, QStyle::SP_DialogCloseButton},
+                        },
+                        [this](const QString& key) { Toolbar1_ButtonClick(key); });
 
     HourglassCursor busy;
     isLoaded = false;

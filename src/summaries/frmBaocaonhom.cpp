@@ -20,16 +20,13 @@ frmBaocaonhom::frmBaocaonhom(QWidget* parent)
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     lblSoths = {lblSoths_0, lblSoths_1, lblSoths_2, lblSoths_3, lblSoths_4, lblSoths_5};
-    const std::pair<QAction*, QStyle::StandardPixmap> buttons[] = {
-        {tbrPreview, QStyle::SP_FileDialogDetailedView},
-        {tbrOption, QStyle::SP_FileDialogContentsView},
-        {tbrExit, QStyle::SP_DialogCloseButton},
-    };
-    for (const auto& [action, icon] : buttons) {
-        action->setIcon(style()->standardIcon(icon));
-        const QString key = action->text();
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    SetUpToolbarButtons(this,
+                        {
+                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrOption, QStyle::SP_FileDialogContentsView},
+                            {tbrExit, QStyle::SP_DialogCloseButton},
+                        },
+                        [this](const QString& key) { Toolbar1_ButtonClick(key); });
 
     const HourglassCursor busy;
     isLoaded = false;

@@ -36,20 +36,13 @@ frmPreView::frmPreView(QWidget* parent)
 {
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    const struct
-    {
-        QAction* action;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {tbrPrint, QStyle::SP_FileDialogDetailedView},
-        {tbrExport, QStyle::SP_DialogSaveButton},
-        {tbrExit, QStyle::SP_DialogCloseButton},
-    };
-    for (const auto& b : buttons) {
-        b.action->setIcon(style()->standardIcon(b.icon));
-        const QString key = b.action->text();
-        connect(b.action, &QAction::triggered, this, [this, key] { tbrPreview_ButtonClick(key); });
-    }
+    SetUpToolbarButtons(this,
+                        {
+                            {tbrPrint, QStyle::SP_FileDialogDetailedView},
+                            {tbrExport, QStyle::SP_DialogSaveButton},
+                            {tbrExit, QStyle::SP_DialogCloseButton},
+                        },
+                        [this](const QString& key) { tbrPreview_ButtonClick(key); });
     for (QCheckBox* box : {chkSBD, chkName, chkNgaysinh, chkGioitinh, chkTenlop})
         connect(box, &QCheckBox::toggled, this, [this] { applyColumnChoice(); });
     connect(lstDSMon, &QListWidget::itemChanged, this, [this] { applyColumnChoice(); });

@@ -5,6 +5,7 @@
 #include "support/FailOnUnexpected.h"
 #include "support/TempDir.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -197,4 +198,19 @@ TEST(ApplyDataFont, GivesDataControlsTheFontAndGridsTheDataFont)
     EXPECT_EQ(txtOwned->font(), ownedFont);
     ReleaseDataFont();
     EXPECT_FALSE(DataFont.isSet());
+}
+
+TEST(SetUpToolbarButtons, GivesThePicturesAndPassesEachClickOnByTheButtonsText)
+{
+    QWidget window;
+    QAction save(u"Save"_s, &window);
+    QAction exit(u"Exit"_s, &window);
+    QStringList clicked;
+    SetUpToolbarButtons(&window, {{&save, QStyle::SP_DialogSaveButton}, {&exit, QStyle::SP_DialogCloseButton}},
+                        [&clicked](const QString& key) { clicked << key; });
+    EXPECT_FALSE(save.icon().isNull());
+    EXPECT_FALSE(exit.icon().isNull());
+    exit.trigger();
+    save.trigger();
+    EXPECT_EQ(clicked, (QStringList{u"Exit"_s, u"Save"_s}));
 }
