@@ -51,17 +51,6 @@ const QString RenumberFailure = u"<b>Lỗi trong khi cập nhật lại số th�
 const QString PrintFailure = u"Lỗi trong Function <b>PrintDanhsachHSthi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString ChosenGroupFailure = u"<b>Lỗi xảy ra khi lấy dữ liệu của nhóm thi được chọn!<nb><bo Đồ&ng ý><ie>"_s;
 
-void dress(QLabel* label, const QColor& color, int size = 10)
-{
-    QFont font(LabelFont);
-    font.setPointSize(size);
-    font.setBold(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 frmDieuchinhDSHSthi::frmDieuchinhDSHSthi(QWidget* parent)
@@ -210,17 +199,17 @@ bool frmDieuchinhDSHSthi::SetValuesLabel()
 {
     try {
         for (QLabel* label : findChildren<QLabel*>())
-            dress(label, Navy);
+            DressLabel(label, Navy);
         lblTenNhomThi->setText(ShownText(groupName()));
-        dress(lblTenNhomThi, Magenta);
+        DressLabel(lblTenNhomThi, Magenta);
         lblTenTruong->setText(ShownText(SchoolName));
-        dress(lblTenTruong, Blue);
+        DressLabel(lblTenTruong, Blue);
         lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
-        dress(lblNamHoc, Blue);
+        DressLabel(lblNamHoc, Blue);
         lblTenKyThi->setText(u"Điều chỉnh Danh sách Học sinh thi"_s);
-        dress(lblTenKyThi, Blue, 12);
-        dress(lblSLThiSinhPThi, Magenta);
-        dress(lbl, Brown);
+        DressLabel(lblTenKyThi, Blue, 12);
+        DressLabel(lblSLThiSinhPThi, Magenta);
+        DressLabel(lbl, Brown);
     } catch (...) {
         CaptureError();
         ShowMessage(ProductTitle(), LabelFailure);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -277,4 +278,15 @@ void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> b
         const QString key = b.action->text();
         QObject::connect(b.action, &QAction::triggered, window, [onClick, key] { onClick(key); });
     }
+}
+
+void DressLabel(QLabel* label, const QColor& color, int size)
+{
+    QFont font(u"Kalvoro Sans Serif"_s);
+    font.setPointSize(size);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
 }

@@ -2,7 +2,8 @@
 // Small helpers shared by the windows: rounding marks, counting characters,
 // reading a room number from a caption, testing for files, reading the
 // system's date order, reading typed dates, giving a window's data controls
-// the data font, and dressing and wiring a window's toolbar buttons. IsFormLoaded (platform/forms) and BrowseForFolder
+// the data font, dressing caption labels, and dressing and wiring a window's
+// toolbar buttons. IsFormLoaded (platform/forms) and BrowseForFolder
 // (platform/dialogs) are reached through this header too.
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Shell.h"
@@ -18,6 +19,8 @@
 #include <optional>
 
 class QAction;
+class QColor;
+class QLabel;
 class QWidget;
 
 // The largest integer not above value × 10^digits + 0.51, divided by
@@ -100,3 +103,7 @@ struct ToolbarButton
 // calls onClick with the button's key, the action's text as laid out.
 void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> buttons,
                          const std::function<void(const QString&)>& onClick);
+
+// A caption label of a list window: bold "Kalvoro Sans Serif" at `size`
+// points, written in `color`.
+void DressLabel(QLabel* label, const QColor& color, int size = 10);

@@ -49,17 +49,6 @@ const QString SaveFailure
 const QString QuickEntryFailure = u"Lỗi trong thủ tục nhập nhanh số tờ thi <b>Form_KeyDown<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString SaveQuestion = u"Có ghi lại dữ liệu đã bị thay đổi không (Có/Không)?<by &Có><bn &Không><iq>"_s;
 
-void dress(QLabel* label, const QColor& color, int size = 10)
-{
-    QFont font(LabelFont);
-    font.setPointSize(size);
-    font.setBold(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 frmTTChitietThi::frmTTChitietThi(QWidget* parent)
@@ -332,19 +321,19 @@ bool frmTTChitietThi::SetValuesLabel()
 {
     try {
         for (QLabel* label : findChildren<QLabel*>())
-            dress(label, Navy);
+            DressLabel(label, Navy);
         lblTenNhomThi->setText(ShownText(m_choice.groupName));
-        dress(lblTenNhomThi, Magenta);
+        DressLabel(lblTenNhomThi, Magenta);
         lblTenMonThi->setText(ShownText(m_choice.subjectName));
-        dress(lblTenMonThi, Magenta);
+        DressLabel(lblTenMonThi, Magenta);
         lblTenTruong->setText(ShownText(SchoolName));
-        dress(lblTenTruong, Blue);
+        DressLabel(lblTenTruong, Blue);
         lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
-        dress(lblNamHoc, Blue);
+        DressLabel(lblNamHoc, Blue);
         lblTenKyThi->setText(u"Thông tin chi tiết của qúa trình thi"_s);
-        dress(lblTenKyThi, Blue, 11);
-        dress(lblSLThiSinhPThi, Magenta);
-        dress(lbl, Brown);
+        DressLabel(lblTenKyThi, Blue, 11);
+        DressLabel(lblSLThiSinhPThi, Magenta);
+        DressLabel(lbl, Brown);
     } catch (...) {
         CaptureError();
         ShowMessage(ProductTitle(), LabelFailure);
