@@ -52,17 +52,8 @@ bool setUpSchool()
     School& s = school();
     if (s.ok)
         return true;
-    s.messages = std::make_unique<ScriptedMessageScope>(
-        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
-    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+    if (!benchsupport::OpenBenchExam(s.dir, s.messages, 4, Candidates, TESSARIN_SYSTEM_DB_PATH))
         return false;
-    SampleSchoolOptions options;
-    options.dir = s.dir.filePath(u"data"_s);
-    options.pupils = Candidates;
-    options.overwrite = true;
-    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
-        return false;
-    benchsupport::FillBenchExam(YearConnection, 4, Candidates);
     YearConnection.execute(u"UPDATE exmPhanNhomMon SET Coefficient = 2 WHERE MaMon = 'TO'"_s);
     s.ok = !ReadClassesOfGrade(YearConnection, Grade).isEmpty();
     return s.ok;

@@ -63,17 +63,8 @@ bool setUpSchool(int candidates)
     s = School{};
     s.candidates = candidates;
     s.dir = std::make_unique<QTemporaryDir>();
-    s.messages = std::make_unique<ScriptedMessageScope>(
-        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
-    if (benchsupport::MakeProgramFolder(s.dir->path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
+    if (!benchsupport::OpenBenchExam(*s.dir, s.messages, 4, candidates, TESSARIN_SYSTEM_DB_PATH))
         return false;
-    SampleSchoolOptions options;
-    options.dir = s.dir->filePath(u"data"_s);
-    options.pupils = candidates;
-    options.overwrite = true;
-    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
-        return false;
-    benchsupport::FillBenchExam(YearConnection, 4, candidates);
     YearConnection.execute(u"UPDATE exmPhanNhomMon SET Coefficient = 2 WHERE MaMon = 'TO'"_s);
     s.ok = !ReadClassesOfGrade(YearConnection, Grade).isEmpty();
     return s.ok;
