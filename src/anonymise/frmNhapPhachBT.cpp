@@ -100,6 +100,12 @@ void frmNhapPhachBT::setUpGrid()
         g->setFixedAlignment(c, grid::AlignCenterCenter);
         g->setColAlignment(c, grid::AlignCenterCenter);
     }
+    // The header row stands from the start, a window opened on a subject
+    // without bags included.
+    const char16_t* headers[ColumnCount] = {u"STT", u"Số báo danh", u"Phách", u"Mã học sinh"};
+    for (int c = 0; c < ColumnCount; ++c)
+        g->setTextMatrix(0, c, QString::fromUtf16(headers[c]));
+    g->setColHidden(ColPupil, true);
     g->setBackColorSel(QColor(0xC0, 0xC0, 0xFF));
     g->setForeColorFixed(QColor(0x00, 0x00, 0xFF));
 }
@@ -193,7 +199,6 @@ bool frmNhapPhachBT::showPapers(const QList<Paper>& papers, const QString& empty
     m_papers = papers;
     grid::FlexGrid* g = VSFPhachBT;
     g->setRedraw(false);
-    g->setColHidden(ColPupil, true);
     g->setRows(int(papers.size()) + 1);
     for (int r = 1; r <= papers.size(); ++r) {
         const Paper& p = papers.at(r - 1);
@@ -203,9 +208,6 @@ bool frmNhapPhachBT::showPapers(const QList<Paper>& papers, const QString& empty
         g->setTextMatrix(r, ColCode, shown(p.code));
         g->setTextMatrix(r, ColPupil, p.pupilCode);
     }
-    const char16_t* headers[ColumnCount] = {u"STT", u"Số báo danh", u"Phách", u"Mã học sinh"};
-    for (int c = 0; c < ColumnCount; ++c)
-        g->setTextMatrix(0, c, QString::fromUtf16(headers[c]));
     g->setRedraw(true);
     return true;
 }

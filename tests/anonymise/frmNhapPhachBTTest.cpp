@@ -129,6 +129,7 @@ TEST_F(frmNhapPhachBTTest, AutomaticCodesRunAcrossTheBaggedRooms)
     messages().expectMessage(NoBags);
     w = Forms::get<frmNhapPhachBT>();
     EXPECT_TRUE(w->isLoaded);
+    EXPECT_EQ(w->VSFPhachBT->TextMatrix(0, 2), u"Phách"_s); // the header row stands with no bag listed
 }
 
 TEST_F(frmNhapPhachBTTest, SharedCodesAndFailedSavesStoreNothing)
