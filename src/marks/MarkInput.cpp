@@ -37,16 +37,25 @@ QString RoundModeName(RoundMode mode)
     return {};
 }
 
-double ReadTypedMark(const QString& text)
+std::optional<double> ReadTypedMark(const QString& text)
 {
-    if (text.contains(u'.'))
-        return text.toDouble();
+    if (text.contains(u'.')) {
+        bool ok = false;
+        const double mark = text.toDouble(&ok);
+        if (!ok || !(mark >= 0 && mark <= 10))
+            return std::nullopt;
+        return mark;
+    }
     QString digits;
     for (const QChar c : text)
         if (c.isDigit() && c.unicode() < 128)
             digits.append(c);
     if (digits.isEmpty())
-        return 0;
+        return 0.0;
+    // Refused before any arithmetic: a number of hundreds of digits reads as
+    // infinity, which no division brings down to 10.
+    if (digits.size() > MaxTypedDigits)
+        return std::nullopt;
     if (text.startsWith(u'0'))
         return QString(u"0."_s + digits.mid(1)).toDouble();
     double n = digits.toDouble();

@@ -11,7 +11,9 @@
 // form a whole number N: a text beginning with 0 is 0 with the remaining
 // digits as decimals ("05" and "0,5" are 0.5); any other N is divided by 10
 // until it is 10 or less ("725" and "7,25" are 7.25, "1,00" is 10, "99" is
-// 9.9).
+// 9.9). What cannot be a mark is no mark: a text with a decimal point that
+// is not a number from 0 to 10, or more digits than a mark can hold
+// (MaxTypedDigits).
 //
 // Rounding (the cut point falls into the upper band): to 0.5 a fraction
 // below 0.25 drops, below 0.75 gives ",5", else the next whole mark; to 0.25
@@ -36,7 +38,10 @@ enum class RoundMode {
 // The name of a mode as the window shows it ("Điểm nguyên", ...).
 QString RoundModeName(RoundMode mode);
 
-double ReadTypedMark(const QString& text);
+// Digits beyond this many are no mark (a typed mark has at most three).
+inline constexpr int MaxTypedDigits = 15;
+
+std::optional<double> ReadTypedMark(const QString& text);
 QString RoundToHalfText(double mark);
 QString RoundToQuarterText(double mark);
 

@@ -25,6 +25,16 @@ QString digitText(int key)
     return QString(QChar(key));
 }
 
+// A typed text read as a mark and rounded as the mode rounds (halves or
+// quarters); none when the text is no mark.
+std::optional<QString> roundedText(const QString& text, RoundMode mode)
+{
+    const std::optional<double> mark = markinput::ReadTypedMark(text);
+    if (!mark)
+        return std::nullopt;
+    return mode == RoundMode::Half ? markinput::RoundToHalfText(*mark) : markinput::RoundToQuarterText(*mark);
+}
+
 } // namespace
 
 MarkKeys::MarkKeys(MarkCells& cells, const LetterGradeSet& grades)
@@ -162,43 +172,21 @@ void MarkKeys::keyPress(int& keyAscii)
 bool MarkKeys::wholeMarkKey(int key)
 {
     const int r = m_cells.row();
-    const int c = m_cells.col();
     if (!m_cells.present(r)) {
+        // Off the row of a candidate who did not sit: a mark key is the mark
+        // of the candidate the cursor stops at, and the cursor goes on as
+        // after any mark, so that the next key is the next candidate's.
         skipAbsentRows(r);
-        if (!isDigit(key))
+        if (!isDigit(key) && key != '*')
             return false;
-        if (onMarkCell()) {
-            typed(digitText(key));
-            m_pendingOne = key == '1';
-        }
-        return true;
-    }
-    if (key == KeyBackspace) {
+        if (!onMarkCell() || !m_cells.present(m_cells.row()))
+            return true;
+    } else if (key == KeyBackspace) {
         typed(QString());
-        m_pendingOne = false;
         return true;
     }
     if (!isDigit(key) && key != '*')
         return true;
-    if (m_pendingOne && m_cells.text(r, c) == u"1"_s) {
-        // A typed 1 followed by 0 is 10; any other mark key leaves the 1
-        // and is the next candidate's mark.
-        m_pendingOne = false;
-        if (key == '0') {
-            typed(u"10"_s);
-            moveOn();
-            return true;
-        }
-        moveOn();
-        int again = key;
-        keyPress(again);
-        return true;
-    }
-    if (key == '1') {
-        typed(u"1"_s);
-        m_pendingOne = true;
-        return true;
-    }
     typed(key == '*' ? u"10"_s : digitText(key));
     moveOn();
     return true;
@@ -214,9 +202,11 @@ void MarkKeys::markKey(int key)
         const int r = m_cells.row();
         const int c = m_cells.col();
         if (!m_cells.present(r)) {
+            // Down to the next candidate who sat, where the key counts: a
+            // key dropped here would shift every later mark by one key.
             const int below = r < lastRow() ? firstPresentFrom(r + 1) : -1;
             go(below < 0 ? 0 : below);
-            return;
+            continue;
         }
         if (key == '*') {
             typed(u"10"_s);
@@ -256,14 +246,12 @@ void MarkKeys::markKey(int key)
             return;
         }
         const QString digit = digitText(key);
-        if (text == u"1"_s && key == '0') {
-            typed(u"10"_s);
-            moveOn();
-            return;
-        }
         if (m_mode == RoundMode::Half) {
-            typed(markinput::RoundToHalfText(markinput::ReadTypedMark(text + digit)));
+            typed(roundedText(text + digit, m_mode).value_or(text));
         } else {
+            // Quarters and unrounded marks take three digits: "1" then "0"
+            // is "1,0", which waits for its third digit or for the cell to
+            // be left (then it is 10).
             if (text.endsWith(u',')) {
                 typed(text + digit);
                 return;
@@ -272,8 +260,7 @@ void MarkKeys::markKey(int key)
                 typed(text + u',' + digit);
                 return;
             }
-            typed(m_mode == RoundMode::Quarter ? markinput::RoundToQuarterText(markinput::ReadTypedMark(text + digit))
-                                               : text + digit);
+            typed(m_mode == RoundMode::Quarter ? roundedText(text + digit, m_mode).value_or(text) : text + digit);
         }
         moveOn();
         return;
@@ -310,7 +297,6 @@ void MarkKeys::cellEntered()
     m_oldText = onMarkCell() ? m_cells.text(m_cells.row(), m_cells.col()) : QString();
     m_cellHadValue = !m_oldText.isEmpty();
     m_typed = false;
-    m_pendingOne = false;
 }
 
 std::optional<Commit> MarkKeys::cellLeft()
@@ -323,8 +309,12 @@ std::optional<Commit> MarkKeys::cellLeft()
     QString text = m_cells.text(r, c);
     if (text.endsWith(u',') || text.endsWith(u'.'))
         text.chop(1);
-    if (m_cells.numeric(c) && !text.isEmpty() && m_mode == RoundMode::Quarter)
-        text = markinput::RoundToQuarterText(markinput::ReadTypedMark(text));
+    if (m_cells.numeric(c) && !text.isEmpty()) {
+        if (m_mode == RoundMode::Quarter)
+            text = roundedText(text, m_mode).value_or(text);
+        else if (m_mode == RoundMode::None && text == u"1,0"_s)
+            text = u"10"_s; // a 1 then a 0 left waiting for a third digit
+    }
     if (text != m_cells.text(r, c))
         m_cells.setText(r, c, text);
     if (text == m_oldText)

@@ -17,14 +17,17 @@
 //   - Letter-marked column: a grade's input key (capital or small, in the
 //     order A, B, C, G) writes its display text and moves on; nothing else
 //     writes.
-//   - Whole marks: a digit is the mark, "*" is 10, and the cursor moves on;
-//     Backspace empties the cell. A typed 1 waits for its next key: 0 makes
-//     it 10, any other digit or "*" leaves 1 and is the next row's mark.
+//   - Whole marks: each digit is a mark at once, "*" is 10, and the cursor
+//     moves on; Backspace empties the cell.
 //   - Halves, quarters and unrounded marks: digits fill the cell up to two
 //     (halves) or three digits, when the mark is rounded (halves, quarters)
 //     and the cursor moves on; a comma after the first digit starts the
-//     decimals; 1 then 0 is 10; Backspace removes the last character; the
-//     first digit typed over a shown mark replaces it.
+//     decimals, and in quarters and unrounded marks so does a second digit
+//     ("1" then "0" shows "1,0" and waits; left so, it is 10); "*" is 10;
+//     Backspace removes the last character; the first digit typed over a
+//     shown mark replaces it.
+//   - A mark key typed on the row of a candidate who did not sit counts for
+//     the next candidate who did, so no key lands in another's cell.
 //   - Delete empties the cell and moves one row down (no skipping).
 //   - The arrows and a click move off an absent row.
 // A cell the user typed nothing into is never committed, so passing over a
@@ -112,8 +115,7 @@ private:
     markinput::RoundMode m_mode = markinput::RoundMode::Whole;
     QString m_oldText;
     bool m_cellHadValue = false;
-    bool m_typed = false;      // a key wrote the current cell
-    bool m_pendingOne = false; // whole marks: a typed 1 waiting for its next key
+    bool m_typed = false; // a key wrote the current cell
 };
 
 } // namespace markkeys

@@ -5,15 +5,18 @@
 // key but Delete (which empties) writes a row of a candidate who did not
 // sit, and that every committed text stores a mark from 0 to 10 (or a
 // grade's value) or empties the cell; and that any typed text reads as a
-// mark the rounding writes back as one.
+// mark the rounding writes back as one, or, when it cannot be a mark (too
+// many digits), as none at once.
 #include "marks/MarkInput.h"
 #include "marks/MarkKeys.h"
 
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,16 +80,29 @@ private:
 
 } // namespace
 
+// Bounds on the work of one input, so that a run's time limit per input
+// (-timeout) finds a hang rather than a long input: the text read as a mark
+// is at most MaxText bytes, the keys at most MaxKeys.
+constexpr size_t MaxText = 4096;
+constexpr size_t MaxKeys = 256;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3)
+    if (size < 3 || size > MaxText)
         return 0;
     const QString typed = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    const double read = markinput::ReadTypedMark(typed);
-    if (!typed.contains(u'.') && (read < 0 || read > 10))
+    qsizetype digits = 0;
+    for (const QChar c : typed)
+        digits += c >= u'0' && c <= u'9';
+    // A mark read is one from 0 to 10; a text without a decimal point is
+    // read exactly when it holds no more digits than a mark can.
+    const std::optional<double> read = markinput::ReadTypedMark(typed);
+    if (read && !(*read >= 0 && *read <= 10))
         __builtin_trap();
-    if (read >= 0 && read <= 10) {
-        for (const QString& text : {markinput::RoundToHalfText(read), markinput::RoundToQuarterText(read)}) {
+    if (!typed.contains(u'.') && read.has_value() != (digits <= markinput::MaxTypedDigits))
+        __builtin_trap();
+    if (read) {
+        for (const QString& text : {markinput::RoundToHalfText(*read), markinput::RoundToQuarterText(*read)}) {
             const markinput::CellValue v = markinput::ValueOfCell(text, true, LetterGradeSet());
             if (v.kind != markinput::CellValue::Mark || v.mark < 0 || v.mark > 10)
                 __builtin_trap();
@@ -97,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cells.keys.setMode(markinput::RoundMode(1 + (data[0] >> 3) % 4));
     cells.m_col = 2 + (data[0] >> 5) % 2;
     cells.keys.cellEntered();
-    for (size_t i = 3; i < size; ++i) {
+    for (size_t i = 3; i < std::min(size, MaxKeys + 3); ++i) {
         const uint8_t b = data[i];
         if (b == 0xF0)
             cells.keys.keyUp(46);

@@ -22,8 +22,42 @@ TEST(MarkInputTest, TypedTextsReadAsMarks)
         {u"7,5"_s, 7.5}, {u"725"_s, 7.25},  {u"7,25"_s, 7.25}, {u"10"_s, 10}, {u"1,00"_s, 10},
         {u"99"_s, 9.9},  {u"7"_s, 7},       {u"999"_s, 9.99},  {u""_s, 0},    {u","_s, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ReadTypedMark(c.text), c.mark) << c.text.toStdString();
+    for (const auto& c : cases) {
+        const std::optional<double> read = ReadTypedMark(c.text);
+        ASSERT_TRUE(read.has_value()) << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(*read, c.mark) << c.text.toStdString();
+    }
+}
+
+// What cannot be a mark is refused at once, before any arithmetic: hundreds
+// of digits read as infinity, which no division brings down to 10.
+TEST(MarkInputTest, TextsThatCannotBeMarksAreRefused)
+{
+    const QString fifteen(MaxTypedDigits, u'9');
+    const struct
+    {
+        QString text;
+        std::optional<double> mark;
+    } cases[] = {
+        {QString(400, u'9'), std::nullopt},
+        {u"1"_s + QString(399, u'0'), std::nullopt},
+        {u"0"_s + QString(399, u'5'), std::nullopt},
+        {u"1,"_s + QString(308, u'0'), std::nullopt},
+        {fifteen + u'9', std::nullopt},
+        {fifteen, 9.99999999999999},
+        {u"1"_s + QString(MaxTypedDigits - 1, u'0'), 10},
+        {u"11.5"_s, std::nullopt}, // a decimal point: the number itself, 0 to 10
+        {u"-1.5"_s, std::nullopt},
+        {u"1e300."_s, std::nullopt},
+        {u"7.5x"_s, std::nullopt},
+        {u"10.0"_s, 10},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> read = ReadTypedMark(c.text);
+        EXPECT_EQ(read.has_value(), c.mark.has_value()) << c.text.size() << ' ' << c.text.left(20).toStdString();
+        if (read && c.mark)
+            EXPECT_NEAR(*read, *c.mark, 1e-12) << c.text.toStdString();
+    }
 }
 
 TEST(MarkInputTest, RoundingToHalvesAndQuarters)

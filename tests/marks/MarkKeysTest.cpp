@@ -1,6 +1,7 @@
 // The keyboard rules of mark entry over a plain grid: every rounding mode's
-// key sequences, 1 then 0 as 10 in every mode, letter marks, absent rows
-// skipped, Delete, the arrows, and commits only of cells typed into.
+// key sequences, what 1 then 0 is in each mode (no key landing in the next
+// candidate's cell), letter marks, absent rows skipped, Delete, the arrows,
+// and commits only of cells typed into.
 #include "marks/MarkKeys.h"
 
 #include <QStringList>
@@ -94,10 +95,10 @@ TEST(MarkKeysTest, EveryModesKeySequences)
     const TypingCase cases[] = {
         {RoundMode::Whole, u"7"_s, u"7"_s, 2, u"1:2=7"_s},
         {RoundMode::Whole, u"*"_s, u"10"_s, 2, u"1:2=10"_s},
-        {RoundMode::Whole, u"1"_s, u"1"_s, 1, u"1:2=1"_s}, // a 1 waits for a 0
-        {RoundMode::Whole, u"10"_s, u"10"_s, 2, u"1:2=10"_s},
-        {RoundMode::Whole, u"15"_s, u"1"_s, 3, u"1:2=1"_s},   // then 5 is the next mark
-        {RoundMode::Whole, u"1\n0"_s, u"1"_s, 3, u"1:2=1"_s}, // Enter keeps the 1
+        {RoundMode::Whole, u"1"_s, u"1"_s, 2, u"1:2=1"_s}, // a 1 is a mark at once
+        {RoundMode::Whole, u"10"_s, u"1"_s, 3, u"1:2=1"_s},
+        {RoundMode::Whole, u"15"_s, u"1"_s, 3, u"1:2=1"_s},
+        {RoundMode::Whole, u"1\n0"_s, u"1"_s, 4, u"1:2=1"_s},
         {RoundMode::Whole, u"x"_s, u""_s, 1, u""_s},
         {RoundMode::Half, u"75"_s, u"7,5"_s, 2, u"1:2=7,5"_s},
         {RoundMode::Half, u"72"_s, u"7"_s, 2, u"1:2=7"_s},
@@ -115,12 +116,12 @@ TEST(MarkKeysTest, EveryModesKeySequences)
         {RoundMode::Quarter, u"999"_s, u"10"_s, 2, u"1:2=10"_s},
         {RoundMode::Quarter, u"075"_s, u"0,75"_s, 2, u"1:2=0,75"_s},
         {RoundMode::Quarter, u"74\n"_s, u"7,5"_s, 2, u"1:2=7,5"_s},
-        {RoundMode::Quarter, u"10"_s, u"10"_s, 2, u"1:2=10"_s},
-        {RoundMode::Quarter, u"1,05"_s, u"1"_s, 2, u"1:2=1"_s}, // a comma first: 1.05
-        {RoundMode::Quarter, u"7,"_s, u"7,"_s, 1, u"1:2=7"_s},  // a trailing comma goes
+        {RoundMode::Quarter, u"10"_s, u"1,0"_s, 1, u"1:2=10"_s}, // waits; left, it is 10
+        {RoundMode::Quarter, u"1,05"_s, u"1"_s, 2, u"1:2=1"_s},  // a comma first: 1.05
+        {RoundMode::Quarter, u"7,"_s, u"7,"_s, 1, u"1:2=7"_s},   // a trailing comma goes
         {RoundMode::None, u"725"_s, u"7,25"_s, 2, u"1:2=7,25"_s},
         {RoundMode::None, u"72\n"_s, u"7,2"_s, 2, u"1:2=7,2"_s},
-        {RoundMode::None, u"10"_s, u"10"_s, 2, u"1:2=10"_s},
+        {RoundMode::None, u"10"_s, u"1,0"_s, 1, u"1:2=10"_s},
         {RoundMode::None, u"1,00"_s, u"1,00"_s, 2, u"1:2=1,00"_s},
         {RoundMode::None, u"*"_s, u"10"_s, 2, u"1:2=10"_s},
         {RoundMode::None, u"7,5\b"_s, u"7"_s, 1, u"1:2=7"_s},
@@ -140,16 +141,46 @@ TEST(MarkKeysTest, EveryModesKeySequences)
     }
 }
 
-TEST(MarkKeysTest, OneThenZeroIsTenInEveryMode)
+// Marks typed one after another over a room whose second candidate shows a
+// stored 4.5: every key stays in the cell of the candidate it was typed for.
+TEST(MarkKeysTest, OneThenZeroNeverReachesTheNextCandidate)
 {
-    for (const RoundMode mode : {RoundMode::Whole, RoundMode::Half, RoundMode::Quarter, RoundMode::None}) {
-        PlainCells cells(3, {true});
-        cells.keys.setMode(mode);
+    const struct
+    {
+        RoundMode mode;
+        QString typed;
+        QStringList shown; // the four cells after the keys
+        int cursorRow;
+        QStringList commits; // after the cursor is sent off the column
+    } cases[] = {
+        // Whole marks: each digit is a mark at once.
+        {RoundMode::Whole, u"10"_s, {u"1"_s, u"0"_s, {}, {}}, 3, {u"1:2=1"_s, u"2:2=0"_s}},
+        {RoundMode::Whole, u"1*"_s, {u"1"_s, u"10"_s, {}, {}}, 3, {u"1:2=1"_s, u"2:2=10"_s}},
+        // Quarters: 1, 0 waits as "1,0"; a third digit completes it.
+        {RoundMode::Quarter, u"105"_s, {u"1"_s, u"4.5"_s, {}, {}}, 2, {u"1:2=1"_s}},
+        {RoundMode::Quarter, u"100"_s, {u"10"_s, u"4.5"_s, {}, {}}, 2, {u"1:2=10"_s}},
+        {RoundMode::Quarter, u"10\n"_s, {u"10"_s, u"4.5"_s, {}, {}}, 2, {u"1:2=10"_s}},
+        {RoundMode::Quarter, u"10\n725"_s, {u"10"_s, u"7,25"_s, {}, {}}, 3, {u"1:2=10"_s, u"2:2=7,25"_s}},
+        {RoundMode::Quarter, u"10\n\n9"_s, {u"10"_s, u"4.5"_s, u"9"_s, {}}, 3, {u"1:2=10"_s, u"3:2=9"_s}},
+        // Unrounded marks: the same, the third digit kept.
+        {RoundMode::None, u"105"_s, {u"1,05"_s, u"4.5"_s, {}, {}}, 2, {u"1:2=1,05"_s}},
+        {RoundMode::None, u"100"_s, {u"1,00"_s, u"4.5"_s, {}, {}}, 2, {u"1:2=1,00"_s}},
+        {RoundMode::None, u"10\n"_s, {u"10"_s, u"4.5"_s, {}, {}}, 2, {u"1:2=10"_s}},
+        {RoundMode::None, u"10\n65"_s, {u"10"_s, u"6,5"_s, {}, {}}, 2, {u"1:2=10"_s, u"2:2=6,5"_s}},
+        // Halves: two digits a mark, so 1, 0 is 10 at once.
+        {RoundMode::Half, u"105"_s, {u"10"_s, u"5"_s, {}, {}}, 2, {u"1:2=10"_s, u"2:2=5"_s}},
+    };
+    for (const auto& c : cases) {
+        PlainCells cells(4, {true});
+        cells.setText(2, 2, u"4.5"_s);
+        cells.keys.setMode(c.mode);
         cells.start();
-        cells.type(u"10"_s);
-        cells.type(u"10"_s);
-        EXPECT_EQ(cells.column(), (QStringList{u"10"_s, u"10"_s, QString()})) << int(mode);
-        EXPECT_EQ(cells.row(), 3) << int(mode);
+        cells.type(c.typed);
+        const auto label = (u"mode %1, keys %2"_s.arg(int(c.mode)).arg(c.typed)).toStdString();
+        EXPECT_EQ(cells.row(), c.cursorRow) << label;
+        cells.moveTo(cells.row(), 3);
+        EXPECT_EQ(cells.column(), c.shown) << label;
+        EXPECT_EQ(cells.commits, c.commits) << label;
     }
 }
 
@@ -180,10 +211,23 @@ TEST(MarkKeysTest, AbsentRowsAreSkipped)
     cells.keys.keyPress(key);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(cells.row(), 2);
+    // A mark key there is the next present candidate's mark, and the
+    // cursor goes on, so the key after it is the next candidate's.
     cells.start(1);
     cells.type(u"7"_s);
-    EXPECT_EQ(cells.row(), 2);
+    EXPECT_EQ(cells.row(), 3);
     EXPECT_EQ(cells.text(2, 2), u"7"_s);
+    cells.start(1);
+    cells.type(u"*8"_s);
+    EXPECT_EQ(cells.column(), (QStringList{QString(), u"10"_s, u"8"_s}));
+    // So in the other modes: the digits typed on an absent row go on below.
+    for (const RoundMode mode : {RoundMode::Half, RoundMode::Quarter, RoundMode::None}) {
+        PlainCells quarters(3, {true}, {1});
+        quarters.keys.setMode(mode);
+        quarters.start(1);
+        quarters.type(u"75"_s);
+        EXPECT_EQ(quarters.column(), (QStringList{QString(), u"7,5"_s, QString()})) << int(mode);
+    }
     // Halves on an absent row with nobody present below: to the header,
     // where keys do nothing.
     PlainCells tail(3, {true}, {3});

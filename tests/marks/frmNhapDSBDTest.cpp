@@ -72,9 +72,9 @@ TEST_F(frmNhapDSBDTest, KeyboardEntryMovesDownPastAbsentRowsAndWritesOnlyWhatWas
     type(w, "825"); // 8,25, then on from the last row to the first
     EXPECT_EQ(g->TextMatrix(4, 2), u"8,25"_s);
     EXPECT_EQ(g->Row(), 1);
-    type(w, "10"); // 1 then 0 is 10
-    EXPECT_EQ(g->TextMatrix(1, 2), u"10"_s);
-    EXPECT_EQ(g->Row(), 3);
+    type(w, "10"); // 1 then 0 waits for a third digit; left so, it is 10
+    EXPECT_EQ(g->TextMatrix(1, 2), u"1,0"_s);
+    EXPECT_EQ(g->Row(), 1);
     EXPECT_TRUE(w->isModified);
     EXPECT_TRUE(w->tbrSave->isEnabled());
 
@@ -128,6 +128,35 @@ TEST_F(frmNhapDSBDTest, DeclinedMarksAreDiscardedAndNeverWrittenLater)
     messages().expectMessage(SaveQuestion, 7);
     EXPECT_TRUE(Forms::unload(w));
     EXPECT_EQ(mark(u"HS01"_s), QString());
+}
+
+// Quarters and unrounded marks: 1, 0 then a digit is one mark; the stored
+// mark of the next candidate is never touched by it.
+TEST_F(frmNhapDSBDTest, OneThenZeroStaysInItsCandidatesCell)
+{
+    frmNhapDSBD* w = open();
+    grid::FlexGrid* g = w->vsfDSDiem;
+    const struct
+    {
+        const char* key;
+        const char* typed;
+        QString shown;  // the typed cell (row 3) once left
+        QString stored; // HS03's mark
+    } cases[] = {
+        {"key3", "105", u"1"_s, u"1"_s},
+        {"key3", "10", u"10"_s, u"10"_s},
+        {"key4", "105", u"1,05"_s, u"1.05"_s},
+        {"key4", "10", u"10"_s, u"10"_s},
+    };
+    for (const auto& c : cases) {
+        w->Toolbar1_ButtonClick(QString::fromLatin1(c.key));
+        g->Select(3, 2); // the first digit replaces the mark shown
+        type(w, c.typed);
+        w->Toolbar1_ButtonClick(u"save"_s);
+        EXPECT_EQ(g->TextMatrix(3, 2), c.shown) << c.key << ' ' << c.typed;
+        EXPECT_EQ(mark(u"HS03"_s), c.stored) << c.key << ' ' << c.typed;
+        EXPECT_EQ(mark(u"HS04"_s), u"9.3000000000000007"_s) << c.key << ' ' << c.typed;
+    }
 }
 
 TEST_F(frmNhapDSBDTest, AFailedSaveAtARoomChangeKeepsTheRoomAndItsEdits)
