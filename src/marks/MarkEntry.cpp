@@ -171,15 +171,34 @@ void MarkChanges::saved()
     m_changes.clear();
 }
 
-void SaveMarks(const db::Connection& connection, const QString& subjectCode, const MarkChanges& changes)
+bool MarkAccepted(double mark, bool numeric, const LetterGradeSet& grades)
+{
+    if (numeric)
+        return mark >= 0 && mark <= 10; // false for NaN too
+    for (const LetterGrade* g : {&grades.A, &grades.B, &grades.C, &grades.G})
+        if (mark == double(g->markValue))
+            return true;
+    return false;
+}
+
+void SaveMarks(const db::Connection& connection, const Subject& subject, const MarkChanges& changes,
+               const LetterGradeSet& grades)
 {
     if (changes.isEmpty())
         return;
+    const auto& all = changes.changes();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (it.value() && !MarkAccepted(*it.value(), subject.numeric, grades))
+            throw db::DbException(
+                db::ErrorCode::InvalidArgument,
+                u"The mark %1 of %2 is not a mark of the subject %3; nothing was saved."_s.arg(*it.value())
+                    .arg(it.key(), subject.code),
+                u"SaveMarks"_s);
+    const QString& subjectCode = subject.code;
     db::Transaction transaction(connection);
     db::Statement remove(connection, u"DELETE FROM exmDiem WHERE MaHocSinh = ? AND MaMon = ?"_s);
     db::Statement update(connection, u"UPDATE exmDiem SET MarkValue = ?1 WHERE MaHocSinh = ?2 AND MaMon = ?3"_s);
     db::Statement insert(connection, u"INSERT INTO exmDiem (MaHocSinh, MaMon, MarkValue) VALUES (?2, ?3, ?1)"_s);
-    const auto& all = changes.changes();
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         if (!it.value()) {
             remove.bind(1, it.key());

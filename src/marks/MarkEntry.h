@@ -102,9 +102,16 @@ private:
     QHash<QString, std::optional<double>> m_changes;
 };
 
+// Whether a save takes the mark: for a numeric subject a number from 0 to
+// 10, for a letter-marked one the mark value of one of its grades (the only
+// marks the window writes).
+bool MarkAccepted(double mark, bool numeric, const LetterGradeSet& grades);
+
 // Writes the changes of the subject's marks in one transaction (nothing when
-// it fails).
-void SaveMarks(const db::Connection& connection, const QString& subjectCode, const MarkChanges& changes);
+// it fails). A mark the subject cannot hold (MarkAccepted) refuses the whole
+// save with a db::DbException (InvalidArgument) before anything is written.
+void SaveMarks(const db::Connection& connection, const Subject& subject, const MarkChanges& changes,
+               const LetterGradeSet& grades);
 
 // Whether marks may be entered now: school-year data open, an exam loaded at
 // the stage "Nhập kết quả thi", and an operator of level 0 or 1.

@@ -42,9 +42,9 @@ const QString RoomMissing
 const QString NoSubject = u"Nhóm bạn chọn không thi môn nào.<ix><bo Đóng>"_s;
 const QString BagsOutOfStep = u"<b>Dữ liệu không đồng bộ<nb>.<br>Đề nghị bạn <b><u>kiểm tra lại bước Khởi tạo túi "
                               u"bài thi<nu>!<nb><bo Đó&ng><ix>"_s;
-const QString RoomQuestion = u"Bạn có muốn ghi lại các thay đổi đã thực hiện không?<by &Có><bn &Không><iq>"_s;
-const QString LeaveQuestion = u"Bạn có muốn ghi lại các thay đổi đã thực hiện không?<iq><by &Có><bn &Không>"_s;
-const QString CloseQuestion
+// Every question before leaving unsaved marks has a cancel button, so that
+// Escape keeps the marks and the window rather than answering "Không".
+const QString SaveQuestion
     = u"Bạn có muốn ghi lại các thay đổi đã thực hiện không?<iq><by &Có><bn &Không><bc &Xem lại>"_s;
 
 } // namespace
@@ -114,6 +114,8 @@ frmNhapDSBD::frmNhapDSBD(QWidget* parent)
                             {tbrExit, QStyle::SP_DialogCloseButton},
                         },
                         [this](const QString& key) { Toolbar1_ButtonClick(key); });
+    // Their keys (Ctrl+1 to Ctrl+4) work wherever the focus is in the window.
+    addActions({tbrKey1, tbrKey2, tbrKey3, tbrKey4});
     connect(cboDSPhong, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_filling)
             cboDSPhong_Click();
@@ -360,7 +362,7 @@ void frmNhapDSBD::cboDSPhong_Click()
     if (index == m_shown)
         return;
     // A save refused or failed keeps the room shown, with its edits.
-    if (!askToSave(RoomQuestion) || !loadEntry(index))
+    if (!askToSave() || !loadEntry(index))
         restoreEntry();
 }
 
@@ -416,7 +418,7 @@ bool frmNhapDSBD::SaveData()
     if (!markentry::MarkEntryAllowedNow())
         return false;
     try {
-        markentry::SaveMarks(YearConnection, strMamon, m_changes);
+        markentry::SaveMarks(YearConnection, m_listing.subject, m_changes, m_grades);
     } catch (...) {
         ShowErrorNumber(CaptureError(), this, u"SaveData"_s);
         return false;
@@ -444,13 +446,16 @@ void frmNhapDSBD::discardChanges()
     markChanged();
 }
 
-bool frmNhapDSBD::askToSave(const QString& question)
+bool frmNhapDSBD::askToSave()
 {
     commitCurrentCell();
     if (!isModified)
         return true;
-    if (ShowMessage(ProductTitle(), question) == 6)
+    const int answer = ShowMessage(ProductTitle(), SaveQuestion);
+    if (answer == 6)
         return SaveData();
+    if (answer != 7)
+        return false; // "Xem lại" or Escape: the marks stay, and so does the window
     discardChanges();
     return true;
 }
@@ -471,7 +476,7 @@ void frmNhapDSBD::Toolbar1_ButtonClick(const QString& key)
     if (k == u"save") {
         SaveData();
     } else if (k == u"other") {
-        if (!askToSave(LeaveQuestion))
+        if (!askToSave())
             return;
         CurrentReportCode = ReportCode::MarkEntryChoice;
         if (frmNhomMonthi* chooser = Forms::find<frmNhomMonthi>())
@@ -482,8 +487,7 @@ void frmNhapDSBD::Toolbar1_ButtonClick(const QString& key)
     } else if (k == u"help") {
         dialogs::ShowHelp(HelpContext, this);
     } else if (k == u"exit") {
-        if (!askToSave(LeaveQuestion))
-            return;
+        // The close box's question: "Xem lại" or Escape keeps the window.
         Forms::unload(this);
     }
 }
@@ -492,7 +496,7 @@ void frmNhapDSBD::closeEvent(QCloseEvent* event)
 {
     commitCurrentCell();
     while (isModified) {
-        const int answer = ShowMessage(ProductTitle(), CloseQuestion);
+        const int answer = ShowMessage(ProductTitle(), SaveQuestion);
         if (answer == 6) {
             if (SaveData())
                 break;

@@ -19,8 +19,12 @@
 // change when the cursor leaves it. Only changed marks are written, in one
 // transaction, by the toolbar's "save" or after a yes to the save question
 // (room change, "other", exit, closing). A no discards the pending changes
-// and shows the stored marks again, so a later save never writes them; a save
-// that fails keeps the room, its edits and the window.
+// and shows the stored marks again, so a later save never writes them;
+// "Xem lại" (and Escape) keeps them and stays; a save that fails keeps the
+// room, its edits and the window.
+//
+// The rounding keys answer Ctrl+1 to Ctrl+4 anywhere in the window; the
+// plain keys stay the grid's.
 #include "marks/MarkEntry.h"
 #include "marks/MarkInput.h"
 #include "marks/MarkKeys.h"
@@ -85,8 +89,9 @@ private:
     void cellLeft();
     void markChanged();
     // The question before leaving the marks shown: true when the action may
-    // go on (saved, or "Không", which discards the pending marks).
-    bool askToSave(const QString& question);
+    // go on (saved, or "Không", which discards the pending marks); false
+    // for "Xem lại" or Escape, which keep them, and for a failed save.
+    bool askToSave();
     void discardChanges();
     // The mark column takes the grid's width left by the first two.
     void fitMarkColumn();

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace markentry;
 
@@ -16,6 +19,9 @@ namespace {
 class MarkEntryTest : public testsupport::MarkEntryFixture
 {
 };
+
+const Subject Toan{u"TOAN"_s, u"Toán"_s, true};
+const Subject TheDuc{u"TD"_s, u"Thể dục"_s, false};
 
 TEST_F(MarkEntryTest, RoomsOrBagsAndTheRefusals)
 {
@@ -82,7 +88,7 @@ TEST_F(MarkEntryTest, OnlyChangedMarksAreWrittenInOneTransaction)
     changes.set(u"HS03"_s, 7.5); // back to the stored mark: nothing to write
     changes.set(u"HS04"_s, std::nullopt);
     EXPECT_EQ(changes.changes().size(), 2);
-    SaveMarks(YearConnection, u"TOAN"_s, changes);
+    SaveMarks(YearConnection, Toan, changes, LetterGradeSet());
     EXPECT_EQ(markLog(), (QStringList{u"D HS04"_s, u"I HS01"_s}));
     EXPECT_EQ(mark(u"HS01"_s), u"7.25"_s);
     EXPECT_EQ(mark(u"HS04"_s), QString());
@@ -93,9 +99,58 @@ TEST_F(MarkEntryTest, OnlyChangedMarksAreWrittenInOneTransaction)
     changes.set(u"HS05"_s, 6);
     YearConnection.execute(u"CREATE TEMP TRIGGER RefuseHS05 BEFORE INSERT ON exmDiem WHEN NEW.MaHocSinh = 'HS05' "
                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
-    EXPECT_THROW(SaveMarks(YearConnection, u"TOAN"_s, changes), db::DbException);
+    EXPECT_THROW(SaveMarks(YearConnection, Toan, changes, LetterGradeSet()), db::DbException);
     EXPECT_EQ(mark(u"HS01"_s), u"7.25"_s);
     EXPECT_EQ(mark(u"HS05"_s), QString());
+}
+
+TEST_F(MarkEntryTest, ASaveRefusesMarksTheSubjectCannotHoldAndWritesNothing)
+{
+    // Letter grades A 7, B 5, C 4 and G 12 (a grade's value may pass 10).
+    LetterGradeSet grades;
+    grades.G.markValue = 12;
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const Subject& subject;
+        double mark;
+        bool saved;
+    } cases[] = {
+        {Toan, 0, true},      {Toan, 10, true},          {Toan, 7.25, true},          {Toan, 11, false},
+        {Toan, -1, false},    {Toan, -0.01, false},      {Toan, 10.01, false},        {Toan, infinity, false},
+        {Toan, 1e300, false}, {Toan, -infinity, false},  {Toan, std::nan(""), false}, {TheDuc, 7, true},
+        {TheDuc, 4, true},    {TheDuc, 12, true},        {TheDuc, 6, false},          {TheDuc, 10, false},
+        {TheDuc, -1, false},  {TheDuc, infinity, false},
+    };
+    for (const auto& c : cases) {
+        const QString label = u"%1 %2"_s.arg(c.subject.code).arg(c.mark);
+        EXPECT_EQ(MarkAccepted(c.mark, c.subject.numeric, grades), c.saved) << qPrintable(label);
+        // With a good mark beside it: the whole save goes through, or none of it.
+        MarkChanges changes;
+        changes.setStored(u"HS03"_s, std::nullopt);
+        changes.set(u"HS01"_s, 4);
+        changes.set(u"HS03"_s, c.mark);
+        if (c.saved) {
+            EXPECT_NO_THROW(SaveMarks(YearConnection, c.subject, changes, grades)) << qPrintable(label);
+        } else {
+            try {
+                SaveMarks(YearConnection, c.subject, changes, grades);
+                ADD_FAILURE() << "saved " << qPrintable(label);
+            } catch (const db::DbException& e) {
+                EXPECT_EQ(e.number(), db::ErrorCode::InvalidArgument) << qPrintable(label);
+                EXPECT_TRUE(e.description().contains(u"HS03"_s)) << qPrintable(e.description());
+            }
+            EXPECT_EQ(markLog(), QStringList()) << qPrintable(label);
+        }
+        YearConnection.execute(u"DELETE FROM exmDiem WHERE MaHocSinh IN ('HS01', 'HS03')"_s);
+        YearConnection.execute(u"DELETE FROM MarkLog"_s);
+    }
+    // Deleting a mark needs no value.
+    MarkChanges remove;
+    remove.setStored(u"HS04"_s, 9.3);
+    remove.set(u"HS04"_s, std::nullopt);
+    SaveMarks(YearConnection, Toan, remove, grades);
+    EXPECT_EQ(mark(u"HS04"_s), QString());
 }
 
 TEST(MarkEntryAllowedTest, StageLevelAndData)

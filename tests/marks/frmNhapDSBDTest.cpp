@@ -13,6 +13,8 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +159,69 @@ TEST_F(frmNhapDSBDTest, OneThenZeroStaysInItsCandidatesCell)
         EXPECT_EQ(mark(u"HS03"_s), c.stored) << c.key << ' ' << c.typed;
         EXPECT_EQ(mark(u"HS04"_s), u"9.3000000000000007"_s) << c.key << ' ' << c.typed;
     }
+}
+
+// Every question before leaving unsaved marks answers Escape with "Xem lại":
+// the marks and the window stay.
+TEST_F(frmNhapDSBDTest, EscapeAtTheSaveQuestionKeepsTheMarks)
+{
+    frmNhapDSBD* w = open();
+    type(w, "6");
+    const std::function<void()> leaving[] = {
+        [&] { w->Toolbar1_ButtonClick(u"exit"_s); },
+        [&] { w->Toolbar1_ButtonClick(u"other"_s); },
+        [&] { w->cmdNext_Click(); },
+        [&] { EXPECT_FALSE(Forms::unload(w)); },
+    };
+    for (const auto& leave : leaving) {
+        messages().expectMessage(SaveQuestion, 2);
+        leave();
+        EXPECT_EQ(messages().last().parsed().escapeResult(), 2) << "Escape is the answer 2";
+        EXPECT_TRUE(Forms::isLoaded(w));
+        EXPECT_TRUE(w->isModified);
+        EXPECT_EQ(w->shownEntry(), 0);
+        EXPECT_EQ(w->cboDSPhong->currentIndex(), 0);
+        EXPECT_EQ(w->vsfDSDiem->TextMatrix(1, 2), u"6"_s);
+    }
+    EXPECT_EQ(mark(u"HS01"_s), QString());
+    // Exit, then "Có": saved and closed.
+    messages().expectMessage(SaveQuestion, 6);
+    w->Toolbar1_ButtonClick(u"exit"_s);
+    EXPECT_FALSE(Forms::isLoaded(w));
+    EXPECT_EQ(mark(u"HS01"_s), u"6"_s);
+}
+
+// The rounding modes answer Ctrl+1 to Ctrl+4 wherever the focus is in the
+// window, and the keys type nothing.
+TEST_F(frmNhapDSBDTest, TheRoundingModesHaveKeys)
+{
+    frmNhapDSBD* w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const struct
+    {
+        QWidget* focus;
+        Qt::Key key;
+        RoundMode mode;
+    } cases[] = {{w->vsfDSDiem, Qt::Key_3, RoundMode::Quarter},
+                 {w->cboDSPhong, Qt::Key_2, RoundMode::Half},
+                 {w->vsfDSDiem, Qt::Key_4, RoundMode::None},
+                 {w->cmdNext, Qt::Key_1, RoundMode::Whole}};
+    for (const auto& c : cases) {
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key, Qt::ControlModifier);
+        EXPECT_EQ(w->roundMode(), c.mode) << int(c.mode);
+    }
+    EXPECT_EQ(column(w), (QStringList{QString(), QString(), u"7.5"_s, u"9.3"_s}));
+    EXPECT_FALSE(w->isModified);
+    EXPECT_EQ(w->shownEntry(), 0);
+    EXPECT_EQ(w->lblSubject->text(), u"Điểm nguyên"_s);
+    // Plain digits still go to the grid.
+    w->vsfDSDiem->setFocus();
+    QTest::keyClick(w->vsfDSDiem, Qt::Key_8);
+    EXPECT_EQ(w->vsfDSDiem->TextMatrix(1, 2), u"8"_s);
+    messages().expectMessage(SaveQuestion, 7);
+    EXPECT_TRUE(Forms::unload(w));
 }
 
 TEST_F(frmNhapDSBDTest, AFailedSaveAtARoomChangeKeepsTheRoomAndItsEdits)
