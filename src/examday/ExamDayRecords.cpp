@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace examday {
@@ -167,6 +169,29 @@ int QuickEntryNextRow(int row, int rows)
     return row < rows ? row + 1 : row;
 }
 
+namespace {
+
+// The sheet count a text stores: its whole number, 0 for a text that is no
+// number; none for a number no record takes (below 0 or above MaxSheets, of
+// any length).
+std::optional<int> sheetCount(const QString& text)
+{
+    const QString t = TrimBlanks(text);
+    qsizetype i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    const qsizetype firstDigit = i;
+    while (i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9')
+        ++i;
+    if (i == firstDigit || i != t.size())
+        return 0;
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (!ok || n < 0 || n > MaxSheets)
+        return std::nullopt;
+    return int(n);
+}
+
+} // namespace
+
 SaveResult SaveRecords(const db::Connection& connection, const QString& subjectCode, const QList<RecordEntry>& entries,
                        int charset)
 {
@@ -175,6 +200,9 @@ SaveResult SaveRecords(const db::Connection& connection, const QString& subjectC
     for (const RecordEntry& e : entries)
         if (TrimBlanks(e.pupilCode).isEmpty())
             return SaveResult::MissingCode;
+    for (const RecordEntry& e : entries)
+        if (!sheetCount(e.sheets))
+            return SaveResult::BadSheets;
 
     db::Transaction transaction(connection);
     // The level is written when the text names one or is empty (Null: no
@@ -190,12 +218,11 @@ SaveResult SaveRecords(const db::Connection& connection, const QString& subjectC
         const QString levelText = TrimBlanks(e.level);
         const int level = LevelOfText(levelText);
         const bool writeLevel = level >= 0 || levelText.isEmpty();
-        bool isNumber = false;
-        const int sheets = TrimBlanks(e.sheets).toInt(&isNumber);
+        const int sheets = *sheetCount(e.sheets);
         const QString notes = TrimBlanks(e.notes);
         const QVariant values[] = {
             QVariant(e.sat ? -1 : 0),
-            QVariant(isNumber ? sheets : 0),
+            QVariant(sheets),
             notes.isEmpty() ? QVariant() : QVariant(VietTextHelper::encode(notes, charset)),
             QVariant(writeLevel ? 1 : 0),
             level >= 0 ? QVariant(level) : QVariant(),

@@ -149,13 +149,18 @@ enum class SaveResult {
     Saved,        // every entry written
     NoCandidates, // nothing to save: refused
     MissingCode,  // a row without its candidate: refused, nothing written
+    BadSheets,    // a sheet count outside 0..MaxSheets: refused, nothing written
 };
+
+// The largest sheet count a record takes (the grid's two-digit column).
+inline constexpr int MaxSheets = 99;
 
 // Writes the entries' records of the subject in one transaction: DaThi, the
 // level (the text's level; Null for an empty text, which unticking leaves;
-// unchanged for any other text), SoToThi (the text's whole number, else 0)
-// and Notes (trimmed, Null when empty). A candidate without a record gets
-// one. Other candidates' records are not touched.
+// unchanged for any other text), SoToThi (the text's whole number, else 0;
+// a number outside 0..MaxSheets refuses the whole save) and Notes (trimmed,
+// Null when empty). A candidate without a record gets one. Other
+// candidates' records are not touched.
 SaveResult SaveRecords(const db::Connection& connection, const QString& subjectCode, const QList<RecordEntry>& entries,
                        int charset);
 

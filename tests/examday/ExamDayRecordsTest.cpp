@@ -187,6 +187,49 @@ TEST_F(ExamDayRecordsTest, SavingARoomWritesEveryCandidateEditedOrNot)
     EXPECT_EQ(record(u"ZT"_s, u"a"_s), u"-1|-|1|"_s + VietTextHelper::encode(u"Vắng mặt"_s, 1));
 }
 
+TEST_F(ExamDayRecordsTest, ASheetCountNoRecordTakesRefusesTheWholeSave)
+{
+    addGroup(u"01"_s, u"Khối 6"_s, {u"ZT"_s});
+    addCandidate(u"a"_s, u"01"_s, 1, 1, u"A1"_s);
+    addCandidate(u"b"_s, u"01"_s, 1, 2, u"A2"_s);
+    addRecord(u"ZT"_s, u"a"_s, true, 1, 2);
+    const struct
+    {
+        QString sheets;
+        QString stored; // b's record after the save; "" refused
+    } cases[] = {
+        {u"0"_s, u"-1|0|0|-"_s},
+        {u"99"_s, u"-1|0|99|-"_s},
+        {u" 7 "_s, u"-1|0|7|-"_s},
+        {u"+5"_s, u"-1|0|5|-"_s},
+        {u"x"_s, u"-1|0|0|-"_s},
+        {u"2.5"_s, u"-1|0|0|-"_s}, // no number: 0
+        {u"-5"_s, QString()},
+        {u"-1"_s, QString()},
+        {u"100"_s, QString()},
+        {u"2147483648"_s, QString()},
+        {u"99999999999999999999999"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        const QList<RecordEntry> entries = {
+            {u"a"_s, true, u"Không bị kỷ luật"_s, u"3"_s, u"mới"_s},
+            {u"b"_s, true, u"Không bị kỷ luật"_s, c.sheets, QString()},
+        };
+        const SaveResult result = SaveRecords(YearConnection, u"ZT"_s, entries, DataCharset);
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(result, SaveResult::BadSheets) << qPrintable(c.sheets);
+            EXPECT_EQ(record(u"ZT"_s, u"a"_s), u"-1|1|2|-"_s) << qPrintable(c.sheets);
+            EXPECT_EQ(record(u"ZT"_s, u"b"_s), u"none"_s) << qPrintable(c.sheets);
+        } else {
+            EXPECT_EQ(result, SaveResult::Saved) << qPrintable(c.sheets);
+            EXPECT_EQ(record(u"ZT"_s, u"b"_s), c.stored) << qPrintable(c.sheets);
+        }
+        YearConnection.execute(u"DELETE FROM exmChitietThi WHERE MaHocSinh = 'b'"_s);
+        YearConnection.execute(
+            u"UPDATE exmChitietThi SET KyLuat = 1, SoToThi = 2, Notes = NULL WHERE MaHocSinh = 'a'"_s);
+    }
+}
+
 TEST_F(ExamDayRecordsTest, ASaveWithoutCandidatesOrWithARowMissingItsCodeWritesNothing)
 {
     addGroup(u"01"_s, u"Khối 6"_s, {u"ZT"_s});
