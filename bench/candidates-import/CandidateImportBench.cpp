@@ -82,18 +82,33 @@ QList<std::variant<std::monostate, QString, double>> floorCells(const QString& p
         const qsizetype length = u16(at + 2);
         const qsizetype body = at + 4;
         at = body + length;
-        if (id == 0x00FC) { // the shared strings, each in one record here
+        if (id == 0x00FC) { // the shared strings, going on in CONTINUE records
+            QList<std::pair<qsizetype, qsizetype>> parts{{body, at}};
+            while (at + 4 <= stream->size() && u16(at) == 0x003C) {
+                parts.append({at + 4, at + 4 + u16(at + 2)});
+                at = parts.back().second;
+            }
+            qsizetype part = 0;
             qsizetype p = body + 8;
             for (quint32 i = 0, n = u32(body + 4); i < n; ++i) {
-                if (p >= at) { // on in a CONTINUE record
-                    p = at + 4;
-                    at = p + u16(at + 2);
+                if (p == parts[part].second)
+                    p = parts[++part].first;
+                qsizetype chars = u16(p);
+                bool wide = s[p + 2] & 1;
+                p += 3;
+                QString text;
+                while (chars > 0) {
+                    if (p == parts[part].second) { // the characters go on behind an option byte
+                        p = parts[++part].first;
+                        wide = s[p++] & 1;
+                    }
+                    const qsizetype take = std::min(chars, (parts[part].second - p) / (wide ? 2 : 1));
+                    text += wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(s + p), take)
+                                 : QString::fromLatin1(s + p, take);
+                    p += take * (wide ? 2 : 1);
+                    chars -= take;
                 }
-                const quint16 chars = u16(p);
-                const bool wide = s[p + 2] & 1;
-                strings.append(wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(s + p + 3), chars)
-                                    : QString::fromLatin1(s + p + 3, chars));
-                p += 3 + chars * (wide ? 2 : 1);
+                strings.append(text);
             }
         } else if (id == 0x0200) { // the sheet's size
             cells.resize(qsizetype(u32(body + 4)) * Columns);
