@@ -1,6 +1,6 @@
 // Importing 20,000 candidates from an .xls file (BIFF8 written by a
 // spreadsheet library, committed compressed beside its generator) beside the
-// floor: reading the same file with FreeXL alone, every cell fetched.
+// floor: the least reading of the same file that gives every cell's value.
 //
 // Import: the file read into typed cells, the whole range copied into a
 // mapping of name, birth date and gender with every row ticked, the check,
@@ -8,7 +8,9 @@
 // Window: the same through the windows, from the list's import command to
 // its rows numbered: the file opened, the range copied into the mapping grid,
 // the keys chosen, every row ticked, "Cập nhật" and the list's timer.
-// Floor: freexl_open, the first sheet selected, every cell's value fetched.
+// Floor: the file read, its workbook stream taken from the container, the
+// shared strings decoded and every cell's text or number put into a table of
+// the sheet's size, without checks, dates or formats.
 #include "../support/BenchSchool.h"
 #include "candidates/CandidateImport.h"
 #include "candidates/CandidateWindows.h"
@@ -18,12 +20,16 @@
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/SheetReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
-#include <freexl.h>
+
+#include <cstring>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -56,31 +62,92 @@ const Workbook& workbook()
     return w;
 }
 
+// The first sheet's values, row by row, read as directly as the format allows.
+QList<std::variant<std::monostate, QString, double>> floorCells(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<QByteArray> stream = sheet::CompoundFile::stream(file.readAll(), u"Workbook"_s);
+    if (!stream)
+        return {};
+    const char* const s = stream->constData();
+    const auto u16 = [s](qsizetype at) { return qFromLittleEndian<quint16>(s + at); };
+    const auto u32 = [s](qsizetype at) { return qFromLittleEndian<quint32>(s + at); };
+    QStringList strings;
+    QList<std::variant<std::monostate, QString, double>> cells;
+    constexpr int Columns = 4;
+    for (qsizetype at = 0; at + 4 <= stream->size();) {
+        const quint16 id = u16(at);
+        const qsizetype length = u16(at + 2);
+        const qsizetype body = at + 4;
+        at = body + length;
+        if (id == 0x00FC) { // the shared strings, going on in CONTINUE records
+            QList<std::pair<qsizetype, qsizetype>> parts{{body, at}};
+            while (at + 4 <= stream->size() && u16(at) == 0x003C) {
+                parts.append({at + 4, at + 4 + u16(at + 2)});
+                at = parts.back().second;
+            }
+            qsizetype part = 0;
+            qsizetype p = body + 8;
+            for (quint32 i = 0, n = u32(body + 4); i < n; ++i) {
+                if (p == parts[part].second)
+                    p = parts[++part].first;
+                qsizetype chars = u16(p);
+                bool wide = s[p + 2] & 1;
+                p += 3;
+                QString text;
+                while (chars > 0) {
+                    if (p == parts[part].second) { // the characters go on behind an option byte
+                        p = parts[++part].first;
+                        wide = s[p++] & 1;
+                    }
+                    const qsizetype take = std::min(chars, (parts[part].second - p) / (wide ? 2 : 1));
+                    text += wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(s + p), take)
+                                 : QString::fromLatin1(s + p, take);
+                    p += take * (wide ? 2 : 1);
+                    chars -= take;
+                }
+                strings.append(text);
+            }
+        } else if (id == 0x0200) { // the sheet's size
+            cells.resize(qsizetype(u32(body + 4)) * Columns);
+        } else if (id == 0x00FD || id == 0x027E || id == 0x0203) {
+            const qsizetype cell = qsizetype(u16(body)) * Columns + u16(body + 2);
+            if (cell >= cells.size())
+                continue;
+            if (id == 0x00FD) {
+                cells[cell] = strings.value(u32(body + 6));
+            } else if (id == 0x0203) {
+                double value = 0;
+                std::memcpy(&value, s + body + 6, sizeof value);
+                cells[cell] = value;
+            } else {
+                const quint32 rk = u32(body + 6);
+                const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+                double value = 0;
+                std::memcpy(&value, &bits, sizeof value);
+                value = (rk & 2) ? double(qint32(rk) >> 2) : value;
+                cells[cell] = (rk & 1) ? value / 100 : value;
+            }
+        }
+    }
+    return cells;
+}
+
 void Floor(benchmark::State& state)
 {
     if (!workbook().ok) {
         state.SkipWithError("the workbook could not be unpacked");
         return;
     }
-    const QByteArray path = QFile::encodeName(workbook().path);
     for (auto _ : state) {
-        const void* handle = nullptr;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_open(path.constData(), &handle) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, 0) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK || rows != Rows + 1) {
-            freexl_close(handle);
-            state.SkipWithError("FreeXL could not read the workbook");
+        const auto cells = floorCells(workbook().path);
+        if (cells.size() != (Rows + 1) * 4) {
+            state.SkipWithError("the workbook could not be read");
             return;
         }
-        FreeXL_CellValue value;
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                freexl_get_cell_value(handle, r, c, &value);
-                benchmark::DoNotOptimize(value);
-            }
-        freexl_close(handle);
+        benchmark::DoNotOptimize(cells.constData());
     }
 }
 

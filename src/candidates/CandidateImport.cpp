@@ -56,6 +56,26 @@ QString MappingList()
     return u" |Họ và tên|Ngày sinh|Giới tính"_s;
 }
 
+QList<int> OfferedSheets(const QList<sheet::Sheet>& sheets)
+{
+    QList<int> offered;
+    for (int i = 0; i < sheets.size(); ++i) {
+        if (!sheets[i].isHidden())
+            offered.append(i);
+    }
+    return offered;
+}
+
+int FirstSheetShown(const QList<sheet::Sheet>& sheets)
+{
+    const QList<int> offered = OfferedSheets(sheets);
+    for (const int i : offered) {
+        if (sheets[i].hasData())
+            return i;
+    }
+    return offered.value(0, -1);
+}
+
 Mapping CopyRange(const sheet::Sheet& sheet, const QRect& range)
 {
     Mapping m;

@@ -25,6 +25,13 @@ ColumnKey KeyOfEntry(int entry);
 // The mapping list offered in the mapping row (its first entry is blank).
 QString MappingList();
 
+// The sheets of a workbook the operator can choose from, by their index in
+// `sheets`: every sheet not hidden, in the workbook's order.
+QList<int> OfferedSheets(const QList<sheet::Sheet>& sheets);
+// The offered sheet shown first: the first that holds data, else the first
+// offered; -1 when no sheet is offered.
+int FirstSheetShown(const QList<sheet::Sheet>& sheets);
+
 // A copied range: the sheet's cells, row by row, with one key per column and
 // one tick per row.
 struct Mapping

@@ -11,6 +11,7 @@
 #include "platform/sheet/SheetReader.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -65,6 +66,8 @@ frmImHSExcel::frmImHSExcel(QWidget* parent)
             vsfSelect_ChooseKey(col, g->ComboIndex());
     });
     connect(g, &grid::FlexGrid::DblClick, this, [this, g] { vsfSelect_DblClick(g->MouseRow(), g->MouseCol()); });
+    connect(g, &grid::FlexGrid::Click, this, [this, g] { vsfSelect_Click(g->MouseRow(), g->MouseCol()); });
+    connect(cboSheet, &QComboBox::activated, this, [this] { cboSheet_Click(); });
 
     // The load.
     lblHint->setText(u"Tiếp tục > Kích nút Mở tệp Excel để mở dữ liệu điểm từ tệp Excel (*.XLS)"_s);
@@ -143,18 +146,42 @@ void frmImHSExcel::cmdOpen_Click()
         return;
     }
     lbTieude_1->setText(u"Tên tệp Excell: "_s + path);
-    sheet::SheetReadResult read = sheet::ReadSheetFile(path);
-    if (!read.ok()) {
-        // The sheet shown before and the buttons stay as they were.
+    sheet::WorkbookReadResult read = sheet::ReadWorkbookFile(path);
+    const int first = read.ok() ? candidateimport::FirstSheetShown(read.sheets) : -1;
+    if (first < 0) {
+        // The sheet shown before and the buttons stay as they were; a workbook
+        // whose every sheet is hidden has nothing to show.
         busy.reset();
-        ShowMessage(ProductTitle(), read.error.message());
+        ShowMessage(ProductTitle(),
+                    read.ok() ? sheet::SheetReadError{sheet::SheetReadError::Kind::Damaged, {}}.message()
+                              : read.error.message());
         return;
     }
-    F1Book1->setSheet(std::move(read.sheet));
+    m_sheets = std::move(read.sheets);
+    m_offered = candidateimport::OfferedSheets(m_sheets);
+    {
+        const QSignalBlocker quiet(cboSheet);
+        cboSheet->clear();
+        for (const int i : std::as_const(m_offered))
+            cboSheet->addItem(m_sheets.at(i).name());
+        cboSheet->setCurrentIndex(int(m_offered.indexOf(first)));
+    }
+    cboSheet->setEnabled(true);
+    F1Book1->setSheet(m_sheets.at(first));
     setButtons(true, true, false, false);
     F1Book1->show();
     F1Book1->raise();
     lblHint->setText(ChooseRangeHint);
+}
+
+void frmImHSExcel::cboSheet_Click()
+{
+    const int entry = cboSheet->currentIndex();
+    if (entry < 0 || entry >= m_offered.size())
+        return;
+    F1Book1->setSheet(m_sheets.at(m_offered.at(entry)));
+    // A range is chosen again, now in this sheet.
+    cmdChon_Click();
 }
 
 void frmImHSExcel::cmdDL_Click()
@@ -237,6 +264,22 @@ void frmImHSExcel::vsfSelect_DblClick(int row, int col)
         return;
     for (int r = FirstDataRow; r < vsfSelect->Rows(); ++r)
         vsfSelect->setCellChecked(r, 0, grid::Checked);
+}
+
+void frmImHSExcel::vsfSelect_Click(int row, int col)
+{
+    grid::FlexGrid* g = vsfSelect;
+    if (row != 1 || col < 1 || col >= g->Cols() || g->IsEditing())
+        return;
+    if (g->Row() != row || g->Col() != col)
+        g->Select(row, col);
+    if (!g->EditCell())
+        return;
+    // the editor just opened; one closed before may still wait for its deletion, hidden
+    for (QComboBox* list : g->viewport()->findChildren<QComboBox*>()) {
+        if (list->isVisible())
+            list->showPopup();
+    }
 }
 
 void frmImHSExcel::readTicks()

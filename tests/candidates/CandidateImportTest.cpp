@@ -108,6 +108,45 @@ TEST(CandidateImport, CopiesAndImportsTheFixtures)
     }
 }
 
+// The sheets offered are the visible ones; the one shown first is the first
+// of them that holds data.
+TEST(CandidateImport, SheetsOfferedAndShownFirst)
+{
+    const auto sheet = [](const char* name, bool hidden, bool data) {
+        sheet::Sheet s(QString::fromUtf8(name), data ? 1 : 0, data ? 1 : 0);
+        s.setHidden(hidden);
+        if (data)
+            s.setCell(0, 0, SheetCell::fromText(u"x"_s));
+        return s;
+    };
+    const struct
+    {
+        const char* what;
+        QList<sheet::Sheet> sheets;
+        QList<int> offered;
+        int shown;
+    } cases[] = {
+        {"a list after an empty sheet, a hidden one and instructions",
+         {sheet("empty", false, false), sheet("old", true, true), sheet("guide", false, true),
+          sheet("list", false, true)},
+         {0, 2, 3},
+         2},
+        {"no sheet with data", {sheet("a", false, false), sheet("b", false, false)}, {0, 1}, 0},
+        {"data only on a hidden sheet", {sheet("a", true, true), sheet("b", false, false)}, {1}, 1},
+        {"every sheet hidden", {sheet("a", true, true)}, {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(candidateimport::OfferedSheets(c.sheets), c.offered);
+        EXPECT_EQ(candidateimport::FirstSheetShown(c.sheets), c.shown);
+    }
+    // the committed workbook: an empty sheet, a hidden old list, the instructions, the list
+    const auto read = sheet::ReadWorkbookFile(fixture("candidates-fourth-sheet.xls"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(candidateimport::OfferedSheets(read.sheets), (QList<int>{0, 2, 3}));
+    EXPECT_EQ(candidateimport::FirstSheetShown(read.sheets), 2);
+}
+
 TEST(CandidateImport, MappingRefusals)
 {
     using enum ColumnKey;

@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTest>
@@ -220,6 +221,92 @@ TEST_F(frmImHSExcelTest, RefusedUpdateLeavesTheListAsItWas)
     list->Timer1_Timer();
     EXPECT_EQ(listRows(), ListBefore + QStringList{u"-->|||Nữ|"_s});
     EXPECT_FALSE(list->changed());
+}
+
+// A workbook whose list stands on its fourth sheet, after an empty sheet, a
+// hidden old list and an instructions sheet: the visible sheets are offered
+// and the instructions shown first; the list is chosen and imported.
+TEST_F(frmImHSExcelTest, ImportsFromTheChosenSheet)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->cboSheet->isEnabled());
+    dialogs.expectOpen(fixture("candidates-fourth-sheet.xls"));
+    w->cmdOpen_Click();
+    ASSERT_TRUE(w->cboSheet->isEnabled());
+    QStringList offered;
+    for (int i = 0; i < w->cboSheet->count(); ++i)
+        offered << w->cboSheet->itemText(i);
+    EXPECT_EQ(offered, (QStringList{u"Trống"_s, u"Hướng dẫn"_s, u"Danh sách"_s}));
+    EXPECT_EQ(w->cboSheet->currentText(), u"Hướng dẫn"_s);
+    EXPECT_EQ(w->F1Book1->sheet().name(), u"Hướng dẫn"_s);
+
+    // a range copied from the instructions by mistake; choosing the list shows it for a range again
+    w->F1Book1->selectRange(0, 0, 1, 0);
+    w->cmdDL_Click();
+    w->cboSheet->setCurrentIndex(2);
+    emit w->cboSheet->activated(2);
+    EXPECT_EQ(w->F1Book1->sheet().name(), u"Danh sách"_s);
+    EXPECT_FALSE(w->F1Book1->isHidden());
+    EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdDL"_s, u"cmdOK_1"_s}));
+
+    w->F1Book1->selectRange(1, 0, 2, 2);
+    w->cmdDL_Click();
+    EXPECT_EQ(gridRow(w, 2), (QStringList{u""_s, u"Đỗ Minh Khoa"_s, u"05/03/2011"_s, u"Nam"_s}));
+    w->vsfSelect_ChooseKey(1, 1);
+    w->vsfSelect_ChooseKey(2, 2);
+    w->vsfSelect_ChooseKey(3, 3);
+    w->vsfSelect_DblClick(0, 0);
+    w->cmdOK_Click(0);
+    ASSERT_FALSE(Forms::isLoaded(w));
+    list->Timer1_Timer();
+    const QStringList added = {u"4|Đỗ Minh Khoa|05/03/2011|Nam|*"_s, u"5|Vũ Thị Lan|20/11/2011|Nữ|*"_s, u"-->|||Nữ|"_s};
+    EXPECT_EQ(listRows(), ListBefore + added);
+}
+
+// One click on a cell of the mapping row opens its list; a click on a copied
+// cell opens nothing.
+TEST_F(frmImHSExcelTest, OneClickOpensTheMappingList)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    copyRange(w, "candidates-biff8.xls", 1, 2);
+    grid::FlexGrid* g = w->vsfSelect;
+    const auto click = [g](int row, int col) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, col)).center());
+    };
+    const auto openList = [g]() -> QComboBox* {
+        for (QComboBox* combo : g->viewport()->findChildren<QComboBox*>())
+            if (combo->isVisible())
+                return combo;
+        return nullptr;
+    };
+    click(2, 2);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(openList(), nullptr);
+
+    const struct
+    {
+        int col;
+        int entry;
+        candidateimport::ColumnKey key;
+    } picks[] = {{2, 2, candidateimport::ColumnKey::Birth}, {1, 1, candidateimport::ColumnKey::Name}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.col);
+        click(1, p.col);
+        ASSERT_TRUE(g->IsEditing());
+        QComboBox* combo = openList();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->view()->isVisible()); // the list is open
+        combo->hidePopup();
+        combo->setCurrentIndex(p.entry);
+        emit combo->activated(p.entry);
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(w->mapping().keys.at(p.col - 1), p.key);
+    }
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Họ và tên"_s);
+    EXPECT_EQ(g->TextMatrix(1, 2), u"Ngày sinh"_s);
 }
 
 // The list window closed while the import was open: nothing is written

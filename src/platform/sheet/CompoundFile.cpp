@@ -72,7 +72,7 @@ public:
             miniFat_.append(u32(miniFatBytes, i));
         if (directory_.size() < 128)
             return false;
-        // FreeXL converts every entry's name by its stated length, which must fit the name field
+        // every entry's name must fit its field
         for (qsizetype at = 0; at + 128 <= directory_.size(); at += 128) {
             const quint16 nameBytes = u16(directory_, at + 0x40);
             if (nameBytes > 64 || nameBytes % 2 != 0)

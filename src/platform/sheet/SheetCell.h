@@ -40,8 +40,8 @@ struct SheetCell
     friend bool operator==(const SheetCell&, const SheetCell&) = default;
 };
 
-// The cells of one worksheet. Rows and columns count from 0; cells outside
-// the stored ones are empty.
+// The cells of one worksheet. Rows and columns count from 0; only cells that
+// hold something are stored, the others are empty.
 class Sheet
 {
 public:
@@ -56,6 +56,16 @@ public:
     const QString& name() const { return name_; }
     int rowCount() const { return rows_; }
     int columnCount() const { return columns_; }
+    void setSize(int rows, int columns)
+    {
+        rows_ = rows;
+        columns_ = columns;
+    }
+    // A sheet the workbook keeps out of sight.
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+    // True when some cell is not empty.
+    bool hasData() const { return !cells_.isEmpty(); }
     SheetCell cell(int row, int column) const;
     void setCell(int row, int column, SheetCell cell);
 
@@ -64,6 +74,7 @@ private:
     QString name_;
     int rows_ = 0;
     int columns_ = 0;
+    bool hidden_ = false;
     QHash<quint64, SheetCell> cells_;
 };
 

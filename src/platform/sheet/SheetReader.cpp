@@ -1,10 +1,16 @@
 #include "platform/sheet/SheetReader.h"
 
-#include "platform/sheet/Biff5Text.h"
+#include "platform/sheet/CodePage.h"
 #include "platform/sheet/CompoundFile.h"
+#include "platform/sheet/NumberFormat.h"
 
 #include <QFile>
-#include <freexl.h>
+#include <QHash>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -13,51 +19,598 @@ namespace {
 
 using Kind = SheetReadError::Kind;
 
-SheetReadResult failure(Kind kind, QString detail)
-{
-    SheetReadResult r;
-    r.error = {kind, std::move(detail)};
-    return r;
-}
+// The records read; the others are passed over.
+enum : quint16 {
+    BOF = 0x0809,
+    EOF_ = 0x000A,
+    CONTINUE = 0x003C,
+    FILEPASS = 0x002F,
+    CODEPAGE = 0x0042,
+    DATEMODE = 0x0022,
+    FORMAT = 0x041E,
+    XF = 0x00E0,
+    BOUNDSHEET = 0x0085,
+    SST = 0x00FC,
+    LABELSST = 0x00FD,
+    LABEL = 0x0204,
+    RSTRING = 0x00D6,
+    RK = 0x027E,
+    MULRK = 0x00BD,
+    NUMBER = 0x0203,
+    BOOLERR = 0x0205,
+    FORMULA = 0x0006,
+    STRING = 0x0207,
+    BLANK = 0x0201,
+    MULBLANK = 0x00BE,
+};
+constexpr quint16 kBiff5 = 0x0500;
+constexpr quint16 kBiff8 = 0x0600;
+constexpr quint16 kGlobals = 0x0005;
+constexpr quint16 kWorksheet = 0x0010;
+constexpr int kColumns = 256; // A to IV
 
-struct FreeXLHandle
+// Reading stops at the first thing that does not hold together.
+struct Damage
 {
-    const void* handle = nullptr;
-    ~FreeXLHandle() { freexl_close(handle); }
+    QString detail;
+};
+struct Encrypted
+{
 };
 
-unsigned int info(const void* handle, unsigned short what)
+[[noreturn]] void damaged(QString detail)
 {
-    unsigned int value = FREEXL_UNKNOWN;
-    if (freexl_get_info(handle, what, &value) != FREEXL_OK)
-        return FREEXL_UNKNOWN;
-    return value;
+    throw Damage{std::move(detail)};
 }
 
-SheetCell cellFrom(const FreeXL_CellValue& v)
+// The body of a record, or of a record and the CONTINUE records after it, read
+// front to back as one run of bytes; every read stays inside the bodies.
+class Body
 {
-    const auto text = [&] { return QString::fromUtf8(v.value.text_value ? v.value.text_value : ""); };
-    switch (v.type) {
-    case FREEXL_CELL_INT: return SheetCell::fromInteger(v.value.int_value);
-    case FREEXL_CELL_DOUBLE: return SheetCell::fromNumber(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT: return SheetCell::fromText(text());
-    case FREEXL_CELL_DATE: {
-        const QDate d = QDate::fromString(text(), Qt::ISODate);
-        return d.isValid() ? SheetCell::fromDate(d) : SheetCell::fromText(text());
+public:
+    explicit Body(QByteArrayView body)
+        : parts_{body}
+    {
     }
-    case FREEXL_CELL_DATETIME: {
-        const QString t = text();
-        const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-        const QTime tm = QTime::fromString(t.mid(11), u"HH:mm:ss"_s);
-        return d.isValid() && tm.isValid() ? SheetCell::fromDateTime(d, tm) : SheetCell::fromText(t);
+    explicit Body(QList<QByteArrayView> parts)
+        : parts_(std::move(parts))
+    {
     }
-    case FREEXL_CELL_TIME: {
-        const QTime tm = QTime::fromString(text(), u"HH:mm:ss"_s);
-        return tm.isValid() ? SheetCell::fromTime(tm) : SheetCell::fromText(text());
+
+    quint8 u8()
+    {
+        toData();
+        return quint8(parts_[part_][at_++]);
     }
-    default: return {};
+    quint16 u16()
+    {
+        const quint16 low = u8();
+        return quint16(low | u8() << 8);
     }
+    quint32 u32()
+    {
+        const quint32 low = u16();
+        return low | quint32(u16()) << 16;
+    }
+    double f64()
+    {
+        const quint64 low = u32();
+        const quint64 bits = low | quint64(u32()) << 32;
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    void skip(qint64 count)
+    {
+        while (count > 0) {
+            toData();
+            const qint64 step = std::min<qint64>(count, parts_[part_].size() - at_);
+            at_ += step;
+            count -= step;
+        }
+    }
+    QByteArray bytes(qsizetype count)
+    {
+        QByteArray out;
+        while (count > 0) {
+            toData();
+            const qsizetype step = std::min(count, parts_[part_].size() - at_);
+            out.append(parts_[part_].data() + at_, step);
+            at_ += step;
+            count -= step;
+        }
+        return out;
+    }
+    // `count` characters of an Excel 97 text, 8 bits (Latin-1) or 16 bits (UTF-16)
+    // each. Where a record ends inside them, the next one starts with an option
+    // byte that tells the width of the characters that go on there.
+    QString characters(qsizetype count, bool wide)
+    {
+        QString text;
+        while (count > 0) {
+            const QByteArrayView part = parts_[part_];
+            if (at_ == part.size()) {
+                if (part_ + 1 >= parts_.size() || parts_[part_ + 1].isEmpty())
+                    damaged(u"a text runs past the end of its records"_s);
+                ++part_;
+                wide = parts_[part_][0] & 0x01;
+                at_ = 1;
+                continue;
+            }
+            const qsizetype left = part.size() - at_;
+            if (wide) {
+                if (left < 2)
+                    damaged(u"a character is split between two records"_s);
+                const qsizetype step = std::min(count, left / 2);
+                const qsizetype start = text.size();
+                text.resize(start + step);
+                char16_t* out = reinterpret_cast<char16_t*>(text.data()) + start;
+                for (qsizetype i = 0; i < step; ++i)
+                    out[i] = qFromLittleEndian<quint16>(part.data() + at_ + 2 * i);
+                at_ += 2 * step;
+                count -= step;
+            } else {
+                const qsizetype step = std::min(count, left);
+                text.append(QLatin1StringView(part.data() + at_, step));
+                at_ += step;
+                count -= step;
+            }
+        }
+        return text;
+    }
+
+private:
+    // Moves past used-up bodies to the next byte there is.
+    void toData()
+    {
+        while (at_ >= parts_[part_].size()) {
+            if (part_ + 1 >= parts_.size())
+                damaged(u"a record is shorter than its contents"_s);
+            ++part_;
+            at_ = 0;
+        }
+    }
+
+    QList<QByteArrayView> parts_;
+    qsizetype part_ = 0;
+    qsizetype at_ = 0;
+};
+
+// An Excel 97 text: its length in 16 (`longLength`) or 8 bits, an option byte
+// and the characters; in the shared strings (`richExtended`) also the
+// formatting runs and the extra data the options announce, which are passed over.
+QString unicodeText(Body& body, bool longLength, bool richExtended = false)
+{
+    const quint16 count = longLength ? body.u16() : body.u8();
+    const quint8 options = body.u8();
+    quint16 runs = 0;
+    quint32 extra = 0;
+    if (richExtended && (options & 0x08))
+        runs = body.u16();
+    if (richExtended && (options & 0x04))
+        extra = body.u32();
+    QString text = body.characters(count, options & 0x01);
+    body.skip(qint64(runs) * 4 + extra);
+    return text;
+}
+
+// The records of the workbook stream from a position on.
+class Records
+{
+public:
+    Records(const QByteArray& stream, qsizetype at)
+        : s_(stream),
+          at_(at)
+    {
+    }
+    qsizetype position() const { return at_; }
+
+    struct Record
+    {
+        quint16 id = 0;
+        QByteArrayView body;
+    };
+    // Every part being read ends with an EOF record: the stream may not end before.
+    Record next()
+    {
+        if (at_ < 0 || at_ + 4 > s_.size())
+            damaged(u"the workbook stream ends before its end record"_s);
+        const quint16 id = at(at_);
+        const quint16 length = at(at_ + 2);
+        if (at_ + 4 + length > s_.size())
+            damaged(u"a record runs past the workbook stream"_s);
+        const Record r{id, QByteArrayView(s_.constData() + at_ + 4, length)};
+        at_ += 4 + length;
+        return r;
+    }
+    // The bodies of the CONTINUE records that follow.
+    void continues(QList<QByteArrayView>* parts)
+    {
+        while (at_ + 4 <= s_.size() && at(at_) == CONTINUE)
+            parts->append(next().body);
+    }
+
+private:
+    quint16 at(qsizetype position) const
+    {
+        return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(s_.constData()) + position);
+    }
+    const QByteArray& s_;
+    qsizetype at_;
+};
+
+struct SheetEntry
+{
+    qsizetype position = 0; // of its BOF record in the stream
+    bool hidden = false;
+    bool worksheet = false;
+    QString name;
+    QByteArray nameBytes; // Excel 5: in the code page
+};
+
+// What the workbook globals tell about every sheet.
+struct Globals
+{
+    bool biff8 = false;
+    int codePage = 1252;
+    bool from1904 = false;
+    QHash<int, QString> formats;
+    QHash<int, QByteArray> formatBytes; // Excel 5: in the code page
+    QList<quint16> xfFormats;           // the format of each XF, by XF index
+    QList<SheetEntry> sheets;
+    QStringList strings; // the shared strings, composed
+    qsizetype end = 0;   // where the globals end in the stream
+
+    QList<NumberShape> xfShapes;
+};
+
+Globals readGlobals(const QByteArray& stream)
+{
+    Globals g;
+    Records records(stream, 0);
+    {
+        const Records::Record bof = records.next();
+        Body body(bof.body);
+        if (bof.id != BOF)
+            damaged(u"the workbook stream does not start with a BOF record"_s);
+        const quint16 version = body.u16();
+        if (version != kBiff5 && version != kBiff8)
+            damaged(u"unsupported BIFF version %1"_s.arg(uint(version), 4, 16, QChar(u'0')));
+        if (body.u16() != kGlobals)
+            damaged(u"the workbook stream does not start with its globals"_s);
+        g.biff8 = version == kBiff8;
+    }
+    for (;;) {
+        const Records::Record r = records.next();
+        Body body(r.body);
+        switch (r.id) {
+        case EOF_: g.end = records.position(); return g;
+        // the records after it are encrypted: nothing more can be read
+        case FILEPASS: throw Encrypted{};
+        case BOF: damaged(u"a sheet starts inside the workbook globals"_s);
+        case CODEPAGE: g.codePage = body.u16(); break;
+        case DATEMODE: g.from1904 = body.u16() == 1; break;
+        case FORMAT: {
+            const int index = body.u16();
+            if (g.biff8)
+                g.formats.insert(index, unicodeText(body, true));
+            else
+                g.formatBytes.insert(index, body.bytes(body.u8()));
+            break;
+        }
+        case XF:
+            body.u16(); // the font
+            g.xfFormats.append(body.u16());
+            break;
+        case BOUNDSHEET: {
+            SheetEntry e;
+            e.position = body.u32();
+            e.hidden = body.u8() != 0;
+            e.worksheet = body.u8() == 0;
+            if (g.biff8)
+                e.name = unicodeText(body, false);
+            else
+                e.nameBytes = body.bytes(body.u8());
+            g.sheets.append(e);
+            break;
+        }
+        case SST: {
+            if (!g.biff8)
+                break;
+            QList<QByteArrayView> parts{r.body};
+            records.continues(&parts);
+            Body strings(parts);
+            strings.u32(); // how often the strings are used
+            const quint32 count = strings.u32();
+            // each string takes at least three bytes, so the count read bounds the work
+            for (quint32 i = 0; i < count; ++i)
+                g.strings.append(unicodeText(strings, true, true).normalized(QString::NormalizationForm_C));
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+// An RK value: a 30-bit integer or the high 30 bits of a double, either
+// perhaps in hundredths.
+SheetCell rkCell(quint32 rk, NumberShape shape, bool from1904)
+{
+    const bool hundredths = rk & 0x01;
+    if (rk & 0x02) {
+        const qint32 whole = qint32(rk) >> 2;
+        if (!hundredths && shape == NumberShape::Number)
+            return SheetCell::fromInteger(whole);
+        return NumberCell(hundredths ? whole / 100.0 : double(whole), shape, from1904);
+    }
+    const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return NumberCell(hundredths ? value / 100.0 : value, shape, from1904);
+}
+
+SheetCell textCell(QString composed)
+{
+    SheetCell c;
+    if (!composed.isEmpty()) {
+        c.type = SheetCell::Type::Text;
+        c.text = std::move(composed);
+    }
+    return c;
+}
+
+// One worksheet's cells: its records from its BOF to the EOF that closes it,
+// passing over the charts and other parts nested inside.
+class SheetCells
+{
+public:
+    SheetCells(const Globals& g, const CodePage& codePage, Sheet* sheet)
+        : g_(g),
+          codePage_(codePage),
+          sheet_(sheet)
+    {
+    }
+
+    void read(Records& records)
+    {
+        int depth = 1;
+        while (depth > 0) {
+            const Records::Record r = records.next();
+            if (r.id == BOF) {
+                ++depth;
+                continue;
+            }
+            if (r.id == EOF_) {
+                --depth;
+                continue;
+            }
+            if (depth == 1)
+                cellRecord(r, records);
+        }
+        sheet_->setSize(rows_, columns_);
+    }
+
+private:
+    void cellRecord(const Records::Record& r, Records& records)
+    {
+        Body body(r.body);
+        // a STRING record gives the text of the text formula just before it
+        if (r.id != STRING && isCell(r.id))
+            formulaText_.reset();
+        switch (r.id) {
+        case LABELSST: {
+            const auto [row, column, xf] = position(body);
+            const quint32 index = body.u32();
+            if (!g_.biff8 || index >= quint32(g_.strings.size()))
+                damaged(u"a cell names a shared string that is not there"_s);
+            set(row, column, textCell(g_.strings.at(index)));
+            break;
+        }
+        case LABEL:
+        case RSTRING: {
+            const auto [row, column, xf] = position(body);
+            set(row, column, textCell(text(body)));
+            break;
+        }
+        case RK: {
+            const auto [row, column, xf] = position(body);
+            set(row, column, rkCell(body.u32(), shape(xf), g_.from1904));
+            break;
+        }
+        case MULRK: {
+            const int row = body.u16();
+            const int first = body.u16();
+            const qsizetype count = (r.body.size() - 6) / 6;
+            if (count < 1 || (r.body.size() - 6) % 6 != 0)
+                damaged(u"a MULRK record of the wrong length"_s);
+            for (qsizetype i = 0; i < count; ++i) {
+                const quint16 xf = body.u16();
+                set(row, first + int(i), rkCell(body.u32(), shape(xf), g_.from1904));
+            }
+            break;
+        }
+        case NUMBER: {
+            const auto [row, column, xf] = position(body);
+            set(row, column, NumberCell(body.f64(), shape(xf), g_.from1904));
+            break;
+        }
+        case BOOLERR: {
+            const auto [row, column, xf] = position(body);
+            const quint8 value = body.u8();
+            const bool error = body.u8() != 0;
+            set(row, column, error ? SheetCell() : SheetCell::fromInteger(value != 0));
+            break;
+        }
+        case FORMULA: {
+            const auto [row, column, xf] = position(body);
+            const QByteArray result = body.bytes(8);
+            if (quint8(result[6]) != 0xFF || quint8(result[7]) != 0xFF) {
+                double value = 0;
+                std::memcpy(&value, result.constData(), sizeof value);
+                set(row, column, NumberCell(value, shape(xf), g_.from1904));
+            } else if (result[0] == 0) {
+                formulaText_ = {row, column};
+                set(row, column, {});
+            } else if (result[0] == 1) {
+                set(row, column, SheetCell::fromInteger(result[2] != 0));
+            } else {
+                set(row, column, {}); // an error value or an empty text
+            }
+            break;
+        }
+        case STRING: {
+            if (!formulaText_)
+                break;
+            QList<QByteArrayView> parts{r.body};
+            records.continues(&parts);
+            Body whole(parts);
+            const auto [row, column] = *formulaText_;
+            formulaText_.reset();
+            set(row, column,
+                textCell(g_.biff8
+                             ? unicodeText(whole, true).normalized(QString::NormalizationForm_C)
+                             : codePage_.decode(whole.bytes(whole.u16())).normalized(QString::NormalizationForm_C)));
+            break;
+        }
+        case BLANK: {
+            const auto [row, column, xf] = position(body);
+            set(row, column, {});
+            break;
+        }
+        case MULBLANK: {
+            const int row = body.u16();
+            const int first = body.u16();
+            const qsizetype count = (r.body.size() - 6) / 2;
+            if (count < 1)
+                damaged(u"a MULBLANK record of the wrong length"_s);
+            set(row, first + int(count) - 1, {});
+            break;
+        }
+        default: break;
+        }
+    }
+
+    static bool isCell(quint16 id)
+    {
+        switch (id) {
+        case LABELSST:
+        case LABEL:
+        case RSTRING:
+        case RK:
+        case MULRK:
+        case NUMBER:
+        case BOOLERR:
+        case FORMULA:
+        case BLANK:
+        case MULBLANK: return true;
+        default: return false;
+        }
+    }
+
+    struct Position
+    {
+        int row;
+        int column;
+        quint16 xf;
+    };
+    static Position position(Body& body)
+    {
+        const int row = body.u16();
+        const int column = body.u16();
+        return {row, column, body.u16()};
+    }
+
+    QString text(Body& body) const
+    {
+        if (g_.biff8)
+            return unicodeText(body, true).normalized(QString::NormalizationForm_C);
+        return codePage_.decode(body.bytes(body.u16())).normalized(QString::NormalizationForm_C);
+    }
+
+    NumberShape shape(quint16 xf) const { return xf < g_.xfShapes.size() ? g_.xfShapes[xf] : NumberShape::Number; }
+
+    // An empty cell only makes the sheet large enough to hold it.
+    void set(int row, int column, SheetCell cell)
+    {
+        if (column >= kColumns)
+            damaged(u"a cell lies beyond the last column"_s);
+        rows_ = std::max(rows_, row + 1);
+        columns_ = std::max(columns_, column + 1);
+        sheet_->setCell(row, column, std::move(cell));
+    }
+
+    const Globals& g_;
+    const CodePage& codePage_;
+    Sheet* sheet_;
+    std::optional<std::pair<int, int>> formulaText_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+QList<Sheet> readWorkbookStream(const QByteArray& stream)
+{
+    Globals g = readGlobals(stream);
+    const CodePage codePage(g.biff8 ? 1252 : g.codePage);
+    if (!codePage.isKnown())
+        damaged(u"unknown code page %1"_s.arg(g.codePage));
+    for (SheetEntry& e : g.sheets) {
+        if (!g.biff8)
+            e.name = codePage.decode(e.nameBytes);
+        e.name = e.name.normalized(QString::NormalizationForm_C);
+    }
+    for (auto it = g.formatBytes.cbegin(); it != g.formatBytes.cend(); ++it)
+        g.formats.insert(it.key(), codePage.decode(it.value()));
+    g.xfShapes.reserve(g.xfFormats.size());
+    for (const quint16 format : std::as_const(g.xfFormats)) {
+        const auto own = g.formats.constFind(format);
+        g.xfShapes.append(own != g.formats.cend() ? FormatShape(*own) : BuiltInFormatShape(format));
+    }
+
+    // The sheets are read in the order they lie in the stream, each after the
+    // one before, so that no record is read twice.
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < g.sheets.size(); ++i) {
+        if (g.sheets[i].worksheet)
+            order.append(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](qsizetype a, qsizetype b) { return g.sheets[a].position < g.sheets[b].position; });
+    QList<std::optional<Sheet>> read(g.sheets.size());
+    qsizetype done = g.end;
+    for (const qsizetype i : std::as_const(order)) {
+        const SheetEntry& e = g.sheets[i];
+        if (e.position < done)
+            damaged(u"two parts of the workbook stream overlap"_s);
+        Records records(stream, e.position);
+        const Records::Record bof = records.next();
+        Body body(bof.body);
+        if (bof.id != BOF)
+            damaged(u"a sheet's position holds no BOF record"_s);
+        body.u16();
+        const bool worksheet = body.u16() == kWorksheet;
+        Sheet sheet(e.name, 0, 0);
+        sheet.setHidden(e.hidden);
+        SheetCells cells(g, codePage, &sheet);
+        cells.read(records);
+        done = records.position();
+        if (worksheet)
+            read[i] = std::move(sheet);
+    }
+    QList<Sheet> sheets;
+    for (std::optional<Sheet>& s : read) {
+        if (s)
+            sheets.append(std::move(*s));
+    }
+    if (sheets.isEmpty())
+        damaged(u"no worksheet"_s);
+    return sheets;
+}
+
+WorkbookReadResult failure(Kind kind, QString detail)
+{
+    WorkbookReadResult r;
+    r.error = {kind, std::move(detail)};
+    return r;
 }
 
 } // namespace
@@ -80,76 +633,48 @@ QString SheetReadError::message() const
     return {};
 }
 
-SheetReadResult ReadSheetFile(const QString& path)
+WorkbookReadResult ReadWorkbook(const QByteArray& file)
+{
+    if (!CompoundFile::hasSignature(file))
+        return failure(Kind::NotSpreadsheet, u"no compound document signature"_s);
+    // Excel 97 keeps its workbook in "Workbook", Excel 5 in "Book"
+    bool broken = false;
+    std::optional<QByteArray> stream = CompoundFile::stream(file, u"Workbook"_s, &broken);
+    if (!stream && !broken)
+        stream = CompoundFile::stream(file, u"Book"_s, &broken);
+    if (broken)
+        return failure(Kind::Damaged, u"broken compound document"_s);
+    if (!stream)
+        return failure(Kind::NotSpreadsheet, u"no workbook stream"_s);
+    try {
+        WorkbookReadResult result;
+        result.sheets = readWorkbookStream(*stream);
+        return result;
+    } catch (const Encrypted&) {
+        return failure(Kind::PasswordProtected, u"the workbook is encrypted"_s);
+    } catch (const Damage& d) {
+        return failure(Kind::Damaged, d.detail);
+    }
+}
+
+WorkbookReadResult ReadWorkbookFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(Kind::CannotOpen, file.errorString());
     const QByteArray bytes = file.readAll();
-    file.close();
-    if (!CompoundFile::hasSignature(bytes))
-        return failure(Kind::NotSpreadsheet, u"no compound document signature"_s);
-    // BIFF8 keeps its workbook in "Workbook", BIFF5 in "Book"
-    bool broken = false;
-    std::optional<QByteArray> workbook = CompoundFile::stream(bytes, u"Workbook"_s, &broken);
-    if (!workbook && !broken)
-        workbook = CompoundFile::stream(bytes, u"Book"_s, &broken);
-    if (broken)
-        return failure(Kind::Damaged, u"broken compound document"_s);
-    if (!workbook)
-        return failure(Kind::NotSpreadsheet, u"no workbook stream"_s);
-    // FreeXL reads an encrypted workbook as one without sheets: look for the encryption header first
-    if (Biff5Text::isEncrypted(*workbook))
-        return failure(Kind::PasswordProtected, u"the workbook is encrypted"_s);
-    // the bodies of an encrypted workbook are not readable, so this comes after
-    if (!Biff5Text::recordsFit(*workbook))
-        return failure(Kind::Damaged, u"a record runs past the workbook stream"_s);
+    if (file.error() != QFileDevice::NoError)
+        return failure(Kind::CannotOpen, file.errorString());
+    return ReadWorkbook(bytes);
+}
 
-    FreeXLHandle h;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &h.handle);
-    if (opened == FREEXL_FILE_NOT_FOUND)
-        return failure(Kind::CannotOpen, u"FreeXL cannot open the file"_s);
-    if (opened != FREEXL_OK)
-        return failure(Kind::Damaged, u"FreeXL error %1"_s.arg(opened));
-    if (info(h.handle, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
-        return failure(Kind::PasswordProtected, u"the workbook is protected"_s);
-    const unsigned int biff = info(h.handle, FREEXL_BIFF_VERSION);
-    if (biff != FREEXL_BIFF_VER_5 && biff != FREEXL_BIFF_VER_8)
-        return failure(Kind::Damaged, u"unsupported BIFF version %1"_s.arg(biff));
-    if (info(h.handle, FREEXL_BIFF_SHEET_COUNT) == 0)
-        return failure(Kind::Damaged, u"no worksheet"_s);
-
-    const char* name = nullptr;
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(h.handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(h.handle, &rows, &columns) != FREEXL_OK)
-        return failure(Kind::Damaged, u"the first worksheet cannot be read"_s);
-    freexl_get_worksheet_name(h.handle, 0, &name);
+SheetReadResult ReadSheetFile(const QString& path)
+{
+    WorkbookReadResult read = ReadWorkbookFile(path);
     SheetReadResult result;
-    result.sheet
-        = Sheet(QString::fromUtf8(name ? name : "").normalized(QString::NormalizationForm_C), int(rows), int(columns));
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(h.handle, r, c, &value) != FREEXL_OK)
-                return failure(Kind::Damaged, u"cell %1,%2 cannot be read"_s.arg(r).arg(c));
-            result.sheet.setCell(int(r), int(c), cellFrom(value));
-        }
-    }
-
-    // FreeXL decodes code page 1258 through a converter that holds back the last
-    // letter of each text and gives it out at the front of the next one: take the
-    // texts of such a workbook from the records ourselves.
-    if (biff == FREEXL_BIFF_VER_5 && info(h.handle, FREEXL_BIFF_CODEPAGE) == FREEXL_BIFF_CP1258) {
-        QList<Biff5Text::Label> labels;
-        if (!Biff5Text::labels(*workbook, &labels))
-            return failure(Kind::Damaged, u"broken text records"_s);
-        for (const Biff5Text::Label& label : labels) {
-            if (label.row < result.sheet.rowCount() && label.column < result.sheet.columnCount())
-                result.sheet.setCell(label.row, label.column, SheetCell::fromText(Biff5Text::decode1258(label.bytes)));
-        }
-    }
+    result.error = std::move(read.error);
+    if (result.ok())
+        result.sheet = std::move(read.sheets.first());
     return result;
 }
 

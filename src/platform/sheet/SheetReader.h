@@ -3,6 +3,7 @@
 #include "platform/sheet/SheetCell.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace sheet {
@@ -24,6 +25,13 @@ struct SheetReadError
     QString message() const;
 };
 
+struct WorkbookReadResult
+{
+    QList<Sheet> sheets; // every worksheet in the workbook's order, hidden ones too; at least one when ok
+    SheetReadError error;
+    bool ok() const { return error.kind == SheetReadError::Kind::None; }
+};
+
 struct SheetReadResult
 {
     Sheet sheet; // the first worksheet
@@ -31,8 +39,18 @@ struct SheetReadResult
     bool ok() const { return error.kind == SheetReadError::Kind::None; }
 };
 
-// Reads the first worksheet of a BIFF5 or BIFF8 workbook (.xls) into typed
-// cells; text arrives as Unicode in NFC.
+// Reads the worksheets of an Excel 5 (BIFF5) or Excel 97 (BIFF8) workbook
+// (.xls) into typed cells: texts arrive as Unicode in NFC, numbers as integers
+// or numbers, or as dates, date-times and times where their format shows them
+// so; a formula gives the value it was saved with, TRUE and FALSE 1 and 0, an
+// error value an empty cell. A sheet is as large as the cells it holds. Every
+// record is checked against the file before it is read: a file that does not
+// hold together is damaged, and nothing of it is returned.
+WorkbookReadResult ReadWorkbookFile(const QString& path);
+// The same from the contents of a file.
+WorkbookReadResult ReadWorkbook(const QByteArray& file);
+
+// The first worksheet of the workbook.
 SheetReadResult ReadSheetFile(const QString& path);
 
 } // namespace sheet

@@ -1,4 +1,6 @@
-#include "platform/sheet/Biff5Text.h"
+#include "platform/sheet/CodePage.h"
+#include "platform/sheet/CompoundFile.h"
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetReader.h"
 
 #include <QFile>
@@ -85,7 +87,7 @@ TEST(SheetReader, Biff8CellsArriveTyped)
     expectCells("candidates-biff8.xls", cases);
 }
 
-// FreeXL shifts the texts of a code page 1258 workbook by one letter; they must come out whole.
+// Code page 1258 keeps tone marks apart from their letters; the texts must come out whole and composed.
 TEST(SheetReader, Biff5CodePage1258TextsArriveWhole)
 {
     auto cases = commonCells();
@@ -108,8 +110,8 @@ TEST(SheetReader, TextsAreComposed)
     }
     // code page 1258 keeps "ễ" as "ê" and a combining tilde: read back as one letter
     const QByteArray stored("Nguy\xEA\xDEn", 7);
-    EXPECT_EQ(sheet::Biff5Text::decode1258(stored), u"Nguy\u00ea\u0303n"_s);
-    EXPECT_EQ(SheetCell::fromText(sheet::Biff5Text::decode1258(stored)).text, u"Nguyễn"_s);
+    EXPECT_EQ(sheet::CodePage(1258).decode(stored), u"Nguy\u00ea\u0303n"_s);
+    EXPECT_EQ(SheetCell::fromText(sheet::CodePage(1258).decode(stored)).text, u"Nguyễn"_s);
 }
 
 TEST(SheetReader, DisplayTextIsWhatTheSheetShows)
@@ -160,8 +162,8 @@ TEST(SheetReader, MessagesOfTheErrors)
     EXPECT_TRUE(SheetReadError{}.message().isEmpty());
 }
 
-// FreeXL reads a directory entry's name by the length the file states, past
-// the 64 bytes of the name field: such a file must not reach it.
+// A directory entry's name longer than the 64 bytes of its field is damage,
+// not a name to read past the field.
 TEST(SheetReader, OverlongEntryNameIsDamage)
 {
     QFile source(fixture("candidates-biff5.xls"));
@@ -179,26 +181,475 @@ TEST(SheetReader, OverlongEntryNameIsDamage)
     EXPECT_EQ(ReadSheetFile(target.fileName()).error.kind, Kind::Damaged);
 }
 
+namespace {
+
+// Little-endian bytes, built up field by field.
+struct Bytes
+{
+    QByteArray b;
+    Bytes& u8(int v)
+    {
+        b.append(char(v));
+        return *this;
+    }
+    Bytes& u16(int v)
+    {
+        char at[2];
+        qToLittleEndian<quint16>(quint16(v), at);
+        b.append(at, 2);
+        return *this;
+    }
+    Bytes& u32(quint32 v)
+    {
+        char at[4];
+        qToLittleEndian<quint32>(v, at);
+        b.append(at, 4);
+        return *this;
+    }
+    Bytes& f64(double v)
+    {
+        char at[8];
+        qToLittleEndian<double>(v, at);
+        b.append(at, 8);
+        return *this;
+    }
+    Bytes& raw(const QByteArray& bytes)
+    {
+        b.append(bytes);
+        return *this;
+    }
+    // UTF-16LE code units
+    Bytes& wide(const QString& text)
+    {
+        for (const QChar c : text)
+            u16(c.unicode());
+        return *this;
+    }
+    operator QByteArray() const { return b; }
+};
+
+QByteArray record(quint16 id, const QByteArray& body)
+{
+    return Bytes().u16(id).u16(int(body.size())).raw(body);
+}
+
+// A cell record's row, column and XF.
+Bytes at(int row, int column, int xf = 15)
+{
+    return Bytes().u16(row).u16(column).u16(xf);
+}
+
+QByteArray labelSst(int row, int column, quint32 index)
+{
+    return record(0x00FD, at(row, column).u32(index));
+}
+
+// An Excel 97 shared string table of the given strings' bodies, split into
+// records at the given lengths (the rest in the last).
+QByteArray sst(const QList<QByteArray>& strings, const QList<qsizetype>& split = {})
+{
+    QByteArray body = Bytes().u32(quint32(strings.size())).u32(quint32(strings.size()));
+    for (const QByteArray& s : strings)
+        body += s;
+    QByteArray out;
+    quint16 id = 0x00FC;
+    qsizetype from = 0;
+    for (const qsizetype length : split) {
+        out += record(id, body.mid(from, length));
+        from += length;
+        id = 0x003C;
+    }
+    return out + record(id, body.mid(from));
+}
+
+struct SheetSpec
+{
+    QString name;
+    QByteArray records; // between its BOF and EOF
+    int visibility = 0;
+    int type = 0;       // 0 a worksheet, 2 a chart
+    int bofType = 0x10; // of the sheet's own BOF
+};
+
+// A workbook stream: its globals (the records given, then one BOUNDSHEET per
+// sheet) and its sheets. Excel 5 names are Latin-1 bytes.
+QByteArray workbookStream(const QByteArray& globals, const QList<SheetSpec>& sheets, bool biff8 = true)
+{
+    const auto bof = [&](int type) {
+        return record(0x0809,
+                      biff8 ? Bytes().u16(0x0600).u16(type).u16(0).u16(0).u32(0).u32(0)
+                            : Bytes().u16(0x0500).u16(type).u16(0).u16(0));
+    };
+    const auto boundSheets = [&](const QList<quint32>& positions) {
+        QByteArray out;
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            Bytes body;
+            body.u32(positions.value(i)).u8(sheets[i].visibility).u8(sheets[i].type);
+            if (biff8)
+                body.u8(int(sheets[i].name.size())).u8(1).wide(sheets[i].name);
+            else
+                body.u8(int(sheets[i].name.size())).raw(sheets[i].name.toLatin1());
+            out += record(0x0085, body);
+        }
+        return out;
+    };
+    const QByteArray eof = record(0x000A, {});
+    QList<quint32> positions;
+    quint32 next = quint32((bof(5) + globals + boundSheets({}) + eof).size());
+    QByteArray tail;
+    for (const SheetSpec& s : sheets) {
+        positions.append(next);
+        const QByteArray sheet = bof(s.bofType) + s.records + eof;
+        tail += sheet;
+        next += quint32(sheet.size());
+    }
+    return bof(5) + globals + boundSheets(positions) + eof + tail;
+}
+
+sheet::WorkbookReadResult readStream(const QByteArray& stream, bool biff8 = true)
+{
+    return sheet::ReadWorkbook(sheet::CompoundFile::withStream(biff8 ? u"Workbook"_s : u"Book"_s, stream));
+}
+
+// A BIFF8 text of the shared strings: 16-bit length, options, characters.
+QByteArray wideString(const QString& text)
+{
+    return Bytes().u16(int(text.size())).u8(1).wide(text);
+}
+QByteArray narrowString(const QByteArray& latin1)
+{
+    return Bytes().u16(int(latin1.size())).u8(0).raw(latin1);
+}
+
+// The first `count` shared strings, through a sheet holding them in A1, B1, ...
+QStringList sharedStrings(const QByteArray& sstRecords, int count)
+{
+    QByteArray cells;
+    for (int i = 0; i < count; ++i)
+        cells += labelSst(0, i, quint32(i));
+    const auto read = readStream(workbookStream(sstRecords, {{u"S"_s, cells}}));
+    EXPECT_TRUE(read.ok()) << read.error.detail.toStdString();
+    QStringList texts;
+    for (int i = 0; read.ok() && i < count; ++i)
+        texts << read.sheets.first().cell(0, i).text;
+    return texts;
+}
+
+} // namespace
+
+// The hostile file that made FreeXL read far past its buffer: one text of
+// 33,000 UTF-16 characters over eight records of the string table.
+TEST(SheetReader, TextOfEightStringTableRecordsArrivesWhole)
+{
+    const auto result = ReadSheetFile(fixture("long-shared-string.xls"));
+    ASSERT_TRUE(result.ok()) << result.error.detail.toStdString();
+    EXPECT_EQ(result.sheet.cell(1, 0).text, QString(33000, QChar(0x1EA0)));
+    EXPECT_EQ(result.sheet.rowCount(), 2);
+    EXPECT_EQ(result.sheet.columnCount(), 1);
+}
+
+// A text of the string table goes on in a CONTINUE record wherever the
+// writer split it; where its characters go on, the new record starts with an
+// option byte that may change their width.
+TEST(SheetReader, SharedStringsAcrossRecords)
+{
+    const QString name = u"Nguyễn Thị 𝔸"_s; // a letter outside the basic plane: two UTF-16 units
+    const QByteArray runsAndExtra = Bytes().u16(2).u8(0x0C).u16(2).u32(5).raw("ab").raw(QByteArray(2 * 4 + 5, '\x7F'));
+    const struct
+    {
+        const char* what;
+        QByteArray records;
+        QStringList want;
+    } cases[] = {
+        {"whole", sst({wideString(name), narrowString("x")}), {name, u"x"_s}},
+        {"split in the middle of the characters",
+         sst({Bytes().u16(6).u8(1).wide(u"Ngu"_s).u8(1).wide(u"yên"_s)}, {8 + 3 + 6}),
+         {u"Nguyên"_s}},
+        {"narrow characters going on wide",
+         sst({Bytes().u16(4).u8(0).raw("ab").u8(1).wide(u"ễy"_s)}, {8 + 3 + 2}),
+         {u"abễy"_s}},
+        {"wide characters going on narrow",
+         sst({Bytes().u16(4).u8(1).wide(u"ễ"_s).u8(0).raw("abc")}, {8 + 3 + 2}),
+         {u"ễabc"_s}},
+        {"split between the two units of one letter",
+         sst({Bytes().u16(3).u8(1).wide(u"a"_s).wide(u"𝔸"_s.left(1)).u8(1).wide(u"𝔸"_s.right(1))}, {8 + 3 + 4}),
+         {u"a𝔸"_s}},
+        {"the characters starting in the next record", sst({Bytes().u16(2).u8(1).u8(0).raw("ab")}, {8 + 3}), {u"ab"_s}},
+        {"the next text starting in the next record",
+         sst({narrowString("x"), narrowString("yz")}, {8 + 4}),
+         {u"x"_s, u"yz"_s}},
+        {"formatting runs and extra data over the split",
+         sst({runsAndExtra, narrowString("n")}, {8 + 9 + 2 + 3}),
+         {u"ab"_s, u"n"_s}},
+        {"in five records",
+         sst({Bytes().u16(10).u8(1).wide(u"ưư"_s).u8(1).wide(u"ưư"_s).u8(0).raw("uu").u8(1).wide(u"ưư"_s).u8(1).wide(
+                 u"ưư"_s)},
+             {8 + 3 + 4, 5, 3, 5}),
+         {u"ưưưưuuưưưư"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sharedStrings(c.records, int(c.want.size())), c.want);
+    }
+}
+
+// Every record is read only inside the stream and inside itself: a file that
+// does not hold together is damaged, whatever its lengths and positions say.
 TEST(SheetReader, RecordsMustLieInsideTheWorkbookStream)
 {
-    const auto record = [](quint16 id, QByteArray body) {
-        QByteArray r(4, '\0');
-        qToLittleEndian<quint16>(id, r.data());
-        qToLittleEndian<quint16>(quint16(body.size()), r.data() + 2);
-        return QByteArray(r + body);
+    const QByteArray cell = labelSst(0, 0, 0);
+    const QByteArray strings = sst({narrowString("abc")});
+    // one sheet reading the first shared string of `table`, or holding `records`
+    const auto withTable = [&](const QByteArray& table) { return workbookStream(table, {{u"S"_s, cell}}); };
+    const auto withCells = [&](const QByteArray& records) { return workbookStream({}, {{u"S"_s, records}}); };
+    const QByteArray good = withTable(strings);
+    ASSERT_TRUE(readStream(good).ok());
+    const qsizetype boundSheet = good.indexOf(QByteArray("\x85\x00", 2));
+    ASSERT_GT(boundSheet, 0);
+    const auto edited = [&](qsizetype at, quint32 value, int width) {
+        QByteArray out = good;
+        if (width == 2)
+            qToLittleEndian<quint16>(quint16(value), out.data() + at);
+        else
+            qToLittleEndian<quint32>(value, out.data() + at);
+        return out;
     };
-    const QByteArray whole = record(0x0809, QByteArray(8, 'b')) + record(0x000A, {});
-    EXPECT_TRUE(sheet::Biff5Text::recordsFit(whole));
-    EXPECT_TRUE(sheet::Biff5Text::recordsFit(whole + QByteArray(3, '\0'))); // padding shorter than a header
-    QByteArray overrun = whole;
-    qToLittleEndian<quint16>(0xFFF6, overrun.data() + 2);
-    EXPECT_FALSE(sheet::Biff5Text::recordsFit(overrun));
+    QByteArray twice = workbookStream(strings, {{u"S"_s, cell}, {u"T"_s, cell}});
+    const qsizetype first = twice.indexOf(QByteArray("\x85\x00", 2));
+    const qsizetype second = twice.indexOf(QByteArray("\x85\x00", 2), first + 1);
+    std::memcpy(twice.data() + second + 4, twice.constData() + first + 4, 4);
 
-    // a BIFF5 text cell of 10 letters in a record with room for 3
-    QByteArray label(8, '\0');
-    qToLittleEndian<quint16>(10, label.data() + 6);
-    EXPECT_FALSE(sheet::Biff5Text::recordsFit(whole + record(0x0204, label + "abc")));
-    EXPECT_TRUE(sheet::Biff5Text::recordsFit(whole + record(0x0204, label + "abcdefghij")));
-    // a BIFF5 number format of 200 letters in a record with room for 3
-    EXPECT_FALSE(sheet::Biff5Text::recordsFit(whole + record(0x041E, QByteArray("\x01\x00\xC8" "abc", 6))));
+    const struct
+    {
+        const char* what;
+        QByteArray stream;
+    } cases[] = {
+        {"a record longer than the stream", edited(2, 0xFFF6, 2)},
+        {"a stream that ends before the sheet's EOF", good.left(good.size() - 4)},
+        {"a sheet beyond the stream", edited(boundSheet + 4, 0x7FFFFFF0, 4)},
+        {"a sheet inside the globals", edited(boundSheet + 4, 0, 4)},
+        {"two sheets at one position", twice},
+        {"no BOF first", good.mid(20)},
+        {"a text longer than its string table", withTable(sst({Bytes().u16(200).u8(0).raw("abc")}))},
+        {"a string table claiming more texts than it has",
+         withTable(record(0x00FC, Bytes().u32(9).u32(9).raw(narrowString("abc"))))},
+        {"a text split inside one UTF-16 unit",
+         withTable(sst({Bytes().u16(2).u8(1).u8('a').u8(0).u8('b').u8(1).u8('c').u8(0)}, {8 + 3 + 3}))},
+        {"a CONTINUE record without the option byte", withTable(sst({Bytes().u16(2).u8(0).raw("a")}, {8 + 4}))},
+        {"a cell naming a string the table does not have", workbookStream(strings, {{u"S"_s, labelSst(0, 0, 1)}})},
+        {"a label longer than its record", withCells(record(0x0204, at(0, 0).u16(50).u8(0).raw("short")))},
+        {"a cell beyond column IV", withCells(record(0x0203, at(0, 256).f64(1)))},
+        {"a MULRK record of a broken length",
+         withCells(record(0x00BD, Bytes().u16(0).u16(0).u16(15).u32(2).u16(15).u8(0)))},
+        {"a number cut short", withCells(record(0x0203, at(0, 0).u32(0)))},
+        {"no worksheet at all", workbookStream(strings, {{u"Chart"_s, {}, 0, 2, 0x20}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = readStream(c.stream);
+        EXPECT_EQ(read.error.kind, Kind::Damaged) << read.error.detail.toStdString();
+        EXPECT_TRUE(read.sheets.isEmpty());
+    }
+}
+
+// Cells of every kind a workbook holds, numbers shown as dates and times by
+// their formats, in the 1900 and the 1904 date systems.
+TEST(SheetReader, CellsOfEveryKind)
+{
+    // XFs 0-15 general, 16 a date of its own format, 17 a time built in, 18 a date-time of its own format
+    const auto xf = [](int format) { return record(0x00E0, Bytes().u16(0).u16(format).raw(QByteArray(16, '\0'))); };
+    const auto format = [](int index, const QString& text) {
+        return record(0x041E, Bytes().u16(index).u16(int(text.size())).u8(1).wide(text));
+    };
+    QByteArray globals = format(164, u"dd/mm/yyyy"_s) + format(165, u"d/m/yy h:mm:ss"_s);
+    for (int i = 0; i < 16; ++i)
+        globals += xf(0);
+    globals += xf(164) + xf(21) + xf(165) + sst({wideString(u"chữ"_s), narrowString("")});
+    const auto formula = [](int row, int column, const QByteArray& result) {
+        return record(0x0006, at(row, column).raw(result).u16(0).u32(0).u16(0));
+    };
+    const auto special
+        = [](int kind, int value) { return Bytes().u8(kind).u8(0).u8(value).u8(0).u8(0).u8(0).u16(0xFFFF).b; };
+
+    const QByteArray rows = record(0x027E, at(0, 0).u32(12 << 2 | 2)) // RK integer
+        + record(0x027E, at(0, 1).u32(quint32(-3) << 2 | 2 | 1))      // RK integer in hundredths
+        + record(0x027E, at(0, 2).u32(0x401E0000))                    // RK float 7.5
+        + record(0x0203, at(0, 3).f64(0.1))                           // NUMBER
+        // MULRK of a date, a time and a date-time
+        + record(0x00BD,
+                 Bytes()
+                     .u16(1)
+                     .u16(0)
+                     .u16(16)
+                     .u32(36659 << 2 | 2)
+                     .u16(17)
+                     .u32(0x3FE00000)
+                     .u16(18)
+                     .u32(36659 << 2 | 2)
+                     .u16(2))
+        + record(0x0205, at(2, 0).u8(1).u8(0)) // TRUE
+        + record(0x0205, at(2, 1).u8(7).u8(1)) // #DIV/0!
+        + formula(2, 2, Bytes().f64(42))       // a formula's number
+        + formula(2, 3, special(0, 0))         // a formula's text
+        + record(0x04BC, QByteArray(10, '\0')) // its shared formula
+        + record(0x0207, Bytes().u16(4).u8(0).raw("ab")) + record(0x003C, Bytes().u8(1).wide(u"ơn"_s))
+        + formula(2, 4, special(1, 1))                                                 // TRUE
+        + formula(2, 5, special(2, 7))                                                 // an error
+        + labelSst(3, 0, 0) + labelSst(3, 1, 1)                                        // a text, an empty text
+        + record(0x0204, at(3, 2).raw(Bytes().u16(3).u8(1).wide(u"Le"_s).u16(0x0302))) // LABEL, decomposed
+        + record(0x0203, at(4, 0, 18).f64(61.5))                                       // a date-time
+        + record(0x0201, at(5, 6))                                                     // BLANK: size only
+        // a chart inside the sheet, whose records are not the sheet's
+        + record(0x0809, Bytes().u16(0x0600).u16(0x20).raw(QByteArray(12, '\0'))) + record(0x0203, at(9, 9).f64(5))
+        + record(0x000A, {});
+
+    for (const bool from1904 : {false, true}) {
+        SCOPED_TRACE(from1904 ? "1904" : "1900");
+        const QByteArray mode = from1904 ? record(0x0022, Bytes().u16(1)) : QByteArray();
+        const auto read = readStream(workbookStream(mode + globals, {{u"S"_s, rows}}));
+        ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+        const sheet::Sheet& s = read.sheets.first();
+        const QDate day = from1904 ? QDate(2004, 5, 14) : QDate(2000, 5, 13);
+        const struct
+        {
+            int row;
+            int column;
+            SheetCell want;
+        } cells[] = {
+            {0, 0, SheetCell::fromInteger(12)},
+            {0, 1, SheetCell::fromNumber(-0.03)},
+            {0, 2, SheetCell::fromNumber(7.5)},
+            {0, 3, SheetCell::fromNumber(0.1)},
+            {1, 0, SheetCell::fromDate(day)},
+            {1, 1, SheetCell::fromTime(QTime(12, 0))},
+            {1, 2, SheetCell::fromDateTime(day, QTime(0, 0))},
+            {2, 0, SheetCell::fromInteger(1)},
+            {2, 1, SheetCell()},
+            {2, 2, SheetCell::fromNumber(42)},
+            {2, 3, SheetCell::fromText(u"abơn"_s)},
+            {2, 4, SheetCell::fromInteger(1)},
+            {2, 5, SheetCell()},
+            {3, 0, SheetCell::fromText(u"chữ"_s)},
+            {3, 1, SheetCell()},
+            {3, 2, SheetCell::fromText(u"Lê"_s)},
+            {4, 0, SheetCell::fromDateTime(from1904 ? QDate(1904, 3, 2) : QDate(1900, 3, 1), QTime(12, 0))},
+            {9, 9, SheetCell()},
+        };
+        for (const auto& c : cells)
+            EXPECT_EQ(s.cell(c.row, c.column), c.want)
+                << c.row << "," << c.column << ": " << s.cell(c.row, c.column).displayText().toStdString();
+        EXPECT_EQ(s.cell(3, 2).text.size(), 2); // composed
+        // as large as its cells, the blank one included, not the chart's
+        EXPECT_EQ(s.rowCount(), 6);
+        EXPECT_EQ(s.columnCount(), 7);
+    }
+}
+
+TEST(SheetReader, NumberFormatsTellDatesAndTimes)
+{
+    using Shape = sheet::NumberShape;
+    const struct
+    {
+        QString format;
+        Shape shape;
+    } cases[] = {
+        {u"General"_s, Shape::Number},
+        {u"0.00E+00"_s, Shape::Number},
+        {u"#,##0.00\" days\""_s, Shape::Number},
+        {u"[Red]0.0;[Blue]-0.0"_s, Shape::Number},
+        {u"dd/mm/yyyy"_s, Shape::Date},
+        {u"[$-42A]d mmmm yyyy"_s, Shape::Date},
+        {u"mmm-yy"_s, Shape::Date},
+        {u"m"_s, Shape::Date},
+        {u"h:mm AM/PM"_s, Shape::Time},
+        {u"mm:ss"_s, Shape::Time},
+        {u"[h]:mm"_s, Shape::Time},
+        {u"[ss]"_s, Shape::Time},
+        {u"dd/mm/yyyy hh:mm:ss"_s, Shape::DateTime},
+        {u"\"Ngày\" d"_s, Shape::Date},
+        {u"0\\d"_s, Shape::Number},
+        {u"0;\"dd\" d"_s, Shape::Number},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheet::FormatShape(c.format), c.shape) << c.format.toStdString();
+    EXPECT_EQ(sheet::BuiltInFormatShape(14), Shape::Date);
+    EXPECT_EQ(sheet::BuiltInFormatShape(22), Shape::DateTime);
+    EXPECT_EQ(sheet::BuiltInFormatShape(46), Shape::Time);
+    EXPECT_EQ(sheet::BuiltInFormatShape(2), Shape::Number);
+
+    // Excel's 1900 counts a 29 February that was not; numbers outside the calendar stay numbers
+    EXPECT_EQ(sheet::NumberCell(1, Shape::Date, false), SheetCell::fromDate(QDate(1900, 1, 1)));
+    EXPECT_EQ(sheet::NumberCell(59, Shape::Date, false), SheetCell::fromDate(QDate(1900, 2, 28)));
+    EXPECT_EQ(sheet::NumberCell(61, Shape::Date, false), SheetCell::fromDate(QDate(1900, 3, 1)));
+    EXPECT_EQ(sheet::NumberCell(0, Shape::Date, true), SheetCell::fromDate(QDate(1904, 1, 1)));
+    EXPECT_EQ(sheet::NumberCell(36659.99999999, Shape::DateTime, false),
+              SheetCell::fromDateTime(QDate(2000, 5, 14), QTime(0, 0)));
+    EXPECT_EQ(sheet::NumberCell(1.75, Shape::Time, false), SheetCell::fromTime(QTime(18, 0)));
+    for (const double outside : {-1.0, 1e300, std::nan(""), 2958466.0})
+        EXPECT_EQ(sheet::NumberCell(outside, Shape::Date, false).type, SheetCell::Type::Number) << outside;
+}
+
+// Every sheet arrives with its name and whether it is hidden; charts are no sheets.
+TEST(SheetReader, EverySheetWithItsNameAndHiddenFlag)
+{
+    const auto read = sheet::ReadWorkbookFile(fixture("candidates-fourth-sheet.xls"));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    QStringList names;
+    for (const sheet::Sheet& s : read.sheets)
+        names << s.name() + (s.isHidden() ? u" (hidden)"_s : QString()) + (s.hasData() ? u" *"_s : QString());
+    EXPECT_EQ(names, (QStringList{u"Trống"_s, u"Cũ (hidden) *"_s, u"Hướng dẫn *"_s, u"Danh sách *"_s}));
+    const sheet::Sheet& list = read.sheets.at(3);
+    EXPECT_EQ(list.cell(1, 0).text, u"Đỗ Minh Khoa"_s);
+    EXPECT_EQ(list.cell(2, 1), SheetCell::fromDate(QDate(2011, 11, 20)));
+    EXPECT_EQ(ReadSheetFile(fixture("candidates-fourth-sheet.xls")).sheet.name(), u"Trống"_s);
+
+    // in the stream's order of BOUNDSHEET records, whatever order the sheets lie in
+    const auto built = readStream(workbookStream(
+        {}, {{u"Đồ thị"_s, {}, 0, 2, 0x20}, {u"Ẩn"_s, record(0x0203, at(0, 0).f64(1)), 2}, {u"Một"_s, {}}}));
+    ASSERT_TRUE(built.ok()) << built.error.detail.toStdString();
+    ASSERT_EQ(built.sheets.size(), 2);
+    EXPECT_EQ(built.sheets[0].name(), u"Ẩn"_s);
+    EXPECT_TRUE(built.sheets[0].isHidden());
+    EXPECT_EQ(built.sheets[1].name(), u"Một"_s);
+    EXPECT_FALSE(built.sheets[1].isHidden());
+    EXPECT_FALSE(built.sheets[1].hasData());
+}
+
+// Excel 5 texts and sheet names are bytes in the workbook's code page.
+TEST(SheetReader, Biff5TextsInTheirCodePage)
+{
+    const QByteArray nguyen("Nguy\xEA\xDEn", 7); // code page 1258: "ê" and a combining tilde
+    const QByteArray rows = record(0x0204, at(0, 0).u16(int(nguyen.size())).raw(nguyen));
+    const auto named = [&](int codePage) {
+        QByteArray stream = workbookStream(record(0x0042, Bytes().u16(codePage)), {{u"Trang"_s, rows}}, false);
+        return readStream(stream, false);
+    };
+    const auto vietnamese = named(1258);
+    ASSERT_TRUE(vietnamese.ok()) << vietnamese.error.detail.toStdString();
+    EXPECT_EQ(vietnamese.sheets.first().cell(0, 0).text, u"Nguyễn"_s);
+    const auto western = named(1252);
+    ASSERT_TRUE(western.ok());
+    EXPECT_EQ(western.sheets.first().cell(0, 0).text, u"Nguy\u00ea\u00den"_s);
+    EXPECT_EQ(named(1251).sheets.first().cell(0, 0).text, u"NguyкЮn"_s);
+    const auto unknown = named(4242);
+    EXPECT_EQ(unknown.error.kind, Kind::Damaged) << unknown.error.detail.toStdString();
+}
+
+// A sheet that claims the whole grid but holds two cells is as large as they are.
+TEST(SheetReader, SheetSizeFollowsItsCells)
+{
+    const QByteArray dimensions = record(0x0200, Bytes().u32(0).u32(65536).u16(0).u16(256).u16(0));
+    const auto read = readStream(
+        workbookStream({}, {{u"S"_s, dimensions + record(0x0203, at(2, 1).f64(1)) + record(0x0203, at(0, 3).f64(2))}}));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    EXPECT_EQ(read.sheets.first().rowCount(), 3);
+    EXPECT_EQ(read.sheets.first().columnCount(), 4);
+}
+
+// An encrypted workbook is told apart before any of its encrypted records is read.
+TEST(SheetReader, EncryptedWorkbookIsPasswordProtected)
+{
+    QByteArray encrypted = workbookStream(record(0x002F, Bytes().u16(1).raw(QByteArray(52, '\x5A'))),
+                                          {{u"S"_s, record(0x00FD, QByteArray(3, '\x5A'))}});
+    EXPECT_EQ(readStream(encrypted).error.kind, Kind::PasswordProtected);
 }

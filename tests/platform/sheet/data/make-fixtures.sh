@@ -50,3 +50,29 @@ rm -r "$tmp"
 # a workbook cut short, and a text file given the .xls name
 head -c 3000 candidates-biff8.xls > damaged.xls
 printf 'Họ và tên,Ngày sinh\nNguyễn Văn An,13/05/2000\n' > renamed-text.xls
+# a workbook whose list stands on its fourth sheet: an empty sheet, a hidden
+# old list and an instructions sheet come first
+/usr/bin/python3 - <<'PY'
+import datetime, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+wb.add_sheet("Trống")
+old = wb.add_sheet("Cũ")
+old.write(0, 0, "Danh sách năm trước")
+old.visibility = 1
+guide = wb.add_sheet("Hướng dẫn")
+guide.write(0, 0, "Nhập danh sách học sinh ở trang tính Danh sách.")
+guide.write(1, 0, "Mỗi dòng một học sinh: họ tên, ngày sinh, giới tính.")
+ws = wb.add_sheet("Danh sách")
+date = xlwt.easyxf(num_format_str="dd/mm/yyyy")
+rows = [
+    ["Họ và tên", "Ngày sinh", "Giới tính"],
+    ["Đỗ Minh Khoa", datetime.date(2011, 3, 5), "Nam"],
+    ["Vũ Thị Lan", datetime.date(2011, 11, 20), "Nữ"],
+]
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        ws.write(r, c, v, date) if isinstance(v, datetime.date) else ws.write(r, c, v)
+wb.save("candidates-fourth-sheet.xls")
+PY
+# a workbook of one text of 33,000 UTF-16 characters over eight string-table
+# records, taken as it came (sst-33000-u16.xls)

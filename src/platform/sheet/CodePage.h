@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace sheet {
+
+// Decodes the texts of an Excel 5 workbook, bytes in the workbook's code page
+// (its CODEPAGE record; Windows 1252 without one). Code pages 1252 and 1258
+// (Vietnamese) are decoded here, the others through the system's converters.
+// In code page 1258 tone marks stay combining characters: compose the result
+// (NFC) for use.
+class CodePage
+{
+public:
+    explicit CodePage(int codePage);
+    // False for a code page the system has no converter for.
+    bool isKnown() const { return table_ != 0 || !converter_.isEmpty(); }
+    QString decode(const QByteArray& bytes) const;
+
+private:
+    int table_ = 0; // 1252 or 1258 when decoded here
+    QByteArray converter_;
+};
+
+} // namespace sheet
