@@ -13,6 +13,12 @@
 -- binary comparison and keeps the binary collation.
 -- Only primary-key columns are NOT NULL: every other column must be addable
 -- to an existing table (the upgrade of version-1 exam tables adds columns).
+--
+-- The indexes of a template are made with its table, and added to a table
+-- that lacks them when the school-year data is opened. An index is named
+-- <template>_<suffix> and becomes <table>_<suffix>. Every column of rFKList
+-- leads an index (or the primary key), so that deleting a registration or a
+-- group finds the rows that refer to it without reading the whole table.
 
 -- The working exam: one row. The last thirteen columns are those that data
 -- version 2 added, in the order in which the upgrade adds them, so that an
@@ -90,6 +96,12 @@ CREATE TABLE mauExmDangKyThi (
     PRIMARY KEY (MaHocSinh)
 );
 
+-- A room of a group in seat order (and the group's key); a group's candidate
+-- numbers; a room number in every group (the search by marks).
+CREATE INDEX mauExmDangKyThi_NhomPhong ON mauExmDangKyThi (MaNhom, PhongThi, SttPhongThi);
+CREATE INDEX mauExmDangKyThi_NhomSBD ON mauExmDangKyThi (MaNhom, SBD);
+CREATE INDEX mauExmDangKyThi_Phong ON mauExmDangKyThi (PhongThi);
+
 -- Exam-day record of one candidate in one subject.
 CREATE TABLE mauExmChitietThi (
     MaMon     TEXT(10)  NOT NULL COLLATE NOCASE,
@@ -101,6 +113,9 @@ CREATE TABLE mauExmChitietThi (
     PRIMARY KEY (MaMon, MaHocSinh)
 );
 
+-- The pupil's key.
+CREATE INDEX mauExmChitietThi_HocSinh ON mauExmChitietThi (MaHocSinh);
+
 -- Marks, 0 to 10 with two decimals.
 CREATE TABLE mauExmDiem (
     MaHocSinh TEXT(20) NOT NULL COLLATE NOCASE,
@@ -108,6 +123,9 @@ CREATE TABLE mauExmDiem (
     MarkValue REAL,
     PRIMARY KEY (MaHocSinh, MaMon)
 );
+
+-- A subject's marks.
+CREATE INDEX mauExmDiem_MonHocSinh ON mauExmDiem (MaMon, MaHocSinh);
 
 -- Exam-paper bags: one per group, subject and room.
 CREATE TABLE mauExmTuibaithi (
@@ -118,6 +136,9 @@ CREATE TABLE mauExmTuibaithi (
     SLbaithi  INTEGER  DEFAULT 0,
     PRIMARY KEY (MaNhom, MaMon, PhongThi)
 );
+
+-- A subject's bags in every group (bag codes are checked across groups).
+CREATE INDEX mauExmTuibaithi_Mon ON mauExmTuibaithi (MaMon);
 
 -- Anonymisation code of each paper.
 CREATE TABLE mauExmPhach (

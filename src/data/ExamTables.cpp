@@ -152,6 +152,78 @@ db::ForeignKeyDef foreignKey(const ForeignKeyRow& row, const db::TableDef& table
     return key;
 }
 
+// An index of a template table, under the name it takes on the exam table.
+struct IndexDef
+{
+    QString name;
+    bool unique = false;
+    QStringList columns;
+    QStringList terms; // the key columns as SQL: name, collation, order
+};
+
+// The indexes written for the template `source` (those of its primary key
+// come with the table), each named <source>_<suffix> in System.brx and
+// <target>_<suffix> on the exam table. Throws db::DbException.
+QList<IndexDef> templateIndexes(const QString& source, const QString& target)
+{
+    QList<IndexDef> indexes;
+    db::Statement list(SystemConnection,
+                       u"SELECT name, \"unique\" FROM pragma_index_list(?1) WHERE origin = 'c' ORDER BY name"_s);
+    db::Statement columns(SystemConnection,
+                          u"SELECT name, \"desc\", coll FROM pragma_index_xinfo(?1) "
+                          u"WHERE key = 1 ORDER BY seqno"_s);
+    const QString prefix = source + u'_';
+    list.bindAll({source});
+    while (list.step()) {
+        const QString name = list.value(0).toString();
+        if (!name.startsWith(prefix, Qt::CaseInsensitive) || name.size() == prefix.size())
+            fail(db::ErrorCode::InvalidArgument,
+                 u"The index "_s + name + u" of the template "_s + source + u" is not named "_s + prefix
+                     + u"<suffix>."_s);
+        IndexDef index;
+        index.name = target + u'_' + name.mid(prefix.size());
+        index.unique = list.value(1).toLongLong() != 0;
+        columns.reset();
+        columns.bindAll({name});
+        while (columns.step()) {
+            if (columns.value(0).isNull())
+                fail(db::ErrorCode::InvalidArgument,
+                     u"The index "_s + name + u" of the template "_s + source + u" holds an expression."_s);
+            index.columns << columns.value(0).toString();
+            index.terms << db::Catalog::quoteIdentifier(columns.value(0).toString()) + u" COLLATE "_s
+                    + db::Catalog::quoteIdentifier(columns.value(2).toString())
+                    + (columns.value(1).toLongLong() != 0 ? u" DESC"_s : QString());
+        }
+        columns.reset();
+        indexes << index;
+    }
+    list.reset();
+    return indexes;
+}
+
+void createIndex(const db::Connection& connection, const QString& table, const IndexDef& index)
+{
+    // SQLite would take a quoted name that is no column for a text.
+    const db::Catalog catalog(connection);
+    for (const QString& column : index.columns) {
+        if (!catalog.hasColumn(table, column))
+            fail(db::ErrorCode::ItemNotFound,
+                 u"The index "_s + index.name + u" needs the column "_s + column + u", which "_s + table
+                     + u" does not have."_s);
+    }
+    db::Connection(connection)
+        .execute((index.unique ? u"CREATE UNIQUE INDEX "_s : u"CREATE INDEX "_s) + u"IF NOT EXISTS "_s
+                 + db::Catalog::quoteIdentifier(index.name) + u" ON "_s + db::Catalog::quoteIdentifier(table) + u" ("_s
+                 + index.terms.join(u", "_s) + u')');
+}
+
+bool indexExists(const db::Connection& connection, const QString& name)
+{
+    db::Statement find(connection, u"SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE"_s);
+    find.bindAll({name});
+    return find.step();
+}
+
 bool createTables(const QStringList& tables, const db::Connection& connection, int type)
 {
     QList<ForeignKeyRow> keys;
@@ -191,6 +263,8 @@ bool createTables(const QStringList& tables, const db::Connection& connection, i
                     def.foreignKeys << foreignKey(key, def, target);
             }
             target.createTable(def);   // a table that exists already fails here
+            for (const IndexDef& index : templateIndexes(source.name, name))
+                createIndex(connection, name, index);
 
             if (SameName(name, u"exmSYSVARS"_s)) {
                 InsertInitialExamSettings(connection);
@@ -403,6 +477,19 @@ int archiveVersion(const db::Connection& connection)
     return 1;
 }
 
+// AddMissingExamIndexes with its failure reported as a failed upgrade.
+bool addMissingIndexes(const db::Connection& connection)
+{
+    try {
+        AddMissingExamIndexes(connection);
+    } catch (const std::exception&) {
+        CaptureError();
+        ShowMessage(ProductTitle(), upgradeFailedMessage());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const QStringList& ExamTables()
@@ -519,7 +606,7 @@ ExamTablesStatus PrepareExamTables(const db::Connection& yearConnection)
     if (version > DataVersion)
         return ExamTablesStatus::NewerData;
     if (version == DataVersion)
-        return ExamTablesStatus::Ready;
+        return addMissingIndexes(yearConnection) ? ExamTablesStatus::Ready : ExamTablesStatus::Failed;
 
     bool ok = false;
     bool reported = false;
@@ -533,6 +620,9 @@ ExamTablesStatus PrepareExamTables(const db::Connection& yearConnection)
                                       u"exmInfo"_s)
                 && upgradeToV2(yearConnection, &reported);
         }
+        // The tables an upgrade keeps get the indexes of their templates.
+        if (ok && !addMissingIndexes(yearConnection))
+            return ExamTablesStatus::Failed;
         if (ok)
             transaction.commit();
     } catch (const std::exception&) {
@@ -545,6 +635,29 @@ ExamTablesStatus PrepareExamTables(const db::Connection& yearConnection)
         return ExamTablesStatus::Failed;
     }
     return ExamTablesStatus::Ready;
+}
+
+void AddMissingExamIndexes(const db::Connection& connection)
+{
+    QList<TableListRow> list;
+    if (!readTableList(2, list))
+        fail(db::ErrorCode::GeneralFailure, u"The table list of System.brx cannot be read."_s);
+    const db::Catalog catalog(connection);
+    QList<QPair<QString, IndexDef>> missing;
+    for (const TableListRow& row : std::as_const(list)) {
+        if (!row.source.isValid() || !catalog.hasTable(row.target))
+            continue;
+        for (const IndexDef& index : templateIndexes(row.source.toString(), row.target)) {
+            if (!indexExists(connection, index.name))
+                missing.append({row.target, index});
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    db::Transaction transaction(connection);
+    for (const auto& [table, index] : std::as_const(missing))
+        createIndex(connection, table, index);
+    transaction.commit();
 }
 
 void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString& schoolDbPath)

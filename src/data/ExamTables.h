@@ -19,7 +19,7 @@ const QStringList& ExamInfoVersion2Columns();
 // Creates the listed tables (trimmed names; a name without a row of the table
 // list is skipped) from their templates: columns with their kinds, sizes,
 // defaults and counters, the primary key, and the cascading foreign keys of
-// the foreign-key list. exmSYSVARS gets its five settings rows (on
+// the foreign-key list, and the template's indexes. exmSYSVARS gets its five settings rows (on
 // YearConnection the shared mirrors take their values once they are
 // committed: InsertInitialExamSettings), exmUsers the school's operators
 // (CopyOperatorsFromSchool from SchoolDbPath). False when a list cannot be
@@ -63,8 +63,17 @@ bool ColumnExists(const QString& column, const QString& table, const db::Connect
 // than the program (the caller refuses it). Failed: the version cannot be told
 // or the upgrade failed; a message has been shown and the tables are as they
 // were.
+// Tables of the current version get the indexes of their templates that they
+// lack (AddMissingExamIndexes); a failure there is reported like a failed
+// upgrade.
 enum class ExamTablesStatus { Ready, NewerData, Failed };
 ExamTablesStatus PrepareExamTables(const db::Connection& yearConnection);
+
+// Adds to the exam tables on `connection` the indexes of their templates that
+// they lack (a table that does not exist is skipped), all in one transaction
+// (a savepoint when the caller has one open). When none is missing nothing is
+// written and no transaction is begun. Throws db::DbException.
+void AddMissingExamIndexes(const db::Connection& connection);
 
 // Copies the school's operators (mUsers of the school database at
 // schoolDbPath) into exmUsers on the school-year connection, leaving out

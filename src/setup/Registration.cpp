@@ -222,24 +222,24 @@ void RegistrationBatch::save(const db::Connection& year)
     db::Connection connection(year);
     db::Transaction transaction(connection);
     if (!m_removed.isEmpty()) {
-        // The marks, exam-day records and anonymisation codes go with the
+        // The codes go into a temporary table, then one DELETE a table. The
+        // marks, exam-day records and anonymisation codes go with the
         // registration; the tables' cascading keys do the same, this also
         // holds for tables made without them.
-        const QString tables[] = {u"exmPhach"_s, u"exmDiem"_s, u"exmChitietThi"_s};
-        std::vector<db::Statement> dependents;
-        for (const QString& table : tables)
-            dependents.emplace_back(connection, u"DELETE FROM "_s + table + u" WHERE MaHocSinh = ?"_s);
-        db::Statement registrationRow(connection, u"DELETE FROM exmDangKyThi WHERE MaHocSinh = ? AND MaNhom = ?"_s);
-        for (const QString& code : m_removed) {
-            for (db::Statement& s : dependents) {
-                s.bindAll({code});
-                s.execute();
-                s.reset();
+        connection.execute(u"CREATE TEMP TABLE RemovedRegistrations (Code TEXT PRIMARY KEY COLLATE NOCASE)"_s);
+        {
+            db::Statement code(connection, u"INSERT OR IGNORE INTO temp.RemovedRegistrations (Code) VALUES (?)"_s);
+            for (const QString& key : std::as_const(m_removed)) {
+                code.bindAll({key});
+                code.execute();
+                code.reset();
             }
-            registrationRow.bindAll({code, m_group});
-            registrationRow.execute();
-            registrationRow.reset();
         }
+        const QString removed = u" WHERE MaHocSinh IN (SELECT Code FROM temp.RemovedRegistrations)"_s;
+        for (const QString& table : {u"exmPhach"_s, u"exmDiem"_s, u"exmChitietThi"_s})
+            connection.execute(u"DELETE FROM "_s + table + removed);
+        connection.execute(u"DELETE FROM exmDangKyThi"_s + removed + u" AND MaNhom = ?"_s, {m_group});
+        connection.execute(u"DROP TABLE temp.RemovedRegistrations"_s);
     }
     if (!m_added.isEmpty()) {
         db::Statement insert(connection,

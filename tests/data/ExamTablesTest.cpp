@@ -84,7 +84,47 @@ protected:
         ASSERT_FALSE(ColumnExists(u"VersionDB"_s, u"exmInfo"_s, year()));
     }
 
+    // The indexes made for the exam tables (not those of their keys), as
+    // "name: table(columns)".
+    QStringList examIndexes()
+    {
+        QStringList out;
+        db::Statement list(year(),
+                           u"SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' "
+                           u"AND sql IS NOT NULL ORDER BY name"_s);
+        while (list.step()) {
+            QStringList columns;
+            db::Statement info(year(), u"SELECT name FROM pragma_index_info(?) ORDER BY seqno"_s);
+            info.bindAll({list.value(0)});
+            while (info.step())
+                columns << info.value(0).toString();
+            out << list.value(0).toString() + u": "_s + list.value(1).toString() + u'(' + columns.join(u", "_s) + u')';
+        }
+        return out;
+    }
+
+    void dropExamIndexes()
+    {
+        QStringList names;
+        db::Statement list(year(), u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"_s);
+        while (list.step())
+            names << list.value(0).toString();
+        list.reset();
+        for (const QString& name : names)
+            year().execute(u"DROP INDEX "_s + db::Catalog::quoteIdentifier(name));
+        ASSERT_TRUE(examIndexes().isEmpty());
+    }
+
     std::unique_ptr<ScriptedMessageScope> m_messages;
+};
+
+const QStringList ExamIndexes = {
+    u"exmChitietThi_HocSinh: exmChitietThi(MaHocSinh)"_s,
+    u"exmDangKyThi_NhomPhong: exmDangKyThi(MaNhom, PhongThi, SttPhongThi)"_s,
+    u"exmDangKyThi_NhomSBD: exmDangKyThi(MaNhom, SBD)"_s,
+    u"exmDangKyThi_Phong: exmDangKyThi(PhongThi)"_s,
+    u"exmDiem_MonHocSinh: exmDiem(MaMon, MaHocSinh)"_s,
+    u"exmTuibaithi_Mon: exmTuibaithi(MaMon)"_s,
 };
 
 TEST_F(ExamTablesTest, CreatesTheElevenTablesWithTheirKeysAndCascadingForeignKeys)
@@ -406,6 +446,76 @@ TEST_F(ExamTablesTest, DroppingTakesReferringTablesFirst)
     for (const QString& table : ExamTables())
         EXPECT_FALSE(TableExists(table, year())) << table.toStdString();
     EXPECT_TRUE(TableExists(u"mDSHocsinh"_s, year()));
+}
+
+TEST_F(ExamTablesTest, EveryForeignKeyAndPerRoomLookupHasItsIndex)
+{
+    createExamTables();
+    EXPECT_EQ(examIndexes(), ExamIndexes);
+
+    // Every key column leads an index (its own or the primary key's) in the
+    // collation of the column it refers to, so that deleting a registration
+    // or a group searches the rows that refer to it.
+    const db::Catalog catalog(year());
+    db::Statement keys(SystemConnection,
+                       u"SELECT TableName, FKColumn, RefTable, RefColumn FROM rFKList WHERE Type = 2"_s);
+    int checked = 0;
+    while (keys.step()) {
+        const QString table = keys.value(0).toString();
+        const QString column = keys.value(1).toString();
+        SCOPED_TRACE(QString(table + u'.' + column).toStdString());
+        const bool noCase = catalog.table(keys.value(2).toString()).column(keys.value(3).toString())->noCase;
+        db::Statement leading(year(),
+                              u"SELECT x.coll FROM pragma_index_list(?1) l, pragma_index_xinfo(l.name) x "
+                              u"WHERE x.seqno = 0 AND x.name = ?2 COLLATE NOCASE"_s);
+        leading.bindAll({table, column});
+        QStringList collations;
+        while (leading.step())
+            collations << leading.value(0).toString().toUpper();
+        EXPECT_TRUE(collations.contains(noCase ? u"NOCASE"_s : u"BINARY"_s)) << collations.join(u' ').toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+}
+
+TEST_F(ExamTablesTest, OpeningDataWithoutTheIndexesAddsThemOnce)
+{
+    for (const bool version1 : {false, true}) {
+        SCOPED_TRACE(version1 ? "version 1" : "current version");
+        db::Transaction transaction(year());
+        createExamTables();
+        addExam();
+        ASSERT_NO_FATAL_FAILURE(dropExamIndexes());
+        if (version1) {
+            makeVersion1();
+            year().execute(u"UPDATE exmSYSVARS SET sDefault = '1.0' WHERE sVar = 'Version'"_s);
+        }
+
+        ASSERT_EQ(PrepareExamTables(year()), ExamTablesStatus::Ready);
+        EXPECT_EQ(examIndexes(), ExamIndexes);
+        EXPECT_EQ(count(u"SELECT count(*) FROM exmDiem WHERE MarkValue = 7.25"_s), 1);
+
+        // A second opening finds them and changes nothing.
+        const qint64 schema = count(u"PRAGMA schema_version"_s);
+        ASSERT_EQ(PrepareExamTables(year()), ExamTablesStatus::Ready);
+        EXPECT_EQ(count(u"PRAGMA schema_version"_s), schema);
+        EXPECT_EQ(examIndexes(), ExamIndexes);
+        transaction.rollback();
+    }
+}
+
+TEST_F(ExamTablesTest, IndexesThatCannotBeMadeFailTheOpeningAndNoneIsAdded)
+{
+    createExamTables();
+    addExam();
+    ASSERT_NO_FATAL_FAILURE(dropExamIndexes());
+    // A table without a column that an index needs.
+    db::Catalog(year()).dropColumns(u"exmDangKyThi"_s, {u"SBD"_s});
+
+    messages().expectMessage(UpgradeFailed);
+    EXPECT_EQ(PrepareExamTables(year()), ExamTablesStatus::Failed);
+    EXPECT_TRUE(examIndexes().isEmpty());
+    EXPECT_FALSE(year().inTransaction());
 }
 
 } // namespace

@@ -166,6 +166,12 @@ TEST_F(RegistrationTest, AFailedSaveWritesNothingAndKeepsTheChanges)
     EXPECT_TRUE(batch.hasChanges());
     EXPECT_EQ(batch.removed().size(), 1);
     EXPECT_EQ(batch.added().size(), pupils.size() - 1);
+
+    // Once the other group lets the pupil go, the same changes are saved.
+    YearConnection.execute(u"DELETE FROM exmDangKyThi WHERE MaHocSinh = ?"_s, {pupils.at(5)});
+    batch.save(YearConnection);
+    EXPECT_FALSE(batch.hasChanges());
+    EXPECT_EQ(codeSet(registeredIn(u"01"_s)), codeSet(pupils.mid(1)));
 }
 
 // The picker's completion of the master list: code and name only, bound (a
