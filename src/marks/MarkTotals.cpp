@@ -3,6 +3,7 @@
 #include "common/LegacyRuntime.h"
 #include "common/Progress.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 #include <cmath>
 #include <vector>
@@ -91,6 +92,8 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
 {
     TotalsPlan plan;
     plan.groupCode = groupCode;
+    plan.rooms = rooms;
+    plan.scoringType = scoringType;
     if (rooms.isEmpty())
         return plan;
     QString placeholders;
@@ -150,9 +153,20 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     return plan;
 }
 
-bool StoreTotals(const db::Connection& connection, const TotalsPlan& plan)
+bool StoreTotals(const db::Connection& connection, const TotalsPlan& asked)
 {
     db::Transaction transaction(connection);
+    // The marks are read again under the write lock: a mark saved since the
+    // plan was read (another copy of the program) is totalled too, and none
+    // can land between this reading and the writing.
+    const TotalsPlan plan = ComputeTotals(connection, asked.groupCode, asked.rooms, asked.scoringType);
+    // Candidates left without a total for a missing mark were not asked about.
+    if (asked.count(Outcome::MissingMark) == 0 && plan.count(Outcome::MissingMark) > 0)
+        throw db::DbException(db::ErrorCode::NotAllowed,
+                              u"Marks went missing while the totals were being prepared; no total was written. "
+                              u"Run the totals again."_s,
+                              u"Tessarin.MarkTotals"_s);
+
     ProgressRun run(u"Đang tổng hợp điểm thi ..."_s, plan.candidates.size());
     db::Statement write(connection,
                         u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 WHERE MaHocSinh = ?2 AND MaNhom = ?3"_s);

@@ -21,9 +21,11 @@
 //
 // The marks are read first (ComputeTotals), so that the caller can say how
 // many candidates will be left without a total before anything is written;
-// StoreTotals then writes every row of the plan in one transaction,
-// reporting to CurrentProgress() (a cancel rolls it back). Group code and
-// rooms reach SQL bound. Errors reach the caller as db::DbException.
+// StoreTotals then opens its one transaction (the write lock, so a second
+// copy of the program waits or is refused as busy), reads the marks again
+// under it and writes every row, reporting to CurrentProgress() (a cancel
+// rolls it back). Group code and rooms reach SQL bound. Errors reach the
+// caller as db::DbException.
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -101,6 +103,8 @@ struct CandidateTotal
 struct TotalsPlan
 {
     QString groupCode;
+    QList<qint64> rooms;
+    quint8 scoringType = 0;
     QList<CandidateTotal> candidates;
 
     qint64 count(Outcome outcome) const;
@@ -109,9 +113,12 @@ struct TotalsPlan
 TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupCode, const QList<qint64>& rooms,
                          quint8 scoringType);
 
-// Writes the plan: each candidate's total into MarkSum and MarkTotal, Null
-// for those without one; one transaction, one progress step per candidate.
-// False when the user cancelled (nothing written).
+// Totals the plan's group, rooms and scoring type again under the write lock
+// and writes each candidate's total into MarkSum and MarkTotal, Null for
+// those without one; one transaction, one progress step per candidate.
+// False when the user cancelled (nothing written). Refused (db::DbException,
+// nothing written) when candidates now lack a mark where the plan, which the
+// user was asked about, had none lacking.
 bool StoreTotals(const db::Connection& connection, const TotalsPlan& plan);
 
 // The percent read-out of the totaliser's window while totals are written:

@@ -8,7 +8,7 @@
 // comparison, multiplied by the coefficient and turned into the values to
 // write, the slots that already hold a mark counted), so that every refusal
 // and the question before replacing marks come before anything is written;
-// WriteTransfer then writes the whole plan in one transaction, reporting to
+// WriteTransfer then prepares it again and writes it in one transaction, reporting to
 // CurrentProgress() (a cancel or an error rolls it back whole). Codes reach
 // SQL bound; errors reach the caller as db::DbException.
 //
@@ -146,9 +146,13 @@ struct TransferPlan
 // Reads and works out a run without writing anything.
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request);
 
-// Writes the plan: each mark's slot emptied and filled, all in one
-// transaction, one progress step per mark. False when the user cancelled
-// (nothing written).
+// Writes the run the plan was prepared for: prepared again inside the one
+// transaction (the write lock, so a second copy of the program waits or is
+// refused as busy), each mark's slot emptied and filled, one progress step
+// per mark. False when the user cancelled (nothing written). Refused
+// (db::DbException, nothing written) when the run no longer stands or would
+// replace a slot that held no mark in `plan`, the plan the user was asked
+// about.
 bool WriteTransfer(const db::Connection& connection, const TransferRequest& request, const TransferPlan& plan);
 
 } // namespace gradebook
