@@ -206,13 +206,14 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
         // Whatever the database holds now decides the waiting file's fate,
         // as the next reading would (a commit that failed may yet have
         // reached the disk).
-        transaction.rollback();
         try {
+            transaction.rollback();
             db::Transaction settle(year);
             settleWaitingFile(readKeyColumns(year, code), path);
             settle.commit();
         } catch (const db::DbException&) {
-            // Left for the next reading of the key to settle.
+            // Left for the next reading of the key to settle; the first
+            // error is the one reported.
         }
         throw;
     }
