@@ -7,11 +7,17 @@
 // missing marks), then, in one transaction, read them again under the write
 // lock and write every total.
 // Compute: the first reading and working out alone.
+// Store: the transaction alone (the plan read before, outside the timing).
 // Floor: the same result with the same reads and commit in plain SQL: the
 // count of candidates who sat a subject without a mark (the question's
 // figure), then in one transaction one UPDATE setting both columns of each
 // candidate of the rooms to his weighted sum rounded to two decimals, Null
 // when a subject he sat has no mark or nothing counts.
+// FloorRows: the same reads and writes as the program, row by row on the
+// SQLite API: one query of the same joins, each candidate's total worked out
+// as the rows pass (missing marks, rounding) with the question's count, then
+// in one transaction the check that nothing was written since the reading
+// (data version and rows changed) and one UPDATE per candidate.
 // FloorWithoutChecks: the aggregate UPDATE alone, without the count, the
 // check for missing marks and the rounding (the floor measured before).
 //
@@ -28,8 +34,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -176,6 +187,109 @@ void Floor(benchmark::State& state)
     state.counters["missing"] = double(missing);
 }
 
+sqlite3_stmt* prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    return statement;
+}
+
+qint64 stampOf(sqlite3* db)
+{
+    sqlite3_stmt* version = prepare(db, u"PRAGMA data_version"_s);
+    sqlite3_step(version);
+    const qint64 stamp = sqlite3_column_int64(version, 0) * 1000003 + sqlite3_total_changes64(db);
+    sqlite3_finalize(version);
+    return stamp;
+}
+
+void FloorRows(benchmark::State& state)
+{
+    if (!useExam(int(state.range(0)))) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    sqlite3* db = YearConnection.handle();
+    struct Row
+    {
+        std::string pupil;
+        double total = 0;
+        bool hasTotal = false;
+    };
+    std::vector<Row> rows;
+    qint64 missing = 0;
+    for (auto _ : state) {
+        const qint64 stamp = stampOf(db);
+        sqlite3_stmt* read
+            = prepare(db,
+                      u"SELECT k.rowid, k.MaHocSinh, p.MaMon IS NOT NULL, p.RegulationType, p.Coefficient, "
+                      u"c.MaHocSinh IS NOT NULL, c.DaThi, d.MaHocSinh IS NOT NULL, d.MarkValue "
+                      u"FROM exmDangKyThi AS k LEFT JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom "
+                      u"LEFT JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = p.MaMon "
+                      u"LEFT JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh AND d.MaMon = p.MaMon "
+                      u"WHERE k.MaNhom = ?1 AND k.PhongThi IN ("_s
+                          + school().roomList + u") ORDER BY k.rowid"_s);
+        sqlite3_bind_text(read, 1, "01", 2, SQLITE_STATIC);
+        for (qsizetype i = 0; i < school().rooms.size(); ++i)
+            sqlite3_bind_int64(read, int(i) + 2, school().rooms.at(i));
+        rows.clear();
+        missing = 0;
+        qint64 current = -1;
+        double sum = 0;
+        bool counted = false, lacking = false;
+        const auto finish = [&] {
+            if (current < 0)
+                return;
+            rows.back().hasTotal = counted && !lacking;
+            rows.back().total = std::floor(sum * 100 + 0.5 + 1e-9) / 100;
+            missing += lacking ? 1 : 0;
+        };
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(read, 0);
+            if (rowid != current) {
+                finish();
+                current = rowid;
+                rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(read, 1)), 0, false});
+                sum = 0;
+                counted = lacking = false;
+            }
+            if (sqlite3_column_int(read, 2) == 0 || sqlite3_column_int(read, 5) == 0)
+                continue; // no subject, or no exam-day record
+            const bool markRow = sqlite3_column_int(read, 7) != 0;
+            const bool marked = markRow && sqlite3_column_type(read, 8) != SQLITE_NULL;
+            if (!marked && sqlite3_column_int(read, 6) != 0)
+                lacking = true;
+            if (!markRow)
+                continue;
+            const double mark = marked ? sqlite3_column_double(read, 8) : 0.0;
+            sum += sqlite3_column_int(read, 3) == 1 ? sqlite3_column_double(read, 4) * mark : mark;
+            counted = true;
+        }
+        finish();
+        sqlite3_finalize(read);
+
+        // (the question about the missing marks is asked here)
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (stampOf(db) != stamp)
+            state.SkipWithError("the data changed");
+        sqlite3_stmt* write = prepare(
+            db, u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 WHERE MaHocSinh = ?2 AND MaNhom = ?3"_s);
+        for (const Row& r : rows) {
+            if (r.hasTotal)
+                sqlite3_bind_double(write, 1, r.total);
+            else
+                sqlite3_bind_null(write, 1);
+            sqlite3_bind_text(write, 2, r.pupil.data(), int(r.pupil.size()), SQLITE_STATIC);
+            sqlite3_bind_text(write, 3, "01", 2, SQLITE_STATIC);
+            sqlite3_step(write);
+            sqlite3_reset(write);
+        }
+        sqlite3_finalize(write);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    state.counters["missing"] = double(missing);
+}
+
 void FloorWithoutChecks(benchmark::State& state)
 {
     if (!useExam(int(state.range(0)))) {
@@ -206,6 +320,23 @@ void Compute(benchmark::State& state)
         benchmark::DoNotOptimize(marktotals::ComputeTotals(YearConnection, u"01"_s, school().rooms, 1));
 }
 
+void Store(benchmark::State& state)
+{
+    if (!useExam(int(state.range(0)))) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const marktotals::TotalsPlan plan = marktotals::ComputeTotals(YearConnection, u"01"_s, school().rooms, 1);
+        state.ResumeTiming();
+        if (!marktotals::StoreTotals(YearConnection, plan)) {
+            state.SkipWithError("cancelled");
+            break;
+        }
+    }
+}
+
 void Total(benchmark::State& state)
 {
     if (!useExam(int(state.range(0)))) {
@@ -233,10 +364,8 @@ int main(int argc, char** argv)
         void (*run)(benchmark::State&);
     };
     const Entry entries[] = {
-        {"Floor", Floor},
-        {"FloorWithoutChecks", FloorWithoutChecks},
-        {"Compute", Compute},
-        {"Total", Total},
+        {"Floor", Floor},     {"FloorRows", FloorRows}, {"FloorWithoutChecks", FloorWithoutChecks},
+        {"Compute", Compute}, {"Store", Store},         {"Total", Total},
     };
     for (const int candidates : {benchsupport::SmallExam, benchsupport::MediumExam, benchsupport::LargeExam})
         for (const Entry& e : entries)

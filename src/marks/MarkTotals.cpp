@@ -87,6 +87,19 @@ qint64 TotalsPlan::count(Outcome outcome) const
     return n;
 }
 
+namespace {
+
+// What tells whether the database has changed: SQLite's data version, which
+// moves with every commit of another connection, and the rows this
+// connection has changed.
+ChangeStamp changeStamp(const db::Connection& connection)
+{
+    db::Connection c(connection);
+    return {c.scalar(u"PRAGMA data_version"_s).toLongLong(), c.scalar(u"SELECT total_changes()"_s).toLongLong()};
+}
+
+} // namespace
+
 TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupCode, const QList<qint64>& rooms,
                          quint8 scoringType)
 {
@@ -94,6 +107,9 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     plan.groupCode = groupCode;
     plan.rooms = rooms;
     plan.scoringType = scoringType;
+    // Taken before the marks are read: a change at any moment after it
+    // shows in the stamp StoreTotals compares.
+    plan.readAt = changeStamp(connection);
     if (rooms.isEmpty())
         return plan;
     QString placeholders;
@@ -159,7 +175,12 @@ bool StoreTotals(const db::Connection& connection, const TotalsPlan& asked)
     // The marks are read again under the write lock: a mark saved since the
     // plan was read (another copy of the program) is totalled too, and none
     // can land between this reading and the writing.
-    const TotalsPlan plan = ComputeTotals(connection, asked.groupCode, asked.rooms, asked.scoringType);
+    // When nothing has been written to the file since the plan was read (by
+    // another connection or by this one), the plan is what a reading now
+    // would give.
+    const TotalsPlan plan = asked.readAt && *asked.readAt == changeStamp(connection)
+        ? asked
+        : ComputeTotals(connection, asked.groupCode, asked.rooms, asked.scoringType);
     // Candidates left without a total for a missing mark were not asked about.
     if (asked.count(Outcome::MissingMark) == 0 && plan.count(Outcome::MissingMark) > 0)
         throw db::DbException(db::ErrorCode::NotAllowed,

@@ -30,7 +30,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -100,11 +102,16 @@ struct CandidateTotal
 
 // What a run will write for the group's candidates of the given rooms, in
 // the store's order of the registrations.
+// The state of the database a plan was read in (data version, rows changed
+// by the connection).
+using ChangeStamp = std::pair<qint64, qint64>;
+
 struct TotalsPlan
 {
     QString groupCode;
     QList<qint64> rooms;
     quint8 scoringType = 0;
+    std::optional<ChangeStamp> readAt; // set by ComputeTotals
     QList<CandidateTotal> candidates;
 
     qint64 count(Outcome outcome) const;
@@ -114,6 +121,7 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
                          quint8 scoringType);
 
 // Totals the plan's group, rooms and scoring type again under the write lock
+// (unless the database provably has not changed since the plan was read)
 // and writes each candidate's total into MarkSum and MarkTotal, Null for
 // those without one; one transaction, one progress step per candidate.
 // False when the user cancelled (nothing written). Refused (db::DbException,

@@ -132,6 +132,12 @@ TEST_F(MarkTotalsTest, MarksSavedByASecondWriterAreTotalledOrRefuseTheRun)
     otherSaves(u"HS01"_s, 8.5);
     ASSERT_TRUE(StoreTotals(YearConnection, plan));
     EXPECT_EQ(total(u"HS01"_s).toDouble(), 2 * 8.5 + 6.25);
+    // So is one saved through this program's own connection.
+    const TotalsPlan again = ComputeTotals(YearConnection, u"01"_s, {1, 2}, 0);
+    addMark(u"HS01"_s, u"LY"_s, 1); // no subject of the group: nothing changes
+    YearConnection.execute(u"UPDATE exmDiem SET MarkValue = 9 WHERE MaHocSinh = 'HS01' AND MaMon = 'TO'"_s);
+    ASSERT_TRUE(StoreTotals(YearConnection, again));
+    EXPECT_EQ(total(u"HS01"_s).toDouble(), 2 * 9 + 6.25);
 
     // A writer holding the lock is waited for, and its marks totalled.
     {
