@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -190,9 +191,23 @@ QList<ExamMark> ReadExamMarks(const db::Connection& connection, const TransferRe
 
 } // namespace
 
+namespace {
+
+// What tells whether the database has changed: SQLite's data version, which
+// moves with every commit of another connection, and the rows this
+// connection has changed.
+std::pair<qint64, qint64> changeStamp(const db::Connection& connection)
+{
+    db::Connection c(connection);
+    return {c.scalar(u"PRAGMA data_version"_s).toLongLong(), c.scalar(u"SELECT total_changes()"_s).toLongLong()};
+}
+
+} // namespace
+
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request)
 {
     TransferPlan plan;
+    plan.readAt = changeStamp(connection); // before the reading: a change after it shows
     if (request.kind.columns < 1 || request.column < 1 || request.column > request.kind.columns) {
         plan.outcome = PlanOutcome::NoColumns;
         return plan;
@@ -231,14 +246,19 @@ bool WriteTransfer(const db::Connection& connection, const TransferRequest& requ
     // Prepared again under the write lock, so that what is written is what
     // the data holds now; refused when that would replace a slot the user
     // was not asked about (filled since), or the run no longer stands.
-    const TransferPlan plan = PrepareTransfer(connection, request);
-    QSet<QPair<QString, QString>> agreed;
-    for (const PlannedMark& m : asked.marks)
-        if (m.replaces)
-            agreed.insert({m.pupil, m.subject});
+    // (A plan read when nothing has been written to the file since is what
+    // a reading now would give.)
+    const bool unchanged = asked.readAt && *asked.readAt == changeStamp(connection);
+    const TransferPlan plan = unchanged ? asked : PrepareTransfer(connection, request);
     bool fits = plan.outcome == PlanOutcome::Ready;
-    for (qsizetype i = 0; fits && i < plan.marks.size(); ++i)
-        fits = !plan.marks.at(i).replaces || agreed.contains({plan.marks.at(i).pupil, plan.marks.at(i).subject});
+    if (fits && !unchanged) {
+        QSet<QPair<QString, QString>> agreed;
+        for (const PlannedMark& m : asked.marks)
+            if (m.replaces)
+                agreed.insert({m.pupil, m.subject});
+        for (qsizetype i = 0; fits && i < plan.marks.size(); ++i)
+            fits = !plan.marks.at(i).replaces || agreed.contains({plan.marks.at(i).pupil, plan.marks.at(i).subject});
+    }
     if (!fits)
         throw db::DbException(db::ErrorCode::NotAllowed,
                               u"The marks or the grade book changed while the transfer was being confirmed; "
