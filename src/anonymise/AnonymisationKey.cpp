@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <optional>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -44,24 +44,43 @@ bool matches(const QString& hash, const QString& key)
     return !hash.isEmpty() && IsKeyShape(key) && VerifyPassword(hash, key);
 }
 
-// What lies at the path now, to be put back when the database refuses after
-// the new file was placed; nullopt when no file lies there.
-std::optional<QByteArray> earlierFile(const QString& path)
+StoredKey readKeyColumns(db::Connection& year, const QString& examCode)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(64 * 1024);
+    db::Recordset rs;
+    rs.open(year,
+            u"SELECT KeyPhach, KeyPhachType, KeyPhachStatus, KeyPhachPassword1, KeyPhachPassword2, "
+            u"KeyPhachFileName FROM exmInfo WHERE ExamCode = ?"_s,
+            {examCode.trimmed()});
+    if (rs.eof())
+        throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s);
+    StoredKey key;
+    key.keyPhach = byteOr0(rs.value(u"KeyPhach"_s));
+    key.type = byteOr0(rs.value(u"KeyPhachType"_s));
+    key.status = byteOr0(rs.value(u"KeyPhachStatus"_s));
+    key.keyHash = textOrEmpty(rs.value(u"KeyPhachPassword1"_s)).trimmed();
+    key.fileHash = textOrEmpty(rs.value(u"KeyPhachPassword2"_s)).trimmed();
+    key.fileName = textOrEmpty(rs.value(u"KeyPhachFileName"_s));
+    return key;
 }
 
-void restoreEarlierFile(const QString& path, const std::optional<QByteArray>& earlier)
+bool waitingFileAt(const QString& path)
 {
-    if (earlier) {
-        keyfile::PendingFile file(path, *earlier);
-        file.place();
-    } else {
-        QFile::remove(path);
-    }
+    return !path.isEmpty() && QFileInfo(keyfile::WaitingPath(path)).isFile();
+}
+
+// Settles a key file left waiting beside `path` by a set-up that stopped
+// before it was done. The caller holds the write lock and `key` is what the
+// database holds now: a file whose secret the database took is put in place
+// (the set-up had committed), any other is removed (it never did).
+void settleWaitingFile(const StoredKey& key, const QString& path)
+{
+    if (!waitingFileAt(path))
+        return;
+    const QString waiting = keyfile::WaitingPath(path);
+    if (key.type == 2 && key.fileName == path && matches(key.fileHash, keyfile::ReadKeyPhachFile(waiting)))
+        keyfile::PlaceWaitingFile(path);
+    else
+        QFile::remove(waiting);
 }
 
 } // namespace
@@ -91,20 +110,15 @@ QString TypedKey(const QString& first, const QString& second, const QString& thi
 
 StoredKey ReadStoredKey(db::Connection& year, const QString& examCode)
 {
-    db::Recordset rs;
-    rs.open(year,
-            u"SELECT KeyPhach, KeyPhachType, KeyPhachStatus, KeyPhachPassword1, KeyPhachPassword2, "
-            u"KeyPhachFileName FROM exmInfo WHERE ExamCode = ?"_s,
-            {examCode.trimmed()});
-    if (rs.eof())
-        throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s);
-    StoredKey key;
-    key.keyPhach = byteOr0(rs.value(u"KeyPhach"_s));
-    key.type = byteOr0(rs.value(u"KeyPhachType"_s));
-    key.status = byteOr0(rs.value(u"KeyPhachStatus"_s));
-    key.keyHash = textOrEmpty(rs.value(u"KeyPhachPassword1"_s)).trimmed();
-    key.fileHash = textOrEmpty(rs.value(u"KeyPhachPassword2"_s)).trimmed();
-    key.fileName = textOrEmpty(rs.value(u"KeyPhachFileName"_s));
+    StoredKey key = readKeyColumns(year, examCode);
+    if (waitingFileAt(key.fileName)) {
+        // Decided under the write lock, so that a set-up running now has
+        // either not committed yet (its file is not waiting yet) or has.
+        db::Transaction transaction(year);
+        key = readKeyColumns(year, examCode);
+        settleWaitingFile(key, key.fileName);
+        transaction.commit();
+    }
     return key;
 }
 
@@ -126,6 +140,13 @@ QString KeyFilePath(const QString& folder, const QString& name)
 SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySetup& setup)
 {
     const QString code = examCode.trimmed();
+    const auto reached = [&setup](SetupStep step) {
+        if (setup.stepHook)
+            setup.stepHook(step);
+    };
+    // Read, checked and written under the write lock: another copy of the
+    // program cannot change the key between the check and the write.
+    db::Transaction transaction(year);
     const StoredKey stored = ReadStoredKey(year, code);
     if (!SetupAllowed(stored) || setup.type > 2)
         return SetupOutcome::NotAllowed;
@@ -135,9 +156,11 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
         if (!matches(stored.keyHash, setup.currentKey.toUpper()))
             return SetupOutcome::WrongCurrentKey;
     }
+    reached(SetupStep::Checked);
 
     if (setup.type == 0) {
         year.execute(u"UPDATE exmInfo SET KeyPhachType = 0 WHERE ExamCode = ?"_s, {code});
+        transaction.commit();
         CurrentExam.KeyPhachType = 0;
         return SetupOutcome::Saved;
     }
@@ -149,35 +172,56 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
         year.execute(u"UPDATE exmInfo SET KeyPhachType = 1, KeyPhachPassword1 = ?, KeyPhachPassword2 = NULL "
                      u"WHERE ExamCode = ?"_s,
                      {keyHash, code});
+        transaction.commit();
         CurrentExam.KeyPhachType = 1;
         CurrentExam.KeyPhachPassword1 = keyHash;
         return SetupOutcome::Saved;
     }
 
-    // The file carries a secret of its own, never the key.
+    // The file carries a secret of its own, never the key. It waits whole
+    // and flushed beside its path while the database takes its secret, and
+    // replaces the file at the path only after the commit: until then the
+    // old file stays with the old key. A stop after the commit leaves it
+    // waiting, and the next reading of the key (ReadStoredKey) puts it in
+    // place; a stop before leaves one the next reading removes.
     const QString path = setup.keyFilePath;
     const QString fileSecret = GenerateKey();
     const QString fileHash = HashPassword(fileSecret);
     const auto bytes = keyfile::KeyFileBytes(setup.examName, setup.schoolYear, fileSecret, stored.keyPhach, 2);
     if (!bytes || path.trimmed().isEmpty())
         return SetupOutcome::FileNotWritten;
-    keyfile::PendingFile file(path, *bytes);
-    if (!file.written())
-        return SetupOutcome::FileNotWritten;
-    const std::optional<QByteArray> earlier = earlierFile(path);
-
-    db::Transaction transaction(year);
-    year.execute(u"UPDATE exmInfo SET KeyPhachType = 2, KeyPhachPassword1 = ?, KeyPhachPassword2 = ?, "
-                 u"KeyPhachFileName = ? WHERE ExamCode = ?"_s,
-                 {keyHash, fileHash, path, code});
-    if (!file.place())
-        return SetupOutcome::FileNotWritten; // the transaction rolls back
     try {
+        {
+            keyfile::PendingFile waiting(keyfile::WaitingPath(path), *bytes);
+            if (!waiting.place())
+                return SetupOutcome::FileNotWritten; // nothing written; the transaction rolls back
+        }
+        reached(SetupStep::FileWaiting);
+        year.execute(u"UPDATE exmInfo SET KeyPhachType = 2, KeyPhachPassword1 = ?, KeyPhachPassword2 = ?, "
+                     u"KeyPhachFileName = ? WHERE ExamCode = ?"_s,
+                     {keyHash, fileHash, path, code});
+        reached(SetupStep::DatabaseChanged);
         transaction.commit();
     } catch (...) {
-        restoreEarlierFile(path, earlier);
+        // Whatever the database holds now decides the waiting file's fate,
+        // as the next reading would (a commit that failed may yet have
+        // reached the disk).
+        try {
+            transaction.rollback();
+            db::Transaction settle(year);
+            settleWaitingFile(readKeyColumns(year, code), path);
+            settle.commit();
+        } catch (const db::DbException&) {
+            // Left for the next reading of the key to settle; the first
+            // error is the one reported.
+        }
         throw;
     }
+    reached(SetupStep::Committed);
+    // Renamed by another copy of the program reading the key meanwhile, or
+    // failing now: either way the next reading finds it in place or waiting.
+    keyfile::PlaceWaitingFile(path);
+    reached(SetupStep::FilePlaced);
     CurrentExam.KeyPhachType = 2;
     CurrentExam.KeyPhachPassword1 = keyHash;
     CurrentExam.KeyPhachFileName = path;

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace anonkey {
 
 inline constexpr int KeyLength = 14; // "XXXX-XXXX-XXXX"
@@ -43,8 +45,11 @@ struct StoredKey
     QString fileName;    // path of the key file as set up (type 2)
 };
 
-// Reads the exam's key columns (the code bound as given). Throws
-// db::DbException when they cannot be read or the exam has no row.
+// Reads the exam's key columns (the code bound as given). A hard key's file
+// left waiting beside its path by a set-up that stopped part-way is settled
+// first, under the write lock: put in place when the database took its
+// secret, else removed. Throws db::DbException when the columns cannot be
+// read or the exam has no row.
 StoredKey ReadStoredKey(db::Connection& year, const QString& examCode);
 
 // Whether the key set-up may run now: an exam loaded at the stage "Tiến hành
@@ -57,6 +62,15 @@ bool OpenCloseAllowed(const StoredKey& key);
 // The key file's path: the folder, the name and ".key".
 QString KeyFilePath(const QString& folder, const QString& name);
 
+// The steps of a hard key's set-up, in order; tests stop it after each.
+enum class SetupStep {
+    Checked,         // the write lock taken, the current key proved
+    FileWaiting,     // the new key file written and flushed beside its path
+    DatabaseChanged, // the new hashes written, not committed
+    Committed,       // the database committed
+    FilePlaced,      // the new key file renamed over its path
+};
+
 struct KeySetup
 {
     quint8 type = 1;       // 0 no key, 1 key only, 2 key and key file
@@ -65,6 +79,9 @@ struct KeySetup
     QString currentKey{};  // the key set up before, typed; needed when the exam has one
     QString examName{};    // written into the key file
     QString schoolYear{};  // written into the key file
+    // Called as each step is reached; for tests, which stop the set-up there
+    // by throwing.
+    std::function<void(SetupStep)> stepHook{};
 };
 
 enum class SetupOutcome {
@@ -76,14 +93,17 @@ enum class SetupOutcome {
     FileNotWritten,   // type 2: the key file could not be written; nothing changed
 };
 
-// Stores the set-up. The exam's current key must be typed when it has one.
-// Type 0 stores the type alone (the hashes stay, matching no key in use);
-// type 1 the key's hash; type 2 the key's hash, the key file's path and its
-// secret's hash, and the key file itself. The file is written beside its
-// path first and renamed into place inside the database's transaction, just
-// before the commit: both change or neither. KeyPhachStatus is not touched.
-// On Saved, CurrentExam's key fields follow. Throws db::DbException when the
-// database refuses (then nothing changed).
+// Stores the set-up, reading and checking the stored key under the write
+// lock. The exam's current key must be typed when it has one. Type 0 stores
+// the type alone (the hashes stay, matching no key in use); type 1 the key's
+// hash; type 2 the key's hash, the key file's path and its secret's hash, and
+// the key file itself. The new file waits whole beside its path
+// (keyfile::WaitingPath) until the database has committed, and only then
+// replaces the file at the path, so a stop at any moment leaves the old key
+// with its old file or the new key with its new file: a file left waiting is
+// placed or removed by the next ReadStoredKey. KeyPhachStatus is not
+// touched. On Saved, CurrentExam's key fields follow. Throws db::DbException
+// when the database refuses (then nothing changed).
 SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySetup& setup);
 
 enum class OpenCheck {

@@ -1,5 +1,6 @@
 #include "anonymise/KeyFile.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/DurableFile.h"
 
 #include <QFile>
@@ -122,6 +123,24 @@ bool PendingFile::place()
         return false;
     }
     m_temporary.clear();
+    return true;
+}
+
+QString WaitingPath(const QString& path)
+{
+    return path + u".new"_s;
+}
+
+bool PlaceWaitingFile(const QString& path)
+{
+    const QString waiting = WaitingPath(path);
+    if (path.isEmpty() || !QFileInfo(waiting).isFile())
+        return false;
+    try {
+        db::replaceFile(waiting, path);
+    } catch (const db::DbException&) {
+        return false;
+    }
     return true;
 }
 

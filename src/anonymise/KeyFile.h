@@ -59,6 +59,15 @@ private:
     QString m_temporary;
 };
 
+// Where a new key file waits, whole and flushed, while the database takes the
+// set-up that goes with it: "<path>.new", beside the file it will replace.
+QString WaitingPath(const QString& path);
+
+// Renames the waiting file over the path (db::replaceFile). False when there
+// is no waiting file or it cannot be renamed; the file at the path is then as
+// it was.
+bool PlaceWaitingFile(const QString& path);
+
 // Writes the file through a PendingFile. False when nothing was written (a
 // character that cannot be scrambled, an empty path, a folder that does not
 // exist, no right to write); an earlier file at the path is then untouched.

@@ -5,6 +5,9 @@
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -140,6 +143,23 @@ QStringList SaveBags(const db::Connection& connection, const QString& groupCode,
                      const QList<Bag>& bags, bool isNew)
 {
     db::Transaction transaction(connection);
+    // The bags read again under the write lock must be the ones listed (in
+    // any order): the same rooms, and for new bags the same paper counts,
+    // still new.
+    const Listing now = ListBags(connection, groupCode, subjectCode);
+    QHash<qint64, qint64> listed;
+    for (const Bag& bag : bags)
+        listed.insert(bag.room, bag.papers);
+    bool same = now.isNew == isNew && now.bags.size() == bags.size() && listed.size() == bags.size();
+    for (qsizetype i = 0; same && i < now.bags.size(); ++i) {
+        const auto at = listed.constFind(now.bags.at(i).room);
+        same = at != listed.cend() && (!isNew || *at == now.bags.at(i).papers);
+    }
+    if (!same)
+        throw db::DbException(db::ErrorCode::NotAllowed,
+                              u"The bags of the subject changed while their codes were being made; nothing was "
+                              u"stored. List the bags again."_s,
+                              u"Tessarin.PaperBags"_s);
     QStringList codes;
     for (const Bag& bag : bags)
         codes.append(TrimBlanks(bag.code));

@@ -89,7 +89,10 @@ QStringList CodeCollisions(const db::Connection& connection, const QString& grou
 
 // Stores the bags' codes (trimmed) in one transaction: new bags are added
 // with room and paper count, stored ones get their code by room. Returns the
-// colliding codes and writes nothing when there are any.
+// colliding codes and writes nothing when there are any. The bags are listed
+// again under the write lock (BEGIN IMMEDIATE); when they are no longer the
+// ones given (other rooms, other counts of new bags, bags stored or removed
+// meanwhile) it throws db::DbException and writes nothing.
 QStringList SaveBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                      const QList<Bag>& bags, bool isNew);
 

@@ -3,6 +3,7 @@
 #include "anonymise/CodeCollisions.h"
 #include "common/LegacyRuntime.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 #include <QSet>
 
@@ -109,6 +110,21 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
                       const QStringList& pupilCodes, const QStringList& codes)
 {
     db::Transaction transaction(connection);
+    // Read again under the write lock: every paper given must still be one
+    // (its candidate in the group, sat the subject, in a bagged room).
+    {
+        QSet<QString> papers;
+        db::Statement read(connection, PapersQuery);
+        read.bindAll({subjectCode, groupCode});
+        while (read.step())
+            papers.insert(text(read.value(0)));
+        for (const QString& pupil : pupilCodes)
+            if (!papers.contains(pupil))
+                throw db::DbException(db::ErrorCode::NotAllowed,
+                                      u"The paper of %1 is no longer in a bag of the subject; no code was stored. "
+                                      u"List the papers again."_s.arg(pupil),
+                                      u"Tessarin.PaperCodes"_s);
+    }
     db::Statement write(connection,
                         u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?) "
                         u"ON CONFLICT (MaHocSinh, MaMon) DO UPDATE SET Phach = excluded.Phach"_s);

@@ -71,7 +71,9 @@ QList<Paper> ListBagPapers(const db::Connection& connection, const QString& grou
 // stored code, in one transaction. Returns the codes that two papers of the
 // group and subject would then share (given twice, or held by another
 // candidate of the group who sat the subject) and writes nothing when there
-// are any.
+// are any. The papers are read again under the write lock (BEGIN
+// IMMEDIATE): a pupil given whose paper is no longer one of the group's
+// bagged papers of the subject throws db::DbException and writes nothing.
 QStringList SaveCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                       const QStringList& pupilCodes, const QStringList& codes);
 

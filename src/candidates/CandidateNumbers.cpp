@@ -192,8 +192,16 @@ StoreResult StoreNumbers(const db::Connection& connection, const QString& groupC
         update.bind(2, qint64(j + 1));
         update.bind(3, pupilCodes.at(j));
         update.bind(4, groupCode);
-        result.rowsWritten += update.execute();
+        const int written = update.execute();
         update.reset();
+        // A candidate of the list who left the group since it was read: the
+        // list no longer fits, and nothing is written.
+        if (written != 1)
+            throw db::DbException(
+                db::ErrorCode::RowNotFound,
+                u"The candidate %1 is no longer in the group; no number was stored."_s.arg(pupilCodes.at(j)),
+                u"StoreNumbers"_s);
+        result.rowsWritten += written;
         if ((j + 1) % 256 == 0 || j + 1 == count) {
             if (!run.step(j + 1)) {
                 result.status = StoreResult::Cancelled;

@@ -127,8 +127,11 @@ struct StoreResult
 // the numbers is held, compared without regard to case, by a registration
 // that is not renumbered here (another group's, or one of this group that
 // the list leaves out). Registrations of the group that are not in the list
-// keep what they had. One transaction (a savepoint inside a running one),
-// one prepared statement; progress reported, a cancel rolls back.
+// keep what they had. Refused too, by a db::DbException, when a candidate
+// of the list is no longer in the group. One transaction (a savepoint inside
+// a running one), whose BEGIN IMMEDIATE takes the write lock before the
+// check reads, so no other copy of the program writes in between; one
+// prepared statement; progress reported, a cancel rolls back.
 StoreResult StoreNumbers(const db::Connection& connection, const QString& groupCode, const QStringList& pupilCodes,
                          const QStringList& numbers);
 

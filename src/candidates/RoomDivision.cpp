@@ -3,6 +3,7 @@
 #include "platform/text/VietTextHelper.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <cmath>
@@ -174,11 +175,34 @@ void StoreRooms(const db::Connection& connection, const QVariant& groupCode, con
 
     db::Connection db = connection;
     db::Transaction transaction(db);
+    // The group's candidates read again under the write lock: the list the
+    // ranges were worked out along must still follow their number order (a
+    // renumbering since would seat them out of it), and a candidate who left
+    // the group refuses the store.
+    QHash<QString, qsizetype> position;
+    {
+        db::Statement read(db, u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? ORDER BY SBDIndex, MaHocSinh"_s);
+        read.bind(1, groupCode);
+        while (read.step())
+            position.insert(read.value(0).toString(), position.size());
+    }
+    qsizetype previous = -1;
+    for (const QString& code : codesInOrder) {
+        const auto at = position.constFind(code);
+        if (at == position.cend())
+            throw db::DbException(db::ErrorCode::RowNotFound,
+                                  u"The candidate %1 is no longer in the group."_s.arg(code), u"StoreRooms"_s);
+        if (*at <= previous)
+            throw db::DbException(db::ErrorCode::NotAllowed,
+                                  u"The group's candidates were renumbered while the rooms were being divided; "
+                                  u"no room was stored. Divide the rooms again."_s,
+                                  u"StoreRooms"_s);
+        previous = *at;
+    }
     // Candidates of the group that get no room now lose their old one. When
     // the candidates given are the whole group every row is written below,
     // and the clearing is left out.
-    const qint64 inGroup = db.scalar(u"SELECT COUNT(*) FROM exmDangKyThi WHERE MaNhom = ?"_s, {groupCode}).toLongLong();
-    if (inGroup != codesInOrder.size() || QSet<QString>(codesInOrder.begin(), codesInOrder.end()).size() != inGroup)
+    if (position.size() != codesInOrder.size())
         db.execute(u"UPDATE exmDangKyThi SET PhongThi = NULL, SttPhongThi = NULL WHERE MaNhom = ?"_s, {groupCode});
     db::Statement write(db,
                         u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? WHERE MaHocSinh = ? AND MaNhom = ?"_s);

@@ -122,8 +122,10 @@ QList<StoredRoom> ReadStoredRooms(const db::Connection& connection, const QVaria
 // worked out along) get, run after run, the room of each range and seats 1,
 // 2, …; every other candidate of the group loses its room and seat; the
 // group's room count becomes the number of ranges. All in one transaction.
-// Counts that do not add up to the candidates given, or a candidate that is
-// no longer in the group, throw and store nothing.
+// The group's candidates are read again under the write lock (BEGIN
+// IMMEDIATE): counts that do not add up to the candidates given, a candidate
+// that is no longer in the group, or candidates given out of the group's
+// number order (renumbered since they were read) throw and store nothing.
 void StoreRooms(const db::Connection& connection, const QVariant& groupCode, const QStringList& codesInOrder,
                 const QList<RoomRange>& ranges);
 

@@ -3,6 +3,7 @@
 #include "common/LegacyRuntime.h"
 #include "common/Progress.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 #include <cmath>
 #include <vector>
@@ -86,11 +87,29 @@ qint64 TotalsPlan::count(Outcome outcome) const
     return n;
 }
 
+namespace {
+
+// What tells whether the database has changed: SQLite's data version, which
+// moves with every commit of another connection, and the rows this
+// connection has changed.
+ChangeStamp changeStamp(const db::Connection& connection)
+{
+    db::Connection c(connection);
+    return {c.scalar(u"PRAGMA data_version"_s).toLongLong(), c.scalar(u"SELECT total_changes()"_s).toLongLong()};
+}
+
+} // namespace
+
 TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupCode, const QList<qint64>& rooms,
                          quint8 scoringType)
 {
     TotalsPlan plan;
     plan.groupCode = groupCode;
+    plan.rooms = rooms;
+    plan.scoringType = scoringType;
+    // Taken before the marks are read: a change at any moment after it
+    // shows in the stamp StoreTotals compares.
+    plan.readAt = changeStamp(connection);
     if (rooms.isEmpty())
         return plan;
     QString placeholders;
@@ -150,9 +169,25 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     return plan;
 }
 
-bool StoreTotals(const db::Connection& connection, const TotalsPlan& plan)
+bool StoreTotals(const db::Connection& connection, const TotalsPlan& asked)
 {
     db::Transaction transaction(connection);
+    // The marks are read again under the write lock: a mark saved since the
+    // plan was read (another copy of the program) is totalled too, and none
+    // can land between this reading and the writing.
+    // When nothing has been written to the file since the plan was read (by
+    // another connection or by this one), the plan is what a reading now
+    // would give.
+    const TotalsPlan plan = asked.readAt && *asked.readAt == changeStamp(connection)
+        ? asked
+        : ComputeTotals(connection, asked.groupCode, asked.rooms, asked.scoringType);
+    // Candidates left without a total for a missing mark were not asked about.
+    if (asked.count(Outcome::MissingMark) == 0 && plan.count(Outcome::MissingMark) > 0)
+        throw db::DbException(db::ErrorCode::NotAllowed,
+                              u"Marks went missing while the totals were being prepared; no total was written. "
+                              u"Run the totals again."_s,
+                              u"Tessarin.MarkTotals"_s);
+
     ProgressRun run(u"Đang tổng hợp điểm thi ..."_s, plan.candidates.size());
     db::Statement write(connection,
                         u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 WHERE MaHocSinh = ?2 AND MaNhom = ?3"_s);

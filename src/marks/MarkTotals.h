@@ -21,14 +21,18 @@
 //
 // The marks are read first (ComputeTotals), so that the caller can say how
 // many candidates will be left without a total before anything is written;
-// StoreTotals then writes every row of the plan in one transaction,
-// reporting to CurrentProgress() (a cancel rolls it back). Group code and
-// rooms reach SQL bound. Errors reach the caller as db::DbException.
+// StoreTotals then opens its one transaction (the write lock, so a second
+// copy of the program waits or is refused as busy), reads the marks again
+// under it and writes every row, reporting to CurrentProgress() (a cancel
+// rolls it back). Group code and rooms reach SQL bound. Errors reach the
+// caller as db::DbException.
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -98,9 +102,16 @@ struct CandidateTotal
 
 // What a run will write for the group's candidates of the given rooms, in
 // the store's order of the registrations.
+// The state of the database a plan was read in (data version, rows changed
+// by the connection).
+using ChangeStamp = std::pair<qint64, qint64>;
+
 struct TotalsPlan
 {
     QString groupCode;
+    QList<qint64> rooms;
+    quint8 scoringType = 0;
+    std::optional<ChangeStamp> readAt; // set by ComputeTotals
     QList<CandidateTotal> candidates;
 
     qint64 count(Outcome outcome) const;
@@ -109,9 +120,13 @@ struct TotalsPlan
 TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupCode, const QList<qint64>& rooms,
                          quint8 scoringType);
 
-// Writes the plan: each candidate's total into MarkSum and MarkTotal, Null
-// for those without one; one transaction, one progress step per candidate.
-// False when the user cancelled (nothing written).
+// Totals the plan's group, rooms and scoring type again under the write lock
+// (unless the database provably has not changed since the plan was read)
+// and writes each candidate's total into MarkSum and MarkTotal, Null for
+// those without one; one transaction, one progress step per candidate.
+// False when the user cancelled (nothing written). Refused (db::DbException,
+// nothing written) when candidates now lack a mark where the plan, which the
+// user was asked about, had none lacking.
 bool StoreTotals(const db::Connection& connection, const TotalsPlan& plan);
 
 // The percent read-out of the totaliser's window while totals are written:

@@ -2,8 +2,13 @@
 
 #include "common/Progress.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <QPair>
+#include <QSet>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -186,9 +191,23 @@ QList<ExamMark> ReadExamMarks(const db::Connection& connection, const TransferRe
 
 } // namespace
 
+namespace {
+
+// What tells whether the database has changed: SQLite's data version, which
+// moves with every commit of another connection, and the rows this
+// connection has changed.
+std::pair<qint64, qint64> changeStamp(const db::Connection& connection)
+{
+    db::Connection c(connection);
+    return {c.scalar(u"PRAGMA data_version"_s).toLongLong(), c.scalar(u"SELECT total_changes()"_s).toLongLong()};
+}
+
+} // namespace
+
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request)
 {
     TransferPlan plan;
+    plan.readAt = changeStamp(connection); // before the reading: a change after it shows
     if (request.kind.columns < 1 || request.column < 1 || request.column > request.kind.columns) {
         plan.outcome = PlanOutcome::NoColumns;
         return plan;
@@ -221,13 +240,32 @@ TransferPlan PrepareTransfer(const db::Connection& connection, const TransferReq
     return plan;
 }
 
-bool WriteTransfer(const db::Connection& connection, const TransferRequest& request, const TransferPlan& plan)
+bool WriteTransfer(const db::Connection& connection, const TransferRequest& request, const TransferPlan& asked)
 {
     db::Transaction transaction(connection);
+    // Prepared again under the write lock, so that what is written is what
+    // the data holds now; refused when that would replace a slot the user
+    // was not asked about (filled since), or the run no longer stands.
+    // (A plan read when nothing has been written to the file since is what
+    // a reading now would give.)
+    const bool unchanged = asked.readAt && *asked.readAt == changeStamp(connection);
+    const TransferPlan plan = unchanged ? asked : PrepareTransfer(connection, request);
+    bool fits = plan.outcome == PlanOutcome::Ready;
+    if (fits && !unchanged) {
+        QSet<QPair<QString, QString>> agreed;
+        for (const PlannedMark& m : asked.marks)
+            if (m.replaces)
+                agreed.insert({m.pupil, m.subject});
+        for (qsizetype i = 0; fits && i < plan.marks.size(); ++i)
+            fits = !plan.marks.at(i).replaces || agreed.contains({plan.marks.at(i).pupil, plan.marks.at(i).subject});
+    }
+    if (!fits)
+        throw db::DbException(db::ErrorCode::NotAllowed,
+                              u"The marks or the grade book changed while the transfer was being confirmed; "
+                              u"nothing was written. Run the transfer again."_s,
+                              u"Tessarin.GradeBookTransfer"_s);
+
     ProgressRun run(u"Đang chuyển điểm vào sổ điểm ..."_s, plan.marks.size());
-    // Only a slot that held a mark when the run was prepared (and the user
-    // agreed to replace) is emptied; a slot filled since makes the insert
-    // fail and the whole run roll back rather than replace it unasked.
     db::Statement empty(connection,
                         u"DELETE FROM mDiem WHERE mahocsinh = ? AND madiem = ? AND mamon = ? "
                         u"AND hocky = ? AND orders = ?"_s);

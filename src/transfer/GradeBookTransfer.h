@@ -8,7 +8,7 @@
 // comparison, multiplied by the coefficient and turned into the values to
 // write, the slots that already hold a mark counted), so that every refusal
 // and the question before replacing marks come before anything is written;
-// WriteTransfer then writes the whole plan in one transaction, reporting to
+// WriteTransfer then prepares it again and writes it in one transaction, reporting to
 // CurrentProgress() (a cancel or an error rolls it back whole). Codes reach
 // SQL bound; errors reach the caller as db::DbException.
 //
@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -141,14 +142,20 @@ struct TransferPlan
     QList<PlannedMark> marks;
     qint64 replaced = 0;    // marks whose slot holds a mark already
     qint64 overMaximum = 0; // OverMaximum: how many
+    // The database's state when the plan was read (data version, rows changed
+    // by the connection); set by PrepareTransfer.
+    std::optional<std::pair<qint64, qint64>> readAt{};
 };
 
 // Reads and works out a run without writing anything.
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request);
 
-// Writes the plan: each mark's slot emptied and filled, all in one
-// transaction, one progress step per mark. False when the user cancelled
-// (nothing written).
+// Writes the run the plan was prepared for: prepared again inside the one
+// transaction (unless nothing was written to the file since `plan` was read) (the write lock, so a second copy of the
+// program waits or is refused as busy), each mark's slot emptied and filled, one progress step per mark. False when the
+// user cancelled (nothing written). Refused (db::DbException, nothing written) when the run no longer stands or would
+// replace a slot that held no mark in `plan`, the plan the user was asked
+// about.
 bool WriteTransfer(const db::Connection& connection, const TransferRequest& request, const TransferPlan& plan);
 
 } // namespace gradebook

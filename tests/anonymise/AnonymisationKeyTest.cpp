@@ -241,6 +241,72 @@ TEST_F(AnonymisationKeyTest, ARefusedCommitPutsTheEarlierKeyFileBack)
     EXPECT_EQ(CheckKey(stored(), first, first, keyFilePath()), OpenCheck::Ok);
 }
 
+TEST_F(AnonymisationKeyTest, AStopBetweenAnyTwoStepsLeavesOneKeyWithItsOwnFile)
+{
+    struct Stopped
+    {
+    };
+    struct Stop
+    {
+        SetupStep step;
+        bool newKeyHolds;
+    };
+    const Stop stops[] = {
+        {SetupStep::Checked, false},  {SetupStep::FileWaiting, false}, {SetupStep::DatabaseChanged, false},
+        {SetupStep::Committed, true}, {SetupStep::FilePlaced, true},
+    };
+    const QString elsewhere = dataDir() + u"/elsewhere.key"_s;
+    QString current;
+    for (const QString& path : {keyFilePath(), elsewhere}) {
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(path.toStdString() + " stopped at step " + std::to_string(int(stop.step)));
+            // A hard key with its file at the usual path ...
+            QFile::remove(elsewhere);
+            current = setUpKey(2, current);
+            const QByteArray oldFile = fileBytes(keyFilePath());
+            ASSERT_EQ(oldFile.size(), 85);
+
+            // ... replaced by a set-up that stops (as a kill would) after the step.
+            KeySetup setup{.type = 2,
+                           .key = GenerateKey(),
+                           .keyFilePath = path,
+                           .currentKey = current,
+                           .examName = CurrentExam.ExamName,
+                           .schoolYear = CurrentSchoolYear,
+                           .stepHook = [&stop](SetupStep step) {
+                               if (step == stop.step)
+                                   throw Stopped{};
+                           }};
+            EXPECT_THROW(SaveKey(YearConnection, ExamCode, setup), Stopped);
+            EXPECT_FALSE(YearConnection.inTransaction());
+            if (stop.step == SetupStep::Committed) {
+                // the database holds the new key, the path still the old file
+                EXPECT_EQ(fileBytes(keyFilePath()), oldFile);
+                EXPECT_TRUE(QFile::exists(keyfile::WaitingPath(path)));
+            }
+
+            // Opened again, by a connection of its own: exactly one key opens,
+            // with the file at the stored path.
+            db::Connection again = db::Connection::open(YearDbPath);
+            const StoredKey s = ReadStoredKey(again, ExamCode);
+            const bool oldOpens = CheckKey(s, current, current, s.fileName) == OpenCheck::Ok;
+            const bool newOpens = CheckKey(s, setup.key, setup.key, s.fileName) == OpenCheck::Ok;
+            EXPECT_EQ(oldOpens, !stop.newKeyHolds);
+            EXPECT_EQ(newOpens, stop.newKeyHolds);
+            EXPECT_EQ(s.fileName, stop.newKeyHolds ? path : keyFilePath());
+            if (!stop.newKeyHolds) {
+                EXPECT_EQ(fileBytes(keyFilePath()), oldFile);
+                EXPECT_FALSE(QFile::exists(elsewhere));
+            }
+            EXPECT_FALSE(QFile::exists(keyfile::WaitingPath(path)));
+            EXPECT_TRUE(QDir(dataDir()).entryList({u"*.tmp"_s}, QDir::Files).isEmpty());
+            again.close();
+            if (newOpens)
+                current = setup.key;
+        }
+    }
+}
+
 TEST_F(AnonymisationKeyTest, EachStepChecksLevelStageAndKeyStateItself)
 {
     struct Case

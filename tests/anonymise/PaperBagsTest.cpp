@@ -5,6 +5,7 @@
 #include "PaperBagsFixture.h"
 #include "anonymise/PaperBags.h"
 #include "data/SchoolData.h"
+#include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,29 @@ TEST_F(PaperBagsTest, SharedCodesAreRefusedAndNothingIsWritten)
     Listing van = ListBags(YearConnection, u"01"_s, u"VAN"_s);
     van.bags[0].code = u"ATOAN1"_s;
     EXPECT_TRUE(SaveBags(YearConnection, u"01"_s, u"VAN"_s, van.bags, true).isEmpty());
+}
+
+TEST_F(PaperBagsTest, BagsChangedByASecondWriterSinceTheyWereListedAreNotSaved)
+{
+    Listing l = ListBags(YearConnection, u"01"_s, u"TOAN"_s);
+    ASSERT_TRUE(l.isNew);
+    l.bags[0].code = u"ATOAN1"_s;
+    l.bags[1].code = u"ATOAN2"_s;
+    db::Connection other = db::Connection::open(YearDbPath);
+    // Another copy stores the bags first: the listing is no longer new.
+    other.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
+                  u"VALUES ('01', 'TOAN', 1, 'X1', 1), ('01', 'TOAN', 3, 'X3', 2)"_s);
+    EXPECT_THROW(SaveBags(YearConnection, u"01"_s, u"TOAN"_s, l.bags, l.isNew), db::DbException);
+    EXPECT_EQ(storedBags(u"01"_s, u"TOAN"_s), (QStringList{u"1:X1:1"_s, u"3:X3:2"_s}));
+    // Or the one paper of a new bag is gone meanwhile: its bag no longer fits.
+    Listing van = ListBags(YearConnection, u"01"_s, u"VAN"_s);
+    ASSERT_TRUE(van.isNew);
+    ASSERT_EQ(texts(van.bags), QStringList{u"3::1"_s});
+    other.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'a1' AND MaMon = 'VAN'"_s);
+    van.bags[0].code = u"AVAN3"_s;
+    EXPECT_THROW(SaveBags(YearConnection, u"01"_s, u"VAN"_s, van.bags, van.isNew), db::DbException);
+    EXPECT_TRUE(storedBags(u"01"_s, u"VAN"_s).isEmpty());
+    other.close();
 }
 
 TEST_F(PaperBagsTest, AFailedSaveLeavesNoBagOfTheSubject)

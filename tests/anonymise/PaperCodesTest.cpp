@@ -5,6 +5,7 @@
 #include "PaperBagsFixture.h"
 #include "anonymise/PaperCodes.h"
 #include "data/SchoolData.h"
+#include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,18 @@ TEST_F(PaperCodesTest, SavingAddsOrReplacesByPupilAndRefusesSharedCodes)
     const QStringList all = pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s));
     EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, AutomaticCodes(4)).isEmpty());
     EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"c5:TOAN12"_s, u"d1:TOAN01"_s}));
+}
+
+TEST_F(PaperCodesTest, APaperGoneSinceItWasListedRefusesTheSave)
+{
+    const QStringList room2 = pupils(ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 2));
+    // Another copy of the program marks one of them absent meanwhile.
+    db::Connection other = db::Connection::open(YearDbPath);
+    other.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'c2' AND MaMon = 'TOAN'"_s);
+    EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, AutomaticCodes(3)), db::DbException);
+    EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
+    EXPECT_FALSE(YearConnection.inTransaction());
+    other.close();
 }
 
 TEST_F(PaperCodesTest, AFailedSaveKeepsTheStoredCodes)

@@ -2,6 +2,8 @@
 
 #include "candidates/CandidateNumbers.h"
 #include "common/Progress.h"
+#include "data/SchoolData.h"
+#include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,23 @@ TEST_F(CandidateNumbersData, RenumberingAGroupOverItsOwnNumbersIsNoClash)
     const StoreResult result = StoreNumbers(YearConnection, u"01"_s, {u"01-02"_s, u"01-01"_s}, {u"A1"_s, u"A2"_s});
     EXPECT_EQ(result.status, StoreResult::Stored);
     EXPECT_EQ(stored(u"01"_s), (QStringList{u"01-02=A1#1"_s, u"01-01=A2#2"_s}));
+}
+
+TEST_F(CandidateNumbersData, AListCandidateWhoLeftTheGroupMeanwhileRefusesTheStore)
+{
+    addGroup(u"01"_s, u"Khối 10"_s, u"A"_s);
+    addGroup(u"02"_s, u"Khối 11"_s, u"B"_s);
+    addCandidates(u"01"_s, 3, {u"old1"_s, u"old2"_s, u"old3"_s});
+    const QStringList before = stored(u"01"_s);
+    // Another copy of the program moves one of the listed candidates out.
+    db::Connection other = db::Connection::open(YearDbPath);
+    other.execute(u"UPDATE exmDangKyThi SET MaNhom = '02' WHERE MaHocSinh = '01-02'"_s);
+    EXPECT_THROW(
+        StoreNumbers(YearConnection, u"01"_s, {u"01-01"_s, u"01-02"_s, u"01-03"_s}, {u"A1"_s, u"A2"_s, u"A3"_s}),
+        db::DbException);
+    EXPECT_EQ(stored(u"01"_s), (QStringList{u"01-01=old1#1"_s, u"01-03=old3#3"_s}));
+    EXPECT_FALSE(YearConnection.inTransaction());
+    other.close();
 }
 
 TEST_F(CandidateNumbersData, AFailureOrACancelPartWayLeavesEveryNumberAsItWas)

@@ -4,6 +4,8 @@
 #include "candidates/RoomDivision.h"
 
 #include "PhongthiFixture.h"
+#include "data/SchoolData.h"
+#include "platform/db/Connection.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -230,6 +232,26 @@ TEST_F(RoomStoreTest, CandidatesBeyondTheStoredRoomsKeepNoOldRoom)
         expected << u"-/-"_s;
     EXPECT_EQ(roomsOf(u"01"_s), expected);
     EXPECT_EQ(roomCount(u"01"_s).toInt(), 2);
+}
+
+TEST_F(RoomStoreTest, AListRenumberedByASecondWriterSinceItWasReadIsRefused)
+{
+    addGroup(u"01"_s, u"Khối 6"_s);
+    addCandidates(u"01"_s, 45);
+    const QStringList order = codes(u"01"_s);
+    const QStringList before = roomsOf(u"01"_s);
+    // Another copy of the program renumbers the group backwards meanwhile.
+    db::Connection other = db::Connection::open(YearDbPath);
+    other.execute(u"UPDATE exmDangKyThi SET SBDIndex = 46 - SBDIndex"_s);
+    EXPECT_THROW(rooms::StoreRooms(YearConnection, u"01"_s, order, rooms::RangesOfCounts({20, 20, 5})),
+                 db::DbException);
+    EXPECT_EQ(roomsOf(u"01"_s), before);
+    EXPECT_EQ(roomCount(u"01"_s).toInt(), 0);
+    // The list read again is stored, along the new order.
+    const QStringList now = codes(u"01"_s);
+    rooms::StoreRooms(YearConnection, u"01"_s, now, rooms::RangesOfCounts({20, 20, 5}));
+    EXPECT_EQ(roomsOf(u"01"_s), seatsOf({20, 20, 5}));
+    other.close();
 }
 
 TEST_F(RoomStoreTest, GroupCodesReachSqlAsValues)

@@ -7,9 +7,15 @@
 
 #include "MarkTotalsFixture.h"
 #include "common/Progress.h"
+#include "data/SchoolData.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace marktotals;
@@ -110,6 +116,72 @@ TEST_F(MarkTotalsTest, CancelWritesNothing)
     EXPECT_EQ(progress.total, 8);
     EXPECT_EQ(progress.ends, progress.starts);
     EXPECT_EQ(totals(), before);
+}
+
+TEST_F(MarkTotalsTest, MarksSavedByASecondWriterAreTotalledOrRefuseTheRun)
+{
+    // A second copy of the program on the same data.
+    db::Connection other = db::Connection::open(YearDbPath);
+    const auto otherSaves = [&other](const QString& pupil, const QVariant& mark) {
+        other.execute(u"UPDATE exmDiem SET MarkValue = ? WHERE MaHocSinh = ? AND MaMon = 'TO'"_s, {mark, pupil});
+    };
+
+    // A mark saved after the plan was read and before it is written is
+    // totalled: the plan is read again under the write lock.
+    const TotalsPlan plan = ComputeTotals(YearConnection, u"01"_s, {1, 2}, 0);
+    otherSaves(u"HS01"_s, 8.5);
+    ASSERT_TRUE(StoreTotals(YearConnection, plan));
+    EXPECT_EQ(total(u"HS01"_s).toDouble(), 2 * 8.5 + 6.25);
+    // So is one saved through this program's own connection.
+    const TotalsPlan again = ComputeTotals(YearConnection, u"01"_s, {1, 2}, 0);
+    addMark(u"HS01"_s, u"LY"_s, 1); // no subject of the group: nothing changes
+    YearConnection.execute(u"UPDATE exmDiem SET MarkValue = 9 WHERE MaHocSinh = 'HS01' AND MaMon = 'TO'"_s);
+    ASSERT_TRUE(StoreTotals(YearConnection, again));
+    EXPECT_EQ(total(u"HS01"_s).toDouble(), 2 * 9 + 6.25);
+
+    // A writer holding the lock is waited for, and its marks totalled.
+    {
+        db::Transaction holding(other);
+        otherSaves(u"HS07"_s, 4.5);
+        std::thread finish([&holding] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holding.commit();
+        });
+        const bool stored = StoreTotals(YearConnection, ComputeTotals(YearConnection, u"01"_s, {1, 2}, 0));
+        finish.join();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(total(u"HS07"_s).toDouble(), 9.0);
+    }
+
+    // One that holds it past the wait refuses the run as busy, writing nothing.
+    YearConnection.execute(u"PRAGMA busy_timeout = 100"_s);
+    {
+        db::Transaction holding(other);
+        otherSaves(u"HS07"_s, 5);
+        try {
+            StoreTotals(YearConnection, ComputeTotals(YearConnection, u"01"_s, {1, 2}, 0));
+            ADD_FAILURE() << "totals written past a writer holding the lock";
+        } catch (const db::DbException& e) {
+            EXPECT_EQ(e.number(), db::ErrorCode::Busy);
+        }
+        EXPECT_FALSE(YearConnection.inTransaction());
+    }
+    YearConnection.execute(u"PRAGMA busy_timeout = 5000"_s);
+    EXPECT_EQ(total(u"HS07"_s).toDouble(), 9.0);
+
+    // A mark gone missing since the user was told of none refuses the run.
+    const TotalsPlan complete = ComputeTotals(YearConnection, u"02"_s, {1}, 0);
+    ASSERT_EQ(complete.count(Outcome::MissingMark), 0);
+    otherSaves(u"HS08"_s, QVariant());
+    EXPECT_THROW(StoreTotals(YearConnection, complete), db::DbException);
+    EXPECT_EQ(total(u"HS08"_s).toDouble(), 77.0);
+    // Told of some missing already, the user agreed to leave them out.
+    const TotalsPlan missing = ComputeTotals(YearConnection, u"01"_s, {1, 2}, 0);
+    ASSERT_GT(missing.count(Outcome::MissingMark), 0);
+    otherSaves(u"HS10"_s, QVariant());
+    ASSERT_TRUE(StoreTotals(YearConnection, missing));
+    EXPECT_TRUE(total(u"HS10"_s).isNull());
+    other.close();
 }
 
 TEST_F(MarkTotalsTest, RoomsWithoutCandidatesGiveAnEmptyPlan)

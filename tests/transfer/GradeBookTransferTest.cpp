@@ -5,6 +5,8 @@
 // failure or a cancel midway leaving the grade book as it was).
 #include "GradeBookTransferFixture.h"
 #include "common/Progress.h"
+#include "data/SchoolData.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +283,23 @@ TEST_F(GradeBookTransferTest, CodesWithQuotesReachSqlBound)
     const TransferPlan plan = run(r);
     EXPECT_EQ(plan.replaced, 1);
     EXPECT_EQ(gradeBook(), QStringList{row(p[0], 3, u"T'1"_s, 1, 1, u"8.25"_s)});
+}
+
+TEST_F(GradeBookTransferTest, AMarkChangedByASecondWriterAfterPreparingIsTheOneWritten)
+{
+    fillExam();
+    const TransferRequest r = request();
+    const TransferPlan plan = PrepareTransfer(YearConnection, r);
+    ASSERT_EQ(plan.outcome, PlanOutcome::Ready);
+    ASSERT_EQ(plan.replaced, 0);
+    // Another copy of the program corrects a mark while the user confirms.
+    db::Connection other = db::Connection::open(YearDbPath);
+    ASSERT_EQ(other.execute(u"UPDATE exmDiem SET MarkValue = 7 WHERE MaHocSinh = ? AND MaMon = 'TOAN'"_s, {p[0]}), 1);
+    ASSERT_TRUE(WriteTransfer(YearConnection, r, plan));
+    const QStringList book = gradeBook();
+    EXPECT_TRUE(book.contains(row(p[0], 1, u"TOAN"_s, 2, 2, u"7"_s, 10)));
+    EXPECT_FALSE(book.contains(row(p[0], 1, u"TOAN"_s, 2, 2, u"6"_s, 10)));
+    other.close();
 }
 
 TEST_F(GradeBookTransferTest, FailureOrCancelMidwayLeavesTheGradeBookAsItWas)
