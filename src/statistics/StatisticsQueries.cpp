@@ -18,13 +18,7 @@ QString trimmedText(const QVariant& v)
 
 std::optional<double> markOf(const QVariant& v)
 {
-    if (v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw StatisticsError(QString(), u"A stored mark is not a number: "_s + v.toString());
-    return d;
+    return StoredMark(v);
 }
 
 // `stored` is trimmed already (the reads trim it), `wanted` trimmed once by
@@ -34,20 +28,22 @@ bool sameName(const QString& stored, const QString& wanted)
     return stored.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
-std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString& operation, const QString& scope,
+std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString& operation, ReadScope scope,
                                       const QString& value, int markKind)
 {
     std::vector<ExamSubject> subjects;
     WithOperation(operation, [&] {
+        // From the scope's pupils to their records by key; each subject once.
         db::Statement rows(year,
-                           u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE EXISTS ("
-                           u"SELECT 1 FROM exmPhanNhomMon AS PN "
-                           u"INNER JOIN exmDangKyThi AS K ON K.MaNhom = PN.MaNhom "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.Mahocsinh "
-                           u"INNER JOIN exmChitietThi AS C ON C.MaHocSinh = K.MaHocSinh AND C.MaMon = PN.MaMon "_s
-                               + scope
-                               + u" AND PN.MaMon = M.Mamon AND C.DaThi <> 0 AND PN.RegulationType = ?) "
-                                 u"ORDER BY M.STTMon, M.Mamon"_s);
+                           u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE M.Mamon IN ("
+                           u"SELECT PN.MaMon FROM "_s
+                               + ScopePupilsSql(scope)
+                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                                 u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
+                                 u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+                                 u"WHERE "_s
+                               + ScopeConditionSql(scope)
+                               + u" AND C.DaThi <> 0 AND PN.RegulationType = ?2) ORDER BY M.STTMon, M.Mamon"_s);
         rows.bind(1, value.trimmed());
         rows.bind(2, markKind);
         while (rows.step())
@@ -61,6 +57,28 @@ std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString&
 QString CodeKey(const QString& code)
 {
     return code.trimmed().toUpper();
+}
+
+std::optional<double> StoredMark(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        throw StatisticsError(QString(), u"A stored mark is not a number: "_s + value.toString());
+    return d;
+}
+
+QString ScopePupilsSql(ReadScope scope)
+{
+    return scope == ReadScope::Class ? u"mDSHocsinh AS H"_s
+                                     : u"mPhanKhoiLop AS P INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop"_s;
+}
+
+QString ScopeConditionSql(ReadScope scope)
+{
+    return scope == ReadScope::Class ? u"H.Tenlop = ?1"_s : u"P.MakhoiLop = ?1"_s;
 }
 
 std::vector<ExamCandidate> ReadExamCandidates(const db::Connection& year)
@@ -105,27 +123,27 @@ std::vector<ExamCandidate> CandidatesOfClass(const std::vector<ExamCandidate>& a
 
 std::vector<ExamSubject> ReadSubjectsOfGrade(const db::Connection& year, const QString& gradeCode, int markKind)
 {
-    return readSubjects(year, u"GetDSMonOfKhoiExam"_s,
-                        u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop WHERE P.MakhoiLop = ?"_s, gradeCode,
-                        markKind);
+    return readSubjects(year, u"GetDSMonOfKhoiExam"_s, ReadScope::Grade, gradeCode, markKind);
 }
 
 std::vector<ExamSubject> ReadSubjectsOfClass(const db::Connection& year, const QString& className, int markKind)
 {
-    return readSubjects(year, u"GetDSMonOfLopExam"_s, u"WHERE H.Tenlop = ?"_s, className, markKind);
+    return readSubjects(year, u"GetDSMonOfLopExam"_s, ReadScope::Class, className, markKind);
 }
 
 QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeCode)
 {
     QStringList classes;
     WithOperation(u"GetDSLopExam"_s, [&] {
+        // From the grade's classes to their pupils and registrations; each
+        // candidate's records found by his code.
         db::Statement rows(year,
-                           u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM exmDangKyThi AS K "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
-                           u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop "
+                           u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM mPhanKhoiLop AS P "
                            u"INNER JOIN mDSKhoilop AS KL ON KL.Makhoilop = P.MakhoiLop "
-                           u"WHERE P.MakhoiLop = ? AND K.MaHocSinh IN (SELECT MaHocSinh FROM exmChitietThi "
-                           u"WHERE DaThi <> 0) ORDER BY T"_s);
+                           u"INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop "
+                           u"CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                           u"WHERE P.MakhoiLop = ? AND EXISTS (SELECT 1 FROM exmChitietThi AS C "
+                           u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0) ORDER BY T"_s);
         rows.bind(1, gradeCode.trimmed());
         while (rows.step())
             classes.append(trimmedText(rows.value(0)));
@@ -135,16 +153,72 @@ QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeC
 
 QString ReadHomeroomTeacher(const db::Connection& year, const QString& className)
 {
+    return HomeroomTeachers(year).of(className);
+}
+
+HomeroomTeachers::HomeroomTeachers(const db::Connection& year)
+{
+    WithOperation(u"GetHomeroomTeacher"_s, [&] {
+        m_row = std::make_unique<db::Statement>(year,
+                                                u"SELECT G.Hoten FROM mDSGiaovien AS G INNER JOIN mDSLophoc AS L "
+                                                u"ON G.Magiaovien = L.GiaovienCN WHERE L.Tenlop = ?"_s);
+    });
+}
+
+HomeroomTeachers::~HomeroomTeachers() = default;
+
+QString HomeroomTeachers::of(const QString& className)
+{
     QString name;
     WithOperation(u"GetHomeroomTeacher"_s, [&] {
-        db::Statement row(year,
-                          u"SELECT G.Hoten FROM mDSGiaovien AS G INNER JOIN mDSLophoc AS L "
-                          u"ON G.Magiaovien = L.GiaovienCN WHERE L.Tenlop = ?"_s);
-        row.bind(1, className.trimmed());
-        if (row.step())
-            name = trimmedText(row.value(0));
+        m_row->reset();
+        m_row->bind(1, className.trimmed());
+        if (m_row->step())
+            name = trimmedText(m_row->value(0));
     });
     return name;
+}
+
+std::vector<SubjectMarks> ReadNumericSubjectMarks(const db::Connection& year, ReadScope scope, const QString& value)
+{
+    std::vector<SubjectMarks> subjects;
+    WithOperation(u"GetQualityMarkExam"_s, [&] {
+        // Each numeric subject of a candidate's own group: whether one of the
+        // scope's candidates sat it, and its marks by value. Rows come by
+        // subject, in display order.
+        db::Statement rows(year,
+                           u"SELECT M.Mamon, M.Tenmon, M.STTMon, MAX(C.DaThi <> 0), D.MarkValue, COUNT(D.MaHocSinh) "
+                           u"FROM "_s
+                               + ScopePupilsSql(scope)
+                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                                 u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
+                                 u"CROSS JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
+                                 u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+                                 u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
+                                 u"WHERE "_s
+                               + ScopeConditionSql(scope)
+                               + u" AND PN.RegulationType = 1 "
+                                 u"GROUP BY M.Mamon, D.MarkValue ORDER BY M.STTMon, M.Mamon"_s);
+        rows.bind(1, value.trimmed());
+        QString last;
+        bool sat = false;
+        while (rows.step()) {
+            const QString code = rows.value(0).toString();
+            if (subjects.empty() || code != last) {
+                if (!subjects.empty() && !sat)
+                    subjects.pop_back();
+                last = code;
+                sat = false;
+                subjects.push_back({{code.trimmed(), trimmedText(rows.value(1)), rows.value(2).toInt()}, {}});
+            }
+            sat = sat || rows.value(3).toInt() != 0;
+            if (const qint64 count = rows.value(5).toLongLong(); count > 0)
+                subjects.back().marks.push_back({StoredMark(rows.value(4)), count});
+        }
+        if (!subjects.empty() && !sat)
+            subjects.pop_back();
+    });
+    return subjects;
 }
 
 GroupSubjects ReadGroupSubjects(const db::Connection& year)
