@@ -3,16 +3,18 @@
 // one SQL query.
 //
 // GradeTallies: the result categories of every class of grade 10, as the
-// class-by-class reports of a grade need them: the grade's subjects, every
+// class-by-class reports of a grade read them: the grade's subjects, every
 // candidate of the grade judged over his own group's numeric subjects of the
-// list, tallied by class. Its floor: GradeClassFiguresSql without the passes.
+// list, tallied by class, with the classes' teachers. Its floor:
+// GradeClassFiguresSql without the passes.
 // SubjectBands: the band counts of mathematics in every class of grade 10
 // that sat, over the marks of the candidates whose own group marks it with
-// numbers. Its floor: one GROUP BY query counting the bands by class.
+// numbers (the marks read tallied by class and value, then counted). Its
+// floor: one GROUP BY query counting the bands by class.
 #include "../statistics-support/StatisticsExam.h"
-#include "statistics/CandidateResults.h"
+#include "statistics/GradeClassReports.h"
 #include "statistics/MarkBands.h"
-#include "statistics/StatisticsQueries.h"
+#include "statistics/SubjectQualityReport.h"
 
 using namespace Qt::StringLiterals;
 using namespace statistics;
@@ -37,19 +39,15 @@ void GradeTallies(benchmark::State& state)
     if (!Ready(state))
         return;
     qint64 judged = 0;
-    int classes = 0;
+    size_t classes = 0;
     for (auto _ : state) {
-        const std::vector<ExamCandidate> all = ReadExamCandidates(YearConnection);
-        const GroupSubjects groups = ReadGroupSubjects(YearConnection);
-        const ExamRecords records = ReadExamRecordsOfGrade(YearConnection, Grade);
-        const std::vector<ExamSubject> subjects = ReadSubjectsOfGrade(YearConnection, Grade, 1);
-        const QStringList names = ReadClassesOfGrade(YearConnection, Grade);
+        const GradeClassFigures f = ReadGradeClassFigures(YearConnection, Grade, false);
         judged = 0;
-        for (const QString& name : names)
-            judged += TallyClass(YearConnection, name, all, subjects, groups, records).counts.candidates;
-        classes = int(names.size());
+        for (const GradeClassRow& row : f.classes)
+            judged += row.tally.candidates;
+        classes = f.classes.size();
     }
-    state.counters["classes"] = classes;
+    state.counters["classes"] = double(classes);
     state.counters["judged"] = double(judged);
 }
 
@@ -80,11 +78,8 @@ void SubjectBands(benchmark::State& state)
     qint64 marked = 0;
     for (auto _ : state) {
         const std::vector<MarkRange> bands = ReadMarkBands(YearConnection);
-        const QStringList names = ReadClassesOfGrade(YearConnection, Grade);
-        const std::vector<ClassMark> marks = ReadSubjectMarks(YearConnection, Subject);
-        marked = 0;
-        for (const QString& name : names)
-            marked += CountMarks(bands, MarksOfClass(marks, name)).marked;
+        const GradeSubjectMarks marks = ReadGradeSubjectMarks(YearConnection, Subject, Grade);
+        marked = CountSubjectQuality(bands, marks.classes, marks.marks).total.marked;
     }
     state.counters["marks"] = double(marked);
 }
