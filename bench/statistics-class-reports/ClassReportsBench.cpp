@@ -6,7 +6,8 @@
 // their band counts read (ClassResult also lays the table out on a
 // document). Its floor: one GROUP BY query over the class's candidates and
 // their own groups' numeric subjects, counting the bands, passes and mark
-// rows without a value of each subject that one of them sat.
+// rows without a value of each subject that one of them sat
+// (SubjectBandsFloorSql).
 // ClassAttendanceRead: the exam's kind, the attending pupils with the
 // school's master list and their exam-day records read (ClassAttendance also
 // lays them out). Its floor: one query joining the pupils, the master list
@@ -28,15 +29,7 @@ void ClassResultFloor(benchmark::State& state)
     if (!Ready(state))
         return;
     for (auto _ : state) {
-        db::Statement rows(YearConnection,
-                           u"SELECT M.Mamon, M.Tenmon, "_s + BandCountsSql(u"D.MarkValue"_s, u"D.MaHocSinh"_s)
-                               + u" FROM mDSHocsinh AS H JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                                 u"JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
-                                 u"JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
-                                 u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-                                 u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
-                                 u"WHERE H.Tenlop = ? GROUP BY M.Mamon HAVING MAX(C.DaThi <> 0) "
-                                 u"ORDER BY M.STTMon, M.Mamon"_s);
+        db::Statement rows(YearConnection, SubjectBandsFloorSql(u"mDSHocsinh AS H"_s, u"H.Tenlop = ?1"_s));
         rows.bind(1, exam().className);
         benchmark::DoNotOptimize(StepAll(rows));
     }

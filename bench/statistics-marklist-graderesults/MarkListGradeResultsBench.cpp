@@ -12,7 +12,7 @@
 // (GradeResults also lays the table out). Its floor: one GROUP BY query over
 // the grade's candidates and their own groups' numeric subjects, counting
 // the bands, passes and mark rows without a value of each subject that one
-// of them sat.
+// of them sat (SubjectBandsFloorSql).
 #include "../statistics-support/StatisticsExam.h"
 #include "platform/print/VPDocument.h"
 #include "statistics/ClassMarkListReport.h"
@@ -101,15 +101,8 @@ void GradeResultsFloor(benchmark::State& state)
         return;
     for (auto _ : state) {
         db::Statement rows(YearConnection,
-                           u"SELECT M.Mamon, M.Tenmon, "_s + BandCountsSql(u"D.MarkValue"_s, u"D.MaHocSinh"_s)
-                               + u" FROM mPhanKhoiLop AS P JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop "
-                                 u"JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                                 u"JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
-                                 u"JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
-                                 u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-                                 u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
-                                 u"WHERE P.MakhoiLop = ? GROUP BY M.Mamon HAVING MAX(C.DaThi <> 0) "
-                                 u"ORDER BY M.STTMon, M.Mamon"_s);
+                           SubjectBandsFloorSql(u"mPhanKhoiLop AS P JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop"_s,
+                                                u"P.MakhoiLop = ?1"_s));
         rows.bind(1, Grade);
         benchmark::DoNotOptimize(StepAll(rows));
     }

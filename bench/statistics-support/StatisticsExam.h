@@ -215,3 +215,28 @@ inline QString GradeClassFiguresSql(bool passes)
 }
 
 } // namespace statisticsbench
+
+namespace statisticsbench {
+
+// The band counts of each numeric subject that a candidate of the scope sat
+// (its first sat record found for each subject), over the marks of the
+// candidates whose own group marks it with numbers, in one query, every
+// candidate reached from the scope's pupils. `pupils` names H (the scope's
+// pupils) and `where` binds the scope to ?1.
+inline QString SubjectBandsFloorSql(const QString& pupils, const QString& where)
+{
+    const QString from = pupils + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "_s;
+    return u"WITH S AS MATERIALIZED (SELECT M.Mamon FROM mDSMonhoc AS M WHERE M.Mamon IN "
+           u"(SELECT MaMon FROM exmPhanNhomMon WHERE RegulationType = 1) AND EXISTS (SELECT 1 FROM "_s
+        + from
+        + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = M.Mamon "
+          u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh WHERE "_s
+        + where + u" AND PN.RegulationType = 1 AND C.DaThi <> 0)) SELECT M.Mamon, M.Tenmon, "_s
+        + BandCountsSql(u"D.MarkValue"_s, u"D.MaHocSinh"_s) + u" FROM "_s + from
+        + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
+          u"CROSS JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
+          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon WHERE "_s
+        + where + u" AND PN.MaMon IN (SELECT Mamon FROM S) GROUP BY M.Mamon ORDER BY M.STTMon, M.Mamon"_s;
+}
+
+} // namespace statisticsbench

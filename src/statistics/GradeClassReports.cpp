@@ -123,11 +123,12 @@ QString gradeFiguresSql(bool withPasses)
           u"PN.Coefficient AS coef, C.DaThi <> 0 AS sat, D.MarkValue AS mv, "
           u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL THEN D.MarkValue "
           u"WHEN C.DaThi <> 0 THEN -1 ELSE -2 END AS v "
-          u"FROM mPhanKhoiLop AS P INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop "
-          u"CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+          u"FROM "_s
+        + ScopePupilsSql(ReadScope::Grade, true)
+        + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
           u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
           u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon WHERE P.MakhoiLop = ?1), "
+          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon), "
           u"S AS (SELECT M.Mamon AS subj, M.Tenmon AS name, M.STTMon AS ord FROM mDSMonhoc AS M "
           u"WHERE M.Mamon IN (SELECT subj FROM R WHERE sat)) "
           u"SELECT 0, subj, name, ord, DENSE_RANK() OVER (ORDER BY ord, subj), NULL, NULL, NULL FROM S "

@@ -37,13 +37,11 @@ std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString&
         db::Statement rows(year,
                            u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE M.Mamon IN ("
                            u"SELECT PN.MaMon FROM "_s
-                               + ScopePupilsSql(scope)
+                               + ScopePupilsSql(scope, true)
                                + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
                                  u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
                                  u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-                                 u"WHERE "_s
-                               + ScopeConditionSql(scope)
-                               + u" AND C.DaThi <> 0 AND PN.RegulationType = ?2) ORDER BY M.STTMon, M.Mamon"_s);
+                                 u"WHERE C.DaThi <> 0 AND PN.RegulationType = ?2) ORDER BY M.STTMon, M.Mamon"_s);
         rows.bind(1, value.trimmed());
         rows.bind(2, markKind);
         while (rows.step())
@@ -70,15 +68,16 @@ std::optional<double> StoredMark(const QVariant& value)
     return d;
 }
 
-QString ScopePupilsSql(ReadScope scope)
+QString ScopePupilsSql(ReadScope scope, bool inCodeOrder)
 {
-    return scope == ReadScope::Class ? u"mDSHocsinh AS H"_s
-                                     : u"mPhanKhoiLop AS P INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop"_s;
-}
-
-QString ScopeConditionSql(ReadScope scope)
-{
-    return scope == ReadScope::Class ? u"H.Tenlop = ?1"_s : u"P.MakhoiLop = ?1"_s;
+    if (scope == ReadScope::Class)
+        return u"(SELECT Mahocsinh, Tenlop FROM mDSHocsinh WHERE Tenlop = ?1) AS H"_s;
+    // In code order the grade's registrations, records and marks (keyed by
+    // pupil code) are met in key order; the LIMIT keeps SQLite from merging
+    // the sorted list into the outer query, which would drop its order.
+    return u"(SELECT H.Mahocsinh AS Mahocsinh, H.Tenlop AS Tenlop FROM mPhanKhoiLop AS P "
+           u"INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop WHERE P.MakhoiLop = ?1"_s
+        + (inCodeOrder ? u" ORDER BY H.Mahocsinh LIMIT -1) AS H"_s : u") AS H"_s);
 }
 
 std::vector<ExamCandidate> ReadExamCandidates(const db::Connection& year)
@@ -138,12 +137,11 @@ QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeC
         // From the grade's classes to their pupils and registrations; each
         // candidate's records found by his code.
         db::Statement rows(year,
-                           u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM mPhanKhoiLop AS P "
-                           u"INNER JOIN mDSKhoilop AS KL ON KL.Makhoilop = P.MakhoiLop "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop "
-                           u"CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                           u"WHERE P.MakhoiLop = ? AND EXISTS (SELECT 1 FROM exmChitietThi AS C "
-                           u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0) ORDER BY T"_s);
+                           u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM "_s + ScopePupilsSql(ReadScope::Grade, true)
+                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                                 u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) "
+                                 u"AND EXISTS (SELECT 1 FROM exmChitietThi AS C "
+                                 u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0) ORDER BY T"_s);
         rows.bind(1, gradeCode.trimmed());
         while (rows.step())
             classes.append(trimmedText(rows.value(0)));
@@ -183,40 +181,36 @@ std::vector<SubjectMarks> ReadNumericSubjectMarks(const db::Connection& year, Re
 {
     std::vector<SubjectMarks> subjects;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        // Each numeric subject of a candidate's own group: whether one of the
-        // scope's candidates sat it, and its marks by value. Rows come by
-        // subject, in display order.
+        // S: the numeric subjects that one of the scope's candidates sat, each
+        // found by its first such record. Then the marks of each of them, by
+        // value, of the candidates whose own group marks it with numbers; rows
+        // come by subject, in display order.
+        const QString join = u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "_s;
         db::Statement rows(year,
-                           u"SELECT M.Mamon, M.Tenmon, M.STTMon, MAX(C.DaThi <> 0), D.MarkValue, COUNT(D.MaHocSinh) "
-                           u"FROM "_s
-                               + ScopePupilsSql(scope)
-                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                                 u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
+                           u"WITH S AS MATERIALIZED (SELECT M.Mamon FROM mDSMonhoc AS M WHERE M.Mamon IN "
+                           u"(SELECT MaMon FROM exmPhanNhomMon WHERE RegulationType = 1) AND EXISTS (SELECT 1 FROM "_s
+                               + ScopePupilsSql(scope, false) + join
+                               + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = M.Mamon "
+                                 u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+                                 u"WHERE PN.RegulationType = 1 AND C.DaThi <> 0)) "
+                                 u"SELECT M.Mamon, M.Tenmon, M.STTMon, D.MarkValue, COUNT(D.MaHocSinh) FROM "_s
+                               + ScopePupilsSql(scope, true) + join
+                               + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
                                  u"CROSS JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
-                                 u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
                                  u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
-                                 u"WHERE "_s
-                               + ScopeConditionSql(scope)
-                               + u" AND PN.RegulationType = 1 "
+                                 u"WHERE PN.RegulationType = 1 AND PN.MaMon IN (SELECT Mamon FROM S) "
                                  u"GROUP BY M.Mamon, D.MarkValue ORDER BY M.STTMon, M.Mamon"_s);
         rows.bind(1, value.trimmed());
         QString last;
-        bool sat = false;
         while (rows.step()) {
             const QString code = rows.value(0).toString();
             if (subjects.empty() || code != last) {
-                if (!subjects.empty() && !sat)
-                    subjects.pop_back();
                 last = code;
-                sat = false;
                 subjects.push_back({{code.trimmed(), trimmedText(rows.value(1)), rows.value(2).toInt()}, {}});
             }
-            sat = sat || rows.value(3).toInt() != 0;
-            if (const qint64 count = rows.value(5).toLongLong(); count > 0)
-                subjects.back().marks.push_back({StoredMark(rows.value(4)), count});
+            if (const qint64 count = rows.value(4).toLongLong(); count > 0)
+                subjects.back().marks.push_back({StoredMark(rows.value(3)), count});
         }
-        if (!subjects.empty() && !sat)
-            subjects.pop_back();
     });
     return subjects;
 }

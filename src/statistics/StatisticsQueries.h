@@ -145,11 +145,11 @@ struct SubjectMarks
 // query over the scope's candidates. ("GetQualityMarkExam")
 std::vector<SubjectMarks> ReadNumericSubjectMarks(const db::Connection& year, ReadScope scope, const QString& value);
 
-// The tables of the scope's pupils and the condition on ?1 (the trimmed
-// class name or grade code): "mDSHocsinh AS H" alone, or the grade's
-// classes "mPhanKhoiLop AS P" joined before it.
-QString ScopePupilsSql(ReadScope scope);
-QString ScopeConditionSql(ReadScope scope);
+// The scope's pupils as a table H (Mahocsinh, Tenlop) bound to ?1, the
+// trimmed class name or grade code; with `inCodeOrder` a grade's pupils come
+// sorted by code (a pass over all of them), else in any order (a search that
+// stops at its first hit).
+QString ScopePupilsSql(ReadScope scope, bool inCodeOrder);
 
 // Every stored mark of one subject with its pupil's class (pupils of the
 // school year only; a mark row without a value is kept, as no mark).

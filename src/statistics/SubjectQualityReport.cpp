@@ -48,15 +48,15 @@ GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QStrin
         // mark of the subject where his own group marks it with numbers.
         db::Statement st(year,
                          u"SELECT TRIM(H.Tenlop) AS T, MAX(EXISTS (SELECT 1 FROM exmChitietThi AS C "
-                         u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0)), D.MarkValue, COUNT(D.MaHocSinh) "
-                         u"FROM mPhanKhoiLop AS P INNER JOIN mDSKhoilop AS KL ON KL.Makhoilop = P.MakhoiLop "
-                         u"INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop "
-                         u"CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                         u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 "
-                         u"AND N.RegulationType = 1 "
-                         u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh "
-                         u"AND D.MaMon = ?2 "
-                         u"WHERE P.MakhoiLop = ?1 GROUP BY T, D.MarkValue ORDER BY T"_s);
+                         u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0)), D.MarkValue, COUNT(D.MaHocSinh) FROM "_s
+                             + ScopePupilsSql(ReadScope::Grade, true)
+                             + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                               u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 "
+                               u"AND N.RegulationType = 1 "
+                               u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh "
+                               u"AND D.MaMon = ?2 "
+                               u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) "
+                               u"GROUP BY T, D.MarkValue ORDER BY T"_s);
         st.bind(1, gradeCode.trimmed());
         st.bind(2, subjectCode.trimmed());
         while (st.step()) {
