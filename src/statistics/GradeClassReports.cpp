@@ -118,12 +118,11 @@ void emphasis(VPDocument& doc, const ClassTable& t, int firstBoldColumn)
 // without a mark) when he sat, else -2 (absent); no record is an absence.
 QString gradeFiguresSql(bool withPasses)
 {
-    QString sql
-        = u"WITH R AS MATERIALIZED (SELECT TRIM(H.Tenlop) AS cls, K.MaHocSinh AS pupil, PN.MaMon AS subj, "
-          u"PN.Coefficient AS coef, C.DaThi <> 0 AS sat, D.MarkValue AS mv, "
-          u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL THEN D.MarkValue "
-          u"WHEN C.DaThi <> 0 THEN -1 ELSE -2 END AS v "
-          u"FROM "_s
+    QString sql = u"WITH R AS MATERIALIZED (SELECT TRIM(H.Tenlop) AS cls, K.MaHocSinh AS pupil, PN.MaMon AS subj, "
+                  u"PN.Coefficient AS coef, C.DaThi <> 0 AS sat, D.MarkValue AS mv, "
+                  u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL THEN D.MarkValue "
+                  u"WHEN C.DaThi <> 0 THEN -1 ELSE -2 END AS v "
+                  u"FROM "_s
         + ScopePupilsSql(ReadScope::Grade, true)
         + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
           u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
