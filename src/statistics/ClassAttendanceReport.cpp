@@ -76,18 +76,20 @@ ClassAttendanceData ReadClassAttendance(const db::Connection& year, const QStrin
     }
     // The attending pupils (those of the master list listed) and the records
     // of every attending pupil, read together: by name key and code, each
-    // pupil's records by subject code.
+    // pupil's records by subject code. A record of a subject that the
+    // subject list does not hold is left out.
     WithOperation(Method, [&] {
         db::Connection connection = year;
         const QString school = connection.attachFile(schoolDbPath);
         db::Statement rows(connection,
                            u"SELECT A.Mahocsinh, A.Hoten, B.Mahocsinh IS NOT NULL, B.Ngaysinh, B.Gioitinh, "
-                           u"C.MaHocSinh IS NOT NULL, M.Tenmon, C.DaThi, C.KyLuat, C.Notes FROM main.mDSHocsinh AS A "
+                           u"M.Mamon IS NOT NULL, M.Tenmon, C.DaThi, C.KyLuat, C.Notes FROM main.mDSHocsinh AS A "
                            u"LEFT JOIN "_s
                                + school
                                + u".mDSHocsinh AS B ON B.Mahocsinh = A.Mahocsinh "
-                                 u"LEFT JOIN (exmChitietThi AS C INNER JOIN mDSMonhoc AS M ON M.Mamon = C.MaMon) "
-                                 u"ON C.MaHocSinh = A.Mahocsinh WHERE A.Tenlop = ? AND A.Khonghoc = 0 "
+                                 u"LEFT JOIN exmChitietThi AS C ON C.MaHocSinh = A.Mahocsinh "
+                                 u"LEFT JOIN mDSMonhoc AS M ON M.Mamon = C.MaMon "
+                                 u"WHERE A.Tenlop = ? AND A.Khonghoc = 0 "
                                  u"ORDER BY A.HotenIndex, A.Mahocsinh, C.MaMon"_s);
         rows.bind(1, data.className);
         QString last;
