@@ -164,12 +164,17 @@ inline QString BandCountsSql(const QString& m, const QString& row)
 inline const QString JudgedMarkSql = u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL "
                                      u"THEN D.MarkValue WHEN C.DaThi <> 0 THEN -1 ELSE -2 END"_s;
 
-// Steps through every row of a floor's query.
+// Steps through every row of a floor's query, reading each value as the
+// report reads its own.
 inline int StepAll(db::Statement& rows)
 {
     int n = 0;
-    while (rows.step())
+    const int columns = rows.columnCount();
+    while (rows.step()) {
+        for (int i = 0; i < columns; ++i)
+            benchmark::DoNotOptimize(rows.value(i));
         ++n;
+    }
     return n;
 }
 
