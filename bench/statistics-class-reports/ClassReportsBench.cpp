@@ -29,7 +29,7 @@ void ClassResultFloor(benchmark::State& state)
     if (!Ready(state))
         return;
     for (auto _ : state) {
-        db::Statement rows(YearConnection, SubjectBandsFloorSql(u"mDSHocsinh AS H"_s, u"H.Tenlop = ?1"_s));
+        db::Statement rows(YearConnection, SubjectBandsFloorSql(ClassPupilsSql, ClassPupilsSql));
         rows.bind(1, exam().className);
         benchmark::DoNotOptimize(StepAll(rows));
     }

@@ -100,9 +100,7 @@ void GradeResultsFloor(benchmark::State& state)
     if (!Ready(state))
         return;
     for (auto _ : state) {
-        db::Statement rows(YearConnection,
-                           SubjectBandsFloorSql(u"mPhanKhoiLop AS P JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop"_s,
-                                                u"P.MakhoiLop = ?1"_s));
+        db::Statement rows(YearConnection, SubjectBandsFloorSql(GradePupilsSql(false), GradePupilsSql(true)));
         rows.bind(1, Grade);
         benchmark::DoNotOptimize(StepAll(rows));
     }

@@ -159,6 +159,18 @@ inline QString BandCountsSql(const QString& m, const QString& row)
            u"SUM(%1 > 0 AND %1 < 5), SUM(%1 = 0), SUM(%1 >= 5), SUM(%2 IS NOT NULL AND %1 IS NULL)"_s.arg(m, row);
 }
 
+// The pupils of a class (?1), or of a grade (?1) in any order or in code
+// order (so that the grade's registrations, records and marks, keyed by
+// pupil code, are met in key order; the LIMIT keeps the order from being
+// merged away), as a table H.
+inline const QString ClassPupilsSql = u"(SELECT Mahocsinh, Tenlop FROM mDSHocsinh WHERE Tenlop = ?1) AS H"_s;
+inline QString GradePupilsSql(bool inCodeOrder)
+{
+    return u"(SELECT H.Mahocsinh AS Mahocsinh, H.Tenlop AS Tenlop FROM mPhanKhoiLop AS P "
+           u"JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop WHERE P.MakhoiLop = ?1"_s
+        + (inCodeOrder ? u" ORDER BY H.Mahocsinh LIMIT -1) AS H"_s : u") AS H"_s);
+}
+
 // A candidate's mark in a subject as his judgement takes it: the stored mark,
 // else -1 when he sat, else -2 (no record, or not sat).
 inline const QString JudgedMarkSql = u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL "
@@ -196,11 +208,11 @@ inline QString GradeClassFiguresSql(bool passes)
     QString sql = u"WITH R AS MATERIALIZED (SELECT TRIM(H.Tenlop) AS cls, K.MaHocSinh AS pupil, PN.MaMon AS subj, "
                   u"PN.Coefficient AS coef, C.DaThi <> 0 AS sat, D.MarkValue AS mv, "_s
         + JudgedMarkSql
-        + u" AS v FROM mPhanKhoiLop AS P JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop "
-          u"JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+        + u" AS v FROM "_s + GradePupilsSql(true)
+        + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
           u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
           u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon WHERE P.MakhoiLop = ?1), "
+          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon), "
           u"S AS (SELECT R.subj FROM R JOIN mDSMonhoc AS M ON M.Mamon = R.subj GROUP BY R.subj HAVING MAX(R.sat)), "
           u"J AS (SELECT cls, pupil, EXISTS (SELECT 1 FROM exmChitietThi AS C WHERE C.MaHocSinh = pupil "
           u"AND C.DaThi <> 0) AS satAny, INT(SUM(CASE WHEN w AND v > 0 THEN coef * v ELSE 0 END) * 10.0 "
@@ -226,22 +238,37 @@ namespace statisticsbench {
 // The band counts of each numeric subject that a candidate of the scope sat
 // (its first sat record found for each subject), over the marks of the
 // candidates whose own group marks it with numbers, in one query, every
-// candidate reached from the scope's pupils. `pupils` names H (the scope's
-// pupils) and `where` binds the scope to ?1.
-inline QString SubjectBandsFloorSql(const QString& pupils, const QString& where)
+// candidate reached from the scope's pupils: `anyOrder` and `codeOrder`
+// (ClassPupilsSql, GradePupilsSql) name them as H, bound to ?1.
+inline QString SubjectBandsFloorSql(const QString& anyOrder, const QString& codeOrder)
 {
-    const QString from = pupils + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "_s;
+    const QString k = u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "_s;
     return u"WITH S AS MATERIALIZED (SELECT M.Mamon FROM mDSMonhoc AS M WHERE M.Mamon IN "
            u"(SELECT MaMon FROM exmPhanNhomMon WHERE RegulationType = 1) AND EXISTS (SELECT 1 FROM "_s
-        + from
+        + anyOrder + k
         + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = M.Mamon "
-          u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh WHERE "_s
-        + where + u" AND PN.RegulationType = 1 AND C.DaThi <> 0)) SELECT M.Mamon, M.Tenmon, "_s
-        + BandCountsSql(u"D.MarkValue"_s, u"D.MaHocSinh"_s) + u" FROM "_s + from
+          u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+          u"WHERE PN.RegulationType = 1 AND C.DaThi <> 0)) SELECT M.Mamon, M.Tenmon, "_s
+        + BandCountsSql(u"D.MarkValue"_s, u"D.MaHocSinh"_s) + u" FROM "_s + codeOrder + k
         + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
           u"CROSS JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
-          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon WHERE "_s
-        + where + u" AND PN.MaMon IN (SELECT Mamon FROM S) GROUP BY M.Mamon ORDER BY M.STTMon, M.Mamon"_s;
+          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
+          u"WHERE PN.MaMon IN (SELECT Mamon FROM S) GROUP BY M.Mamon ORDER BY M.STTMon, M.Mamon"_s;
+}
+
+// The band counts of one subject (?2) by class of a grade (?1) that sat
+// anything, over the marks of the candidates whose own group marks it with
+// numbers.
+inline QString ClassBandsFloorSql()
+{
+    return u"SELECT TRIM(H.Tenlop) AS cls, "_s + BandCountsSql(u"D.MarkValue"_s, u"D.MaHocSinh"_s) + u" FROM "_s
+        + GradePupilsSql(true)
+        + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+          u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 AND N.RegulationType = 1 "
+          u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh AND D.MaMon = ?2 "
+          u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) "
+          u"GROUP BY cls HAVING MAX(EXISTS (SELECT 1 FROM exmChitietThi AS C "
+          u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0)) ORDER BY cls"_s;
 }
 
 } // namespace statisticsbench

@@ -56,15 +56,7 @@ void SubjectBandsFloor(benchmark::State& state)
     if (!Ready(state))
         return;
     for (auto _ : state) {
-        db::Statement rows(
-            YearConnection,
-            u"SELECT TRIM(H.Tenlop) AS cls, "_s + BandCountsSql(u"D.MarkValue"_s, u"D.MaHocSinh"_s)
-                + u" FROM mPhanKhoiLop AS P JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop "
-                  u"JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                  u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 AND N.RegulationType = 1 "
-                  u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh AND D.MaMon = ?2 "
-                  u"WHERE P.MakhoiLop = ?1 GROUP BY cls HAVING MAX(EXISTS (SELECT 1 FROM exmChitietThi AS C "
-                  u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0)) ORDER BY cls"_s);
+        db::Statement rows(YearConnection, ClassBandsFloorSql());
         rows.bind(1, Grade);
         rows.bind(2, Subject);
         benchmark::DoNotOptimize(StepAll(rows));
