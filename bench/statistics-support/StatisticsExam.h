@@ -207,8 +207,7 @@ inline QString GradeClassFiguresSql(bool passes)
 {
     QString sql = u"WITH R AS MATERIALIZED (SELECT TRIM(H.Tenlop) AS cls, K.MaHocSinh AS pupil, PN.MaMon AS subj, "
                   u"PN.Coefficient AS coef, C.DaThi <> 0 AS sat, D.MarkValue AS mv, "_s
-        + JudgedMarkSql
-        + u" AS v FROM "_s + GradePupilsSql(true)
+        + JudgedMarkSql + u" AS v FROM "_s + GradePupilsSql(true)
         + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
           u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
           u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
