@@ -6,32 +6,41 @@ using namespace Qt::StringLiterals;
 
 namespace statistics {
 
+int ClassifyFigures(double average, std::optional<double> lowest, bool zeroOrAbsence)
+{
+    const bool allSeven = !lowest || *lowest >= 7;
+    const bool allSix = !lowest || *lowest >= 6;
+    if (average >= 8 && allSeven && allSix && !zeroOrAbsence)
+        return Gioi;
+    if (average >= 6.5 && allSix && !zeroOrAbsence)
+        return Kha;
+    if (average >= 5 && !zeroOrAbsence)
+        return TrungBinh;
+    return KhongDat;
+}
+
 int ClassifyResult(const std::vector<JudgedMark>& marks, double average)
 {
-    bool allSeven = true;
-    bool allSix = true;
-    bool noZeroNorAbsence = true;
+    std::optional<double> lowest;
+    bool zeroOrAbsence = false;
     for (const JudgedMark& m : marks) {
         if (m.coefficient <= 0)
             continue;
         if (m.mark == Absent) {
-            noZeroNorAbsence = false;
+            zeroOrAbsence = true;
             continue;
         }
-        if (m.mark < 7)
-            allSeven = false;
-        if (m.mark < 6)
-            allSix = false;
+        if (!lowest || m.mark < *lowest)
+            lowest = m.mark;
         if (m.mark == 0)
-            noZeroNorAbsence = false;
+            zeroOrAbsence = true;
     }
-    if (average >= 8 && allSeven && allSix && noZeroNorAbsence)
-        return Gioi;
-    if (average >= 6.5 && allSix && noZeroNorAbsence)
-        return Kha;
-    if (average >= 5 && noZeroNorAbsence)
-        return TrungBinh;
-    return KhongDat;
+    return ClassifyFigures(average, lowest, zeroOrAbsence);
+}
+
+double JudgedAverage(double total, qint64 divisor)
+{
+    return divisor > 0 ? RoundToDecimals(total / double(divisor), 1) : 0;
 }
 
 ExamResult JudgeMarks(const std::vector<JudgedMark>& marks)
@@ -45,7 +54,7 @@ ExamResult JudgeMarks(const std::vector<JudgedMark>& marks)
         if (m.mark > 0)
             r.total += m.coefficient * m.mark;
     }
-    r.average = divisor > 0 ? RoundToDecimals(r.total / double(divisor), 1) : 0;
+    r.average = JudgedAverage(r.total, divisor);
     r.category = ClassifyResult(marks, r.average);
     return r;
 }

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace statistics {
@@ -51,6 +52,13 @@ struct ExamResult
 // otherwise Không đạt. A subject sat without a mark counts as below 6 but
 // neither as 0 nor as an absence.
 int ClassifyResult(const std::vector<JudgedMark>& marks, double average);
+// The same from the figures of the marks that count: the lowest mark that is
+// no absence (SatWithoutMark included; std::nullopt when there is none) and
+// whether one is 0 or an absence.
+int ClassifyFigures(double average, std::optional<double> lowest, bool zeroOrAbsence);
+// The average of JudgeMarks: total ÷ divisor to one decimal with the 0.51
+// rule, 0 without a divisor.
+double JudgedAverage(double total, qint64 divisor);
 ExamResult JudgeMarks(const std::vector<JudgedMark>& marks);
 
 // The mark a candidate's records give a subject: the stored mark (even when

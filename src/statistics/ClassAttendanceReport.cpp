@@ -74,12 +74,43 @@ ClassAttendanceData ReadClassAttendance(const db::Connection& year, const QStrin
         data.outcome = AttendanceOutcome::NotSchoolPupils;
         return data;
     }
-    data.pupils = ReadAttendingPupils(year, schoolDbPath, data.className);
+    // The attending pupils (those of the master list listed) and the records
+    // of every attending pupil, read together: by name key and code, each
+    // pupil's records by subject code. A record of a subject that the
+    // subject list does not hold is left out.
+    WithOperation(Method, [&] {
+        db::Connection connection = year;
+        const QString school = connection.attachFile(schoolDbPath);
+        db::Statement rows(connection,
+                           u"SELECT A.Mahocsinh, A.Hoten, B.Mahocsinh IS NOT NULL, B.Ngaysinh, B.Gioitinh, "
+                           u"M.Mamon IS NOT NULL, M.Tenmon, C.DaThi, C.KyLuat, C.Notes FROM main.mDSHocsinh AS A "
+                           u"LEFT JOIN "_s
+                               + school
+                               + u".mDSHocsinh AS B ON B.Mahocsinh = A.Mahocsinh "
+                                 u"LEFT JOIN exmChitietThi AS C ON C.MaHocSinh = A.Mahocsinh "
+                                 u"LEFT JOIN mDSMonhoc AS M ON M.Mamon = C.MaMon "
+                                 u"WHERE A.Tenlop = ? AND A.Khonghoc = 0 "
+                                 u"ORDER BY A.HotenIndex, A.Mahocsinh, C.MaMon"_s);
+        rows.bind(1, data.className);
+        QString last;
+        bool first = true;
+        while (rows.step()) {
+            const QString pupil = rows.value(0).toString();
+            if (first || pupil != last) {
+                first = false;
+                last = pupil;
+                if (rows.value(2).toInt() != 0)
+                    data.pupils.push_back({pupil.trimmed(), rows.value(1), rows.value(3), rows.value(4)});
+            }
+            if (rows.value(5).toInt() != 0)
+                data.records.push_back({pupil.trimmed(), rows.value(6), rows.value(7), rows.value(8), rows.value(9)});
+        }
+    });
     if (data.pupils.empty()) {
+        data.records.clear();
         data.outcome = AttendanceOutcome::NoPupil;
         return data;
     }
-    data.records = ReadClassAttendanceRecords(year, data.className);
     data.outcome = data.records.empty() ? AttendanceOutcome::NoRecord : AttendanceOutcome::Ready;
     return data;
 }

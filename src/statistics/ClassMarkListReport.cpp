@@ -5,20 +5,28 @@
 #include "data/SchoolSettings.h"
 #include "examday/ExamDayRecordsPrint.h"
 #include "marks/MarkSearch.h"
+#include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "statistics/StatisticsError.h"
 #include "statistics/StatisticsQueries.h"
 
 #include <QDate>
 #include <QDateTime>
 
 #include <exception>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace statistics {
 
 namespace {
+
+QString trimmedText(const QVariant& stored)
+{
+    return stored.isNull() ? QString() : stored.toString().trimmed();
+}
 
 QString decodedText(const QVariant& stored)
 {
@@ -52,18 +60,97 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
     ClassMarkList list;
     list.className = VietTextHelper::decode(className, DataCharset).trimmed();
     list.teacher = VietTextHelper::decode(ReadHomeroomTeacher(year, className), DataCharset).trimmed();
-    list.subjects = ReadSubjectsOfClass(year, className, 1);
-    for (const ExamSubject& s : list.subjects)
+
+    // One row per candidate of the class and numeric subject of his own group
+    // (one without a subject for a group that has none), in the list's order.
+    struct Cell
+    {
+        QString subject; // mDSMonhoc's code; "" for a subject it does not hold
+        int rank = 0;    // the subject's place by STTMon, code
+        int coefficient = 0;
+        double mark = Absent;
+    };
+    struct Candidate
+    {
+        MarkListRow row;
+        std::vector<Cell> cells;
+    };
+    std::vector<Candidate> candidates;
+    std::map<int, ExamSubject> sat; // the subjects a candidate sat, by rank
+    WithOperation(u"GetResultMarkExam"_s, [&] {
+        db::Statement rows(year,
+                           u"SELECT K.MaHocSinh, K.SBD, K.PhongThi, K.Hoten, K.Ngaysinh, M.Mamon, M.Tenmon, M.STTMon, "
+                           u"DENSE_RANK() OVER (ORDER BY M.STTMon, M.Mamon), PN.Coefficient, "
+                           u"C.MaHocSinh IS NOT NULL, C.DaThi <> 0, D.MarkValue "
+                           u"FROM mDSHocsinh AS H CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                           u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
+                           u"LEFT JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
+                           u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+                           u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
+                           u"WHERE H.Tenlop = ?1 ORDER BY K.PhongThi, K.SBDIndex, K.HotenIndex, K.MaHocSinh"_s);
+        rows.bind(1, className.trimmed());
+        QString last;
+        while (rows.step()) {
+            const QString pupil = rows.value(0).toString();
+            if (candidates.empty() || pupil != last) {
+                last = pupil;
+                const QVariant number = rows.value(1);
+                const QVariant room = rows.value(2);
+                candidates.push_back({{number.isNull() ? QString() : number.toString().trimmed(),
+                                       room.isNull() ? QString() : room.toString().trimmed(),
+                                       decodedText(rows.value(3)),
+                                       birthDateText(rows.value(4)),
+                                       {}},
+                                      {}});
+            }
+            const QVariant code = rows.value(5);
+            if (code.isNull())
+                continue; // no numeric subject, or one that mDSMonhoc does not hold
+            Cell cell{code.toString(), rows.value(8).toInt(), rows.value(9).toInt(), Absent};
+            const bool hasRecord = rows.value(10).toInt() != 0;
+            const bool didSit = rows.value(11).toInt() != 0;
+            // As RecordedMark: the stored mark, else sat without a mark, else
+            // absent; no record is an absence whatever mark is stored.
+            if (hasRecord) {
+                if (const std::optional<double> mark = StoredMark(rows.value(12)))
+                    cell.mark = *mark;
+                else if (didSit)
+                    cell.mark = SatWithoutMark;
+            }
+            if (hasRecord && didSit && !sat.count(cell.rank))
+                sat.emplace(cell.rank,
+                            ExamSubject{cell.subject.trimmed(), trimmedText(rows.value(6)), rows.value(7).toInt()});
+            candidates.back().cells.push_back(std::move(cell));
+        }
+    });
+
+    std::map<int, size_t> column; // rank → column of the list
+    for (const auto& [rank, subject] : sat) {
+        column.emplace(rank, list.subjects.size());
+        list.subjects.push_back(subject);
         list.captions.append(
-            VietTextHelper::decode(VietTextHelper::FormatCaption(s.name, DataCharset), DataCharset).trimmed());
-    const std::vector<ExamCandidate> candidates = CandidatesOfClass(ReadExamCandidates(year), className);
-    const GroupSubjects groups = ReadGroupSubjects(year);
-    const ExamRecords records = ReadExamRecordsOfClass(year, className);
+            VietTextHelper::decode(VietTextHelper::FormatCaption(subject.name, DataCharset), DataCharset).trimmed());
+    }
     list.rows.reserve(candidates.size());
-    for (const ExamCandidate& c : candidates)
-        list.rows.push_back({c.number.isNull() ? QString() : c.number.toString().trimmed(),
-                             c.room.isNull() ? QString() : c.room.toString().trimmed(), decodedText(c.name),
-                             birthDateText(c.birthDate), JudgeCandidate(c, list.subjects, groups, records)});
+    for (Candidate& c : candidates) {
+        // Judged over the columns that are numeric subjects of his group, in
+        // the columns' order (JudgeCandidate).
+        std::vector<const Cell*> byColumn(list.subjects.size(), nullptr);
+        for (const Cell& cell : c.cells)
+            if (const auto it = column.find(cell.rank); it != column.end())
+                byColumn[it->second] = &cell;
+        CandidateJudgement& j = c.row.judgement;
+        j.marks.assign(list.subjects.size(), NotJudged);
+        std::vector<JudgedMark> judged;
+        for (size_t i = 0; i < byColumn.size(); ++i) {
+            if (!byColumn[i])
+                continue;
+            j.marks[i] = byColumn[i]->mark;
+            judged.push_back({byColumn[i]->coefficient, byColumn[i]->mark});
+        }
+        j.result = JudgeMarks(judged);
+        list.rows.push_back(std::move(c.row));
+    }
     return list;
 }
 

@@ -26,49 +26,15 @@ QString countText(qint64 count)
 
 } // namespace
 
-ClassSubjectMarks ReadClassSubjectMarks(const db::Connection& year, const QString& className)
-{
-    ClassSubjectMarks marks;
-    WithOperation(u"GetQualityMarkExam"_s, [&] {
-        // A mark counts only where the candidate's own group marks the
-        // subject with numbers.
-        db::Statement rows(year,
-                           u"SELECT D.MaMon, D.MarkValue FROM exmDiem AS D "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
-                           u"INNER JOIN exmDangKyThi AS K ON K.MaHocSinh = D.MaHocSinh "
-                           u"INNER JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = D.MaMon "
-                           u"WHERE H.Tenlop = ? AND PN.RegulationType = 1"_s);
-        rows.bind(1, className.trimmed());
-        QHash<QString, QString> keys;
-        while (rows.step()) {
-            const QString subject = rows.value(0).toString();
-            auto key = keys.constFind(subject);
-            if (key == keys.constEnd())
-                key = keys.insert(subject, CodeKey(subject));
-            const QVariant v = rows.value(1);
-            std::optional<double> mark;
-            if (!v.isNull()) {
-                bool ok = false;
-                mark = v.toDouble(&ok);
-                if (!ok)
-                    throw StatisticsError(u"GetQualityMarkExam"_s, u"A stored mark is not a number: "_s + v.toString());
-            }
-            marks[*key].push_back(mark);
-        }
-    });
-    return marks;
-}
-
 ClassResultData ReadClassResult(const db::Connection& year, const QString& className)
 {
     ClassResultData data;
     data.className = className.trimmed();
     data.bands = ReadMarkBands(year);
-    data.subjects = ReadSubjectsOfClass(year, data.className, 1);
-    const ClassSubjectMarks marks = ReadClassSubjectMarks(year, data.className);
-    data.counts.reserve(data.subjects.size());
-    for (const ExamSubject& s : data.subjects)
-        data.counts.push_back(CountMarks(data.bands, marks.value(CodeKey(s.code))));
+    for (const SubjectMarks& s : ReadNumericSubjectMarks(year, ReadScope::Class, data.className)) {
+        data.subjects.push_back(s.subject);
+        data.counts.push_back(CountMarks(data.bands, s.marks));
+    }
     return data;
 }
 

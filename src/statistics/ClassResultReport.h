@@ -13,12 +13,11 @@
 // in one, letters in the other) counts only the first group's candidates; a
 // subject appears once whatever coefficients the groups give it. Mark rows
 // without a value are counted apart: in no band, no pass and no percentage,
-// and named under the subject. The marks of every subject of the class are
-// read in one query.
+// and named under the subject. The subjects and their marks, tallied by
+// value, come from one query over the class's candidates.
 #include "statistics/MarkBands.h"
 #include "statistics/StatisticsQueries.h"
 
-#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -26,11 +25,6 @@
 class VPDocument;
 
 namespace statistics {
-
-// Subject key (CodeKey) → the marks of the class's candidates whose group
-// marks the subject with numbers (a row without a value as no mark).
-using ClassSubjectMarks = QHash<QString, std::vector<std::optional<double>>>;
-ClassSubjectMarks ReadClassSubjectMarks(const db::Connection& year, const QString& className);
 
 struct ClassResultData
 {

@@ -8,6 +8,7 @@
 #include "statistics/ReportFrame.h"
 #include "statistics/StatisticsError.h"
 
+#include <map>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -101,88 +102,148 @@ void emphasis(VPDocument& doc, const ClassTable& t, int firstBoldColumn)
         doc.setTableCell(vp::CellAlign, 2, 2, t.rows - 2, 2, QVariant(int(vp::AlignLeftMiddle)));
 }
 
-// The stored marks of a class in one subject column (a row without a value
-// is kept, as no mark).
-using MarksByClass = std::unordered_map<QString, std::vector<std::optional<double>>>;
-
-// Every stored mark of the grade's pupils in one query, sorted by subject
-// column and class. A mark counts only where the candidate's own exam group
-// marks the subject with numbers: a letter mark of another group stands in
-// no pass count.
-std::vector<MarksByClass> readNumericMarks(const db::Connection& year, const QString& gradeCode,
-                                           const std::vector<ExamSubject>& subjects,
-                                           const std::vector<ExamCandidate>& all, const GroupSubjects& groups)
+// The grade's figures in one query, from the grade's classes to their pupils
+// and registrations and from each candidate to his own group's numeric
+// subjects, records and marks by their keys (R, computed once):
+// - kind 0, the subjects of the list: numeric subjects that a candidate of the
+//   grade sat, with their place by STTMon and code;
+// - kind 1, each candidate: his class, whether he sat anything, the sums of
+//   his judgement over the subjects of the list that his group weighs
+//   (coefficients, weighted marks above 0), whether one of those marks is 0
+//   or an absence, the lowest that is no absence, and a stored mark that is
+//   no number;
+// - kind 2 (with the passes), each class and subject of the list: the marks
+//   with a value and those at the pass mark or above.
+// A mark counts as JudgeCandidate takes it: the stored mark, else -1 (sat
+// without a mark) when he sat, else -2 (absent); no record is an absence.
+QString gradeFiguresSql(bool withPasses)
 {
-    std::unordered_map<QString, size_t> column;
-    for (size_t i = 0; i < subjects.size(); ++i)
-        column.emplace(CodeKey(subjects[i].code), i);
-    std::unordered_map<QString, const ExamCandidate*> candidates;
-    for (const ExamCandidate& c : all)
-        candidates.emplace(CodeKey(c.pupilCode), &c);
-
-    std::vector<MarksByClass> marks(subjects.size());
-    WithOperation(u"GetQualityMarkExam"_s, [&] {
-        db::Statement rows(year,
-                           u"SELECT D.MaHocSinh, D.MaMon, D.MarkValue FROM exmDiem AS D "
-                           u"WHERE D.MaHocSinh IN (SELECT H.Mahocsinh FROM mDSHocsinh AS H "
-                           u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop WHERE P.MakhoiLop = ?)"_s);
-        rows.bind(1, gradeCode.trimmed());
-        while (rows.step()) {
-            const auto candidate = candidates.find(CodeKey(rows.value(0).toString()));
-            const QString subject = CodeKey(rows.value(1).toString());
-            const auto col = column.find(subject);
-            if (candidate == candidates.end() || col == column.end())
-                continue;
-            const auto group = groups.find(CodeKey(candidate->second->groupCode));
-            if (group == groups.end())
-                continue;
-            const auto setting = group->second.find(subject);
-            if (setting == group->second.end() || setting->second.regulationType != 1)
-                continue;
-            std::optional<double> mark;
-            if (const QVariant v = rows.value(2); !v.isNull()) {
-                bool ok = false;
-                mark = v.toDouble(&ok);
-                if (!ok)
-                    throw StatisticsError(QString(), u"A stored mark is not a number: "_s + v.toString());
-            }
-            marks[col->second][candidate->second->className.trimmed().toCaseFolded()].push_back(mark);
-        }
-    });
-    return marks;
+    QString sql = u"WITH R AS MATERIALIZED (SELECT TRIM(H.Tenlop) AS cls, K.MaHocSinh AS pupil, PN.MaMon AS subj, "
+                  u"PN.Coefficient AS coef, C.DaThi <> 0 AS sat, D.MarkValue AS mv, "
+                  u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL THEN D.MarkValue "
+                  u"WHEN C.DaThi <> 0 THEN -1 ELSE -2 END AS v "
+                  u"FROM "_s
+        + ScopePupilsSql(ReadScope::Grade, true)
+        + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+          u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
+          u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon), "
+          u"S AS (SELECT M.Mamon AS subj, M.Tenmon AS name, M.STTMon AS ord FROM mDSMonhoc AS M "
+          u"WHERE M.Mamon IN (SELECT subj FROM R WHERE sat)) "
+          u"SELECT 0, subj, name, ord, DENSE_RANK() OVER (ORDER BY ord, subj), NULL, NULL, NULL FROM S "
+          u"UNION ALL SELECT 1, cls, EXISTS (SELECT 1 FROM exmChitietThi AS C WHERE C.MaHocSinh = pupil "
+          u"AND C.DaThi <> 0), SUM(CASE WHEN w THEN coef ELSE 0 END), "
+          u"SUM(CASE WHEN w AND v > 0 THEN coef * v ELSE 0 END), MAX(CASE WHEN w AND (v = -2 OR v = 0) THEN 1 "
+          u"ELSE 0 END), MIN(CASE WHEN w AND v <> -2 THEN v END), "
+          u"MAX(CASE WHEN typeof(mv) IN ('text', 'blob') THEN mv END) "
+          u"FROM (SELECT *, coef > 0 AND subj IN (SELECT subj FROM S) AS w FROM R) GROUP BY pupil"_s;
+    if (withPasses)
+        sql += u" UNION ALL SELECT 2, cls, subj, COUNT(mv), SUM(mv >= ?2), NULL, NULL, NULL FROM R "
+               u"WHERE subj IN (SELECT subj FROM S) GROUP BY cls, subj"_s;
+    return sql;
 }
 
 } // namespace
 
 GradeClassFigures ReadGradeClassFigures(const db::Connection& year, const QString& gradeCode, bool withPasses)
 {
+    struct Judged
+    {
+        QString className;
+        ExamResult result;
+    };
+    struct Passes
+    {
+        QString className, subject;
+        qint64 marked = 0, passes = 0;
+    };
+    std::map<int, ExamSubject> subjects; // by place
+    std::vector<Judged> judged;
+    std::vector<Passes> passes;
+    QStringList classes;
+    QString badMark;
+    WithOperation(u"GetResultMarkExam"_s, [&] {
+        db::Statement rows(year, gradeFiguresSql(withPasses));
+        rows.bind(1, gradeCode.trimmed());
+        if (withPasses)
+            rows.bind(2, PassMark);
+        while (rows.step()) {
+            switch (rows.value(0).toInt()) {
+            case 0:
+                subjects.emplace(rows.value(4).toInt(),
+                                 ExamSubject{rows.value(1).toString().trimmed(), rows.value(2).toString().trimmed(),
+                                             rows.value(3).toInt()});
+                break;
+            case 1: {
+                const QString name = rows.value(1).toString().trimmed();
+                if (rows.value(2).toInt() != 0)
+                    classes.append(name);
+                ExamResult r;
+                r.total = rows.value(4).toDouble();
+                r.average = JudgedAverage(r.total, rows.value(3).toLongLong());
+                const QVariant lowest = rows.value(6);
+                r.category
+                    = ClassifyFigures(r.average, lowest.isNull() ? std::nullopt : std::optional(lowest.toDouble()),
+                                      rows.value(5).toInt() != 0);
+                judged.push_back({name, r});
+                if (const QVariant bad = rows.value(7); !bad.isNull() && badMark.isNull())
+                    badMark = bad.toString();
+                break;
+            }
+            default:
+                passes.push_back({rows.value(1).toString().trimmed(), CodeKey(rows.value(2).toString()),
+                                  rows.value(3).toLongLong(), rows.value(4).toLongLong()});
+            }
+        }
+    });
+
     GradeClassFigures f;
-    f.subjects = ReadSubjectsOfGrade(year, gradeCode, 1);
+    for (auto& [place, subject] : subjects)
+        f.subjects.push_back(std::move(subject));
     if (f.subjects.empty())
         throw StatisticsError(u"GetDSMonOfKhoiExam"_s, u"no subject marked with numbers was sat in the grade"_s);
-    const QStringList classes = ReadClassesOfGrade(year, gradeCode);
+    classes.sort();
+    classes.removeDuplicates();
     if (classes.isEmpty())
         throw StatisticsError(u"GetDSLopExam"_s, u"no class of the grade has a candidate who sat"_s);
+    if (!badMark.isNull())
+        throw StatisticsError(u"GetResultMarkExam"_s, u"A stored mark is not a number: "_s + badMark);
 
-    const std::vector<ExamCandidate> all = ReadExamCandidates(year);
-    const GroupSubjects groups = ReadGroupSubjects(year);
-    const ExamRecords records = ReadExamRecordsOfGrade(year, gradeCode);
+    // A class row takes every candidate whose class name is its own, trimmed
+    // and without case, and the passes of those candidates.
+    const auto key = [](const QString& name) { return name.trimmed().toCaseFolded(); };
+    std::unordered_map<QString, std::vector<ExamResult>> results;
+    for (const Judged& j : judged)
+        results[key(j.className)].push_back(j.result);
+    std::unordered_map<QString, size_t> column;
+    for (size_t i = 0; i < f.subjects.size(); ++i)
+        column.emplace(CodeKey(f.subjects[i].code), i);
+    std::unordered_map<QString, std::vector<std::pair<qint64, qint64>>> passCounts;
+    for (const Passes& p : passes) {
+        const auto col = column.find(p.subject);
+        if (col == column.end())
+            continue;
+        auto& counts = passCounts[key(p.className)];
+        counts.resize(f.subjects.size());
+        counts[col->second].first += p.marked;
+        counts[col->second].second += p.passes;
+    }
 
-    const std::vector<MarksByClass> marks
-        = withPasses ? readNumericMarks(year, gradeCode, f.subjects, all, groups) : std::vector<MarksByClass>{};
-
+    HomeroomTeachers teachers(year);
     f.classes.reserve(size_t(classes.size()));
     for (const QString& name : classes) {
         GradeClassRow& row = f.classes.emplace_back();
-        row.className = name.trimmed();
-        ClassTally tally = TallyClass(year, row.className, all, f.subjects, groups, records);
-        row.teacher = tally.teacher.trimmed();
-        row.tally = std::move(tally.counts);
-        const QString key = row.className.toCaseFolded();
-        for (const MarksByClass& byClass : marks) {
-            const auto it = byClass.find(key);
-            row.passes.push_back(
-                CountMarks({}, it == byClass.end() ? std::vector<std::optional<double>>{} : it->second).pass);
+        row.className = name;
+        row.teacher = teachers.of(name).trimmed();
+        const auto it = results.find(key(name));
+        row.tally = TallyCategories(it == results.end() ? std::vector<ExamResult>{} : it->second);
+        if (!withPasses)
+            continue;
+        const auto counts = passCounts.find(key(name));
+        for (size_t i = 0; i < f.subjects.size(); ++i) {
+            const std::pair<qint64, qint64> c
+                = counts == passCounts.end() ? std::pair<qint64, qint64>{} : counts->second[i];
+            row.passes.push_back(PassShare(c.second, c.first));
         }
     }
     return f;

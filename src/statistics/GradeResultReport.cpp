@@ -8,56 +8,16 @@
 #include "statistics/ReportFrame.h"
 #include "statistics/StatisticsError.h"
 
-#include <QHash>
-
 using namespace Qt::StringLiterals;
 
 namespace statistics {
-
-std::map<QString, std::vector<std::optional<double>>> ReadGradeNumericMarks(const db::Connection& year,
-                                                                            const QString& gradeCode)
-{
-    std::map<QString, std::vector<std::optional<double>>> marks;
-    WithOperation(u"GetQualityMarkExam"_s, [&] {
-        db::Statement rows(year,
-                           u"SELECT D.MaMon, D.MarkValue FROM exmDiem AS D "
-                           u"INNER JOIN exmDangKyThi AS K ON K.MaHocSinh = D.MaHocSinh "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
-                           u"INNER JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = D.MaMon "
-                           u"WHERE PN.RegulationType = 1 AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P "
-                           u"WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?)"_s);
-        rows.bind(1, gradeCode.trimmed());
-        QHash<QString, QString> keys;
-        while (rows.step()) {
-            const QString subject = rows.value(0).toString();
-            auto key = keys.constFind(subject);
-            if (key == keys.constEnd())
-                key = keys.insert(subject, CodeKey(subject));
-            const QVariant value = rows.value(1);
-            std::optional<double> mark;
-            if (!value.isNull()) {
-                bool ok = false;
-                mark = value.toDouble(&ok);
-                if (!ok)
-                    throw StatisticsError(QString(), u"A stored mark is not a number: "_s + value.toString());
-            }
-            marks[*key].push_back(mark);
-        }
-    });
-    return marks;
-}
 
 GradeResults ReadGradeResults(const db::Connection& year, const QString& gradeCode)
 {
     GradeResults results;
     results.bands = ReadMarkBands(year);
-    const std::vector<ExamSubject> subjects = ReadSubjectsOfGrade(year, gradeCode, 1);
-    const auto marks = ReadGradeNumericMarks(year, gradeCode);
-    static const std::vector<std::optional<double>> none;
-    for (const ExamSubject& s : subjects) {
-        const auto it = marks.find(CodeKey(s.code));
-        results.subjects.push_back({s, CountMarks(results.bands, it == marks.end() ? none : it->second)});
-    }
+    for (const SubjectMarks& s : ReadNumericSubjectMarks(year, ReadScope::Grade, gradeCode))
+        results.subjects.push_back({s.subject, CountMarks(results.bands, s.marks)});
     return results;
 }
 

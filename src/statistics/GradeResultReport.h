@@ -5,8 +5,9 @@
 //
 // A mark counts only for a candidate whose own exam group marks the subject
 // with numbers (a letter mark stored as a number counts nowhere); a mark row
-// without a value is counted apart and takes part in no band. The marks of the
-// whole grade come from one query.
+// without a value is counted apart and takes part in no band. The subjects and
+// their marks, tallied by value, come from one query over the grade's
+// candidates.
 //
 //   GradeResults g = ReadGradeResults(YearConnection, u"K6"_s);   // throws StatisticsError
 //   DrawGradeResults(doc, W, g);                                   // throws PageTooNarrow
@@ -18,7 +19,6 @@
 
 #include <QString>
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,11 +41,6 @@ struct GradeResults
     std::vector<MarkRange> bands;
     std::vector<SubjectResults> subjects; // by STTMon
 };
-
-// Subject key (CodeKey) → the marks of the grade's candidates whose own group
-// marks the subject with numbers (nullopt: a mark row without a value).
-std::map<QString, std::vector<std::optional<double>>> ReadGradeNumericMarks(const db::Connection& year,
-                                                                            const QString& gradeCode);
 
 // The school's bands, the grade's subjects marked with numbers and each
 // subject's distribution.

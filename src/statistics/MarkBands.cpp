@@ -84,31 +84,63 @@ QString PercentText(qint64 count, qint64 total, int decimals)
     return QString::number(double(count) / double(total) * 100.0, 'f', decimals) + u'%';
 }
 
+namespace {
+
+// Counts `rows` marks of value `m` into `d`.
+void countMark(MarkDistribution& d, const std::vector<MarkRange>& bands, const std::optional<double>& m, qint64 rows,
+               double passMark)
+{
+    if (!m) {
+        d.withoutMark += rows;
+        return;
+    }
+    d.marked += rows;
+    if (*m >= passMark)
+        d.pass.count += rows;
+    for (size_t k = 0; k < bands.size(); ++k) {
+        if (bands[k].contains(*m)) {
+            d.bands[k].count += rows;
+            break;
+        }
+    }
+}
+
+void addPercentages(MarkDistribution& d)
+{
+    for (BandCount& b : d.bands)
+        if (b.count > 0)
+            b.percent = PercentText(b.count, d.marked, 1);
+    d.pass = PassShare(d.pass.count, d.marked);
+}
+
+} // namespace
+
+BandCount PassShare(qint64 passes, qint64 marked)
+{
+    BandCount pass{passes, QString()};
+    if (marked > 0)
+        pass.percent = passes == marked ? u"100%"_s : PercentText(passes, marked, 2);
+    return pass;
+}
+
 MarkDistribution CountMarks(const std::vector<MarkRange>& bands, const std::vector<std::optional<double>>& marks,
                             double passMark)
 {
     MarkDistribution d;
     d.bands.resize(bands.size());
-    for (const std::optional<double>& m : marks) {
-        if (!m) {
-            ++d.withoutMark;
-            continue;
-        }
-        ++d.marked;
-        if (*m >= passMark)
-            ++d.pass.count;
-        for (size_t k = 0; k < bands.size(); ++k) {
-            if (bands[k].contains(*m)) {
-                ++d.bands[k].count;
-                break;
-            }
-        }
-    }
-    for (BandCount& b : d.bands)
-        if (b.count > 0)
-            b.percent = PercentText(b.count, d.marked, 1);
-    if (d.marked > 0)
-        d.pass.percent = d.pass.count == d.marked ? u"100%"_s : PercentText(d.pass.count, d.marked, 2);
+    for (const std::optional<double>& m : marks)
+        countMark(d, bands, m, 1, passMark);
+    addPercentages(d);
+    return d;
+}
+
+MarkDistribution CountMarks(const std::vector<MarkRange>& bands, const std::vector<MarkTally>& marks, double passMark)
+{
+    MarkDistribution d;
+    d.bands.resize(bands.size());
+    for (const MarkTally& m : marks)
+        countMark(d, bands, m.mark, m.rows, passMark);
+    addPercentages(d);
     return d;
 }
 

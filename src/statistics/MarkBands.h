@@ -83,7 +83,21 @@ struct MarkDistribution
 
 inline constexpr double PassMark = 5;
 
+// The passes among `marked` marks as MarkDistribution::pass gives them.
+BandCount PassShare(qint64 passes, qint64 marked);
+
 MarkDistribution CountMarks(const std::vector<MarkRange>& bands, const std::vector<std::optional<double>>& marks,
+                            double passMark = PassMark);
+
+// A stored mark and how many mark rows hold it, as a GROUP BY of the marks
+// gives them (std::nullopt: the rows without a value).
+struct MarkTally
+{
+    std::optional<double> mark;
+    qint64 rows = 0;
+};
+// The same counts over tallied marks: each tally counts `rows` times.
+MarkDistribution CountMarks(const std::vector<MarkRange>& bands, const std::vector<MarkTally>& marks,
                             double passMark = PassMark);
 
 } // namespace statistics

@@ -18,13 +18,7 @@ QString trimmedText(const QVariant& v)
 
 std::optional<double> markOf(const QVariant& v)
 {
-    if (v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw StatisticsError(QString(), u"A stored mark is not a number: "_s + v.toString());
-    return d;
+    return StoredMark(v);
 }
 
 // `stored` is trimmed already (the reads trim it), `wanted` trimmed once by
@@ -34,20 +28,20 @@ bool sameName(const QString& stored, const QString& wanted)
     return stored.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
-std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString& operation, const QString& scope,
+std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString& operation, ReadScope scope,
                                       const QString& value, int markKind)
 {
     std::vector<ExamSubject> subjects;
     WithOperation(operation, [&] {
+        // From the scope's pupils to their records by key; each subject once.
         db::Statement rows(year,
-                           u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE EXISTS ("
-                           u"SELECT 1 FROM exmPhanNhomMon AS PN "
-                           u"INNER JOIN exmDangKyThi AS K ON K.MaNhom = PN.MaNhom "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.Mahocsinh "
-                           u"INNER JOIN exmChitietThi AS C ON C.MaHocSinh = K.MaHocSinh AND C.MaMon = PN.MaMon "_s
-                               + scope
-                               + u" AND PN.MaMon = M.Mamon AND C.DaThi <> 0 AND PN.RegulationType = ?) "
-                                 u"ORDER BY M.STTMon, M.Mamon"_s);
+                           u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE M.Mamon IN ("
+                           u"SELECT PN.MaMon FROM "_s
+                               + ScopePupilsSql(scope, true)
+                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                                 u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
+                                 u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+                                 u"WHERE C.DaThi <> 0 AND PN.RegulationType = ?2) ORDER BY M.STTMon, M.Mamon"_s);
         rows.bind(1, value.trimmed());
         rows.bind(2, markKind);
         while (rows.step())
@@ -61,6 +55,29 @@ std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString&
 QString CodeKey(const QString& code)
 {
     return code.trimmed().toUpper();
+}
+
+std::optional<double> StoredMark(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        throw StatisticsError(QString(), u"A stored mark is not a number: "_s + value.toString());
+    return d;
+}
+
+QString ScopePupilsSql(ReadScope scope, bool inCodeOrder)
+{
+    if (scope == ReadScope::Class)
+        return u"(SELECT Mahocsinh, Tenlop FROM mDSHocsinh WHERE Tenlop = ?1) AS H"_s;
+    // In code order the grade's registrations, records and marks (keyed by
+    // pupil code) are met in key order; the LIMIT keeps SQLite from merging
+    // the sorted list into the outer query, which would drop its order.
+    return u"(SELECT H.Mahocsinh AS Mahocsinh, H.Tenlop AS Tenlop FROM mPhanKhoiLop AS P "
+           u"INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop WHERE P.MakhoiLop = ?1"_s
+        + (inCodeOrder ? u" ORDER BY H.Mahocsinh LIMIT -1) AS H"_s : u") AS H"_s);
 }
 
 std::vector<ExamCandidate> ReadExamCandidates(const db::Connection& year)
@@ -105,27 +122,26 @@ std::vector<ExamCandidate> CandidatesOfClass(const std::vector<ExamCandidate>& a
 
 std::vector<ExamSubject> ReadSubjectsOfGrade(const db::Connection& year, const QString& gradeCode, int markKind)
 {
-    return readSubjects(year, u"GetDSMonOfKhoiExam"_s,
-                        u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop WHERE P.MakhoiLop = ?"_s, gradeCode,
-                        markKind);
+    return readSubjects(year, u"GetDSMonOfKhoiExam"_s, ReadScope::Grade, gradeCode, markKind);
 }
 
 std::vector<ExamSubject> ReadSubjectsOfClass(const db::Connection& year, const QString& className, int markKind)
 {
-    return readSubjects(year, u"GetDSMonOfLopExam"_s, u"WHERE H.Tenlop = ?"_s, className, markKind);
+    return readSubjects(year, u"GetDSMonOfLopExam"_s, ReadScope::Class, className, markKind);
 }
 
 QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeCode)
 {
     QStringList classes;
     WithOperation(u"GetDSLopExam"_s, [&] {
+        // From the grade's classes to their pupils and registrations; each
+        // candidate's records found by his code.
         db::Statement rows(year,
-                           u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM exmDangKyThi AS K "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = K.MaHocSinh "
-                           u"INNER JOIN mPhanKhoiLop AS P ON P.TenLop = H.Tenlop "
-                           u"INNER JOIN mDSKhoilop AS KL ON KL.Makhoilop = P.MakhoiLop "
-                           u"WHERE P.MakhoiLop = ? AND K.MaHocSinh IN (SELECT MaHocSinh FROM exmChitietThi "
-                           u"WHERE DaThi <> 0) ORDER BY T"_s);
+                           u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM "_s + ScopePupilsSql(ReadScope::Grade, true)
+                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                                 u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) "
+                                 u"AND EXISTS (SELECT 1 FROM exmChitietThi AS C "
+                                 u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0) ORDER BY T"_s);
         rows.bind(1, gradeCode.trimmed());
         while (rows.step())
             classes.append(trimmedText(rows.value(0)));
@@ -135,16 +151,68 @@ QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeC
 
 QString ReadHomeroomTeacher(const db::Connection& year, const QString& className)
 {
+    return HomeroomTeachers(year).of(className);
+}
+
+HomeroomTeachers::HomeroomTeachers(const db::Connection& year)
+{
+    WithOperation(u"GetHomeroomTeacher"_s, [&] {
+        m_row = std::make_unique<db::Statement>(year,
+                                                u"SELECT G.Hoten FROM mDSGiaovien AS G INNER JOIN mDSLophoc AS L "
+                                                u"ON G.Magiaovien = L.GiaovienCN WHERE L.Tenlop = ?"_s);
+    });
+}
+
+HomeroomTeachers::~HomeroomTeachers() = default;
+
+QString HomeroomTeachers::of(const QString& className)
+{
     QString name;
     WithOperation(u"GetHomeroomTeacher"_s, [&] {
-        db::Statement row(year,
-                          u"SELECT G.Hoten FROM mDSGiaovien AS G INNER JOIN mDSLophoc AS L "
-                          u"ON G.Magiaovien = L.GiaovienCN WHERE L.Tenlop = ?"_s);
-        row.bind(1, className.trimmed());
-        if (row.step())
-            name = trimmedText(row.value(0));
+        m_row->reset();
+        m_row->bind(1, className.trimmed());
+        if (m_row->step())
+            name = trimmedText(m_row->value(0));
     });
     return name;
+}
+
+std::vector<SubjectMarks> ReadNumericSubjectMarks(const db::Connection& year, ReadScope scope, const QString& value)
+{
+    std::vector<SubjectMarks> subjects;
+    WithOperation(u"GetQualityMarkExam"_s, [&] {
+        // S: the numeric subjects that one of the scope's candidates sat, each
+        // found by its first such record. Then the marks of each of them, by
+        // value, of the candidates whose own group marks it with numbers; rows
+        // come by subject, in display order.
+        const QString join = u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "_s;
+        db::Statement rows(year,
+                           u"WITH S AS MATERIALIZED (SELECT M.Mamon FROM mDSMonhoc AS M WHERE M.Mamon IN "
+                           u"(SELECT MaMon FROM exmPhanNhomMon WHERE RegulationType = 1) AND EXISTS (SELECT 1 FROM "_s
+                               + ScopePupilsSql(scope, false) + join
+                               + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = M.Mamon "
+                                 u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+                                 u"WHERE PN.RegulationType = 1 AND C.DaThi <> 0)) "
+                                 u"SELECT M.Mamon, M.Tenmon, M.STTMon, D.MarkValue, COUNT(D.MaHocSinh) FROM "_s
+                               + ScopePupilsSql(scope, true) + join
+                               + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
+                                 u"CROSS JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
+                                 u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
+                                 u"WHERE PN.RegulationType = 1 AND PN.MaMon IN (SELECT Mamon FROM S) "
+                                 u"GROUP BY M.Mamon, D.MarkValue ORDER BY M.STTMon, M.Mamon"_s);
+        rows.bind(1, value.trimmed());
+        QString last;
+        while (rows.step()) {
+            const QString code = rows.value(0).toString();
+            if (subjects.empty() || code != last) {
+                last = code;
+                subjects.push_back({{code.trimmed(), trimmedText(rows.value(1)), rows.value(2).toInt()}, {}});
+            }
+            if (const qint64 count = rows.value(4).toLongLong(); count > 0)
+                subjects.back().marks.push_back({StoredMark(rows.value(3)), count});
+        }
+    });
+    return subjects;
 }
 
 GroupSubjects ReadGroupSubjects(const db::Connection& year)

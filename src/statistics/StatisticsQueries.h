@@ -4,10 +4,14 @@
 // homeroom teacher, the subjects of each exam group, the exam-day records with
 // their marks and the marks of one subject. Every value reaches SQL bound;
 // texts come back as stored (data character set), codes and names trimmed.
-// Each read runs one query over the whole exam where a report needs it for
-// many classes, and the report picks a class from it in memory
-// (CandidatesOfClass, MarksOfClass). Each throws StatisticsError naming its
-// operation.
+// Each throws StatisticsError naming its operation.
+//
+// The reports read only the class or grade asked: their queries start from
+// the pupils of the class (mDSHocsinh.Tenlop) or from the classes of the grade
+// (mPhanKhoiLop) and reach each pupil's registration, records and marks by
+// their keys, counting in SQL (ReadNumericSubjectMarks). The whole-exam reads
+// (ReadExamCandidates, ReadExamRecords, ReadSubjectMarks) and the pickers of
+// one class from them remain for callers that need every candidate.
 //
 // Only candidates who are pupils of the school-year list take part: a
 // registration without its pupil is in no list here.
@@ -18,12 +22,14 @@
 #include <QVariant>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace db {
 class Connection;
+class Statement;
 }
 
 namespace statistics {
@@ -68,6 +74,19 @@ QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeC
 // The class's homeroom teacher, trimmed; "" when the class has none or the
 // code names no teacher. ("GetHomeroomTeacher")
 QString ReadHomeroomTeacher(const db::Connection& year, const QString& className);
+// The same for many classes through one prepared statement.
+class HomeroomTeachers
+{
+public:
+    explicit HomeroomTeachers(const db::Connection& year);
+    ~HomeroomTeachers();
+    HomeroomTeachers(const HomeroomTeachers&) = delete;
+    HomeroomTeachers& operator=(const HomeroomTeachers&) = delete;
+    QString of(const QString& className);
+
+private:
+    std::unique_ptr<db::Statement> m_row;
+};
 
 // A subject as one exam group sets it.
 struct GroupSubject
@@ -105,6 +124,32 @@ private:
 ExamRecords ReadExamRecords(const db::Connection& year);
 ExamRecords ReadExamRecordsOfGrade(const db::Connection& year, const QString& gradeCode);
 ExamRecords ReadExamRecordsOfClass(const db::Connection& year, const QString& className);
+
+// A stored mark as a number, std::nullopt for Null. A value that is no number
+// throws StatisticsError without an operation (the read's own is added).
+std::optional<double> StoredMark(const QVariant& value);
+
+// The pupils a report reads: those of one class (a class name, compared as
+// stored without case) or of the classes of one grade (a grade code).
+enum class ReadScope { Class, Grade };
+
+// A numeric subject that candidates of the class (grade) sat, with the marks
+// of the candidates whose own group marks it with numbers, tallied by value.
+struct SubjectMarks
+{
+    ExamSubject subject;
+    std::vector<MarkTally> marks;
+};
+// The subjects as ReadSubjectsOfClass (ReadSubjectsOfGrade) lists those of
+// mark kind 1, in its order, each with its marks, counted in one GROUP BY
+// query over the scope's candidates. ("GetQualityMarkExam")
+std::vector<SubjectMarks> ReadNumericSubjectMarks(const db::Connection& year, ReadScope scope, const QString& value);
+
+// The scope's pupils as a table H (Mahocsinh, Tenlop) bound to ?1, the
+// trimmed class name or grade code; with `inCodeOrder` a grade's pupils come
+// sorted by code (a pass over all of them), else in any order (a search that
+// stops at its first hit).
+QString ScopePupilsSql(ReadScope scope, bool inCodeOrder);
 
 // Every stored mark of one subject with its pupil's class (pupils of the
 // school year only; a mark row without a value is kept, as no mark).

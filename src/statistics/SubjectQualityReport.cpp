@@ -31,48 +31,84 @@ QString countText(qint64 count)
 
 } // namespace
 
-std::vector<QualityMark> ReadNumericMarksOfGrade(const db::Connection& year, const QString& subjectCode,
-                                                 const QString& gradeCode)
+GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QString& subjectCode,
+                                        const QString& gradeCode)
 {
-    std::vector<QualityMark> marks;
+    struct Row
+    {
+        QString className;
+        QVariant mark;
+        qint64 count = 0;
+    };
+    std::vector<Row> rows;
+    GradeSubjectMarks marks;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        db::Statement rows(
-            year,
-            u"SELECT H.Tenlop, D.MarkValue FROM exmDiem AS D "
-            u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = D.MaHocSinh "
-            u"WHERE D.MaMon = ? "
-            u"AND EXISTS (SELECT 1 FROM mPhanKhoiLop AS P WHERE P.TenLop = H.Tenlop AND P.MakhoiLop = ?) "
-            u"AND EXISTS (SELECT 1 FROM exmDangKyThi AS K INNER JOIN exmPhanNhomMon AS N "
-            u"ON N.MaNhom = K.MaNhom WHERE K.MaHocSinh = D.MaHocSinh AND N.MaMon = D.MaMon "
-            u"AND N.RegulationType = 1)"_s);
-        rows.bind(1, subjectCode.trimmed());
-        rows.bind(2, gradeCode.trimmed());
-        while (rows.step()) {
-            const QVariant value = rows.value(1);
-            std::optional<double> mark;
-            if (!value.isNull()) {
-                bool ok = false;
-                mark = value.toDouble(&ok);
-                if (!ok)
-                    throw StatisticsError(QString(), u"A stored mark is not a number: "_s + value.toString());
-            }
-            marks.push_back({rows.value(0).toString().trimmed(), mark});
+        // From the grade's classes to their pupils and registrations: whether
+        // a candidate sat anything (his records found by his code), and his
+        // mark of the subject where his own group marks it with numbers.
+        db::Statement st(year,
+                         u"SELECT TRIM(H.Tenlop) AS T, MAX(EXISTS (SELECT 1 FROM exmChitietThi AS C "
+                         u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0)), D.MarkValue, COUNT(D.MaHocSinh) FROM "_s
+                             + ScopePupilsSql(ReadScope::Grade, true)
+                             + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                               u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 "
+                               u"AND N.RegulationType = 1 "
+                               u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh "
+                               u"AND D.MaMon = ?2 "
+                               u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) "
+                               u"GROUP BY T, D.MarkValue ORDER BY T"_s);
+        st.bind(1, gradeCode.trimmed());
+        st.bind(2, subjectCode.trimmed());
+        while (st.step()) {
+            const QString name = st.value(0).toString().trimmed();
+            if (st.value(1).toInt() != 0 && (marks.classes.isEmpty() || marks.classes.last() != name))
+                marks.classes.append(name);
+            if (const qint64 count = st.value(3).toLongLong(); count > 0)
+                rows.push_back({name, st.value(2), count});
         }
+    });
+    if (marks.classes.isEmpty())
+        throw StatisticsError(u"GetDSLopExam"_s, u"No class of the grade has a candidate who sat"_s);
+    WithOperation(u"GetQualityMarkExam"_s, [&] {
+        marks.marks.reserve(rows.size());
+        for (const Row& r : rows)
+            marks.marks.push_back({r.className, {StoredMark(r.mark), r.count}});
     });
     return marks;
 }
 
-SubjectQualityTable CountSubjectQuality(const std::vector<MarkRange>& bands, const QStringList& classes,
-                                        const std::vector<QualityMark>& marks)
+namespace {
+
+const QString& classOf(const QualityMark& m)
 {
-    // The marks of each listed class, gathered in one pass.
+    return m.className;
+}
+const QString& classOf(const QualityMarkTally& m)
+{
+    return m.className;
+}
+void gather(std::vector<std::optional<double>>& marks, const QualityMark& m)
+{
+    marks.push_back(m.mark);
+}
+void gather(std::vector<MarkTally>& marks, const QualityMarkTally& m)
+{
+    marks.push_back(m.marks);
+}
+
+// The marks of each listed class gathered in one pass, counted, and summed
+// for the grade.
+template<typename Mark, typename Gathered>
+SubjectQualityTable countByClass(const std::vector<MarkRange>& bands, const QStringList& classes,
+                                 const std::vector<Mark>& marks)
+{
     QHash<QString, qsizetype> rowOf;
     for (qsizetype i = 0; i < classes.size(); ++i)
         rowOf.insert(classKey(classes[i]), i);
-    std::vector<std::vector<std::optional<double>>> byClass(size_t(classes.size()));
-    for (const QualityMark& m : marks)
-        if (const auto it = rowOf.constFind(classKey(m.className)); it != rowOf.cend())
-            byClass[size_t(*it)].push_back(m.mark);
+    std::vector<Gathered> byClass(size_t(classes.size()));
+    for (const Mark& m : marks)
+        if (const auto it = rowOf.constFind(classKey(classOf(m))); it != rowOf.cend())
+            gather(byClass[size_t(*it)], m);
 
     SubjectQualityTable table;
     table.bands = bands;
@@ -92,13 +128,25 @@ SubjectQualityTable CountSubjectQuality(const std::vector<MarkRange>& bands, con
     return table;
 }
 
+} // namespace
+
+SubjectQualityTable CountSubjectQuality(const std::vector<MarkRange>& bands, const QStringList& classes,
+                                        const std::vector<QualityMark>& marks)
+{
+    return countByClass<QualityMark, std::vector<std::optional<double>>>(bands, classes, marks);
+}
+
+SubjectQualityTable CountSubjectQuality(const std::vector<MarkRange>& bands, const QStringList& classes,
+                                        const std::vector<QualityMarkTally>& marks)
+{
+    return countByClass<QualityMarkTally, std::vector<MarkTally>>(bands, classes, marks);
+}
+
 SubjectQualityTable ReadSubjectQuality(const db::Connection& year, const SubjectGradeChoice& choice)
 {
     const std::vector<MarkRange> bands = ReadMarkBands(year);
-    const QStringList classes = ReadClassesOfGrade(year, choice.grade.code);
-    if (classes.isEmpty())
-        throw StatisticsError(u"GetDSLopExam"_s, u"No class of the grade has a candidate who sat"_s);
-    return CountSubjectQuality(bands, classes, ReadNumericMarksOfGrade(year, choice.subject.code, choice.grade.code));
+    const GradeSubjectMarks marks = ReadGradeSubjectMarks(year, choice.subject.code, choice.grade.code);
+    return CountSubjectQuality(bands, marks.classes, marks.marks);
 }
 
 QString SubjectQualityTitle(const SubjectGradeChoice& choice)

@@ -8,8 +8,8 @@
 // counted: a letter mark stored by a group that marks the subject with
 // letters is no mark of the table. A mark row without a value is counted
 // apart (a note under the table), never in a band or a share. Counts are
-// 64-bit. The whole grade's marks come from one query; classes are picked from
-// it in memory.
+// 64-bit. The classes and their marks, tallied by value, come from one query
+// over the grade's candidates.
 //
 //   reports::registerRedraw<frmChonMonthi>(ReportCode::SubjectQuality,
 //       [](frmChonMonthi& f) { statistics::PrintBcaoCluongDiemMon(f.choice()); });
@@ -36,11 +36,24 @@ struct QualityMark
     QString className;
     std::optional<double> mark;
 };
-// The marks of a subject of the pupils of the grade's classes who are
-// candidates of a group that marks the subject with numbers.
-// Throws StatisticsError("GetQualityMarkExam").
-std::vector<QualityMark> ReadNumericMarksOfGrade(const db::Connection& year, const QString& subjectCode,
-                                                 const QString& gradeCode);
+// The marks of one value in a class (trimmed).
+struct QualityMarkTally
+{
+    QString className;
+    MarkTally marks;
+};
+// The classes of the grade with a candidate who sat (ReadClassesOfGrade) and
+// the subject's marks of the grade's candidates whose own group marks it with
+// numbers, by class and value, read in one query. No class fails
+// ("GetDSLopExam"); a failed read or a mark that is no number fails
+// ("GetQualityMarkExam").
+struct GradeSubjectMarks
+{
+    QStringList classes;
+    std::vector<QualityMarkTally> marks;
+};
+GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QString& subjectCode,
+                                        const QString& gradeCode);
 
 struct SubjectQualityRow
 {
@@ -59,6 +72,8 @@ struct SubjectQualityTable
 // Counts the marks of each class (class names compare trimmed, without case).
 SubjectQualityTable CountSubjectQuality(const std::vector<MarkRange>& bands, const QStringList& classes,
                                         const std::vector<QualityMark>& marks);
+SubjectQualityTable CountSubjectQuality(const std::vector<MarkRange>& bands, const QStringList& classes,
+                                        const std::vector<QualityMarkTally>& marks);
 
 // Bands, classes of the grade and their marks, read for the choice. No class
 // of the grade fails (StatisticsError).
