@@ -131,7 +131,7 @@ void MarkEntryRoom(benchmark::State& state)
             changes.setStored(c.pupilCode, c.mark);
             changes.set(c.pupilCode, changedMark(c.mark));
         }
-        markentry::SaveMarks(YearConnection, Subject, changes);
+        markentry::SaveMarks(YearConnection, markentry::Subject{Subject, {}, true}, changes, LetterGradeSet());
     });
 }
 

@@ -141,7 +141,7 @@ TEST_F(RoomWorkPlansTest, PerRoomLoadsAndSavesUseIndexes)
                     changes.setStored(c.pupilCode, c.mark);
                     changes.set(c.pupilCode, c.mark ? std::optional<double>() : std::optional<double>(6.5));
                 }
-                markentry::SaveMarks(YearConnection, u"TOAN"_s, changes);
+                markentry::SaveMarks(YearConnection, markentry::Subject{u"TOAN"_s, {}, true}, changes, LetterGradeSet());
             },
             3);
     }
