@@ -25,11 +25,8 @@ namespace {
 
 constexpr int Rows = 20000;
 
-struct Setup
+struct Setup : benchsupport::RecordingBenchSchool
 {
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMessageScope> messages;
-    QString error;
     QList<owncandidates::ListRow> rows;
     QStringList codes; // the codes the save gives, for the floor
 };
@@ -38,21 +35,9 @@ Setup& setup()
 {
     static Setup s = [] {
         Setup s;
-        s.messages = std::make_unique<ScriptedMessageScope>([&s](const QString& failure) {
-            if (s.error.isEmpty())
-                s.error = failure;
-        });
-        const QString app = benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB);
-        if (app.isEmpty()) {
-            s.error = u"System.brx"_s;
-            return s;
-        }
         SampleSchoolOptions options;
-        options.dir = s.dir.filePath(u"data"_s);
         options.pupils = 3000;
-        options.systemPath = app;
-        s.error = benchsupport::OpenBenchSchool(options, true);
-        if (!s.error.isEmpty())
+        if (!benchsupport::OpenRecordingBenchSchool(s, options, true, TESSARIN_SYSTEM_DB))
             return s;
         YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDataType) VALUES ('KT01', 'HK1', 1)"_s);
         YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP) VALUES ('01', 'Khối 10', 'A')"_s);

@@ -9,6 +9,7 @@
 // flushed to disk, renamed over the old one). Cells: the first step of the
 // export alone (taking the grid's visible cells), to tell the grid's share
 // from the writer's.
+#include "../support/BenchSchool.h"
 #include "../support/DurableFloor.h"
 #include "platform/grid/FlexGrid.h"
 #include "transfer/CandidateListExport.h"
@@ -135,12 +136,5 @@ BENCHMARK(Export)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Faste
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    list().grid.reset();
-    return 0;
+    return benchsupport::RunWidgetBenchmarks(argc, argv, [] { list().grid.reset(); });
 }
