@@ -121,9 +121,10 @@ void Floor(benchmark::State& state)
                 t.commit();
             }
             QStringList pupils;
-            db::Statement sat(YearConnection, u"SELECT k.MaHocSinh FROM exmDangKyThi k JOIN exmChitietThi c "
-                                              u"ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?2 WHERE k.MaNhom = ?1 "
-                                              u"AND c.DaThi <> 0 ORDER BY k.PhongThi, k.SttPhongThi"_s);
+            db::Statement sat(YearConnection,
+                              u"SELECT k.MaHocSinh FROM exmDangKyThi k JOIN exmChitietThi c "
+                              u"ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?2 WHERE k.MaNhom = ?1 "
+                              u"AND c.DaThi <> 0 ORDER BY k.PhongThi, k.SttPhongThi"_s);
             sat.bindAll({group, subject});
             while (sat.step())
                 pupils << sat.value(0).toString();

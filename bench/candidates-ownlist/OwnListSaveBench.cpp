@@ -83,8 +83,9 @@ void RowByRow(benchmark::State& state)
         if (!s.error.isEmpty())
             break;
         db::Transaction t(YearConnection);
-        db::Statement insert(YearConnection, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, "
-                                             u"Ngaysinh, Gioitinh) VALUES (?, '01', ?, ?, ?, ?)"_s);
+        db::Statement insert(YearConnection,
+                             u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, "
+                             u"Ngaysinh, Gioitinh) VALUES (?, '01', ?, ?, ?, ?)"_s);
         for (const owncandidates::ListRow& row : std::as_const(s.rows)) {
             const QVariant birth = owncandidates::BirthValue(row.birth);
             const QString code = GenerateStudentCode(YearConnection, row.name, row.male, 1, birth.toDate());
@@ -116,8 +117,9 @@ void Floor(benchmark::State& state)
             while (codes.step())
                 held.insert(codes.value(0).toString());
         }
-        db::Statement insert(YearConnection, u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, "
-                                             u"Ngaysinh, Gioitinh) VALUES (?, '01', ?, ?, ?, ?)"_s);
+        db::Statement insert(YearConnection,
+                             u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, "
+                             u"Ngaysinh, Gioitinh) VALUES (?, '01', ?, ?, ?, ?)"_s);
         for (int i = 0; i < Rows; ++i) {
             const owncandidates::ListRow& row = s.rows.at(i);
             held.insert(s.codes.at(i));

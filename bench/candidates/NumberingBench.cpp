@@ -20,8 +20,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -90,8 +90,9 @@ void Floor(benchmark::State& state)
         const QStringList numbers = numbersOf(++iteration);
         state.ResumeTiming();
         QStringList pupils;
-        db::Statement read(YearConnection, u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? "
-                                           u"ORDER BY HotenIndex, Ngaysinh, Gioitinh DESC"_s);
+        db::Statement read(YearConnection,
+                           u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? "
+                           u"ORDER BY HotenIndex, Ngaysinh, Gioitinh DESC"_s);
         read.bindAll({u"01"_s});
         while (read.step())
             pupils << read.value(0).toString();

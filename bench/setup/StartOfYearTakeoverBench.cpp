@@ -14,8 +14,8 @@
 #include "../support/BenchSchool.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -85,8 +85,9 @@ void Floor(benchmark::State& state)
         {
             db::Transaction t(YearConnection);
             QSet<QString> taken; // pupil and subject of the slots that hold a mark
-            db::Statement filled(YearConnection, u"SELECT mahocsinh, mamon FROM mDiem "
-                                                u"WHERE madiem = ? AND orders = ? AND hocky = ?"_s);
+            db::Statement filled(YearConnection,
+                                 u"SELECT mahocsinh, mamon FROM mDiem "
+                                 u"WHERE madiem = ? AND orders = ? AND hocky = ?"_s);
             filled.bindAll({r.kind.code, r.column, r.semester});
             while (filled.step())
                 taken.insert(filled.value(0).toString().toUpper() + u'|' + filled.value(1).toString().toUpper());

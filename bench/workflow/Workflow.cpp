@@ -62,8 +62,8 @@ struct Group
     QString name;
     QString grade;
 };
-const QList<Group> Groups = {{u"01"_s, u"Khối 10"_s, u"10"_s}, {u"02"_s, u"Khối 11"_s, u"11"_s},
-                             {u"03"_s, u"Khối 12"_s, u"12"_s}};
+const QList<Group> Groups
+    = {{u"01"_s, u"Khối 10"_s, u"10"_s}, {u"02"_s, u"Khối 11"_s, u"11"_s}, {u"03"_s, u"Khối 12"_s, u"12"_s}};
 
 int size = 20000;
 int roomCap = 0;
@@ -138,7 +138,8 @@ double since(const QElapsedTimer& t)
 void defineExam()
 {
     db::Transaction t(YearConnection);
-    YearConnection.execute(u"INSERT INTO exmList (ExamCode, ExamDate, ExamName) VALUES ('KT01', '2026-12-15', 'HK1')"_s);
+    YearConnection.execute(
+        u"INSERT INTO exmList (ExamCode, ExamDate, ExamName) VALUES ('KT01', '2026-12-15', 'HK1')"_s);
     YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDate, ExamStatus, ExamDataType, "
                            u"MarkInputType, VersionDB, Nienkhoa, KeyPhach, SBDPrefix) VALUES ('KT01', ?, "
                            u"'2026-12-15', 4, 0, 1, '2.0', '2026-2027', 1, 'K')"_s,
@@ -294,8 +295,8 @@ void fillMarksRest()
 void totals(QList<double>&)
 {
     for (const Group& g : Groups) {
-        const marktotals::TotalsPlan plan = marktotals::ComputeTotals(
-            YearConnection, g.code, marktotals::LoadGroupRooms(YearConnection, g.code), 1);
+        const marktotals::TotalsPlan plan
+            = marktotals::ComputeTotals(YearConnection, g.code, marktotals::LoadGroupRooms(YearConnection, g.code), 1);
         if (!marktotals::StoreTotals(YearConnection, plan))
             fail("totals", g.code);
     }
@@ -305,8 +306,8 @@ void summary(marksummary::Scope scope)
 {
     for (const Group& g : Groups) {
         const std::vector<qint64> rooms = marksummary::ReadRooms(YearConnection, g.code);
-        const marksummary::SummaryFigures f = marksummary::LoadSummary(
-            YearConnection, scope, g.code, g.name, rooms.empty() ? 0 : rooms.front(), [] {});
+        const marksummary::SummaryFigures f
+            = marksummary::LoadSummary(YearConnection, scope, g.code, g.name, rooms.empty() ? 0 : rooms.front(), [] {});
         if (f.stop != marksummary::Stop::None)
             fail("summary", g.code);
     }
@@ -424,8 +425,8 @@ int main(int argc, char** argv)
         }
         startofyear::TransferOptions o{.group = Groups.last().code, .grade = u"10"_s};
         for (const QString& s : Subjects.mid(0, sources.targets.size()))
-            o.subjects << startofyear::TransferSubject{
-                .code = s, .target = sources.targets.at(o.subjects.size()).column};
+            o.subjects << startofyear::TransferSubject{.code = s,
+                                                       .target = sources.targets.at(o.subjects.size()).column};
         const startofyear::TransferResult result
             = startofyear::TransferToStartOfYearList(YearConnection, o, [](startofyear::Question) { return true; });
         if (result.outcome != startofyear::Outcome::Done)
