@@ -1,16 +1,15 @@
 // Coding the bags and papers of 20,000 candidates (three groups) in nine
-// subjects, beside the floor: the same inserts in one prepared-statement
-// loop in one transaction.
+// subjects, beside the floor of the same reads, checks and inserts in plain
+// SQL.
 //
 // Code: for every group and subject, what the two windows do from choosing
 // the subject to "Cập nhật": list the bags counted from attendance, make
 // their codes and save them; list the bagged papers, make their automatic
 // codes and save them (each save one transaction with its check for shared
 // codes).
-// Floor: one INSERT per bag and per paper, the rows known beforehand, in the
-// order the windows write them. FloorBySubject: the same, one transaction
-// per group and subject for the bags and one for the papers, as the saves
-// of the windows are.
+// Floor: the same reads, codes, checks for shared codes and inserts in plain
+// SQL, one transaction per group and subject for the bags and one for the
+// papers, as the windows save.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "anonymise/PaperBags.h"
@@ -20,6 +19,7 @@
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "sample-school/SampleSchool.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -32,21 +32,10 @@ namespace {
 
 constexpr int Candidates = benchsupport::MediumExam; // 20,000
 
-struct Row
-{
-    QVariant a, b, c, d, e;
-};
-
 struct School
 {
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMessageScope> messages;
     QList<std::pair<QString, QString>> groupSubjects;
-    QList<Row> bags;               // MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi
-    QList<Row> papers;             // MaHocSinh, MaMon, Phach
-    QList<qsizetype> bagSubject;   // the index in groupSubjects of each bag
-    QList<qsizetype> paperSubject; // and of each paper
-    bool ok = false;
+    int papers = 0;
 };
 
 School& school()
@@ -63,37 +52,34 @@ void emptyCodes()
 
 bool setUpSchool()
 {
-    School& s = school();
-    if (s.ok)
-        return true;
-    if (!benchsupport::OpenBenchExam(s.dir, s.messages, 3, Candidates, TESSARIN_SYSTEM_DB_PATH))
-        return false;
-    // The rows the floor writes: those the program writes, read once, in the
-    // order it writes them (group by group, subject by subject, room by room).
-    db::Statement gs(YearConnection, u"SELECT MaNhom, MaMon FROM exmPhanNhomMon ORDER BY MaNhom, MaMon"_s);
-    while (gs.step())
-        s.groupSubjects.append({gs.value(0).toString(), gs.value(1).toString()});
-    const auto subjectIndex = [&s](const QVariant& group, const QVariant& subject) {
-        return s.groupSubjects.indexOf(std::pair{group.toString(), subject.toString()});
-    };
-    db::Statement bags(YearConnection, u"SELECT * FROM exmTuibaithi ORDER BY MaNhom, MaMon, PhongThi"_s);
-    while (bags.step()) {
-        s.bags.append({bags.value(0), bags.value(1), bags.value(2), bags.value(3), bags.value(4)});
-        s.bagSubject.append(subjectIndex(bags.value(0), bags.value(1)));
-    }
-    db::Statement papers(YearConnection,
-                         u"SELECT p.MaHocSinh, p.MaMon, p.Phach, k.MaNhom FROM exmPhach p "
-                         u"JOIN exmDangKyThi k ON k.MaHocSinh = p.MaHocSinh "
-                         u"ORDER BY k.MaNhom, p.MaMon, k.PhongThi, k.SttPhongThi"_s);
-    while (papers.step()) {
-        s.papers.append({papers.value(0), papers.value(1), papers.value(2), {}, {}});
-        s.paperSubject.append(subjectIndex(papers.value(3), papers.value(1)));
-    }
-    emptyCodes();
-    s.ok = s.groupSubjects.size() == 27 && s.papers.size() == Candidates * 9;
-    return s.ok;
+    static benchsupport::BenchExamOnce exam;
+    return benchsupport::OpenBenchExamOnce(exam, 3, Candidates, TESSARIN_SYSTEM_DB_PATH, [] {
+        School& s = school();
+        db::Statement gs(YearConnection, u"SELECT MaNhom, MaMon FROM exmPhanNhomMon ORDER BY MaNhom, MaMon"_s);
+        while (gs.step())
+            s.groupSubjects.append({gs.value(0).toString(), gs.value(1).toString()});
+        s.papers = YearConnection.scalar(u"SELECT count(*) FROM exmPhach"_s).toInt();
+        emptyCodes();
+        return s.groupSubjects.size() == 27 && s.papers == Candidates * 9;
+    });
 }
 
+// The codes of a query's first column, in capitals.
+QSet<QString> codesOf(const QString& sql, const db::Params& params)
+{
+    QSet<QString> codes;
+    db::Statement read(YearConnection, sql);
+    read.bindAll(params);
+    while (read.step())
+        codes.insert(read.value(0).toString().toUpper());
+    return codes;
+}
+
+// For every group and subject, in two transactions as the windows save: the
+// bags counted from attendance by room, their codes made, checked against
+// the subject's other bags and inserted; the papers of those who sat read by
+// room and seat, their automatic codes checked against the group and
+// subject's other papers and inserted.
 void Floor(benchmark::State& state)
 {
     if (!setUpSchool()) {
@@ -104,68 +90,61 @@ void Floor(benchmark::State& state)
         state.PauseTiming();
         emptyCodes();
         state.ResumeTiming();
-        db::Transaction t(YearConnection);
-        db::Statement bag(YearConnection,
-                          u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
-                          u"VALUES (?, ?, ?, ?, ?)"_s);
-        for (const Row& r : std::as_const(school().bags)) {
-            bag.bindAll({r.a, r.b, r.c, r.d, r.e});
-            bag.execute();
-            bag.reset();
-        }
-        db::Statement paper(YearConnection, u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?)"_s);
-        for (const Row& r : std::as_const(school().papers)) {
-            paper.bindAll({r.a, r.b, r.c});
-            paper.execute();
-            paper.reset();
-        }
-        t.commit();
-    }
-    state.counters["papers"] = double(school().papers.size());
-}
-
-// The same inserts, subject by subject, each subject's bags and then its
-// papers in a transaction of their own: the floor of saving as the windows
-// do, one group and subject at a time.
-void FloorBySubject(benchmark::State& state)
-{
-    if (!setUpSchool()) {
-        state.SkipWithError("the sample exam could not be made");
-        return;
-    }
-    const School& s = school();
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyCodes();
-        state.ResumeTiming();
         db::Statement bag(YearConnection,
                           u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
                           u"VALUES (?, ?, ?, ?, ?)"_s);
         db::Statement paper(YearConnection, u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?)"_s);
-        qsizetype b = 0;
-        qsizetype p = 0;
-        for (qsizetype gs = 0; gs < s.groupSubjects.size(); ++gs) {
+        for (const auto& [group, subject] : std::as_const(school().groupSubjects)) {
+            const QString symbol
+                = YearConnection.scalar(u"SELECT GP FROM exmDSnhom WHERE MaNhom = ?"_s, {group}).toString();
             {
+                QList<std::pair<qint64, qint64>> rooms;
+                db::Statement count(YearConnection,
+                                    u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k JOIN exmChitietThi c "
+                                    u"ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?2 WHERE k.MaNhom = ?1 "
+                                    u"AND c.DaThi <> 0 GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+                count.bindAll({group, subject});
+                while (count.step())
+                    rooms.append({count.value(0).toLongLong(), count.value(1).toLongLong()});
+                const QStringList codes
+                    = *paperbags::BagCodes(symbol, subject, int(rooms.size()), {.fixedWidth = true, .typedLength = {}});
                 db::Transaction t(YearConnection);
-                for (; b < s.bags.size() && s.bagSubject.at(b) == gs; ++b) {
-                    const Row& r = s.bags.at(b);
-                    bag.bindAll({r.a, r.b, r.c, r.d, r.e});
+                const QSet<QString> others = codesOf(
+                    u"SELECT Tuibaithi FROM exmTuibaithi WHERE MaMon = ? AND MaNhom <> ?"_s, {subject, group});
+                for (qsizetype i = 0; i < rooms.size(); ++i) {
+                    if (others.contains(codes.at(i).toUpper()))
+                        state.SkipWithError("a bag code is shared");
+                    bag.bindAll({group, subject, rooms.at(i).first, codes.at(i), rooms.at(i).second});
                     bag.execute();
                     bag.reset();
                 }
                 t.commit();
             }
+            QStringList pupils;
+            db::Statement sat(YearConnection,
+                              u"SELECT k.MaHocSinh FROM exmDangKyThi k JOIN exmChitietThi c "
+                              u"ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?2 WHERE k.MaNhom = ?1 "
+                              u"AND c.DaThi <> 0 ORDER BY k.PhongThi, k.SttPhongThi"_s);
+            sat.bindAll({group, subject});
+            while (sat.step())
+                pupils << sat.value(0).toString();
+            const QStringList codes = papercodes::AutomaticCodes(int(pupils.size()));
             db::Transaction t(YearConnection);
-            for (; p < s.papers.size() && s.paperSubject.at(p) == gs; ++p) {
-                const Row& r = s.papers.at(p);
-                paper.bindAll({r.a, r.b, r.c});
+            const QSet<QString> others
+                = codesOf(u"SELECT p.Phach FROM exmPhach p JOIN exmDangKyThi k ON k.MaHocSinh = p.MaHocSinh "
+                          u"WHERE k.MaNhom = ? AND p.MaMon = ?"_s,
+                          {group, subject});
+            for (qsizetype i = 0; i < pupils.size(); ++i) {
+                if (others.contains(codes.at(i).toUpper()))
+                    state.SkipWithError("a paper code is shared");
+                paper.bindAll({pupils.at(i), subject, codes.at(i)});
                 paper.execute();
                 paper.reset();
             }
             t.commit();
         }
     }
-    state.counters["papers"] = double(s.papers.size());
+    state.counters["papers"] = double(school().papers);
 }
 
 void Code(benchmark::State& state)
@@ -200,12 +179,11 @@ void Code(benchmark::State& state)
                 state.SkipWithError("paper codes refused");
         }
     }
-    state.counters["papers"] = double(school().papers.size());
+    state.counters["papers"] = double(school().papers);
 }
 
 } // namespace
 
 BENCHMARK(Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(FloorBySubject)->Unit(benchmark::kMillisecond);
 BENCHMARK(Code)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

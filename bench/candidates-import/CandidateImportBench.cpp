@@ -177,34 +177,17 @@ void Import(benchmark::State& state)
     }
 }
 
-struct School
-{
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMessageScope> messages;
-    QString error;
-};
+using School = benchsupport::RecordingBenchSchool;
 
 // A school in TCVN3 with one exam group, its list window open.
 School& school()
 {
     static School s = [] {
         School s;
-        s.messages = std::make_unique<ScriptedMessageScope>([&s](const QString& failure) {
-            if (s.error.isEmpty())
-                s.error = failure;
-        });
-        const QString app = benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB);
-        if (app.isEmpty()) {
-            s.error = u"System.brx"_s;
-            return s;
-        }
         SampleSchoolOptions options;
-        options.dir = s.dir.filePath(u"data"_s);
         options.pupils = 10;
         options.charset = Tcvn3;
-        options.systemPath = app;
-        s.error = benchsupport::OpenBenchSchool(options, true);
-        if (!s.error.isEmpty())
+        if (!benchsupport::OpenRecordingBenchSchool(s, options, true, TESSARIN_SYSTEM_DB))
             return s;
         YearConnection.execute(
             u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES ('01', 'Nhom', NULL, 1)"_s);

@@ -1,11 +1,13 @@
 // Dividing 20,000 candidates of one group into 800 rooms of 25 and storing
-// rooms, seats and the room count, beside the floor: the same updates in one
-// prepared-statement loop in one transaction.
+// rooms, seats and the room count, beside the floor: the group read in number
+// order, then the same updates in one prepared-statement loop in one
+// transaction.
 //
 // Divide: read the group in number order, divide, fit the ranges and store
 // (what the window does from choosing the group to "Cập nhật").
 // Store: the storing alone, the candidates already read.
-// Floor: one UPDATE per candidate and one of the group, in one transaction.
+// Floor: the group's codes read in number order, then one UPDATE per
+// candidate and one of the group, in one transaction.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "candidates/RoomDivision.h"
@@ -29,33 +31,23 @@ namespace {
 constexpr int Candidates = benchsupport::MediumExam; // 20,000
 constexpr int RoomSize = 25;                         // 800 rooms
 
-struct School
+// The candidates' codes in number order.
+QStringList& codes()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMessageScope> messages;
-    QStringList codes; // in number order
-    bool ok = false;
-};
-
-School& school()
-{
-    static School s;
-    return s;
+    static QStringList c;
+    return c;
 }
 
 bool setUpSchool()
 {
-    School& s = school();
-    if (s.ok)
-        return true;
-    if (!benchsupport::OpenBenchExam(s.dir, s.messages, 1, Candidates, TESSARIN_SYSTEM_DB_PATH))
-        return false;
-    // One group of every candidate.
-    YearConnection.execute(u"UPDATE exmDangKyThi SET MaNhom = '01'"_s);
-    for (const rooms::Candidate& c : rooms::ReadCandidatesInNumberOrder(YearConnection, u"01"_s))
-        s.codes << c.code;
-    s.ok = s.codes.size() == Candidates;
-    return s.ok;
+    static benchsupport::BenchExamOnce exam;
+    return benchsupport::OpenBenchExamOnce(exam, 1, Candidates, TESSARIN_SYSTEM_DB_PATH, [] {
+        // One group of every candidate.
+        YearConnection.execute(u"UPDATE exmDangKyThi SET MaNhom = '01'"_s);
+        for (const rooms::Candidate& c : rooms::ReadCandidatesInNumberOrder(YearConnection, u"01"_s))
+            codes() << c.code;
+        return codes().size() == Candidates;
+    });
 }
 
 QList<rooms::RoomRange> division()
@@ -70,8 +62,13 @@ void Floor(benchmark::State& state)
         state.SkipWithError("the sample exam could not be made");
         return;
     }
-    const QStringList& codes = school().codes;
     for (auto _ : state) {
+        QStringList codes;
+        db::Statement read(YearConnection,
+                           u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? ORDER BY SBDIndex, MaHocSinh"_s);
+        read.bindAll({u"01"_s});
+        while (read.step())
+            codes << read.value(0).toString();
         db::Transaction t(YearConnection);
         db::Statement write(YearConnection,
                             u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? WHERE MaHocSinh = ?"_s);
@@ -97,7 +94,7 @@ void Store(benchmark::State& state)
     }
     const QList<rooms::RoomRange> ranges = division();
     for (auto _ : state)
-        rooms::StoreRooms(YearConnection, u"01"_s, school().codes, ranges);
+        rooms::StoreRooms(YearConnection, u"01"_s, codes(), ranges);
     state.counters["rooms"] = double(ranges.size());
 }
 

@@ -1,6 +1,7 @@
 // Numbering one exam group of 20,000 candidates (pupils of the school), beside
-// its floor: the same 20,000 updates of SBD and SBDIndex through one prepared
-// statement in one transaction.
+// its floor: the group read in the sort's order by SQL, the numbers checked
+// against those other groups keep, and the same 20,000 updates of SBD and
+// SBDIndex through one prepared statement in one transaction.
 //
 // Store: what the store button does once the numbers are previewed (the
 // check that no other registration keeps one of the numbers, then the
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -51,15 +53,7 @@ bool setUpSchool()
     School& s = school();
     if (s.ok)
         return true;
-    s.messages = std::make_unique<ScriptedMessageScope>(
-        [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
-    if (benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())
-        return false;
-    SampleSchoolOptions options;
-    options.dir = s.dir.filePath(u"data"_s);
-    options.pupils = Candidates;
-    options.overwrite = true;
-    if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
+    if (!benchsupport::OpenPrintingBenchSchool(s.dir, s.messages, Candidates, TESSARIN_SYSTEM_DB_PATH))
         return false;
     db::Transaction transaction(YearConnection);
     YearConnection.execute(u"INSERT INTO exmInfo (ExamCode, ExamName, ExamDataType, SBDPrefix) "
@@ -81,6 +75,9 @@ QStringList numbersOf(qint64 iteration)
     return NumberList(Candidates, 5, format, iteration % 2 ? u"A"_s : u"B"_s, u"K"_s);
 }
 
+// The floor of the whole path: the group's candidates read in the sort's
+// order by SQL, the numbers checked against those the other registrations
+// keep, and the updates.
 void Floor(benchmark::State& state)
 {
     if (!setUpSchool()) {
@@ -92,13 +89,28 @@ void Floor(benchmark::State& state)
         state.PauseTiming();
         const QStringList numbers = numbersOf(++iteration);
         state.ResumeTiming();
+        QStringList pupils;
+        db::Statement read(YearConnection,
+                           u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? "
+                           u"ORDER BY HotenIndex, Ngaysinh, Gioitinh DESC"_s);
+        read.bindAll({u"01"_s});
+        while (read.step())
+            pupils << read.value(0).toString();
+        QSet<QString> kept;
+        db::Statement others(YearConnection, u"SELECT SBD FROM exmDangKyThi WHERE MaNhom <> ? AND SBD <> ''"_s);
+        others.bindAll({u"01"_s});
+        while (others.step())
+            kept.insert(others.value(0).toString().toUpper());
+        for (const QString& number : numbers)
+            if (kept.contains(number.toUpper()))
+                state.SkipWithError("a number is kept by another group");
         db::Transaction transaction(YearConnection);
         db::Statement update(YearConnection,
                              u"UPDATE exmDangKyThi SET SBD = ?, SBDIndex = ? WHERE MaHocSinh = ? AND MaNhom = ?"_s);
-        for (int j = 0; j < Candidates; ++j) {
+        for (int j = 0; j < pupils.size(); ++j) {
             update.bind(1, numbers.at(j));
             update.bind(2, qint64(j + 1));
-            update.bind(3, school().pupils.at(j));
+            update.bind(3, pupils.at(j));
             update.bind(4, u"01"_s);
             update.execute();
             update.reset();

@@ -37,31 +37,15 @@ const std::pair<const char16_t*, const char16_t*> Subjects[] = {
     {u"SU", u"Lịch sử"}, {u"DI", u"Địa lý"},  {u"GD", u"Giáo dục công dân"},
 };
 
-struct School
-{
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMessageScope> messages;
-    bool ok = false;
-};
-
-School& school()
-{
-    static School s;
-    return s;
-}
-
 bool setUpSchool()
 {
-    School& s = school();
-    if (s.ok)
-        return true;
-    if (!benchsupport::OpenBenchExam(s.dir, s.messages, 1, Candidates, TESSARIN_SYSTEM_DB_PATH))
-        return false;
-    for (const auto& [code, name] : Subjects)
-        YearConnection.execute(u"INSERT OR REPLACE INTO mDSMonhoc (Mamon, Tenmon) VALUES (?, ?)"_s,
-                               {QString::fromUtf16(code), QString::fromUtf16(name)});
-    s.ok = YearConnection.scalar(u"SELECT count(*) FROM exmDiem"_s).toInt() == Candidates * 9;
-    return s.ok;
+    static benchsupport::BenchExamOnce exam;
+    return benchsupport::OpenBenchExamOnce(exam, 1, Candidates, TESSARIN_SYSTEM_DB_PATH, [] {
+        for (const auto& [code, name] : Subjects)
+            YearConnection.execute(u"INSERT OR REPLACE INTO mDSMonhoc (Mamon, Tenmon) VALUES (?, ?)"_s,
+                                   {QString::fromUtf16(code), QString::fromUtf16(name)});
+        return YearConnection.scalar(u"SELECT count(*) FROM exmDiem"_s).toInt() == Candidates * 9;
+    });
 }
 
 marksearch::SearchRequest criteriaRequest()

@@ -21,11 +21,8 @@ namespace {
 
 constexpr int Pupils = 3000; // three grades of about 1,000
 
-struct Setup
+struct Setup : benchsupport::RecordingBenchSchool
 {
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMessageScope> messages;
-    QString error;
     qint64 gradePupils = 0;
 };
 
@@ -33,21 +30,9 @@ Setup& setup()
 {
     static Setup s = [] {
         Setup s;
-        s.messages = std::make_unique<ScriptedMessageScope>([&s](const QString& failure) {
-            if (s.error.isEmpty())
-                s.error = failure;
-        });
-        const QString app = benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB);
-        if (app.isEmpty()) {
-            s.error = u"System.brx"_s;
-            return s;
-        }
         SampleSchoolOptions options;
-        options.dir = s.dir.filePath(u"data"_s);
         options.pupils = Pupils;
-        options.systemPath = app;
-        s.error = benchsupport::OpenBenchSchool(options, true);
-        if (!s.error.isEmpty())
+        if (!benchsupport::OpenRecordingBenchSchool(s, options, true, TESSARIN_SYSTEM_DB))
             return s;
         YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi, SLPhongthi) "
                                u"VALUES ('01', 'Khoi 10', 'A', 0, 0), ('02', 'Khoi 11', 'B', 0, 0)"_s);

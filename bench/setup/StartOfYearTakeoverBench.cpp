@@ -1,12 +1,11 @@
 // Taking a grade of 1,000 pupils of the start-of-year list over into an exam
-// group, beside its floor: the same registrations written by one prepared
-// INSERT, bound and stepped once per row, in one transaction, from values
-// read and keyed beforehand (outside the timing). The take-over reads the
-// grade, makes each name's sort key, passes over codes registered already
-// and reports its progress. The registrations are removed between
-// iterations, outside the timing. Two parts of the take-over that the floor
-// does not do are timed alone: the sort keys of the grade's 1,000 names and
-// the read of the grade from the list.
+// group, beside its floor. The take-over reads the grade, makes each name's
+// sort key, passes over codes registered already and reports its progress.
+// The floor does the same in one transaction: the registered codes read
+// once, the grade read from the list, each name keyed and each new pupil
+// written by one prepared INSERT. The registrations are removed between
+// iterations, outside the timing. Two parts of the work are timed alone too:
+// the sort keys of the grade's 1,000 names and the read of the grade.
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
@@ -15,6 +14,7 @@
 #include "../support/BenchSchool.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,7 @@ constexpr int GradePupils = 1000;
 struct School
 {
     QTemporaryDir dir;
-    std::vector<db::Params> rows; // the registrations the take-over writes, for the floor
+    std::vector<db::Params> rows; // the registrations the take-over writes
     bool ok = false;
 };
 
@@ -92,12 +92,24 @@ void TakeoverFloor(benchmark::State& state)
         removeRegistrations();
         state.ResumeTiming();
         db::Transaction transaction(YearConnection);
+        QSet<QString> registered;
+        db::Statement codes(YearConnection, u"SELECT MaHocSinh FROM exmDangKyThi"_s);
+        while (codes.step())
+            registered.insert(codes.value(0).toString().toUpper());
+        db::Statement list(YearConnection,
+                           u"SELECT mahocsinh, hoten, ngaysinh, gioitinh FROM TempDShocsinh WHERE khoilop = ?"_s);
+        list.bind(1, u"10"_s);
         db::Statement insert(YearConnection,
                              u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, "
                              u"Ngaysinh, Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
-        for (const db::Params& row : school().rows) {
+        while (list.step()) {
+            const QString code = list.value(0).toString();
+            if (registered.contains(code.toUpper()))
+                continue;
+            const QString name = list.value(1).toString();
             insert.reset();
-            insert.bindAll(row);
+            insert.bindAll(
+                {code, u"01"_s, name, setup::RegistrationSortKey(name, DataCharset), list.value(2), list.value(3)});
             insert.execute();
         }
         transaction.commit();

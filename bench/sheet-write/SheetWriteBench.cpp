@@ -2,8 +2,12 @@
 // beside the floor: the same strings written to a CSV file.
 //
 // Xls: the heading's five cells with their fonts, the header row and one row of
-// four texts per candidate set into the writer, and the workbook saved.
-// Floor: the same strings joined into CSV lines, encoded as UTF-8 and written.
+// four texts per candidate set into the writer (told their number first, as the
+// export does), and the workbook saved.
+// Floor: the same strings joined into CSV lines, encoded as UTF-8 and written
+// as durably as the workbook (a new file, flushed to disk, renamed over the
+// old one).
+#include "../support/DurableFloor.h"
 #include "platform/sheet/SheetWriter.h"
 
 #include <QFile>
@@ -70,8 +74,7 @@ void Floor(benchmark::State& state)
             text += h.text + u'\n';
         for (const QStringList& row : l.rows)
             text += row.join(u',') + u'\n';
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) {
+        if (!benchsupport::WriteDurably(path, text.toUtf8())) {
             state.SkipWithError("the CSV file could not be written");
             return;
         }
@@ -85,6 +88,7 @@ void Xls(benchmark::State& state)
     const QString path = l.dir.filePath(u"ds.xls"_s);
     for (auto _ : state) {
         sheet::SheetWriter writer;
+        writer.reserve(qsizetype(2 * l.heading.size() + l.rows.size() * l.rows.front().size()));
         writer.setPageHeader(u"&A"_s);
         writer.setPageFooter(u"Page &P"_s);
         for (const Heading& h : l.heading) {

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace benchsupport {
@@ -65,12 +66,12 @@ inline QString OpenBenchSchool(const SampleSchoolOptions& options, bool clearExa
     return {};
 }
 
-// The program folder in `dir` (System.brx copied from `builtSystemDb`) and a sample school of `candidates` pupils,
-// opened as the working data, whose exam holds them all as candidates at
-// `stage` (FillBenchExam). Messages that would wait for an answer are printed
-// instead, while `messages` lives. False when a step failed.
-inline bool OpenBenchExam(const QTemporaryDir& dir, std::unique_ptr<ScriptedMessageScope>& messages, int stage,
-                          int candidates, const char* builtSystemDb)
+// The program folder in `dir` (System.brx copied from `builtSystemDb`) and a
+// sample school of `pupils` pupils there, opened as the working data (its
+// exam tables emptied when `clearExamTables`). Messages that would wait for an
+// answer are printed instead, while `messages` lives. False when a step failed.
+inline bool OpenPrintingBenchSchool(const QTemporaryDir& dir, std::unique_ptr<ScriptedMessageScope>& messages,
+                                    int pupils, const char* builtSystemDb, bool clearExamTables = false)
 {
     messages = std::make_unique<ScriptedMessageScope>(
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
@@ -78,17 +79,81 @@ inline bool OpenBenchExam(const QTemporaryDir& dir, std::unique_ptr<ScriptedMess
         return false;
     SampleSchoolOptions options;
     options.dir = dir.filePath(u"data"_s);
-    options.pupils = candidates;
+    options.pupils = pupils;
     options.overwrite = true;
-    if (!OpenBenchSchool(options, false).isEmpty())
+    return OpenBenchSchool(options, clearExamTables).isEmpty();
+}
+
+// The program folder in `dir` (System.brx copied from `builtSystemDb`) and a sample school of `candidates` pupils,
+// opened as the working data, whose exam holds them all as candidates at
+// `stage` (FillBenchExam). Messages that would wait for an answer are printed
+// instead, while `messages` lives. False when a step failed.
+inline bool OpenBenchExam(const QTemporaryDir& dir, std::unique_ptr<ScriptedMessageScope>& messages, int stage,
+                          int candidates, const char* builtSystemDb)
+{
+    if (!OpenPrintingBenchSchool(dir, messages, candidates, builtSystemDb))
         return false;
     FillBenchExam(YearConnection, stage, candidates);
     return true;
 }
 
+// The marked exam of a benchmark program, made once: its folder, its
+// printed messages and whether it stands.
+struct BenchExamOnce
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMessageScope> messages;
+    bool ok = false;
+    bool tried = false;
+};
+
+// OpenBenchExam the first time it is asked, then `then` (what the program
+// adds to the exam; true when all is well); afterwards whether that went well.
+inline bool OpenBenchExamOnce(BenchExamOnce& e, int stage, int candidates, const char* builtSystemDb,
+                              const std::function<bool()>& then = {})
+{
+    if (!e.tried) {
+        e.tried = true;
+        e.ok = OpenBenchExam(e.dir, e.messages, stage, candidates, builtSystemDb) && (!then || then());
+    }
+    return e.ok;
+}
+
+// A benchmark's school whose messages are kept: the first message that
+// would wait for an answer, or the step that failed, in `error`.
+struct RecordingBenchSchool
+{
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMessageScope> messages;
+    QString error;
+};
+
+// The program folder in `s.dir` and a sample school of `options` (its folder
+// and program path filled in here) opened as the working data, its exam
+// tables emptied when `clearExamTables`. False, with `s.error` set, when a
+// step failed.
+inline bool OpenRecordingBenchSchool(RecordingBenchSchool& s, SampleSchoolOptions options, bool clearExamTables,
+                                     const char* builtSystemDb)
+{
+    s.messages = std::make_unique<ScriptedMessageScope>([&s](const QString& failure) {
+        if (s.error.isEmpty())
+            s.error = failure;
+    });
+    const QString app = MakeProgramFolder(s.dir.path(), builtSystemDb);
+    if (app.isEmpty()) {
+        s.error = u"System.brx"_s;
+        return false;
+    }
+    options.dir = s.dir.filePath(u"data"_s);
+    options.systemPath = app;
+    s.error = OpenBenchSchool(options, clearExamTables);
+    return s.error.isEmpty();
+}
+
 // Runs the benchmarks in an application with widgets (offscreen unless told
-// otherwise) and closes every connection afterwards.
-inline int RunWidgetBenchmarks(int argc, char** argv)
+// otherwise), then `atEnd` while the application still stands (to drop the
+// widgets and message scopes a benchmark kept), and closes every connection.
+inline int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()>& atEnd)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -96,8 +161,17 @@ inline int RunWidgetBenchmarks(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (atEnd)
+        atEnd();
     CloseAllConnections();
     return 0;
+}
+
+// Runs the benchmarks in an application with widgets (offscreen unless told
+// otherwise) and closes every connection afterwards.
+inline int RunWidgetBenchmarks(int argc, char** argv)
+{
+    return RunWidgetBenchmarks(argc, argv, {});
 }
 
 } // namespace benchsupport

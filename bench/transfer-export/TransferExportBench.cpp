@@ -5,8 +5,12 @@
 // them hidden, every 50th candidate deleted and so hidden, the new-entry row
 // last): its visible cells taken, the workbook built under the heading and
 // saved. Floor: the same visible cells and heading joined into CSV lines,
-// encoded as UTF-8 and written. Cells: the first step of the export alone
-// (taking the grid's visible cells), to tell the grid's share from the writer's.
+// encoded as UTF-8 and written as durably as the workbook (a new file,
+// flushed to disk, renamed over the old one). Cells: the first step of the
+// export alone (taking the grid's visible cells), to tell the grid's share
+// from the writer's.
+#include "../support/BenchSchool.h"
+#include "../support/DurableFloor.h"
 #include "platform/grid/FlexGrid.h"
 #include "transfer/CandidateListExport.h"
 
@@ -82,8 +86,7 @@ void Floor(benchmark::State& state)
             text += h + u'\n';
         for (const QStringList& row : table)
             text += row.join(u',') + u'\n';
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) {
+        if (!benchsupport::WriteDurably(path, text.toUtf8())) {
             state.SkipWithError("the CSV file could not be written");
             return;
         }
@@ -133,12 +136,5 @@ BENCHMARK(Export)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Faste
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    list().grid.reset();
-    return 0;
+    return benchsupport::RunWidgetBenchmarks(argc, argv, [] { list().grid.reset(); });
 }

@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace owncandidates {
@@ -85,12 +87,16 @@ QStringList SaveList(const db::Connection& year, const QString& groupCode, const
     db::Statement insert(year,
                          u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, Ngaysinh, "
                          u"Gioitinh) VALUES (?, ?, ?, ?, ?, ?)"_s);
+    // made at the first new row, the codes in use read then; those removed after it are freed for the rows below
+    std::optional<StudentCodeGenerator> newCodes;
     for (const ListRow& row : rows) {
         if (row.deleted) {
             if (!row.code.isEmpty()) {
                 remove.bindAll({row.code});
                 remove.execute();
                 remove.reset();
+                if (newCodes)
+                    newCodes->released(row.code);
             }
             codes << QString();
             continue;
@@ -104,7 +110,9 @@ QStringList SaveList(const db::Connection& year, const QString& groupCode, const
             if (birth.isNull() && !row.birth.trimmed().isEmpty())
                 throw db::DbException(13, u"Type mismatch"_s);
             if (code.isEmpty()) {
-                code = GenerateStudentCode(year, name, row.male, 1, birth.toDate());
+                if (!newCodes)
+                    newCodes.emplace(year);
+                code = newCodes->next(name, row.male, 1, birth.toDate());
                 insert.bindAll({code, groupCode, name, key, birth, row.male});
                 insert.execute();
                 insert.reset();

@@ -63,9 +63,10 @@ QString SortKeyOf(const QString& storedName, int charset);
 
 // Writes the list of the group in one transaction: deletes the registrations
 // of the deleted saved rows, updates the marked saved rows and adds the
-// marked new ones under a new pupil code (GenerateStudentCode; its date part
-// is random for a row without a birth date). Names are stored trimmed and
-// cut to StoredNameLength, keys cut to StoredSortKeyLength; a row without a
+// marked new ones under a new pupil code (made in one pass by
+// StudentCodeGenerator: the codes GenerateStudentCode gives row by row; the
+// date part is random for a row without a birth date). Names are stored
+// trimmed and cut to StoredNameLength, keys cut to StoredSortKeyLength; a row without a
 // key gets one from its name in `charset`. An empty birth date stores none,
 // also over a stored one; a birth text that is no dd/MM/yyyy date throws
 // (13, "Type mismatch"). `rowWritten` is called after each marked row.

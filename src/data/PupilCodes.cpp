@@ -6,7 +6,9 @@
 #include "platform/db/DbError.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -64,11 +66,21 @@ QString exactDigits(quint64 n, int width, const char* field)
     return PadLeftZeros(ToBinaryString(n), width);
 }
 
+// The numbers of name parts in the dictionaries, kept for the parts already
+// found while codes for many candidates are made.
+struct NameNumbers
+{
+    QHash<QString, quint32> familyMiddle; // found in rNamesVN: its STT, which later additions keep
+    QHash<QString, quint32> given;        // found in rFamilyNamesVN: its position, until a name is added
+};
+
 // The number of the family-and-middle part: the STT of its row in rNamesVN,
 // or, for a part not yet there, the count of named rows plus one, under which
 // the part is added.
-quint32 familyMiddleNumber(const QString& part)
+quint32 familyMiddleNumber(const QString& part, NameNumbers& known)
 {
+    if (const auto it = known.familyMiddle.constFind(part); it != known.familyMiddle.cend())
+        return *it;
     {
         db::Statement find(SystemConnection, u"SELECT STT FROM rNamesVN WHERE Name = ? LIMIT 1"_s);
         find.bind(1, part);
@@ -76,6 +88,7 @@ quint32 familyMiddleNumber(const QString& part)
             const QVariant stt = find.value(0);
             if (stt.isNull())
                 throw db::DbException(94, u"Invalid use of Null"_s, Source);
+            known.familyMiddle.insert(part, quint32(stt.toLongLong()));
             return quint32(stt.toLongLong());
         }
     }
@@ -92,8 +105,10 @@ quint32 familyMiddleNumber(const QString& part)
 // The number of the given name: the 1-based position of its first row in
 // rFamilyNamesVN in STT order, or, for a name not yet there, the row count
 // plus one, under which the name is added.
-quint32 givenNameNumber(const QString& name)
+quint32 givenNameNumber(const QString& name, NameNumbers& known)
 {
+    if (const auto it = known.given.constFind(name); it != known.given.cend())
+        return *it;
     std::optional<qint64> stt;
     {
         db::Statement find(SystemConnection,
@@ -102,33 +117,32 @@ quint32 givenNameNumber(const QString& name)
         if (find.step())
             stt = find.value(0).toLongLong();
     }
-    if (stt)
-        return quint32(SystemConnection.scalar(u"SELECT COUNT(*) FROM rFamilyNamesVN WHERE STT <= ?"_s, {*stt})
-                           .toLongLong());
+    if (stt) {
+        const quint32 position = quint32(
+            SystemConnection.scalar(u"SELECT COUNT(*) FROM rFamilyNamesVN WHERE STT <= ?"_s, {*stt}).toLongLong());
+        known.given.insert(name, position);
+        return position;
+    }
     const quint32 number = quint32(SystemConnection.scalar(u"SELECT COUNT(*) FROM rFamilyNamesVN"_s).toLongLong()) + 1;
     try {
         SystemConnection.execute(u"INSERT INTO rFamilyNamesVN (STT, Name) VALUES (?, ?)"_s, {number, name});
+        // a row added below another's STT moves that name's position
+        known.given.clear();
     } catch (const db::DbException&) {
         // As for the family-and-middle part: the code is made all the same.
     }
     return number;
 }
 
-bool codeIsHeld(const db::Connection& held, const QString& code)
-{
-    db::Connection connection = held;   // a shared handle: the same open database
-    return !connection.scalar(u"SELECT 1 FROM mDSHocsinh WHERE MaHocsinh = ? LIMIT 1"_s, {code}).isNull()
-           || !connection.scalar(u"SELECT 1 FROM exmDangKyThi WHERE MaHocsinh = ? LIMIT 1"_s, {code}).isNull();
-}
+using HeldTest = std::function<bool(const QString& code)>;
 
-// The first code of the fields with counter 0..31 that the connection does not
-// hold yet.
-std::optional<QString> firstFreeCode(const db::Connection& connection, StudentCodeFields fields)
+// The first code of the fields with counter 0..31 that is not held yet.
+std::optional<QString> firstFreeCode(const HeldTest& isHeld, StudentCodeFields fields)
 {
     for (int counter = 0; counter < Counters; ++counter) {
         fields.counter = counter;
         const QString code = EncodeStudentCode(fields);
-        if (!codeIsHeld(connection, code))
+        if (!isHeld(code))
             return code;
     }
     return std::nullopt;
@@ -268,8 +282,20 @@ void SetStudentCodeRandomSource(std::function<quint32(quint32 bound)> source)
     randomSource() = std::move(source);
 }
 
-QString GenerateStudentCode(const db::Connection& connection, const QString& fullName, bool flag,
-                            int value, const QDate& birthDate)
+namespace {
+
+// A code as TEXT COLLATE NOCASE compares it: ASCII letters folded.
+QString foldedCode(const QString& code)
+{
+    QString folded = code;
+    for (QChar& c : folded)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    return folded;
+}
+
+QString generate(const QString& fullName, bool flag, int value, const QDate& birthDate, NameNumbers& names,
+                 const HeldTest& isHeld)
 {
     if (value < 0 || value >= (1 << ValueWidth))
         invalidArgument(u"value"_s);
@@ -282,21 +308,77 @@ QString GenerateStudentCode(const db::Connection& connection, const QString& ful
 
     // The dictionaries work on lower-case TCVN3 whatever the school stores.
     const QString tcvn3Name = VietTextHelper::Convert(fullName, DataCharset, VietTextHelper::TCVN3);
-    fields.familyMiddleNumber = familyMiddleNumber(LowerCaseVN(GetFamilyMiddleName(tcvn3Name)));
-    fields.givenNumber = givenNameNumber(LowerCaseVN(GetGivenName(tcvn3Name)));
+    fields.familyMiddleNumber = familyMiddleNumber(LowerCaseVN(GetFamilyMiddleName(tcvn3Name)), names);
+    fields.givenNumber = givenNameNumber(LowerCaseVN(GetGivenName(tcvn3Name)), names);
     fields.randomNumber = drawBelow(1000);
 
-    if (std::optional<QString> code = firstFreeCode(connection, fields))
+    if (std::optional<QString> code = firstFreeCode(isHeld, fields))
         return *code;
     if (birthDays) {
         // Every code of that birth date is taken: the same day of the year in
         // 2101 (29 February, which 2101 lacks, runs on to 1 March).
         fields.days = quint32(StudentCodeEpoch().daysTo(QDate(2101, birthDate.month(), 1).addDays(birthDate.day() - 1)));
-        if (std::optional<QString> code = firstFreeCode(connection, fields))
+        if (std::optional<QString> code = firstFreeCode(isHeld, fields))
             return *code;
     }
     throw db::DbException(NoFreeStudentCode,
                           u"Không tạo được mã học sinh mới: mọi mã thử đều đã có trong danh sách học sinh "
                           "hoặc danh sách dự thi."_s,
                           Source);
+}
+
+} // namespace
+
+QString GenerateStudentCode(const db::Connection& connection, const QString& fullName, bool flag, int value,
+                            const QDate& birthDate)
+{
+    NameNumbers names;
+    db::Connection held = connection; // a shared handle: the same open database
+    return generate(fullName, flag, value, birthDate, names, [&held](const QString& code) {
+        return !held.scalar(u"SELECT 1 FROM mDSHocsinh WHERE MaHocsinh = ? LIMIT 1"_s, {code}).isNull()
+            || !held.scalar(u"SELECT 1 FROM exmDangKyThi WHERE MaHocsinh = ? LIMIT 1"_s, {code}).isNull();
+    });
+}
+
+struct StudentCodeGenerator::State
+{
+    NameNumbers names;
+    QSet<QString> pupils;        // mDSHocsinh, folded
+    QHash<QString, int> entered; // exmDangKyThi, folded, with how many rows hold each
+};
+
+StudentCodeGenerator::StudentCodeGenerator(const db::Connection& connection)
+    : state_(std::make_unique<State>())
+{
+    for (const auto& [table, set] : {std::pair{u"mDSHocsinh"_s, false}, std::pair{u"exmDangKyThi"_s, true}}) {
+        db::Statement codes(connection, u"SELECT MaHocsinh FROM "_s + table);
+        while (codes.step()) {
+            const QVariant code = codes.value(0);
+            if (code.isNull())
+                continue;
+            if (set)
+                ++state_->entered[foldedCode(code.toString())];
+            else
+                state_->pupils.insert(foldedCode(code.toString()));
+        }
+    }
+}
+
+StudentCodeGenerator::~StudentCodeGenerator() = default;
+
+QString StudentCodeGenerator::next(const QString& fullName, bool flag, int value, const QDate& birthDate)
+{
+    const QString code = generate(fullName, flag, value, birthDate, state_->names, [this](const QString& c) {
+        const QString folded = foldedCode(c);
+        return state_->pupils.contains(folded) || state_->entered.contains(folded);
+    });
+    ++state_->entered[foldedCode(code)];
+    return code;
+}
+
+void StudentCodeGenerator::released(const QString& code)
+{
+    const auto it = state_->entered.find(foldedCode(code));
+    if (it != state_->entered.end() && --*it <= 0)
+        state_->entered.erase(it);
 }

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The 32 symbols: 0-9 and A-Y without F, J and W.
 QString CodeAlphabet();
@@ -38,6 +39,28 @@ bool InitCodeAlphabet();
 // and NoFreeStudentCode when no code of the tries is free.
 QString GenerateStudentCode(const db::Connection& connection, const QString& fullName, bool flag,
                             int value, const QDate& birthDate = QDate());
+
+// Codes for many candidates entered one after another in one pass, as
+// GenerateStudentCode makes them with each code stored before the next is
+// asked: the codes in use are read once when it is made, every code it gives
+// counts as held from then on, and the dictionaries' numbers of a name part
+// are looked up once. Throws as GenerateStudentCode does.
+class StudentCodeGenerator
+{
+public:
+    explicit StudentCodeGenerator(const db::Connection& connection);
+    ~StudentCodeGenerator();
+    StudentCodeGenerator(const StudentCodeGenerator&) = delete;
+    StudentCodeGenerator& operator=(const StudentCodeGenerator&) = delete;
+
+    QString next(const QString& fullName, bool flag, int value, const QDate& birthDate = QDate());
+    // A registration holding `code` was removed since (a pupil of the list still holds it).
+    void released(const QString& code);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The error number GenerateStudentCode throws when every code it tried is
 // already held.

@@ -54,6 +54,7 @@ sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec
                                     const std::function<void(qsizetype)>& cellsDone)
 {
     sheet::SheetWriter book(u"Sheet1"_s);
+    book.reserve(2 * 5 + CellCount(table)); // the heading's texts and fonts, then the table
     book.setDefaultFont({u"Arial"_s, 10, false});
     book.setPageHeader(u"&A"_s);
     book.setPageFooter(u"Page &P"_s);

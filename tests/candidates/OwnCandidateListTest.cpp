@@ -3,6 +3,7 @@
 #include "candidates/OwnCandidateList.h"
 #include "data/PupilCodes.h"
 #include "platform/db/DbError.h"
+#include "platform/text/VietTextHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,66 @@ TEST_F(OwnCandidateListStore, AFailureWritesNothing)
         EXPECT_EQ(count(u"MaHocSinh = 'G1'"_s), 1);
         EXPECT_EQ(count(u"Hoten = 'Gia 2'"_s), 1);
     }
+}
+
+// An import of many rows gets the codes that making and storing one code
+// after another gives: past held codes with gaps (one held in small letters),
+// into a code a deleted row frees, with name parts the dictionaries learn on
+// the way, one of them moving a known given name's position.
+TEST_F(OwnCandidateListStore, AnImportGetsTheCodesOfTheRowByRowRule)
+{
+    addGroup(u"G"_s, u"Nhóm G"_s);
+    SetStudentCodeRandomSource([](quint32 bound) { return bound == 1000 ? 7u : 4321u; });
+    const QString name = u"Hoàng Anh"_s;
+    const QString birth = u"15/05/2000"_s;
+    const QDate birthDate(2000, 5, 15);
+    QString stem;
+    {
+        db::Transaction probe(YearConnection);
+        stem = GenerateStudentCode(YearConnection, name, true, 1, birthDate).chopped(1);
+    }
+    const auto withCounter = [&](int counter) -> QString { return stem + CodeAlphabet().at(counter); };
+    YearConnection.execute(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten) VALUES (?, 'x'), (?, 'y')"_s,
+                           {withCounter(0), withCounter(10).toLower()});
+    YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten) VALUES (?, 'G', 'a'), (?, 'G', 'b')"_s,
+                           {withCounter(1), withCounter(3)});
+    // a gap before the last given name: a name added takes a number below it and moves its position
+    SystemConnection.execute(u"DELETE FROM rFamilyNamesVN WHERE STT BETWEEN (SELECT MAX(STT) - 3 FROM "
+                             u"rFamilyNamesVN) AND (SELECT MAX(STT) - 1 FROM rFamilyNamesVN)"_s);
+    const QString lastGiven = VietTextHelper::Convert(
+        SystemConnection.scalar(u"SELECT Name FROM rFamilyNamesVN ORDER BY STT DESC LIMIT 1"_s).toString(),
+        VietTextHelper::TCVN3, DataCharset);
+
+    const ListRow same{.name = name, .birth = birth, .male = true, .changed = true};
+    const ListRow last{.name = u"Trần "_s + lastGiven, .birth = birth, .changed = true};
+    const ListRow unknown{.name = u"Khổng Minh Zụy"_s, .changed = true};
+    QList<ListRow> rows{same, same, ListRow{.code = withCounter(3), .name = u"b"_s, .deleted = true}};
+    for (int i = 0; i < 9; ++i)
+        rows << same;
+    rows << last << unknown << last << unknown;
+
+    QStringList expected;
+    {
+        db::Transaction year(YearConnection);
+        db::Transaction system(SystemConnection);
+        for (const ListRow& row : rows) {
+            if (row.deleted) {
+                YearConnection.execute(u"DELETE FROM exmDangKyThi WHERE MaHocSinh = ?"_s, {row.code});
+                expected << QString();
+                continue;
+            }
+            expected << GenerateStudentCode(YearConnection, row.name, row.male, 1,
+                                            owncandidates::BirthValue(row.birth).toDate());
+            YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom) VALUES (?, 'G')"_s,
+                                   {expected.last()});
+        }
+    }
+    ASSERT_EQ(expected.mid(0, 2), (QStringList{withCounter(2), withCounter(4)}));
+    ASSERT_EQ(expected.at(3), withCounter(3)) << "the freed code";
+    ASSERT_FALSE(expected.contains(withCounter(10)));
+    ASSERT_NE(expected.at(12).mid(7, 2), expected.at(14).mid(7, 2)) << "the given name's position moved";
+
+    EXPECT_EQ(owncandidates::SaveList(YearConnection, u"G"_s, rows, DataCharset), expected);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "platform/sheet/CompoundFile.h"
 
 #include <QList>
+
 #include <QtEndian>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -215,6 +217,102 @@ void directoryEntry(char* at, const QString& name, quint8 type, quint32 child, q
     put32(at + 0x78, size);
 }
 
+// Where everything lies in a container around a stream of `streamSize` bytes
+// (at least the mini stream cutoff): the stream's sectors, then the
+// directory's, the allocation table's and its index's.
+struct Layout
+{
+    qsizetype streamSize = 0;
+    qsizetype streamSectors = 0;
+    qsizetype fatSectors = 0;
+    qsizetype difatSectors = 0;
+    quint32 directorySector = 0;
+    quint32 firstFat = 0;
+    quint32 firstDifat = 0;
+    qsizetype sectors = 0;
+
+    explicit Layout(qsizetype size)
+        : streamSize(size),
+          streamSectors((size + kSector - 1) / kSector)
+    {
+        // the allocation table covers every sector, its own and those of its index among them
+        for (;;) {
+            const qsizetype total = streamSectors + 1 + fatSectors + difatSectors;
+            const qsizetype needFat = (total + kIdsPerSector - 1) / kIdsPerSector;
+            const qsizetype needDifat
+                = needFat > kHeaderFatIds ? (needFat - kHeaderFatIds + kIdsPerSector - 2) / (kIdsPerSector - 1) : 0;
+            if (needFat == fatSectors && needDifat == difatSectors)
+                break;
+            fatSectors = needFat;
+            difatSectors = needDifat;
+        }
+        directorySector = quint32(streamSectors);
+        firstFat = directorySector + 1;
+        firstDifat = firstFat + quint32(fatSectors);
+        sectors = streamSectors + 1 + fatSectors + difatSectors;
+    }
+};
+
+constexpr qsizetype kMiniCutoff = 4096;
+
+// The header's 512 bytes at `base`, which start zeroed.
+void writeHeader(char* base, const Layout& l)
+{
+    memcpy(base, kSignature, 8);
+    put16(base + 0x18, 0x003E); // minor version
+    put16(base + 0x1A, 0x0003); // major version: 512-byte sectors
+    put16(base + 0x1C, 0xFFFE); // little-endian
+    put16(base + 0x1E, 9);      // sector size 2^9
+    put16(base + 0x20, 6);      // mini sector size 2^6
+    put32(base + 0x2C, quint32(l.fatSectors));
+    put32(base + 0x30, l.directorySector);
+    put32(base + 0x38, quint32(kMiniCutoff));
+    put32(base + 0x3C, kEndOfChain); // no mini allocation table
+    put32(base + 0x44, l.difatSectors ? l.firstDifat : kEndOfChain);
+    put32(base + 0x48, quint32(l.difatSectors));
+    for (qsizetype i = 0; i < kHeaderFatIds; ++i)
+        put32(base + 0x4C + 4 * i, i < l.fatSectors ? l.firstFat + quint32(i) : kFree);
+}
+
+// The sectors after the stream's, from the directory's on, at `directory`, which start zeroed.
+void writeAfterStream(char* directory, const Layout& l, const QString& name)
+{
+    const auto sector = [&](qsizetype id) { return directory + kSector * (id - l.directorySector); };
+
+    // the root storage and the stream, the rest unused
+    directoryEntry(directory, u"Root Entry"_s, 5, 1, kEndOfChain, 0);
+    directoryEntry(directory + 128, name, 2, kFree, 0, quint32(l.streamSize));
+    for (int i = 2; i < 4; ++i) {
+        put32(directory + 128 * i + 0x44, kFree);
+        put32(directory + 128 * i + 0x48, kFree);
+        put32(directory + 128 * i + 0x4C, kFree);
+    }
+
+    // the allocation table
+    char* const fat = sector(l.firstFat);
+    for (qsizetype id = 0; id < l.fatSectors * kIdsPerSector; ++id) {
+        quint32 next = kFree;
+        if (id < l.streamSectors)
+            next = id + 1 < l.streamSectors ? quint32(id + 1) : kEndOfChain;
+        else if (id == l.directorySector)
+            next = kEndOfChain;
+        else if (id < l.firstDifat)
+            next = kFatSector;
+        else if (id < l.sectors)
+            next = kDifatSector;
+        put32(fat + 4 * id, next);
+    }
+    // the index of the allocation table's sectors beyond the header's 109, in a chain
+    for (qsizetype d = 0; d < l.difatSectors; ++d) {
+        char* const at = sector(l.firstDifat + d);
+        for (qsizetype i = 0; i < kIdsPerSector - 1; ++i) {
+            const qsizetype fatIndex = kHeaderFatIds + d * (kIdsPerSector - 1) + i;
+            put32(at + 4 * i, fatIndex < l.fatSectors ? l.firstFat + quint32(fatIndex) : kFree);
+        }
+        put32(at + 4 * (kIdsPerSector - 1), d + 1 < l.difatSectors ? l.firstDifat + quint32(d + 1) : kEndOfChain);
+    }
+}
+
 } // namespace
 
 QByteArray CompoundFile::withStream(const QString& name, const QByteArray& stream)
@@ -228,82 +326,28 @@ QByteArray CompoundFile::withStream(const QString& name, const QByteArray& strea
 void CompoundFile::finishAroundStream(QByteArray& file, const QString& name)
 {
     static_assert(HeaderSize == kSector);
-    constexpr qsizetype kMiniCutoff = 4096;
     if (file.size() < kSector + kMiniCutoff)
         file.resize(kSector + kMiniCutoff, '\0');
-    const qsizetype streamSize = file.size() - kSector;
-    const qsizetype streamSectors = (streamSize + kSector - 1) / kSector;
-    // the allocation table covers every sector, its own and those of its index among them
-    qsizetype fatSectors = 0;
-    qsizetype difatSectors = 0;
-    for (;;) {
-        const qsizetype total = streamSectors + 1 + fatSectors + difatSectors;
-        const qsizetype needFat = (total + kIdsPerSector - 1) / kIdsPerSector;
-        const qsizetype needDifat
-            = needFat > kHeaderFatIds ? (needFat - kHeaderFatIds + kIdsPerSector - 2) / (kIdsPerSector - 1) : 0;
-        if (needFat == fatSectors && needDifat == difatSectors)
-            break;
-        fatSectors = needFat;
-        difatSectors = needDifat;
-    }
-    const quint32 directorySector = quint32(streamSectors);
-    const quint32 firstFat = directorySector + 1;
-    const quint32 firstDifat = firstFat + quint32(fatSectors);
-    const qsizetype sectors = streamSectors + 1 + fatSectors + difatSectors;
+    const Layout layout(file.size() - kSector);
+    file.resize(kSector * (1 + layout.sectors), '\0');
+    writeHeader(file.data(), layout);
+    writeAfterStream(file.data() + kSector * (1 + layout.directorySector), layout, name);
+}
 
-    file.resize(kSector * (1 + sectors), '\0');
-    char* const base = file.data();
-    const auto sector = [&](qsizetype id) { return base + kSector * (id + 1); };
+QByteArray CompoundFile::headerAroundStream(qsizetype streamSize)
+{
+    QByteArray header(HeaderSize, '\0');
+    writeHeader(header.data(), Layout(std::max(streamSize, kMiniCutoff)));
+    return header;
+}
 
-    // header
-    memcpy(base, kSignature, 8);
-    put16(base + 0x18, 0x003E); // minor version
-    put16(base + 0x1A, 0x0003); // major version: 512-byte sectors
-    put16(base + 0x1C, 0xFFFE); // little-endian
-    put16(base + 0x1E, 9);      // sector size 2^9
-    put16(base + 0x20, 6);      // mini sector size 2^6
-    put32(base + 0x2C, quint32(fatSectors));
-    put32(base + 0x30, directorySector);
-    put32(base + 0x38, quint32(kMiniCutoff));
-    put32(base + 0x3C, kEndOfChain); // no mini allocation table
-    put32(base + 0x44, difatSectors ? firstDifat : kEndOfChain);
-    put32(base + 0x48, quint32(difatSectors));
-    for (qsizetype i = 0; i < kHeaderFatIds; ++i)
-        put32(base + 0x4C + 4 * i, i < fatSectors ? firstFat + quint32(i) : kFree);
-
-    // after the stream the directory: the root storage and the stream, the rest unused
-    char* const directory = sector(directorySector);
-    directoryEntry(directory, u"Root Entry"_s, 5, 1, kEndOfChain, 0);
-    directoryEntry(directory + 128, name, 2, kFree, 0, quint32(streamSize));
-    for (int i = 2; i < 4; ++i) {
-        put32(directory + 128 * i + 0x44, kFree);
-        put32(directory + 128 * i + 0x48, kFree);
-        put32(directory + 128 * i + 0x4C, kFree);
-    }
-
-    // the allocation table
-    char* const fat = sector(firstFat);
-    for (qsizetype id = 0; id < fatSectors * kIdsPerSector; ++id) {
-        quint32 next = kFree;
-        if (id < streamSectors)
-            next = id + 1 < streamSectors ? quint32(id + 1) : kEndOfChain;
-        else if (id == directorySector)
-            next = kEndOfChain;
-        else if (id < firstDifat)
-            next = kFatSector;
-        else if (id < sectors)
-            next = kDifatSector;
-        put32(fat + 4 * id, next);
-    }
-    // the index of the allocation table's sectors beyond the header's 109, in a chain
-    for (qsizetype d = 0; d < difatSectors; ++d) {
-        char* const at = sector(firstDifat + d);
-        for (qsizetype i = 0; i < kIdsPerSector - 1; ++i) {
-            const qsizetype fatIndex = kHeaderFatIds + d * (kIdsPerSector - 1) + i;
-            put32(at + 4 * i, fatIndex < fatSectors ? firstFat + quint32(fatIndex) : kFree);
-        }
-        put32(at + 4 * (kIdsPerSector - 1), d + 1 < difatSectors ? firstDifat + quint32(d + 1) : kEndOfChain);
-    }
+QByteArray CompoundFile::afterStream(const QString& name, qsizetype streamSize)
+{
+    const Layout layout(std::max(streamSize, kMiniCutoff));
+    const qsizetype padding = kSector * layout.streamSectors - streamSize;
+    QByteArray after(padding + kSector * (layout.sectors - layout.streamSectors), '\0');
+    writeAfterStream(after.data() + padding, layout, name);
+    return after;
 }
 
 } // namespace sheet

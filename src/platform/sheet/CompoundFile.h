@@ -25,6 +25,11 @@ public:
     // header is filled in and the rest of the container appended.
     static constexpr qsizetype HeaderSize = 512;
     static void finishAroundStream(QByteArray& file, const QString& name);
+    // The same around a stream of `streamSize` bytes written elsewhere, for writing it straight
+    // to a file: the header, then the stream, then afterStream (the stream's padding to whole
+    // sectors, at least 4,096 bytes, and the rest of the container).
+    static QByteArray headerAroundStream(qsizetype streamSize);
+    static QByteArray afterStream(const QString& name, qsizetype streamSize);
 };
 
 } // namespace sheet

@@ -1,5 +1,7 @@
 #include "platform/sheet/SheetWriter.h"
 
+#include "platform/db/DbError.h"
+#include "platform/db/DurableFile.h"
 #include "platform/sheet/CompoundFile.h"
 
 #include <QFile>
@@ -9,8 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -86,41 +87,94 @@ enum : quint16 {
     WINDOW2 = 0x023E,
 };
 
-// Appends little-endian values and records to the workbook stream.
+// Writes the workbook stream in chunks, at record boundaries, to a sink; without a sink it only
+// counts the bytes, so that every size is known before a byte is written.
 class Stream
 {
 public:
-    QByteArray bytes;
+    using Sink = std::function<bool(const char* data, qsizetype size)>;
+    static constexpr qsizetype kChunk = 256 * 1024;
 
-    void u8(quint8 v) { bytes.append(char(v)); }
+    explicit Stream(Sink sink = {})
+        : sink_(std::move(sink))
+    {
+        if (sink_)
+            buffer_.reserve(kChunk + 2 * (kMaxRecordData + 4));
+    }
+
+    // where the next byte goes in the stream
+    quint32 position() const { return quint32(at_); }
+    bool counting() const { return !sink_; }
+
+    void append(const char* data, qsizetype n)
+    {
+        if (sink_)
+            buffer_.append(data, n);
+        at_ += n;
+    }
+    void u8(quint8 v) { append(reinterpret_cast<const char*>(&v), 1); }
     void u16(quint16 v)
     {
         const char b[2] = {char(v & 0xFF), char(v >> 8)};
-        bytes.append(b, 2);
+        append(b, 2);
     }
     void u32(quint32 v)
     {
         const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-        bytes.append(b, 4);
+        append(b, 4);
     }
-    void zeros(qsizetype n) { bytes.append(n, '\0'); }
-    // where the next byte goes in the stream, which starts after the container's header
-    quint32 position() const { return quint32(bytes.size() - CompoundFile::HeaderSize); }
+    void zeros(qsizetype n)
+    {
+        if (sink_)
+            buffer_.append(n, '\0');
+        at_ += n;
+    }
+    // `n` bytes to be written in place, at the returned address (nullptr when counting).
+    char* grow(qsizetype n)
+    {
+        at_ += n;
+        if (!sink_)
+            return nullptr;
+        const qsizetype from = buffer_.size();
+        buffer_.resize(from + n);
+        return buffer_.data() + from;
+    }
 
-    // Starts a record whose length is filled in by end().
+    // Starts a record whose length is filled in by end(); the chunk so far goes to the sink
+    // when it is full, as no record is open then.
     void begin(quint16 type)
     {
+        boundary();
         u16(type);
-        recordStart_ = bytes.size();
+        recordStart_ = at_;
         u16(0);
     }
-    void end() { qToLittleEndian(quint16(bytes.size() - recordStart_ - 2), bytes.data() + recordStart_); }
-    qsizetype recordData() const { return bytes.size() - recordStart_ - 2; }
-    qsizetype recordOffset() const { return bytes.size() - recordStart_ + 2; } // from the record's type
+    void end()
+    {
+        if (sink_)
+            qToLittleEndian(quint16(at_ - recordStart_ - 2), buffer_.data() + (recordStart_ - (at_ - buffer_.size())));
+    }
+    qsizetype recordData() const { return at_ - recordStart_ - 2; }
+    qsizetype recordOffset() const { return at_ - recordStart_ + 2; } // from the record's type
+
+    // Between records: hands a full chunk to the sink.
+    void boundary()
+    {
+        if (sink_ && buffer_.size() >= kChunk)
+            flush();
+    }
+    // Hands the rest to the sink; false when the sink failed at any point.
+    bool finish()
+    {
+        if (sink_)
+            flush();
+        return ok_;
+    }
 
     // A record of 16-bit values.
     void record16(quint16 type, std::initializer_list<quint16> values)
     {
+        boundary();
         char record[4 + 2 * 16];
         Q_ASSERT(values.size() <= 16);
         qToLittleEndian<quint16>(type, record);
@@ -130,7 +184,7 @@ public:
             qToLittleEndian<quint16>(v, at);
             at += 2;
         }
-        bytes.append(record, at - record);
+        append(record, at - record);
     }
 
     // The characters of `text`: one byte each when all fit (the option byte's bit 0 clear),
@@ -146,15 +200,12 @@ public:
     {
         if (options & 1) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-            bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 #else
             for (QChar c : text)
                 u16(c.unicode());
 #endif
-        } else {
-            const qsizetype at = bytes.size();
-            bytes.resize(at + text.size());
-            char* out = bytes.data() + at;
+        } else if (char* out = grow(text.size())) {
             for (QChar c : text)
                 *out++ = char(c.unicode());
         }
@@ -176,7 +227,18 @@ public:
     }
 
 private:
+    void flush()
+    {
+        if (ok_ && !buffer_.isEmpty())
+            ok_ = sink_(buffer_.constData(), buffer_.size());
+        buffer_.resize(0);
+    }
+
+    Sink sink_;
+    QByteArray buffer_; // the bytes from at_ - buffer_.size() on, not handed to the sink yet
+    qsizetype at_ = 0;
     qsizetype recordStart_ = 0;
+    bool ok_ = true;
 };
 
 void font(Stream& s, const SheetFont& f)
@@ -216,10 +278,11 @@ void xf(Stream& s, quint16 font, bool style)
 class TextIndex
 {
 public:
+    // `expected`: at most that many texts; the table is filled at most to three quarters.
     explicit TextIndex(size_t expected)
     {
         size_t size = 16;
-        while (size < 2 * expected)
+        while (size * 3 < 4 * expected)
             size *= 2;
         slots_.assign(size, 0);
     }
@@ -231,21 +294,22 @@ public:
 #endif
     }
 
-    // The number of `text` (whose hash is `h`) in `texts`, to which it is added when it is
-    // not there yet.
-    quint32 find(QStringView text, quint64 h, QList<QStringView>& texts)
+    // The number of `all.at(text)` (whose hash is `h`) among the texts taken, `taken` (numbers
+    // into `all`), to which it is added when it is not there yet.
+    quint32 find(const QStringList& all, int text, quint64 h, std::vector<int>& taken)
     {
+        const QStringView view = all.at(text);
         const size_t mask = slots_.size() - 1;
         const quint64 tag = h & ~quint64(0xFFFFFFFF);
         for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
             const quint64 slot = slots_[at];
             if (slot == 0) {
-                texts.append(text);
-                slots_[at] = tag | quint64(texts.size());
-                return quint32(texts.size() - 1);
+                taken.push_back(text);
+                slots_[at] = tag | quint64(taken.size());
+                return quint32(taken.size() - 1);
             }
             const quint32 number = quint32(slot) - 1;
-            if ((slot & ~quint64(0xFFFFFFFF)) == tag && texts.at(number) == text)
+            if ((slot & ~quint64(0xFFFFFFFF)) == tag && QStringView(all.at(taken[number])) == view)
                 return number;
         }
     }
@@ -274,25 +338,26 @@ private:
     std::vector<quint64> slots_; // the upper half of a text's hash and its number + 1; 0 for an empty slot
 };
 
+// A cell as written: at most 65,536 rows and 256 columns.
 struct MergedCell
 {
-    int row;
-    int column;
-    qint64 text; // its number in the string table, -1 for none
-    int font;    // -1 for the default
+    quint16 row;
+    quint16 column;
+    qint32 text; // its number in the string table, -1 for none
+    qint32 font; // -1 for the default
 };
 
 // The SST record and its continuations: every distinct text once; and the EXTSST index into it.
-void sharedStrings(Stream& s, const QList<QStringView>& texts, quint32 references)
+void sharedStrings(Stream& s, const QStringList& all, const std::vector<int>& texts, quint32 references)
 {
-    const quint16 bucket = quint16(std::max<qsizetype>(8, (texts.size() + 127) / 128));
+    const quint16 bucket = quint16(std::max<qsizetype>(8, (qsizetype(texts.size()) + 127) / 128));
     QList<QPair<quint32, quint16>> index;
     s.begin(SST);
     s.u32(references);
     s.u32(quint32(texts.size()));
     const auto room = [&] { return kMaxRecordData - s.recordData(); };
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QStringView text = texts.at(i);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QStringView text = all.at(texts[i]);
         const quint8 options = Stream::options(text);
         const qsizetype width = (options & 1) ? 2 : 1;
         // a string's count and options stay in one record with its first character
@@ -303,7 +368,7 @@ void sharedStrings(Stream& s, const QList<QStringView>& texts, quint32 reference
         if (i % bucket == 0)
             index.append({s.position(), quint16(s.recordOffset())});
         const char head[3] = {char(text.size() & 0xFF), char(text.size() >> 8), char(options)};
-        s.bytes.append(head, 3);
+        s.append(head, 3);
         QStringView rest = text;
         for (;;) {
             const qsizetype n = std::min(rest.size(), room() / width);
@@ -374,6 +439,12 @@ void SheetWriter::setPageFooter(const QString& text)
     footer_ = text.left(kMaxHeaderText);
 }
 
+void SheetWriter::reserve(qsizetype cells)
+{
+    cells_.reserve(size_t(cells));
+    texts_.reserve(cells);
+}
+
 void SheetWriter::setText(int row, int column, const QString& text)
 {
     texts_.append(text.size() > kMaxCellText ? text.left(kMaxCellText) : text);
@@ -388,90 +459,14 @@ void SheetWriter::setFont(int row, int column, const SheetFont& font)
     cells_.push_back({(quint64(quint32(row)) << 32) | quint32(column), -1, int(it - fonts_.begin())});
 }
 
-QByteArray SheetWriter::toBytes(SheetWriteError* error) const
+namespace {
+
+// The globals of the workbook: the book's records, its fonts and formats, the sheet's entry
+// (`sheetAt`: where the sheet's BOF lies) and the string table.
+void writeGlobals(Stream& s, const SheetFont& defaultFont, const std::vector<SheetFont>& fonts,
+                  const QString& sheetName, quint32 sheetAt, const QStringList& all, const std::vector<int>& texts,
+                  quint32 references)
 {
-    SheetWriteError ignored;
-    if (!error)
-        error = &ignored;
-    *error = {};
-
-    // The cells in row and column order, each set of the same cell folded into one: its last
-    // text and its last font; and every distinct text once, in the order of first use.
-    // Most often a few heading cells and then a grid in order: the cells before the longest
-    // ordered run at the end are sorted apart and the two read as one, the earlier set first.
-    const auto byPosition = [](const Cell& a, const Cell& b) { return a.position < b.position; };
-    size_t run = cells_.empty() ? 0 : cells_.size() - 1;
-    while (run > 0 && !byPosition(cells_[run], cells_[run - 1]))
-        --run;
-    std::vector<Cell> head(cells_.begin(), cells_.begin() + qsizetype(run));
-    std::stable_sort(head.begin(), head.end(), byPosition);
-    size_t inHead = 0;
-    size_t inRun = run;
-    const auto atEnd = [&] { return inHead == head.size() && inRun == cells_.size(); };
-    const auto next = [&]() -> const Cell& {
-        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
-            return head[inHead];
-        return cells_[inRun];
-    };
-    const auto advance = [&] {
-        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
-            ++inHead;
-        else
-            ++inRun;
-    };
-
-    std::vector<MergedCell> cells;
-    cells.reserve(cells_.size());
-    QList<QStringView> texts;
-    texts.reserve(qsizetype(cells_.size()));
-    TextIndex index(cells_.size());
-    quint32 references = 0;
-    while (!atEnd()) {
-        const quint64 position = next().position;
-        const int row = int(qint32(position >> 32));
-        const int column = int(qint32(position & 0xFFFFFFFF));
-        if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
-            *error = {Kind::TooLarge, u"cell %1, %2 lies outside the sheet"_s.arg(row).arg(column)};
-            return {};
-        }
-        int text = -1;
-        int font = -1;
-        for (; !atEnd() && next().position == position; advance()) {
-            if (next().text >= 0)
-                text = next().text;
-            if (next().font >= 0)
-                font = next().font;
-        }
-        if (text >= 0 && texts_.at(text).isEmpty())
-            text = -1; // an empty text is an empty cell
-        if (text >= 0 || font >= 0)
-            cells.push_back({row, column, text, font});
-    }
-    // the texts' numbers in the string table; the table's slots are fetched a few texts ahead,
-    // as most texts of a list are new ones that land in slots no other text touched
-    std::vector<quint64> hashes(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        hashes[i] = cells[i].text >= 0 ? TextIndex::hash(texts_.at(cells[i].text)) : 0;
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i + kAhead < cells.size())
-            index.prefetch(hashes[i + kAhead]);
-        if (cells[i].text < 0)
-            continue;
-        cells[i].text = index.find(texts_.at(cells[i].text), hashes[i], texts);
-        ++references;
-    }
-
-    Stream s;
-    // room for all of it: the cells, a ROW record per row, the texts and the container around
-    qsizetype size = 16384 + qsizetype(cells.size()) * 20 + header_.size() * 2 + footer_.size() * 2;
-    for (QStringView text : texts)
-        size += 3 + text.size() * 2;
-    size += size / 1000 + size / 64; // continuation headers; the allocation table
-    s.bytes.reserve(size);
-    s.zeros(CompoundFile::HeaderSize);
-
-    // the workbook globals
     s.u16(BOF);
     s.u16(16);
     s.u16(0x0600); // BIFF8
@@ -499,28 +494,30 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     s.record16(REFRESHALL, {0});
     s.record16(BOOKBOOL, {0});
     for (int i = 0; i < 4; ++i)
-        font(s, defaultFont_);
-    for (const SheetFont& f : fonts_)
+        font(s, defaultFont);
+    for (const SheetFont& f : fonts)
         font(s, f);
     for (int i = 0; i < kDefaultCellXf; ++i)
         xf(s, 0, true);
     xf(s, 0, false);
-    for (size_t i = 0; i < fonts_.size(); ++i)
+    for (size_t i = 0; i < fonts.size(); ++i)
         xf(s, quint16(kFirstOwnFont + i), false);
     s.record16(STYLE, {0x8000, 0xFF00}); // the built-in Normal style on XF 0
     s.record16(USESELFS, {1});
     s.begin(BOUNDSHEET);
-    const qsizetype sheetOffsetAt = s.bytes.size();
-    s.u32(0); // where the sheet's BOF lies, filled in below
-    s.u8(0);  // visible
-    s.u8(0);  // a worksheet
-    s.string8(sheetName_);
+    s.u32(sheetAt);
+    s.u8(0); // visible
+    s.u8(0); // a worksheet
+    s.string8(sheetName);
     s.end();
-    sharedStrings(s, texts, references);
+    sharedStrings(s, all, texts, references);
     s.record16(EOF_, {});
+}
 
-    // the worksheet
-    qToLittleEndian(s.position(), s.bytes.data() + sheetOffsetAt);
+// The worksheet: its settings, page header and footer, and its rows in blocks of 32, their
+// ROW records before their cells.
+void writeWorksheet(Stream& s, const QString& header, const QString& footer, const std::vector<MergedCell>& cells)
+{
     s.u16(BOF);
     s.u16(16);
     s.u16(0x0600);
@@ -535,7 +532,7 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     s.record16(ITERATION, {0});
     s.u16(DELTA);
     s.u16(8);
-    s.bytes.append("\xFC\xA9\xF1\xD2\x4D\x62\x50\x3F", 8); // 0.001
+    s.append("\xFC\xA9\xF1\xD2\x4D\x62\x50\x3F", 8); // 0.001
     s.record16(SAVERECALC, {1});
     s.record16(PRINTHEADERS, {0});
     s.record16(PRINTGRIDLINES, {0});
@@ -543,7 +540,7 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     s.record16(GUTS, {0, 0, 0, 0});
     s.record16(DEFAULTROWHEIGHT, {0, 0x00FF});
     s.record16(WSBOOL, {0x04C1});
-    for (const auto& [type, text] : {std::pair{HEADER, header_}, std::pair{FOOTER, footer_}}) {
+    for (const auto& [type, text] : {std::pair{HEADER, header}, std::pair{FOOTER, footer}}) {
         if (text.isEmpty())
             continue;
         s.begin(type);
@@ -552,6 +549,7 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     }
     s.record16(HCENTER, {0});
     s.record16(VCENTER, {0});
+    s.boundary();
     if (cells.empty()) {
         s.u16(DIMENSIONS);
         s.u16(14);
@@ -560,8 +558,8 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
         int firstColumn = kMaxColumns;
         int lastColumn = 0;
         for (const MergedCell& c : cells) {
-            firstColumn = std::min(firstColumn, c.column);
-            lastColumn = std::max(lastColumn, c.column);
+            firstColumn = std::min(firstColumn, int(c.column));
+            lastColumn = std::max(lastColumn, int(c.column));
         }
         s.u16(DIMENSIONS);
         s.u16(14);
@@ -571,29 +569,39 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
         s.u16(quint16(lastColumn + 1));
         s.u16(0);
     }
-    // the rows in blocks of 32: their ROW records, then their cells
-    qsizetype rowsAndCells = 0;
-    for (size_t i = 0; i < cells.size(); ++i)
-        rowsAndCells += (cells[i].text >= 0 ? 14 : 10) + (i == 0 || cells[i - 1].row != cells[i].row ? 20 : 0);
-    const qsizetype rowsAndCellsAt = s.bytes.size();
-    s.bytes.resize(rowsAndCellsAt + rowsAndCells);
-    char* out = s.bytes.data() + rowsAndCellsAt;
-    const auto put16 = [&](quint16 v) {
-        qToLittleEndian(v, out);
-        out += 2;
-    };
-    for (size_t blockStart = 0; blockStart < cells.size();) {
+    const auto cellBytes = [](const MergedCell& c) { return qsizetype(c.text >= 0 ? 14 : 10); };
+    if (s.counting()) {
+        qsizetype rowsAndCells = 0;
+        for (size_t i = 0; i < cells.size(); ++i)
+            rowsAndCells += cellBytes(cells[i]) + (i == 0 || cells[i - 1].row != cells[i].row ? 20 : 0);
+        s.grow(rowsAndCells);
+    }
+    for (size_t blockStart = 0; blockStart < cells.size() && !s.counting();) {
+        // the block's rows and its size, then the block written in place
         size_t blockEnd = blockStart;
+        qsizetype blockBytes = 0;
         for (int rows = 0; rows < 32 && blockEnd < cells.size(); ++rows) {
             const int row = cells[blockEnd].row;
-            const int first = cells[blockEnd].column;
+            blockBytes += 20 + cellBytes(cells[blockEnd]);
             while (blockEnd + 1 < cells.size() && cells[blockEnd + 1].row == row)
-                ++blockEnd;
-            for (quint16 v : {quint16(ROW), quint16(16), quint16(row), quint16(first),
-                              quint16(cells[blockEnd].column + 1), quint16(0x00FF), quint16(0), quint16(0),
-                              quint16(0x0100), kDefaultCellXf})
-                put16(v);
+                blockBytes += cellBytes(cells[++blockEnd]);
             ++blockEnd;
+        }
+        char* out = s.grow(blockBytes);
+        const auto put16 = [&](quint16 v) {
+            qToLittleEndian(v, out);
+            out += 2;
+        };
+        for (size_t i = blockStart; i < blockEnd;) {
+            const int row = cells[i].row;
+            size_t last = i;
+            while (last + 1 < blockEnd && cells[last + 1].row == row)
+                ++last;
+            for (quint16 v :
+                 {quint16(ROW), quint16(16), quint16(row), quint16(cells[i].column), quint16(cells[last].column + 1),
+                  quint16(0x00FF), quint16(0), quint16(0), quint16(0x0100), kDefaultCellXf})
+                put16(v);
+            i = last + 1;
         }
         for (size_t i = blockStart; i < blockEnd; ++i) {
             const MergedCell& c = cells[i];
@@ -608,31 +616,139 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
                 out += 4;
             }
         }
+        s.boundary();
         blockStart = blockEnd;
     }
-    Q_ASSERT(out == s.bytes.constData() + s.bytes.size());
     s.record16(WINDOW2, {0x06B6, 0, 0, 0x0040, 0, 0, 0, 0, 0});
     s.record16(EOF_, {});
-    CompoundFile::finishAroundStream(s.bytes, u"Workbook"_s);
-    return s.bytes;
+}
+
+const QString kStreamName = u"Workbook"_s;
+
+} // namespace
+
+SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>& sized,
+                                   const std::function<bool(const char* data, qsizetype size)>& sink) const
+{
+    // The cells in row and column order, each set of the same cell folded into one: its last
+    // text and its last font; and every distinct text once, in the order of first use.
+    // Most often a few heading cells and then a grid in order: the cells before the longest
+    // ordered run at the end are sorted apart and the two read as one, the earlier set first.
+    const auto byPosition = [](const Cell& a, const Cell& b) { return a.position < b.position; };
+    size_t run = cells_.empty() ? 0 : cells_.size() - 1;
+    while (run > 0 && !byPosition(cells_[run], cells_[run - 1]))
+        --run;
+    std::vector<Cell> head(cells_.begin(), cells_.begin() + qsizetype(run));
+    std::stable_sort(head.begin(), head.end(), byPosition);
+    size_t inHead = 0;
+    size_t inRun = run;
+    const auto atEnd = [&] { return inHead == head.size() && inRun == cells_.size(); };
+    const auto next = [&]() -> const Cell& {
+        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
+            return head[inHead];
+        return cells_[inRun];
+    };
+    const auto advance = [&] {
+        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
+            ++inHead;
+        else
+            ++inRun;
+    };
+
+    std::vector<MergedCell> cells;
+    cells.reserve(cells_.size());
+    std::vector<int> texts; // the string table: numbers into texts_
+    texts.reserve(cells_.size());
+    TextIndex index(cells_.size());
+    quint32 references = 0;
+    while (!atEnd()) {
+        const quint64 position = next().position;
+        const int row = int(qint32(position >> 32));
+        const int column = int(qint32(position & 0xFFFFFFFF));
+        if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
+            return {Kind::TooLarge, u"cell %1, %2 lies outside the sheet"_s.arg(row).arg(column)};
+        }
+        int text = -1;
+        int font = -1;
+        for (; !atEnd() && next().position == position; advance()) {
+            if (next().text >= 0)
+                text = next().text;
+            if (next().font >= 0)
+                font = next().font;
+        }
+        if (text >= 0 && texts_.at(text).isEmpty())
+            text = -1; // an empty text is an empty cell
+        if (text >= 0 || font >= 0)
+            cells.push_back({quint16(row), quint16(column), text, font});
+    }
+    // the texts' numbers in the string table; the table's slots are fetched a few texts ahead,
+    // as most texts of a list are new ones that land in slots no other text touched
+    constexpr size_t kAhead = 16;
+    quint64 ahead[kAhead] = {};
+    const auto hashOf = [&](size_t i) { return cells[i].text >= 0 ? TextIndex::hash(texts_.at(cells[i].text)) : 0; };
+    for (size_t i = 0; i < std::min(kAhead, cells.size()); ++i)
+        ahead[i] = hashOf(i);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const quint64 h = ahead[i % kAhead];
+        if (i + kAhead < cells.size()) {
+            ahead[i % kAhead] = hashOf(i + kAhead);
+            index.prefetch(ahead[i % kAhead]);
+        }
+        if (cells[i].text < 0)
+            continue;
+        cells[i].text = qint32(index.find(texts_, cells[i].text, h, texts));
+        ++references;
+    }
+
+    // every size first, by writing without a sink: where the sheet starts and the stream's length
+    Stream counter;
+    writeGlobals(counter, defaultFont_, fonts_, sheetName_, 0, texts_, texts, references);
+    const quint32 sheetAt = counter.position();
+    writeWorksheet(counter, header_, footer_, cells);
+    const qsizetype streamSize = counter.position();
+
+    const QByteArray header = CompoundFile::headerAroundStream(streamSize);
+    const QByteArray after = CompoundFile::afterStream(kStreamName, streamSize);
+    if (sized)
+        sized(header.size() + streamSize + after.size());
+    bool ok = sink(header.constData(), header.size());
+    Stream s(sink);
+    writeGlobals(s, defaultFont_, fonts_, sheetName_, sheetAt, texts_, texts, references);
+    Q_ASSERT(s.position() == sheetAt);
+    writeWorksheet(s, header_, footer_, cells);
+    Q_ASSERT(qsizetype(s.position()) == streamSize);
+    ok = s.finish() && ok && sink(after.constData(), after.size());
+    return ok ? SheetWriteError{} : SheetWriteError{Kind::CannotWrite, QString()};
+}
+
+QByteArray SheetWriter::toBytes(SheetWriteError* error) const
+{
+    QByteArray bytes;
+    const SheetWriteError result = write([&](qsizetype size) { bytes.reserve(size); },
+                                         [&](const char* data, qsizetype size) {
+                                             bytes.append(data, size);
+                                             return true;
+                                         });
+    if (error)
+        *error = result;
+    return result.kind == Kind::None ? bytes : QByteArray();
 }
 
 SheetWriteError SheetWriter::save(const QString& path) const
 {
-    SheetWriteError error;
-    const QByteArray bytes = toBytes(&error);
-    if (error.kind != Kind::None)
-        return error;
-
     const QFileInfo target(path);
     QTemporaryFile temp(target.absolutePath() + u"/."_s + target.fileName() + u".XXXXXX"_s);
-    if (!temp.open())
+    // the temporary file is made once the workbook is known to fit its sheet, and written as
+    // the workbook is laid out
+    bool created = false;
+    const SheetWriteError error
+        = write([&](qsizetype) { created = temp.open(); },
+                [&](const char* data, qsizetype size) { return created && temp.write(data, size) == size; });
+    if (error.kind == Kind::TooLarge)
+        return error;
+    if (!created)
         return {Kind::CannotCreate, temp.errorString()};
-    bool written = temp.write(bytes) == bytes.size() && temp.flush();
-#ifdef Q_OS_UNIX
-    written = written && ::fsync(temp.handle()) == 0;
-#endif
-    if (!written)
+    if (error.kind != Kind::None || !temp.flush())
         return {Kind::CannotWrite, temp.errorString()};
     // a replaced file keeps its permissions; a new one gets those of any new file, not the
     // temporary file's owner-only ones
@@ -647,11 +763,12 @@ SheetWriteError SheetWriter::save(const QString& path) const
 #endif
     temp.close();
 
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temp.fileName()).toStdString()),
-                            std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
-    if (ec)
-        return {Kind::CannotReplace, QString::fromStdString(ec.message())};
+    // flushed to disk and renamed over the old file, the folder flushed: as every file the program writes
+    try {
+        db::replaceFile(temp.fileName(), path);
+    } catch (const db::DbException& e) {
+        return {Kind::CannotReplace, e.description()};
+    }
     temp.setAutoRemove(false);
     return {};
 }

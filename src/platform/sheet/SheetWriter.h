@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace sheet {
@@ -52,6 +53,8 @@ public:
     void setPageHeader(const QString& text);
     void setPageFooter(const QString& text);
 
+    // Room for `cells` settings of texts and fonts, when their number is known beforehand.
+    void reserve(qsizetype cells);
     // Sets a cell's text; the same cell set again takes the last text.
     void setText(int row, int column, const QString& text);
     // Gives one cell a font of its own; the cell need not hold text.
@@ -65,6 +68,12 @@ public:
     QByteArray toBytes(SheetWriteError* error = nullptr) const;
 
 private:
+    // Lays the workbook out, every size computed first: `sized` is told the file's size, then
+    // `sink` is given the file's bytes in order, a chunk at a time. TooLarge before `sized`;
+    // CannotWrite when the sink refused a chunk.
+    SheetWriteError write(const std::function<void(qsizetype fileSize)>& sized,
+                          const std::function<bool(const char* data, qsizetype size)>& sink) const;
+
     struct Cell
     {
         quint64 position; // row << 32 | column

@@ -147,7 +147,12 @@ TEST(SheetWriter, CellsReadBackThroughFreeXL)
 {
     testsupport::TempDir dir;
     const ExportLike book(false);
-    const auto result = sheet::ReadSheetFile(save(book.writer, dir));
+    const QString path = save(book.writer, dir);
+    // the file streamed in chunks holds what is laid out in memory
+    const QByteArray bytes = book.writer.toBytes();
+    EXPECT_GT(bytes.size(), 300 * 1024); // written in several chunks
+    EXPECT_TRUE(contents(path) == bytes);
+    const auto result = sheet::ReadSheetFile(path);
     ASSERT_TRUE(result.ok()) << result.error.detail.toStdString();
     EXPECT_EQ(result.sheet.name(), u"Sheet1"_s);
     EXPECT_EQ(result.sheet.rowCount(), 3014);
@@ -283,6 +288,10 @@ TEST(CompoundFile, WrittenStreamsOfEverySizeReadBack)
         // short streams are padded to the size that keeps them out of the mini stream
         EXPECT_EQ(read->size(), std::max<qsizetype>(size, 4096));
         EXPECT_TRUE(read->left(size) == data);
+        // the container written around a stream that is streamed elsewhere is the same file
+        const QByteArray framed = sheet::CompoundFile::headerAroundStream(size) + data
+            + sheet::CompoundFile::afterStream(u"Workbook"_s, size);
+        EXPECT_TRUE(framed == sheet::CompoundFile::withStream(u"Workbook"_s, data));
     }
 }
 
