@@ -201,7 +201,19 @@ std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
-    const QStringList parts = t.split(u'/');
+    // The parts are parted by "/", "-" or ".", one of them throughout
+    // (05/03/2008, 05-03-2008, 05.03.2008).
+    QChar separator;
+    for (const QChar c : t) {
+        if (c != u'/' && c != u'-' && c != u'.')
+            continue;
+        if (!separator.isNull() && c != separator)
+            return std::nullopt;
+        separator = c;
+    }
+    if (separator.isNull())
+        return std::nullopt;
+    const QStringList parts = t.split(separator);
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
     int numbers[3] = {0, 0, currentYear};

@@ -70,8 +70,10 @@ QDate ParseDateDMY(const QString& text);
 // m; when the second number cannot be a month (above 12) and the first can,
 // the two are swapped (05/13/2000 is 13 May 2000). A missing year is
 // `currentYear`; one or two digits take the century rule of ParseDateDMY;
-// three or four digits are the year itself (100–9999). Only digits, "/" and
-// blanks around the numbers are read. Returns the date as dd/MM/yyyy, an empty
+// three or four digits are the year itself (100–9999). The parts are parted
+// by "/", "-" or "." (05-03-2008 and 5.3.08 read as 05/03/2008), the same
+// mark throughout (5/3-2008 is no date). Only digits, that mark and blanks
+// around the numbers are read. Returns the date as dd/MM/yyyy, an empty
 // text for an empty (or blank) input, and nothing for a text that is not a
 // real date (31/02/2000, 0/5/2000, 5/6/7/8, 5/x/2000).
 std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear);
