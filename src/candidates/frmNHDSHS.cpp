@@ -96,6 +96,8 @@ frmNHDSHS::frmNHDSHS(QWidget* parent)
     g->setRows(1);
     g->setSelectionMode(grid::SelectListBox);
     g->setEditable(grid::EditKbdMouse);
+    // Tab goes on to the next cell to type into: name, birth date, gender.
+    g->setTabBehavior(grid::TabCells);
     g->viewport()->installEventFilter(this);
     const struct
     {
