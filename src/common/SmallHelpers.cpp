@@ -286,7 +286,7 @@ void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> b
                          const std::function<void(const QString&)>& onClick)
 {
     for (const ToolbarButton& b : buttons) {
-        b.action->setIcon(window->style()->standardIcon(b.icon));
+        b.action->setIcon(b.drawn ? DrawToolbarIcon(*b.drawn, window->palette()) : ToolbarIcon(b.icon, window));
         const QString key = b.action->text();
         QObject::connect(b.action, &QAction::triggered, window, [onClick, key] { onClick(key); });
     }

@@ -5,6 +5,7 @@
 // the data font, dressing caption labels, and dressing and wiring a window's
 // toolbar buttons. IsFormLoaded (platform/forms) and BrowseForFolder
 // (platform/dialogs) are reached through this header too.
+#include "common/ToolbarPictures.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Shell.h"
 #include "platform/forms/Forms.h"
@@ -95,14 +96,28 @@ struct HourglassCursor
     HourglassCursor& operator=(const HourglassCursor&) = delete;
 };
 
-// A toolbar button of a window: its action and the style's picture for it.
+// A toolbar button of a window: its action and its picture, the style's or
+// one drawn (ToolbarPictures).
 struct ToolbarButton
 {
+    ToolbarButton(QAction* a, QStyle::StandardPixmap picture)
+        : action(a),
+          icon(picture)
+    {
+    }
+    ToolbarButton(QAction* a, ToolbarPicture picture)
+        : action(a),
+          drawn(picture)
+    {
+    }
+
     QAction* action;
-    QStyle::StandardPixmap icon;
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+    std::optional<ToolbarPicture> drawn{};
 };
-// Gives each button the window style's picture and, when it is triggered,
-// calls onClick with the button's key, the action's text as laid out.
+// Gives each button its picture (a style's picture through ToolbarIcon) and,
+// when it is triggered, calls onClick with the button's key, the action's
+// text as laid out.
 void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> buttons,
                          const std::function<void(const QString&)>& onClick);
 
