@@ -461,9 +461,10 @@ TEST_F(frmNHDSHSTest, CellsOpenOnlyWhereTheListLetsThem)
     EXPECT_FALSE(w->vsfDSHS->RowHidden(2));
 }
 
-// Birth dates typed into the editor: only digits, "/" and blanks get in;
-// the text is read day first and held as dd/MM/yyyy; a text that is no date
-// is refused with the editor kept open; the same date again marks nothing.
+// Birth dates typed into the editor: only digits, "/", "-", "." and blanks
+// get in; the text is read day first and held as dd/MM/yyyy; a text that is
+// no date is refused with the editor kept open; the same date again marks
+// nothing.
 TEST_F(frmNHDSHSTest, BirthDatesTypedAreReadDayFirst)
 {
     frmNHDSHS* w = shownWindow();
@@ -480,6 +481,8 @@ TEST_F(frmNHDSHSTest, BirthDatesTypedAreReadDayFirst)
         {"a month first", u"05/13/2000"_s, u"13/05/2000"_s, true},
         {"no such day", u"31/02/2000"_s, std::nullopt, false},
         {"letters dropped", u"1a2/3b/2001"_s, u"12/03/2001"_s, true},
+        {"dashes", u"5-3-08"_s, u"05/03/2008"_s, true},
+        {"dots", u"05.03.2008"_s, u"05/03/2008"_s, true},
         {"two-digit year 29", u"5/6/29"_s, u"05/06/2029"_s, true},
         {"two-digit year 30", u"5/6/30"_s, u"05/06/1930"_s, true},
         {"no year", u"5/6"_s, u"05/06/"_s + year, true},
