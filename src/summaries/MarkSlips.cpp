@@ -153,6 +153,7 @@ std::vector<SlipCandidate> ReadSlipCandidates(const db::Connection& year, const 
         SlipCandidate candidate;
         qint64 seat;       // 0: none
         qint64 orderIndex; // 0: none
+        QString number;
     };
     std::vector<Read> read;
     db::Statement s(year,
@@ -165,7 +166,7 @@ std::vector<SlipCandidate> ReadSlipCandidates(const db::Connection& year, const 
         read.push_back({{s.value(0).toString(), s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6),
                          s.value(7)},
                         std::max<qint64>(s.value(8).toLongLong(), 0),
-                        std::max<qint64>(s.value(9).toLongLong(), 0)});
+                        std::max<qint64>(s.value(9).toLongLong(), 0), s.value(2).toString()});
     // By seat, candidates without one after the seated; then by the
     // number's order index, then by the number itself in numeric order.
     const auto last = [](qint64 v) { return v > 0 ? v : std::numeric_limits<qint64>::max(); };
@@ -174,7 +175,7 @@ std::vector<SlipCandidate> ReadSlipCandidates(const db::Connection& year, const 
             return last(a.seat) < last(b.seat);
         if (a.orderIndex != b.orderIndex)
             return last(a.orderIndex) < last(b.orderIndex);
-        if (const int c = CompareNumbers(a.candidate.number.toString(), b.candidate.number.toString()); c != 0)
+        if (const int c = CompareNumbers(a.number, b.number); c != 0)
             return c < 0;
         return a.candidate.code < b.candidate.code;
     });
