@@ -70,7 +70,7 @@ frmDieuchinhDSHSthi::frmDieuchinhDSHSthi(QWidget* parent)
                             {tbrAz, QStyle::SP_TitleBarShadeButton},
                             {tbrZa, QStyle::SP_TitleBarUnshadeButton},
                             {tbrThemHS, QStyle::SP_FileIcon},
-                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrPreview, ToolbarPicture::Printer},
                             {tbrHelp, QStyle::SP_DialogHelpButton},
                             {tbrExit, QStyle::SP_DialogCloseButton},
                         },

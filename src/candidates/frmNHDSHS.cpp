@@ -96,6 +96,8 @@ frmNHDSHS::frmNHDSHS(QWidget* parent)
     g->setRows(1);
     g->setSelectionMode(grid::SelectListBox);
     g->setEditable(grid::EditKbdMouse);
+    // Tab goes on to the next cell to type into: name, birth date, gender.
+    g->setTabBehavior(grid::TabCells);
     g->viewport()->installEventFilter(this);
     const struct
     {
@@ -316,9 +318,10 @@ void frmNHDSHS::vsfDSHS_KeyPressEdit(int, int col, int& keyAscii)
 {
     if (col != ColNgaysinh)
         return;
-    // Digits, "/", Backspace, Enter and blanks; Escape still drops the edit.
-    const bool allowed = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '/' || keyAscii == 8 || keyAscii == 13
-        || keyAscii == 32 || keyAscii == 27;
+    // Digits, the marks a date is read with ("/", "-", "."), Backspace,
+    // Enter and blanks; Escape still drops the edit.
+    const bool allowed = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '/' || keyAscii == '-'
+        || keyAscii == '.' || keyAscii == 8 || keyAscii == 13 || keyAscii == 32 || keyAscii == 27;
     if (!allowed)
         keyAscii = 0;
 }

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
 
@@ -52,10 +53,28 @@ protected:
             const auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();
             const QDateTimeEdit::Section section = m_box->currentSection();
-            const bool digit = text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9'
-                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-            if (!digit || m_box->isReadOnly()
-                || (section != QDateTimeEdit::DaySection && section != QDateTimeEdit::MonthSection)) {
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            const bool digit = plain && text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9';
+            const int typedIn = m_digitIn;
+            m_digitIn = -1;
+            if (m_box->isReadOnly())
+                return false;
+            // A separator right after the digits that completed a part and
+            // moved on ("05/01/2027") is the separator already passed.
+            if (plain && text.size() == 1 && isSeparator(text.at(0)) && typedIn >= 0
+                && m_box->currentSectionIndex() == typedIn + 1)
+                return true;
+            if (!digit || section == QDateTimeEdit::NoSection) {
+                m_first = -1;
+                return false;
+            }
+            m_digitIn = m_box->currentSectionIndex();
+            // A part clicked into shows a caret inside its digits, where Qt
+            // would insert the digit and refuse the overlong part without a
+            // sign: a part not being typed takes the digits in its place.
+            if (m_first < 0)
+                selectWholePart(section);
+            if (section != QDateTimeEdit::DaySection && section != QDateTimeEdit::MonthSection) {
                 m_first = -1;
                 return false;
             }
@@ -64,6 +83,7 @@ protected:
         case QEvent::FocusOut:
         case QEvent::MouseButtonPress:
             m_first = -1;
+            m_digitIn = -1;
             break;
         default:
             break;
@@ -72,6 +92,20 @@ protected:
     }
 
 private:
+    static bool isSeparator(QChar c) { return c == u'/' || c == u'-' || c == u'.'; }
+
+    // Selects the part when it is shown whole (not half typed) and not
+    // already selected alone.
+    void selectWholePart(QDateTimeEdit::Section section)
+    {
+        const QString part = m_box->sectionText(section);
+        const int whole = section == QDateTimeEdit::YearSection ? 4 : 2;
+        const auto* line = m_box->findChild<QLineEdit*>();
+        if (part.size() < whole || !line || (line->hasSelectedText() && line->selectedText() == part))
+            return;
+        m_box->setSelectedSection(section);
+    }
+
     // The largest value of the part in the date shown.
     int largest(QDateTimeEdit::Section section) const
     {
@@ -118,6 +152,7 @@ private:
 
     QDateEdit* m_box;
     int m_first = -1;   // the first digit of the part, waiting for a second
+    int m_digitIn = -1; // the part the last key, a digit, was typed into
     QDateTimeEdit::Section m_section = QDateTimeEdit::NoSection;
     bool m_setting = false;
 };

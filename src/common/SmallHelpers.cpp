@@ -201,7 +201,19 @@ std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
-    const QStringList parts = t.split(u'/');
+    // The parts are parted by "/", "-" or ".", one of them throughout
+    // (05/03/2008, 05-03-2008, 05.03.2008).
+    QChar separator;
+    for (const QChar c : t) {
+        if (c != u'/' && c != u'-' && c != u'.')
+            continue;
+        if (!separator.isNull() && c != separator)
+            return std::nullopt;
+        separator = c;
+    }
+    if (separator.isNull())
+        return std::nullopt;
+    const QStringList parts = t.split(separator);
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
     int numbers[3] = {0, 0, currentYear};
@@ -274,7 +286,7 @@ void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> b
                          const std::function<void(const QString&)>& onClick)
 {
     for (const ToolbarButton& b : buttons) {
-        b.action->setIcon(window->style()->standardIcon(b.icon));
+        b.action->setIcon(b.drawn ? DrawToolbarIcon(*b.drawn, window->palette()) : ToolbarIcon(b.icon, window));
         const QString key = b.action->text();
         QObject::connect(b.action, &QAction::triggered, window, [onClick, key] { onClick(key); });
     }

@@ -5,6 +5,7 @@
 // the data font, dressing caption labels, and dressing and wiring a window's
 // toolbar buttons. IsFormLoaded (platform/forms) and BrowseForFolder
 // (platform/dialogs) are reached through this header too.
+#include "common/ToolbarPictures.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Shell.h"
 #include "platform/forms/Forms.h"
@@ -70,8 +71,10 @@ QDate ParseDateDMY(const QString& text);
 // m; when the second number cannot be a month (above 12) and the first can,
 // the two are swapped (05/13/2000 is 13 May 2000). A missing year is
 // `currentYear`; one or two digits take the century rule of ParseDateDMY;
-// three or four digits are the year itself (100–9999). Only digits, "/" and
-// blanks around the numbers are read. Returns the date as dd/MM/yyyy, an empty
+// three or four digits are the year itself (100–9999). The parts are parted
+// by "/", "-" or "." (05-03-2008 and 5.3.08 read as 05/03/2008), the same
+// mark throughout (5/3-2008 is no date). Only digits, that mark and blanks
+// around the numbers are read. Returns the date as dd/MM/yyyy, an empty
 // text for an empty (or blank) input, and nothing for a text that is not a
 // real date (31/02/2000, 0/5/2000, 5/6/7/8, 5/x/2000).
 std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear);
@@ -93,14 +96,28 @@ struct HourglassCursor
     HourglassCursor& operator=(const HourglassCursor&) = delete;
 };
 
-// A toolbar button of a window: its action and the style's picture for it.
+// A toolbar button of a window: its action and its picture, the style's or
+// one drawn (ToolbarPictures).
 struct ToolbarButton
 {
+    ToolbarButton(QAction* a, QStyle::StandardPixmap picture)
+        : action(a),
+          icon(picture)
+    {
+    }
+    ToolbarButton(QAction* a, ToolbarPicture picture)
+        : action(a),
+          drawn(picture)
+    {
+    }
+
     QAction* action;
-    QStyle::StandardPixmap icon;
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+    std::optional<ToolbarPicture> drawn{};
 };
-// Gives each button the window style's picture and, when it is triggered,
-// calls onClick with the button's key, the action's text as laid out.
+// Gives each button its picture (a style's picture through ToolbarIcon) and,
+// when it is triggered, calls onClick with the button's key, the action's
+// text as laid out.
 void SetUpToolbarButtons(QWidget* window, std::initializer_list<ToolbarButton> buttons,
                          const std::function<void(const QString&)>& onClick);
 

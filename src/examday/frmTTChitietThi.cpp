@@ -62,7 +62,7 @@ frmTTChitietThi::frmTTChitietThi(QWidget* parent)
                             {tbrSave, QStyle::SP_DialogSaveButton},
                             {tbrNhomMon, QStyle::SP_FileDialogContentsView},
                             {tbrNhapToT, QStyle::SP_ArrowDown},
-                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrPreview, ToolbarPicture::Printer},
                             {tbrHelp, QStyle::SP_DialogHelpButton},
                             {tbrExit, QStyle::SP_DialogCloseButton},
                         },

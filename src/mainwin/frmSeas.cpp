@@ -1,13 +1,12 @@
 #include "mainwin/frmSeas.h"
 
-#include "mainwin/ToolbarIcons.h"
-
 #include "common/DataFont.h"
 #include "common/LegacyRuntime.h"
+#include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/ToolbarPictures.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
-#include "common/MainWindowCommands.h"
 #include "mainwin/MainWindowState.h"
 #include "mainwin/frmLogin.h"
 #include "platform/dialogs/CommonDialogHelper.h"
@@ -344,7 +343,7 @@ void frmSeas::wireUi()
     for (const auto& b : toolbarButtons()) {
         const QString key = QString::fromLatin1(b.key);
         QAction* button = findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
-        button->setIcon(b.drawn ? DrawToolbarIcon(*b.drawn, palette()) : style()->standardIcon(b.icon));
+        button->setIcon(b.drawn ? DrawToolbarIcon(*b.drawn, palette()) : ToolbarIcon(b.icon, this));
         connect(button, &QAction::triggered, this, [this, key] { tbrToolbarMain_ButtonClick(key); });
         m_buttons.insert(key, button);
     }

@@ -77,7 +77,8 @@ frmTimkiemHStheoDiem::frmTimkiemHStheoDiem(QWidget* parent)
         {tbrExit, QStyle::SP_DialogCloseButton, u"Exit"_s},
     };
     for (const auto& b : buttons) {
-        b.action->setIcon(style()->standardIcon(b.icon));
+        b.action->setIcon(b.action == tbrPreview ? DrawToolbarIcon(ToolbarPicture::Printer, palette())
+                                                 : ToolbarIcon(b.icon, this));
         const QString key = b.key;
         connect(b.action, &QAction::triggered, this, [this, key] { tbrToolbar_ButtonClick(key); });
     }

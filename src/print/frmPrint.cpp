@@ -2,6 +2,7 @@
 
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
+#include "common/ToolbarPictures.h"
 #include "data/SchoolData.h"
 #include "platform/dialogs/CommonDialogHelper.h"
 #include "platform/forms/Forms.h"
@@ -66,7 +67,6 @@ void frmPrint::wireUi()
     QStyle* st = style();
     const std::pair<QAction*, QStyle::StandardPixmap> icons[] = {
         {PHAMVI, QStyle::SP_FileDialogContentsView},
-        {Print, QStyle::SP_DialogSaveButton},
         {Margin, QStyle::SP_ToolBarHorizontalExtensionButton},
         {Hd, QStyle::SP_FileDialogDetailedView},
         {Sizes, QStyle::SP_FileIcon},
@@ -74,6 +74,7 @@ void frmPrint::wireUi()
     };
     for (const auto& [action, icon] : icons)
         action->setIcon(st->standardIcon(icon));
+    Print->setIcon(DrawToolbarIcon(ToolbarPicture::Printer, palette()));
     for (QAction* a : actions) {
         if (a->isSeparator())
             continue;

@@ -71,7 +71,7 @@ frmReg::frmReg(QWidget* parent)
     tbrKHOI->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     tbrLOP->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     tbrHOCSINH->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    tbrHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    tbrHelp->setIcon(ToolbarIcon(QStyle::SP_DialogHelpButton, this));
     tbrClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     connect(cboNhom, &QComboBox::activated, this, [this](int) { cboNhom_Click(); });

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -109,17 +110,79 @@ std::vector<qint64> ReadSlipRooms(const db::Connection& year, const QString& gro
     return rooms;
 }
 
+int CompareNumbers(const QString& a, const QString& b)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a.at(i)) && isDigit(b.at(j))) {
+            // Runs of digits compare by value: leading zeros dropped, then
+            // the longer run is the larger, then digit by digit.
+            qsizetype i0 = i, j0 = j;
+            while (i0 < a.size() && a.at(i0) == u'0')
+                ++i0;
+            while (j0 < b.size() && b.at(j0) == u'0')
+                ++j0;
+            qsizetype i1 = i0, j1 = j0;
+            while (i1 < a.size() && isDigit(a.at(i1)))
+                ++i1;
+            while (j1 < b.size() && isDigit(b.at(j1)))
+                ++j1;
+            if (i1 - i0 != j1 - j0)
+                return i1 - i0 < j1 - j0 ? -1 : 1;
+            if (const int c = QStringView(a).mid(i0, i1 - i0).compare(QStringView(b).mid(j0, j1 - j0)); c != 0)
+                return c < 0 ? -1 : 1;
+            i = i1;
+            j = j1;
+            continue;
+        }
+        if (a.at(i) != b.at(j))
+            return a.at(i) < b.at(j) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0; // "A01" before "A1"
+}
+
 std::vector<SlipCandidate> ReadSlipCandidates(const db::Connection& year, const QString& groupCode, qint64 room)
 {
-    std::vector<SlipCandidate> out;
+    struct Read
+    {
+        SlipCandidate candidate;
+        qint64 seat;       // 0: none
+        qint64 orderIndex; // 0: none
+        QString number;
+    };
+    std::vector<Read> read;
     db::Statement s(year,
-                    u"SELECT MaHocSinh, Hoten, SBD, Gioitinh, Ngaysinh, MarkAdd, MarkEx, MarkTotal "
-                    u"FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi = ? ORDER BY SBD, MaHocSinh"_s);
+                    u"SELECT MaHocSinh, Hoten, SBD, Gioitinh, Ngaysinh, MarkAdd, MarkEx, MarkTotal, "
+                    u"COALESCE(SttPhongThi, 0), COALESCE(SBDIndex, 0) "
+                    u"FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi = ?"_s);
     s.bind(1, groupCode);
     s.bind(2, room);
     while (s.step())
-        out.push_back({s.value(0).toString(), s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6),
-                       s.value(7)});
+        read.push_back({{s.value(0).toString(), s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6),
+                         s.value(7)},
+                        std::max<qint64>(s.value(8).toLongLong(), 0),
+                        std::max<qint64>(s.value(9).toLongLong(), 0), s.value(2).toString()});
+    // By seat, candidates without one after the seated; then by the
+    // number's order index, then by the number itself in numeric order.
+    const auto last = [](qint64 v) { return v > 0 ? v : std::numeric_limits<qint64>::max(); };
+    std::sort(read.begin(), read.end(), [&](const Read& a, const Read& b) {
+        if (a.seat != b.seat)
+            return last(a.seat) < last(b.seat);
+        if (a.orderIndex != b.orderIndex)
+            return last(a.orderIndex) < last(b.orderIndex);
+        if (const int c = CompareNumbers(a.number, b.number); c != 0)
+            return c < 0;
+        return a.candidate.code < b.candidate.code;
+    });
+    std::vector<SlipCandidate> out;
+    out.reserve(read.size());
+    for (Read& r : read)
+        out.push_back(std::move(r.candidate));
     return out;
 }
 

@@ -73,8 +73,14 @@ struct SlipCandidate
     QVariant markEx{};    // deduction
     QVariant markTotal{};
 };
-// The candidates of the group's room by candidate number, ties by pupil code.
+// The candidates of the group's room by seat (those without a seat after the
+// others), then by the candidate number's order index (SBDIndex), then by the
+// candidate number in numeric order (AB2 before AB10), ties by pupil code.
 std::vector<SlipCandidate> ReadSlipCandidates(const db::Connection& year, const QString& groupCode, qint64 room);
+
+// Candidate numbers compared with their runs of digits read as numbers
+// (AB2 before AB10, A9 before A010); -1, 0 or 1.
+int CompareNumbers(const QString& a, const QString& b);
 
 struct SlipSubject
 {

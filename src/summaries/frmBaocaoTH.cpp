@@ -48,7 +48,7 @@ frmBaocaoTH::frmBaocaoTH(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     SetUpToolbarButtons(this,
                         {
-                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrPreview, ToolbarPicture::Printer},
                             {tbrOption, QStyle::SP_FileDialogContentsView},
                             {tbrExit, QStyle::SP_DialogCloseButton},
                         },

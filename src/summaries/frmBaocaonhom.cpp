@@ -22,7 +22,7 @@ frmBaocaonhom::frmBaocaonhom(QWidget* parent)
     lblSoths = {lblSoths_0, lblSoths_1, lblSoths_2, lblSoths_3, lblSoths_4, lblSoths_5};
     SetUpToolbarButtons(this,
                         {
-                            {tbrPreview, QStyle::SP_FileDialogDetailedView},
+                            {tbrPreview, ToolbarPicture::Printer},
                             {tbrOption, QStyle::SP_FileDialogContentsView},
                             {tbrExit, QStyle::SP_DialogCloseButton},
                         },

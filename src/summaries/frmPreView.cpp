@@ -38,7 +38,7 @@ frmPreView::frmPreView(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     SetUpToolbarButtons(this,
                         {
-                            {tbrPrint, QStyle::SP_FileDialogDetailedView},
+                            {tbrPrint, ToolbarPicture::Printer},
                             {tbrExport, QStyle::SP_DialogSaveButton},
                             {tbrExit, QStyle::SP_DialogCloseButton},
                         },

@@ -68,10 +68,13 @@ ConditionRow PrefillRow(const ConditionSubject& subject, const QString& heldMini
     if (!m)
         return row;
     const LetterGrade* least = nullptr;
-    for (const LetterGrade* g : GradesForConditions(grades))
+    bool belowEvery = true;
+    for (const LetterGrade* g : GradesForConditions(grades)) {
         if (g->markValue >= *m && (!least || g->markValue < least->markValue))
             least = g;
-    if (least)
+        belowEvery = belowEvery && *m < g->markValue;
+    }
+    if (least && !belowEvery)
         row.minimum = VietTextHelper::decode(least->display, charset);
     return row;
 }
@@ -154,6 +157,16 @@ std::optional<double> EffectiveMinimum(const QString& heldMinimum, int kind, boo
     if (!conditionsSet && (!ticked || kind != NumericMarks))
         return std::nullopt;
     return ParseStrictDecimal(heldMinimum, startofyear::MarkLow, startofyear::MarkHigh);
+}
+
+TotalBoxLeft LeaveTotalBox(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {text, QString()};
+    TotalBoxLeft left{QString(text).replace(u',', u'.'), QString()};
+    if (!ParseStrictDecimal(left.text, 0, Unbounded))
+        left.message = u"Giá trị tổng điểm phải là kiểu số.<ix><bo Đóng>"_s;
+    return left;
 }
 
 bool AcceptsTotalKey(const QString& current, QChar key)

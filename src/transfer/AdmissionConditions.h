@@ -52,8 +52,10 @@ struct ConditionRow
 // The row a subject shows for the minimum held in the options (a number's
 // text, or empty for none): unticked without a minimum; otherwise ticked,
 // with the number, or for a letter-marked subject the display text of the
-// grade of the least value not below the minimum (empty when every grade is
-// below it, so that it has to be chosen again).
+// grade of the least value not below the minimum. The grade cell stays empty,
+// to be chosen again, when every grade is below the minimum, and when the
+// minimum is below every grade (no grade stands for it: showing the lowest
+// would raise it on the next save).
 ConditionRow PrefillRow(const ConditionSubject& subject, const QString& heldMinimum, const LetterGradeSet& grades,
                         int charset);
 
@@ -88,6 +90,17 @@ QStringList MinimumsForOptions(const QStringList& optionCodes, const Conditions&
 // set it is the held minimum; before, only a ticked, numerically marked
 // subject carries one (its held minimum, 5 when the row was made).
 std::optional<double> EffectiveMinimum(const QString& heldMinimum, int kind, bool ticked, bool conditionsSet);
+
+// The minimum-total box as it is left: a blank text stays as it is;
+// otherwise every comma becomes a point, and a text that is then no number
+// (read as the check of the conditions reads it) carries the message that
+// keeps the user in the box.
+struct TotalBoxLeft
+{
+    QString text{};
+    QString message{}; // empty: the box may be left
+};
+TotalBoxLeft LeaveTotalBox(const QString& text);
 
 // Whether the minimum-total box takes a typed character: digits, and a point
 // (or comma) only after a digit and only once.

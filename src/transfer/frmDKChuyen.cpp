@@ -12,6 +12,8 @@
 #include "platform/text/VietTextHelper.h"
 #include "transfer/frmExportDaunam.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -169,6 +171,8 @@ void frmDKChuyen::done(int result)
 
 bool frmDKChuyen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtSumMark && event->type() == QEvent::FocusOut)
+        totalBoxLeft(static_cast<QFocusEvent*>(event)->reason());
     if (watched == txtSumMark && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
@@ -185,4 +189,28 @@ bool frmDKChuyen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmDKChuyen::totalBoxLeft(Qt::FocusReason reason)
+{
+    // The focus leaving with the window (a message, another program) or for
+    // the close button checks nothing.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+        || QApplication::focusWidget() == cmdCancel || !isVisible())
+        return;
+    const TotalBoxLeft left = LeaveTotalBox(txtSumMark->text());
+    if (left.text != txtSumMark->text())
+        txtSumMark->setText(left.text);
+    if (left.message.isEmpty())
+        return;
+    ShowMessage(ProductTitle(), left.message);
+    // Once the box has finished losing the focus (which clears its
+    // selection), it takes the focus back with its text selected.
+    QMetaObject::invokeMethod(
+        txtSumMark,
+        [box = txtSumMark] {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+        },
+        Qt::QueuedConnection);
 }

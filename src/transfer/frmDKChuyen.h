@@ -44,6 +44,9 @@ private:
     void beforeEdit(int row, int col, bool& cancel);
     void startEdit(int row, int col, bool& cancel);
     void afterEdit(int row, int col);
+    // The minimum-total box left: commas become points; a text that is no
+    // number is refused with the focus kept in the box.
+    void totalBoxLeft(Qt::FocusReason reason);
 
     QList<admission::ConditionSubject> m_subjects; // row i + 1 shows subject i
 };

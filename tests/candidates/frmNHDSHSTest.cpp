@@ -6,8 +6,10 @@
 #include "common/MainWindowCommands.h"
 #include "data/SchoolSettings.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +25,20 @@ namespace {
 const QString SaveQuestion = u"Dữ liệu đã thay đổi. Bạn có muốn ghi lại không?"_s;
 constexpr int Yes = 6;
 constexpr int No = 7;
+
+// Answers the real message box that is up when it fires, with Enter, as a
+// user would, and keeps its text.
+void answerTheBoxWithEnter(QString* text)
+{
+    QTimer::singleShot(100, [text] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (auto* label = box->findChild<QLabel*>(u"lblMessage"_s))
+            *text = label->text();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    });
+}
 
 // Stands in for the spreadsheet import window.
 class FakeImport : public QWidget
@@ -445,9 +461,10 @@ TEST_F(frmNHDSHSTest, CellsOpenOnlyWhereTheListLetsThem)
     EXPECT_FALSE(w->vsfDSHS->RowHidden(2));
 }
 
-// Birth dates typed into the editor: only digits, "/" and blanks get in;
-// the text is read day first and held as dd/MM/yyyy; a text that is no date
-// is refused with the editor kept open; the same date again marks nothing.
+// Birth dates typed into the editor: only digits, "/", "-", "." and blanks
+// get in; the text is read day first and held as dd/MM/yyyy; a text that is
+// no date is refused with the editor kept open; the same date again marks
+// nothing.
 TEST_F(frmNHDSHSTest, BirthDatesTypedAreReadDayFirst)
 {
     frmNHDSHS* w = shownWindow();
@@ -464,6 +481,8 @@ TEST_F(frmNHDSHSTest, BirthDatesTypedAreReadDayFirst)
         {"a month first", u"05/13/2000"_s, u"13/05/2000"_s, true},
         {"no such day", u"31/02/2000"_s, std::nullopt, false},
         {"letters dropped", u"1a2/3b/2001"_s, u"12/03/2001"_s, true},
+        {"dashes", u"5-3-08"_s, u"05/03/2008"_s, true},
+        {"dots", u"05.03.2008"_s, u"05/03/2008"_s, true},
         {"two-digit year 29", u"5/6/29"_s, u"05/06/2029"_s, true},
         {"two-digit year 30", u"5/6/30"_s, u"05/06/1930"_s, true},
         {"no year", u"5/6"_s, u"05/06/"_s + year, true},
@@ -628,3 +647,98 @@ TEST_F(frmNHDSHSTest, TheMainWindowsCommandShowsItAsAChildWindow)
 }
 
 } // namespace
+
+// Tab and Shift+Tab go from cell to cell of those the list lets be typed
+// into: the name, the birth date, the gender, then the next row's name,
+// never the number. Text typed after Tab goes into the cell Tab went to.
+TEST_F(frmNHDSHSTest, TabMovesBetweenTheCellsToTypeInto)
+{
+    frmNHDSHS* w = shownWindow();
+    grid::FlexGrid* g = w->vsfDSHS;
+    const auto cursor = [g] { return std::pair{g->Row(), g->Col()}; };
+
+    // Out of an open editor: the edit ends and the cursor moves on.
+    at(w, 1, frmNHDSHS::ColHoten);
+    keys(u"Le Van Tam"_s);
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, frmNHDSHS::ColHoten), u"Le Van Tam"_s);
+    EXPECT_EQ(cursor(), std::pair(1, int(frmNHDSHS::ColNgaysinh)));
+    keys(u"5/3/2008"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(g->TextMatrix(1, frmNHDSHS::ColHoten), u"Le Van Tam"_s);
+    EXPECT_EQ(g->TextMatrix(1, frmNHDSHS::ColNgaysinh), u"05/03/2008"_s);
+    EXPECT_EQ(cursor(), std::pair(1, int(frmNHDSHS::ColGioitinh)));
+    EXPECT_TRUE(marked(w, 1));
+
+    // Without an editor: past the gender to the next row's name, and back.
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cursor(), std::pair(2, int(frmNHDSHS::ColHoten)));
+    const std::pair<int, int> back[] = {
+        {1, frmNHDSHS::ColGioitinh}, {1, frmNHDSHS::ColNgaysinh}, {1, frmNHDSHS::ColHoten}, {1, frmNHDSHS::ColHoten}};
+    for (const auto& expected : back) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(cursor(), expected);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), g);
+
+    // Shift+Tab out of an editor, and a refused date keeps editor and cursor.
+    at(w, 2, frmNHDSHS::ColNgaysinh);
+    keys(u"1/1/2009"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g->TextMatrix(2, frmNHDSHS::ColNgaysinh), u"01/01/2009"_s);
+    EXPECT_EQ(cursor(), std::pair(2, int(frmNHDSHS::ColHoten)));
+    at(w, 2, frmNHDSHS::ColNgaysinh);
+    keys(u"31/2/2009"_s);
+    messages().expectMessage(u"Dữ liệu ngày không hợp lệ!<bo Đồng ý><ix>"_s);
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(g->IsEditing());
+    EXPECT_EQ(cursor(), std::pair(2, int(frmNHDSHS::ColNgaysinh)));
+    key(Qt::Key_Escape);
+
+    // A name typed into the new-entry row makes a candidate; Tab then goes
+    // to its birth date. The new-entry row's own name is the last stop.
+    const int entry = newEntryRow(w);
+    at(w, entry, frmNHDSHS::ColHoten);
+    keys(u"Tran Lan"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(g->TextMatrix(entry, frmNHDSHS::ColHoten), u"Tran Lan"_s);
+    EXPECT_EQ(cursor(), std::pair(entry, int(frmNHDSHS::ColNgaysinh)));
+    keys(u"7/8/2009"_s);
+    key(Qt::Key_Return);
+    EXPECT_EQ(g->TextMatrix(entry, frmNHDSHS::ColNgaysinh), u"07/08/2009"_s);
+    at(w, newEntryRow(w), frmNHDSHS::ColHoten);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cursor(), std::pair(newEntryRow(w), int(frmNHDSHS::ColHoten)));
+    EXPECT_EQ(QApplication::focusWidget(), g);
+}
+
+// A birth date refused with the real message box: once the box is answered
+// the editor has the focus again and takes what is typed next.
+TEST_F(frmNHDSHSTest, TheEditorTakesTypingAfterARefusedDate)
+{
+    frmNHDSHS* w = shownWindow();
+    grid::FlexGrid* g = w->vsfDSHS;
+    const ScopedMessageHost real(std::make_shared<msgbox::DialogMessageHost>());
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave == Qt::Key_Return ? "Enter" : "Tab");
+        at(w, 1, frmNHDSHS::ColNgaysinh);
+        keys(u"31/02/2000"_s);
+        QString shown;
+        answerTheBoxWithEnter(&shown);
+        key(leave);
+        QTest::qWait(300);
+        EXPECT_TRUE(shown.contains(u"Dữ liệu ngày không hợp lệ!"_s)) << shown.toStdString();
+        ASSERT_TRUE(g->IsEditing());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(g->isAncestorOf(QApplication::focusWidget()));
+        key(Qt::Key_End);
+        for (int i = 0; i < 10; ++i)
+            key(Qt::Key_Backspace);
+        keys(u"28/2/2000"_s);
+        EXPECT_EQ(g->EditText(), u"28/2/2000"_s);
+        key(Qt::Key_Return);
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(g->TextMatrix(1, frmNHDSHS::ColNgaysinh), u"28/02/2000"_s);
+    }
+}

@@ -386,3 +386,39 @@ TEST_F(DateBoxTest, ADayOrMonthTakesEffectAsItIsTyped)
         EXPECT_EQ(box->currentSection(), c.next);
     }
 }
+
+// A click leaves the caret inside a part's digits with nothing selected;
+// what is typed next takes the part's place, one digit or two, and the
+// separator typed after a part that typing has already left is not taken
+// as a move past the next part.
+TEST_F(DateBoxTest, TypingAfterAClickReplacesThePartClickedInto)
+{
+    auto* line = box->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    const struct
+    {
+        int caret; // in "15/03/2024", where the click left it
+        const char* typed;
+        QString shown;
+    } cases[] = {
+        {1, "5", u"05/03/2024"_s},       {1, "05", u"05/03/2024"_s},         {0, "05", u"05/03/2024"_s},
+        {2, "5", u"05/03/2024"_s},       {1, "05/01/2027", u"05/01/2027"_s}, {1, "5/1/2027", u"05/01/2027"_s},
+        {1, "1", u"01/03/2024"_s},       {1, "28", u"28/03/2024"_s},         {1, "0501", u"05/01/2024"_s},
+        {4, "7", u"15/07/2024"_s},       {4, "01", u"15/01/2024"_s},         {3, "1", u"15/01/2024"_s},
+        {4, "11/2030", u"15/11/2030"_s}, {8, "2027", u"15/03/2027"_s},       {1, "05-01-2027", u"05/01/2027"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.caret));
+        box->setDate(QDate(2024, 3, 15));
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(4, line->height() / 2));
+        line->deselect();
+        line->setCursorPosition(c.caret);
+        ASSERT_FALSE(line->hasSelectedText());
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        // Leaving the box settles a part still waiting for its second digit.
+        box->clearFocus();
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_EQ(box->date(), QDate::fromString(c.shown, u"dd/MM/yyyy"_s));
+        box->setFocus();
+    }
+}

@@ -154,6 +154,15 @@ TEST(NormaliseTypedDate, ReadsDayFirstAndRefusesWhatIsNoDate)
         {u"5/x/2000"_s, std::nullopt},      {u"2000"_s, std::nullopt},
         {u"5//2000"_s, std::nullopt},       {u"5/6/99999"_s, std::nullopt},
         {u"5/6/-1"_s, std::nullopt},        {u"5/6/"_s, std::nullopt},
+        // Dashes and dots part the numbers as slashes do, one mark throughout.
+        {u"05-03-2008"_s, u"05/03/2008"_s}, {u"5-3-08"_s, u"05/03/2008"_s},
+        {u"05.03.2008"_s, u"05/03/2008"_s}, {u"5.3.45"_s, u"05/03/1945"_s},
+        {u"5-3"_s, u"05/03/2026"_s},        {u"05-13-2000"_s, u"13/05/2000"_s},
+        {u" 5 . 3 . 2008 "_s, u"05/03/2008"_s},
+        {u"31-02-2000"_s, std::nullopt},    {u"5/3-2008"_s, std::nullopt},
+        {u"5.3/2008"_s, std::nullopt},      {u"5-3-"_s, std::nullopt},
+        {u"-5-3-2008"_s, std::nullopt},     {u"5--3-2008"_s, std::nullopt},
+        {u"5,3,2008"_s, std::nullopt},      {u"2008-03-05"_s, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

@@ -345,6 +345,52 @@ TEST_F(MarkSlipsTest, ReadsRoomsCandidatesSubjectsAndMarksWithEveryValueBound)
     EXPECT_FALSE(marks.find(u"P3"_s, subjectCode(0)).has_value());
 }
 
+// A room's candidates come by seat, those without a seat last; unseated
+// ones by the number's order index, then by the number read with its digits
+// as a number, never in text order (AB1, AB10, AB2).
+TEST_F(MarkSlipsTest, CandidatesComeBySeatThenByTheirNumbersInNumericOrder)
+{
+    addGroup(u"01"_s, u"Khối 10"_s);
+    const auto add = [](const QString& code, const QVariant& number, const QVariant& seat, const QVariant& index) {
+        YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, PhongThi, Hoten, HotenIndex, SBD, "
+                               u"SttPhongThi, SBDIndex) VALUES (?, '01', 1, 'X', 'X', ?, ?, ?)"_s,
+                               {code, number, seat, index});
+    };
+    const auto order = [] {
+        QStringList codes;
+        for (const SlipCandidate& c : ReadSlipCandidates(YearConnection, u"01"_s, 1))
+            codes << c.code;
+        return codes;
+    };
+    // Numbers only: numeric order, whatever the text order.
+    for (const char16_t* n : {u"AB1", u"AB10", u"AB2", u"AB9", u"AB100"})
+        add(QString::fromUtf16(n), QString::fromUtf16(n), QVariant(), QVariant());
+    add(u"P0"_s, QVariant(), QVariant(), QVariant());
+    EXPECT_EQ(order(), (QStringList{u"P0"_s, u"AB1"_s, u"AB2"_s, u"AB9"_s, u"AB10"_s, u"AB100"_s}));
+
+    // Order indexes before the numbers; seats before both.
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SBDIndex = 1 WHERE MaHocSinh = 'AB100'"_s);
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SttPhongThi = 0 WHERE MaHocSinh = 'AB1'"_s);
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SttPhongThi = 2 WHERE MaHocSinh = 'AB9'"_s);
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SttPhongThi = 1 WHERE MaHocSinh = 'AB10'"_s);
+    EXPECT_EQ(order(), (QStringList{u"AB10"_s, u"AB9"_s, u"AB100"_s, u"P0"_s, u"AB1"_s, u"AB2"_s}));
+
+    const struct
+    {
+        const char16_t* a;
+        const char16_t* b;
+        int result;
+    } pairs[] = {
+        {u"AB2", u"AB10", -1},   {u"A9", u"A010", -1}, {u"A01", u"A1", -1}, {u"B1", u"A2", 1},
+        {u"A1B2", u"A1B10", -1}, {u"", u"A", -1},      {u"12", u"12", 0},   {u"A", u"1", 1},
+    };
+    for (const auto& p : pairs) {
+        const QString a = QString::fromUtf16(p.a), b = QString::fromUtf16(p.b);
+        EXPECT_EQ(CompareNumbers(a, b), p.result) << a.toStdString() << " " << b.toStdString();
+        EXPECT_EQ(CompareNumbers(b, a), -p.result) << b.toStdString() << " " << a.toStdString();
+    }
+}
+
 TEST_F(MarkSlipsTest, StoredTextsAreDecodedFromTheDataCharacterSet)
 {
     for (const int charset : {1, 2, 4}) {

@@ -57,10 +57,18 @@ TEST(AdmissionConditions, AHeldMinimumIsShownNeverLowerAndSavedAgainUnchanged)
         bool ticked;
         const char16_t* shown;
     } cases[] = {
-        {Toan, u"", false, u""},     {Toan, u"5", true, u"5"},    {Toan, u"4.5", true, u"4.5"},
-        {TheDuc, u"", false, u""},   {TheDuc, u"5", true, u"D"},  {TheDuc, u"6", true, u"K"},
-        {TheDuc, u"9", true, u"G"},  {TheDuc, u"4", true, u"KD"}, {TheDuc, u"0", true, u"KD"},
+        {Toan, u"", false, u""},
+        {Toan, u"5", true, u"5"},
+        {Toan, u"4.5", true, u"4.5"},
+        {TheDuc, u"", false, u""},
+        {TheDuc, u"5", true, u"D"},
+        {TheDuc, u"6", true, u"K"},
+        {TheDuc, u"9", true, u"G"},
+        {TheDuc, u"4", true, u"KD"},
         {TheDuc, u"9.5", true, u""},
+        // Below every grade: no grade stands for it, the cell waits for one.
+        {TheDuc, u"0", true, u""},
+        {TheDuc, u"3.99", true, u""},
     };
     for (const auto& c : cases) {
         const QString held = QString::fromUtf16(c.held);
@@ -76,6 +84,27 @@ TEST(AdmissionConditions, AHeldMinimumIsShownNeverLowerAndSavedAgainUnchanged)
         const QString saved = MinimumsForOptions({c.subject.code.toLower()}, *check.conditions).at(0);
         EXPECT_GE(saved.toDouble(), held.toDouble());
         EXPECT_EQ(saved == held, c.subject.kind == NumericMarks || held == u"5"_s || held == u"9"_s || held == u"4"_s);
+    }
+}
+
+TEST(AdmissionConditions, TheTotalBoxIsLeftOnlyHoldingANumberOrNothing)
+{
+    const QString refused = u"Giá trị tổng điểm phải là kiểu số.<ix><bo Đóng>"_s;
+    const struct
+    {
+        const char16_t* typed;
+        const char16_t* kept;
+        bool refused;
+    } cases[] = {
+        {u"", u"", false},         {u"   ", u"   ", false},  {u"12", u"12", false},      {u"2,5", u"2.5", false},
+        {u" 7. ", u" 7. ", false}, {u"1,2x", u"1.2x", true}, {u"1,2,3", u"1.2.3", true}, {u",", u".", true},
+        {u"-3", u"-3", true},      {u"1e3", u"1e3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
+        const TotalBoxLeft left = LeaveTotalBox(QString::fromUtf16(c.typed));
+        EXPECT_EQ(left.text, QString::fromUtf16(c.kept));
+        EXPECT_EQ(left.message, c.refused ? refused : QString());
     }
 }
 

@@ -180,6 +180,77 @@ TEST_F(frmExportDaunamTest, TheConditionsDialogShowsTheHeldMinimumsAndWritesChec
     again->cmdCancel_Click();
 }
 
+// Leaving the minimum-total box: commas become points; a text that is no
+// number is refused with the box keeping the focus and its text selected,
+// unless the focus goes to the close button.
+TEST_F(frmExportDaunamTest, TheTotalBoxHoldingNoNumberKeepsTheFocus)
+{
+    frmExportDaunam* w = open();
+    frmDKChuyen::strManhom = w->groupCode();
+    frmDKChuyen::strTenNhom = w->groupName();
+    frmDKChuyen* d = Forms::get<frmDKChuyen>();
+    ASSERT_TRUE(d->blLoaded);
+    d->show();
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    const struct
+    {
+        const char* what;
+        QString text;
+        QWidget* next;
+        QString kept;
+        bool refused;
+    } cases[] = {
+        {"no number, to the grid", u"1,2x"_s, d->vsfCondition, u"1.2x"_s, true},
+        {"no number, to OK", u"12..5"_s, d->cmdOK, u"12..5"_s, true},
+        {"a number with a comma", u"2,5"_s, d->cmdOK, u"2.5"_s, false},
+        {"blank", u" "_s, d->vsfCondition, u" "_s, false},
+        {"no number, to the close button", u"x"_s, d->cmdCancel, u"x"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d->txtSumMark->setFocus();
+        ASSERT_TRUE(d->txtSumMark->hasFocus());
+        d->txtSumMark->setText(c.text);
+        if (c.refused)
+            messages().expectMessage(u"Giá trị tổng điểm phải là kiểu số.<ix><bo Đóng>"_s);
+        c.next->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(messages().pendingExpectations(), 0);
+        EXPECT_EQ(d->txtSumMark->text(), c.kept);
+        EXPECT_EQ(d->txtSumMark->hasFocus(), c.refused);
+        if (c.refused)
+            EXPECT_EQ(d->txtSumMark->selectedText(), c.kept);
+    }
+    d->cmdCancel_Click();
+}
+
+// A letter-marked subject whose held minimum lies below every grade shows a
+// ticked row with an empty grade, so that saving asks for a grade rather
+// than raising the minimum.
+TEST_F(frmExportDaunamTest, AMinimumBelowEveryGradeLeavesTheGradeToChoose)
+{
+    frmExportDaunam* w = open();
+    QStringList minimums;
+    for (const startofyear::OptionRow& row : w->optionRows())
+        minimums << (row.code == u"TD"_s ? u"2"_s : u"5"_s);
+    w->applyConditions(minimums, 10);
+    frmDKChuyen::strManhom = w->groupCode();
+    frmDKChuyen::strTenNhom = w->groupName();
+    frmDKChuyen* d = Forms::get<frmDKChuyen>();
+    ASSERT_TRUE(d->blLoaded);
+    const grid::FlexGrid* g = d->vsfCondition;
+    ASSERT_EQ(g->TextMatrix(3, frmDKChuyen::ColCode), u"TD"_s);
+    EXPECT_EQ(g->CellChecked(3, frmDKChuyen::ColTick), grid::Checked);
+    EXPECT_EQ(g->TextMatrix(3, frmDKChuyen::ColMinimum), QString());
+    d->txtSumMark->setText(u"10"_s);
+    messages().expectMessage(u"Chưa nhập điểm giới hạn cho môn học <b>Thể dục<nb>.<ix><bo Đóng>"_s);
+    d->cmdOK_Click();
+    EXPECT_TRUE(Forms::isLoaded(d));
+    EXPECT_EQ(w->heldMinimum(u"TD"_s), u"2"_s);
+    d->cmdCancel_Click();
+}
+
 TEST_F(frmExportDaunamTest, TheCommandShowsItModallyAndTheConditionsOpenAboveItAndCancelKeepsEverything)
 {
     RegisterTransferWindows();

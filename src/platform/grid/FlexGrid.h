@@ -243,6 +243,14 @@ public:
     void setEditSelStart(int position);
     int EditSelLength() const;
     void setEditSelLength(int length);
+    // Tab and Shift+Tab. With TabCells they end the open edit (a refused
+    // one keeps the cursor and the editor) and move the cursor along the
+    // rows to the next or previous scrollable cell, shown, that the window
+    // lets be edited: BeforeEdit is asked for each cell on the way, as for
+    // an edit, and the first it does not cancel is taken; past the last such
+    // cell the cursor stays.
+    int TabBehavior() const; // TabBehaviorMode
+    void setTabBehavior(TabBehaviorMode mode);
     bool EditCell();                               // opens the current cell's editor; false when refused
     bool FinishEditing(bool cancel = false);       // false when ValidateEdit keeps the editor open
 
@@ -320,6 +328,7 @@ private:
     bool openEditor(const QModelIndex& index, EditTrigger trigger, QEvent* event);
     bool finishEditForMove();
     bool keyFromEditor() const;
+    void tabToCell(bool forward);
 
     // Cursor.
     bool aboutToMoveCursor(const QModelIndex& next);
@@ -347,6 +356,7 @@ private:
     FlexGridCorner* m_corner = nullptr;
 
     int m_editable = EditNone;
+    int m_tabBehavior = TabControls;
     int m_selectionMode = SelectFree;
     bool m_focusRect = true;
     int m_highlight = HighlightAlways;

@@ -43,6 +43,52 @@ void FlexGrid::setEditable(EditableMode mode)
     }
 }
 
+int FlexGrid::TabBehavior() const
+{
+    return m_tabBehavior;
+}
+
+void FlexGrid::setTabBehavior(TabBehaviorMode mode)
+{
+    m_tabBehavior = mode;
+    // Tab reaches keyPressEvent only with the view's own tab navigation.
+    setTabKeyNavigation(mode == TabCells);
+}
+
+void FlexGrid::tabToCell(bool forward)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int fr = FixedRows(), fc = FixedCols(), rows = Rows(), cols = Cols();
+    const auto shown = [this](int row, int col) {
+        return !isRowHidden(row) && !isColumnHidden(col) && rowHeight(row) > 0 && columnWidth(col) > 0;
+    };
+    int row = current.row(), col = current.column();
+    for (;;) {
+        col += forward ? 1 : -1;
+        if (col >= cols) {
+            col = fc;
+            ++row;
+        } else if (col < fc) {
+            col = cols - 1;
+            --row;
+        }
+        if (row < fr || row >= rows)
+            return;
+        if (!shown(row, col) || m_model->isFixed(row, col))
+            continue;
+        if (m_editable != EditNone) {
+            bool cancel = false;
+            emit BeforeEdit(row, col, cancel);
+            if (cancel)
+                continue;
+        }
+        moveCursorTo(row, col);
+        return;
+    }
+}
+
 QString FlexGrid::ComboList() const
 {
     return m_comboList;
@@ -373,7 +419,11 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         editor->setFocus();
         return;
     }
-    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+    // Tab and Shift+Tab out of the editor: the edit ends here, the cursor
+    // moves on below (with TabCells) once AfterEdit has run.
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (tab)
         hint = QAbstractItemDelegate::SubmitModelCache;
     const bool ours = editor == m_editor;
     const int row = m_editRow, col = m_editCol;
@@ -387,6 +437,8 @@ void FlexGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     QTableView::closeEditor(editor, hint);
     if (committed)
         emit AfterEdit(row, col);
+    if (ours && tab && m_tabBehavior == TabCells && !IsEditing())
+        tabToCell(forward);
 }
 
 void FlexGrid::toggleCheck(int row, int col)
@@ -570,6 +622,12 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Escape) {
         event->ignore();   // the dialog's cancel button
+        return;
+    }
+    if (m_tabBehavior == TabCells && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        tabToCell(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
         return;
     }
     QTableView::keyPressEvent(event);

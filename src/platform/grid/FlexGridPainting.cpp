@@ -135,13 +135,33 @@ void FlexGrid::paintCell(QPainter* painter, const QRect& rect, int row, int col,
             // A line wider than the room inside the margins takes them, up to
             // the grid lines on the side or sides it runs to; what still does
             // not fit ends in "…". Wrapped text keeps its own lines.
-            const QFontMetrics metrics = painter->fontMetrics();
-            const int widest = widestLine(text, metrics);
+            QFontMetrics metrics = painter->fontMetrics();
+            int widest = widestLine(text, metrics);
             if (widest > inner.width()) {
                 if (!(align & Qt::AlignLeft))
                     room.setLeft(rect.left() + 1);
                 if (!(align & Qt::AlignRight))
                     room.setRight(rect.right() - 1);
+                // A caption of the fixed cells that fits at seven tenths of
+                // its size or more is drawn as small as it needs, whole;
+                // one that fits at no such size is cut at its own size.
+                if (fixed && widest > room.width()) {
+                    QFont smaller = painter->font();
+                    const bool points = smaller.pointSizeF() > 0;
+                    const qreal size = points ? smaller.pointSizeF() : smaller.pixelSize();
+                    for (qreal step = size * 0.95; widest > room.width() && step >= size * 0.7; step -= size * 0.05) {
+                        if (points)
+                            smaller.setPointSizeF(step);
+                        else
+                            smaller.setPixelSize(std::max(1, int(step)));
+                        const QFontMetrics smallerMetrics(smaller, painter->device());
+                        if (widestLine(text, smallerMetrics) <= room.width()) {
+                            painter->setFont(smaller);
+                            metrics = smallerMetrics;
+                            widest = widestLine(text, metrics);
+                        }
+                    }
+                }
                 if (widest > room.width())
                     text = elided(text, metrics, room.width());
             }

@@ -53,6 +53,11 @@ struct SortKey
 // double click, and a click on a tick box).
 enum EditableMode : int { EditNone = 0, EditKbd = 1, EditKbdMouse = 2 };
 
+// What Tab and Shift+Tab do in the grid: move the focus to the window's next
+// or previous control, or move the cursor to the next or previous cell that
+// may be edited (an open edit ends first).
+enum TabBehaviorMode : int { TabControls = 0, TabCells = 1 };
+
 // Free: a range of cells; ByRow: one range of whole rows; ListBox: whole rows,
 // several at a time (click, Ctrl+click, Shift+click).
 enum SelectionMode : int { SelectFree = 0, SelectByRow = 1, SelectListBox = 3 };

@@ -1,11 +1,17 @@
 #include "platform/msgbox/MarkupMessageBox.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +68,16 @@ MarkupMessageBox::MarkupMessageBox(const QString& title, const QString& markup, 
     m_text->setText(m_message.html());
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setMinimumWidth(260);
+    // The label is as wide as its longest line, up to two thirds of the
+    // screen: a wrapped label left to the layout comes out narrow and tall,
+    // and breaks lines that would have fitted ("hợp lệ" over a lone "!").
+    QTextDocument measure;
+    measure.setDefaultFont(m_text->font());
+    measure.setHtml(m_text->text());
+    measure.setDocumentMargin(0);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int widest = screen ? std::max(420, screen->availableGeometry().width() * 2 / 3) : 640;
+    m_text->setMinimumWidth(std::clamp(int(std::ceil(measure.idealWidth())) + 2, 260, widest));
     top->addWidget(m_text, 1);
 
     auto* row = new QHBoxLayout;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -31,18 +32,44 @@ std::shared_ptr<msgbox::MessageHostImpl> currentImpl()
     return s.impl;
 }
 
+// Once a box is answered, the window that was active before it is active
+// again, with its focus where it was (an open cell editor goes on taking
+// what is typed): without a window manager to hand the activation back, no
+// window would be.
+class ActiveWindowKeeper
+{
+public:
+    ActiveWindowKeeper()
+        : m_window(QApplication::activeWindow())
+    {
+    }
+    ~ActiveWindowKeeper()
+    {
+        if (m_window && m_window->isVisible() && !QApplication::activeModalWidget()
+            && QApplication::activeWindow() != m_window)
+            m_window->activateWindow();
+    }
+    ActiveWindowKeeper(const ActiveWindowKeeper&) = delete;
+    ActiveWindowKeeper& operator=(const ActiveWindowKeeper&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 } // namespace
 
 namespace msgbox {
 
 int DialogMessageHost::showMarkup(const QString& title, const QString& markup, QWidget* owner)
 {
+    const ActiveWindowKeeper keeper;
     return MarkupMessageBox::Show(title, markup, owner);
 }
 
 void DialogMessageHost::showPlain(const QString& caption, const QString& text, PlainIcon icon,
                                   QWidget* owner)
 {
+    const ActiveWindowKeeper keeper;
     QMessageBox box(icon == PlainIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);

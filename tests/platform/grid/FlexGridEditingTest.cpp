@@ -592,3 +592,56 @@ TEST_F(FlexGridEditingTest, MarkEntryWindowFlow)
 }
 
 } // namespace
+
+namespace {
+
+// With TabCells, Tab and Shift+Tab walk the rows cell by cell, past hidden
+// columns and cells whose BeforeEdit the window cancels, and stop at the
+// ends; an edit open when Tab is pressed ends first. Without it, Tab leaves
+// the cursor where it is.
+TEST_F(FlexGridEditingTest, TabMovesToTheNextCellTheWindowLetsBeEdited)
+{
+    fill(4, 4, 1, 1);
+    grid->setEditable(EditKbd);
+    grid->setColHidden(2, true);
+    grid->Select(1, 1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid->Col(), 1) << "Tab leaves the cursor without TabCells";
+
+    grid->setTabBehavior(TabCells);
+    grid->setFocus();
+    QObject::connect(grid.get(), &FlexGrid::BeforeEdit, grid.get(), [](int row, int col, bool& cancel) {
+        cancel = row == 2 && col == 1;
+    });
+    const auto at = [this] { return std::pair{grid->Row(), grid->Col()}; };
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(1, 3));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(2, 3)) << "past the cancelled cell";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(3, 1));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(at(), std::pair(2, 3));
+
+    // Out of an open editor: the text is kept and the cursor moves on.
+    typeText(u"x"_s);
+    ASSERT_TRUE(grid->IsEditing());
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->TextMatrix(2, 3), u"x"_s);
+    EXPECT_EQ(at(), std::pair(3, 1));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(3, 3)) << "the last cell";
+    EXPECT_EQ(QApplication::focusWidget(), grid.get());
+
+    // A refused edit keeps the editor and the cursor.
+    QObject::connect(grid.get(), &FlexGrid::ValidateEdit, grid.get(), [](int, int, bool& cancel) { cancel = true; });
+    grid->Select(1, 1);
+    typeText(u"y"_s);
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(grid->IsEditing());
+    EXPECT_EQ(at(), std::pair(1, 1));
+}
+
+} // namespace

@@ -499,6 +499,32 @@ TEST_F(FlexGridViewTest, ATextWiderThanItsCellEndsInAnEllipsis)
     EXPECT_NE(look(0, caption), look(0, metrics.elidedText(caption, Qt::ElideRight, captionWidth - 1)));
 }
 
+// A header caption a little wider than its column is drawn smaller, whole,
+// where the same text in a scrolling cell is cut.
+TEST_F(FlexGridViewTest, AHeaderCaptionALittleTooWideIsDrawnSmallerNotCut)
+{
+    fill(3, 3);
+    const QString caption = u"Giới tính"_s;
+    const QFontMetrics metrics(grid->font());
+    grid->setFixedAlignment(1, AlignCenterCenter);
+    grid->setColAlignment(1, AlignCenterCenter);
+    grid->setColWidth(1, metrics.horizontalAdvance(caption) * 85 / 100 * 15);
+    const auto look = [&](int row, const QString& shown) {
+        grid->setTextMatrix(row, 1, shown);
+        QApplication::processEvents();
+        if (row < grid->FixedRows()) {
+            QHeaderView* top = grid->horizontalHeader();
+            return top->viewport()->grab(QRect(top->sectionViewportPosition(1), 0, top->sectionSize(1), top->height()))
+                .toImage();
+        }
+        return grid->viewport()->grab(grid->visualRect(grid->model()->index(row, 1))).toImage();
+    };
+    const QString cut = metrics.elidedText(caption, Qt::ElideRight, grid->columnWidth(1) - 2);
+    ASSERT_NE(cut, caption);
+    EXPECT_NE(look(0, caption), look(0, cut)) << "the header";
+    EXPECT_EQ(look(2, caption), look(2, cut)) << "a scrolling cell";
+}
+
 TEST_F(FlexGridViewTest, ClientSizeIsInTwipsInsideTheScrollBars)
 {
     fill(3, 2);

@@ -94,3 +94,35 @@ TEST(MarkupMessageBox, RendersTheTextAsEscapedRichText)
     EXPECT_TRUE(label->text().contains(u"<b>&lt;x&gt;.brx</b> &amp; bản sao<br>hết"_s));
     EXPECT_EQ(box.findChild<QLabel*>(u"lblIcon"_s), nullptr);
 }
+
+// A message that fits the screen's width keeps to its own lines, never
+// wrapped into a narrow, tall box; a long one wraps within the box.
+TEST(MarkupMessageBox, TextWrapsOnlyWhereItDoesNotFit)
+{
+    const QString shortMessages[] = {
+        u"Dữ liệu ngày không hợp lệ!<bo Đồng ý><ix>"_s,
+        u"Bạn phải chọn đường dẫn lưu tệp dữ liệu Excel!<ix><bo Đồng ý>"_s,
+        u"Giá trị điểm giới hạn cho môn học <b>Ngữ văn<nb> phải là giá trị kiểu số.<ix><bo Đóng>"_s,
+        u"Tên tệp này đã tồn tại!<br>Bạn có muốn ghi đè không?<iq><by &Có><bn &Không>"_s,
+    };
+    for (const QString& markup : shortMessages) {
+        SCOPED_TRACE(markup.toStdString());
+        MarkupMessageBox box(u"Tessarin"_s, markup);
+        box.show();
+        auto* label = box.findChild<QLabel*>(u"lblMessage"_s);
+        ASSERT_NE(label, nullptr);
+        const int lines = 1 + int(markup.count(u"<br>"_s));
+        // The height the text takes at the label's width (the label itself
+        // is as tall as the icon beside it).
+        EXPECT_LT(label->heightForWidth(label->width()), (lines + 1) * label->fontMetrics().lineSpacing());
+    }
+
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += u"học sinh "_s;
+    MarkupMessageBox box(u"Tessarin"_s, words + u"<ix>"_s);
+    box.show();
+    auto* label = box.findChild<QLabel*>(u"lblMessage"_s);
+    EXPECT_GE(label->heightForWidth(label->width()), 2 * label->fontMetrics().lineSpacing());
+    EXPECT_LE(box.width(), std::max(640, box.screen()->availableGeometry().width()));
+}

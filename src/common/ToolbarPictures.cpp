@@ -1,8 +1,9 @@
-#include "mainwin/ToolbarIcons.h"
+#include "common/ToolbarPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QWidget>
 
 namespace {
 
@@ -59,6 +60,38 @@ void drawPicture(QPainter& p, ToolbarPicture picture, const QColor& ink, const Q
         p.drawPath(sigma);
         break;
     }
+    case ToolbarPicture::Help: {
+        p.setBrush(accent);
+        p.drawEllipse(QPointF(16, 16), 13, 13);
+        pen.setWidthF(3.2);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath hook;
+        hook.moveTo(11.5, 12.5);
+        hook.cubicTo(11.5, 6.5, 21, 6.5, 20.5, 12);
+        hook.cubicTo(20.2, 15.5, 16, 15.5, 16, 19.5);
+        p.drawPath(hook);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(16, 24.5), 2, 2);
+        break;
+    }
+    case ToolbarPicture::Printer:
+        // The paper going in at the top, the body, the printed sheet below.
+        pen.setWidthF(2);
+        p.setPen(pen);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 3, 14, 9));
+        p.setBrush(accent);
+        p.drawRoundedRect(QRectF(3, 11, 26, 12), 2.5, 2.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(8, 18, 16, 11));
+        p.drawLine(QPointF(11, 22), QPointF(21, 22));
+        p.drawLine(QPointF(11, 25.5), QPointF(18, 25.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(24.5, 15), 1.3, 1.3);
+        break;
     }
 }
 
@@ -83,4 +116,11 @@ QIcon DrawToolbarIcon(ToolbarPicture picture, const QPalette& palette)
         }
     }
     return icon;
+}
+
+QIcon ToolbarIcon(QStyle::StandardPixmap picture, const QWidget* widget)
+{
+    if (picture == QStyle::SP_DialogHelpButton)
+        return DrawToolbarIcon(ToolbarPicture::Help, widget->palette());
+    return widget->style()->standardIcon(picture, nullptr, widget);
 }
