@@ -277,7 +277,7 @@ void marks(QList<double>& times)
                     changes.setStored(c.pupilCode, c.mark);
                     changes.set(c.pupilCode, double(++n * 7 % 41) * 0.25);
                 }
-                markentry::SaveMarks(YearConnection, subject, changes);
+                markentry::SaveMarks(YearConnection, markentry::Subject{subject, {}, true}, changes, LetterGradeSet());
                 times << since(t);
             }
         }

@@ -112,7 +112,7 @@ QString saved(const testsupport::TempDir& dir, QList<qsizetype>* progress = null
     return path;
 }
 
-TEST(CandidateListExportFile, HeadingAndListReadBackThroughFreeXL)
+TEST(CandidateListExportFile, HeadingAndListReadBackThroughTheReader)
 {
     testsupport::TempDir dir;
     QList<qsizetype> progress;

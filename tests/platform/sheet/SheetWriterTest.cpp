@@ -42,9 +42,8 @@ const SheetFont kDefault{u"Arial"_s, 10, false};
 
 // A candidate list under its heading, as the export writes one, with the texts that test
 // the string table: a single-byte text, a character outside the 16-bit range, texts longer
-// than one record and enough distinct names to need many continuation records. FreeXL
-// (1.0.6) loses a workbook with a text that runs over three records or more: `overThreeRecords`
-// adds two such texts, for the readers that take them.
+// than one record and enough distinct names to need many continuation records; `overThreeRecords`
+// adds two texts that run over three records or more, which some readers lose.
 struct ExportLike
 {
     SheetWriter writer;
@@ -143,7 +142,7 @@ QString pythonWithXlrd()
 
 } // namespace
 
-TEST(SheetWriter, CellsReadBackThroughFreeXL)
+TEST(SheetWriter, CellsReadBackThroughTheReader)
 {
     testsupport::TempDir dir;
     const ExportLike book(false);
