@@ -115,9 +115,14 @@ void wrapWords(FontTable& fonts, int font, const QString& line, double avail, st
 double widestWord(FontTable& fonts, int font, const std::vector<QString>& lines)
 {
     double widest = 0;
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
+        if (!line.contains(u' ')) {
+            widest = std::max(widest, fonts.width(font, line)); // one word: the cell's own text, shared
+            continue;
+        }
         for (const QStringView w : QStringView(line).split(u' ', Qt::SkipEmptyParts))
             widest = std::max(widest, fonts.width(font, w.toString()));
+    }
     return widest;
 }
 
