@@ -1,21 +1,25 @@
 // Laying out and exporting a long report: the room lists of 20,000
-// candidates, 24 to a room, one room to a page under the standard heading,
+// candidates (the argument --size=N gives another number), 24 to a room, one room to a page under the standard heading,
 // each a ruled table of seven columns with its header row marked for
 // repetition. Goal: at least 500 pages a second for the layout.
 #include "platform/print/VPDocument.h"
 #include "platform/print/VPRtfWriter.h"
+
+#include "../support/StepMemory.h"
 
 #include <QGuiApplication>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 using namespace Qt::StringLiterals;
 using namespace vp;
 
 namespace {
 
-constexpr int kCandidates = 20000;
+int kCandidates = 20000;
 constexpr int kPerRoom = 24;
 
 struct Candidate
@@ -136,12 +140,14 @@ void BM_LayoutRoomLists(benchmark::State& state)
 {
     candidates();
     int pages = 0;
+    const benchsupport::StepMemory memory;
     for (auto _ : state) {
         VPDocument doc;
         buildRoomLists(doc);
         pages = doc.PageCount();
         benchmark::DoNotOptimize(pages);
     }
+    memory.report(state);
     state.counters["pages"] = pages;
     state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -184,6 +190,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--size=", 0) == 0)
+            kCandidates = std::stoi(arg.substr(7));
+        else if (arg == "--size" && i + 1 < argc)
+            kCandidates = std::stoi(argv[++i]);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

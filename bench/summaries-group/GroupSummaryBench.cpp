@@ -1,5 +1,6 @@
-// The mark summary of one group of 20,000 candidates, nine subjects each,
-// beside the floor, and the layout of its printout.
+// The mark summary of one group of candidates, nine subjects each, beside
+// the floor, and the layout of its printout. The number of candidates is the
+// argument --size (20,000 when it is not given): bench_summaries_group --size=80000.
 //
 // Load: what the group summary's load works out: the room and candidate
 // counts, the subjects, the candidates, their marks and exam-day rows in one
@@ -7,9 +8,14 @@
 // Floor: the three big queries alone (candidates, marks, exam-day rows),
 // every row stepped and its values read, nothing worked out.
 // Layout: the printout of that summary laid out on a print document (A4
-// portrait, the grid scaled to the page), in pages per second.
+// portrait, the grid scaled to the page), in pages per second. Goal: at
+// least 2,000 pages a second.
+//
+// Load and Layout report their memory: peak_mib, the process's peak during
+// the step, and step_mib, how far it rose above the size before the step.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
+#include "../support/StepMemory.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
@@ -23,12 +29,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Candidates = benchsupport::MediumExam; // 20,000
+int Candidates = benchsupport::MediumExam;
 
 struct School
 {
@@ -96,12 +103,14 @@ void Load(benchmark::State& state)
         return;
     }
     size_t rows = 0;
+    const benchsupport::StepMemory memory;
     for (auto _ : state) {
         const marksummary::SummaryFigures f = load();
         rows = f.rows.size();
         if (f.stop != marksummary::Stop::None)
             state.SkipWithError("the summary stopped");
     }
+    memory.report(state);
     state.counters["candidates"] = double(rows);
 }
 
@@ -134,6 +143,7 @@ void Layout(benchmark::State& state)
     const summaryprint::SummaryHeading heading{u"Trường THPT"_s, u"2026-2027"_s, u"Kiểm tra học kỳ I"_s};
     const FontSpec font{u"Times New Roman"_s, 11};
     qint64 pages = 0;
+    const benchsupport::StepMemory memory;
     for (auto _ : state) {
         VPDocument doc;
         doc.setPaperSize(9);
@@ -142,6 +152,8 @@ void Layout(benchmark::State& state)
         doc.EndDoc();
         pages += doc.PageCount();
     }
+    memory.report(state);
+    state.counters["pages"] = double(pages) / double(state.iterations());
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
@@ -153,5 +165,18 @@ BENCHMARK(Layout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    // --size=N or --size N: the number of candidates; taken out before the
+    // benchmark library reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--size=", 0) == 0)
+            Candidates = std::stoi(arg.substr(7));
+        else if (arg == "--size" && i + 1 < argc)
+            Candidates = std::stoi(argv[++i]);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     return benchsupport::RunWidgetBenchmarks(argc, argv);
 }

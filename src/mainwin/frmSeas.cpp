@@ -14,6 +14,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/msgbox/MessageMarkup.h"
+#include "print/ReportRegistry.h"
 #include "print/ReportState.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -293,6 +295,19 @@ frmSeas::frmSeas(QWidget* parent)
 
         wireUi();
         setWindowState(Qt::WindowMaximized);
+        // The print window stands in the window area, maximised, without a
+        // control box of its own.
+        reports::setChildWindowHost([area = QPointer<QMdiArea>(mdiArea)](QWidget* window) {
+            if (!area)
+                return;
+            auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+            if (!sub)
+                sub = area->addSubWindow(window);
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            window->show();
+            sub->showMaximized();
+            area->setActiveSubWindow(sub);
+        });
         Forms::setMainWindow(this);
         // The data layer's host; one put in place before the main window (a
         // test's) is left alone.
@@ -313,8 +328,10 @@ frmSeas::~frmSeas()
 {
     if (&dataHost() == static_cast<DataHost*>(this))
         setDataHost(nullptr);
-    if (theMainWindow() == this)
+    if (theMainWindow() == this) {
         theMainWindow().clear();
+        reports::setChildWindowHost({});
+    }
 }
 
 frmSeas* frmSeas::instance()

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 
@@ -42,6 +43,52 @@ QString line(const QString& prefix, const QString& count, const QString& percent
 {
     return prefix + count + u" [Chiếm : "_s + percent + u"%]"_s;
 }
+
+bool above0(const QVariant& v)
+{
+    return !v.isNull() && v.toDouble() > 0;
+}
+
+// The texts of the grid that repeat (marks, totals, birth dates), each made
+// once and shared by every cell that shows it.
+class SharedTexts
+{
+public:
+    explicit SharedTexts(int charset)
+        : m_charset(charset)
+    {
+    }
+
+    QString number(const QVariant& value) { return value.isNull() ? QString() : mark(value.toDouble(), 1); }
+
+    QString mark(double value, int regulationType)
+    {
+        QHash<quint64, QString>& cache = regulationType == 2 ? m_letters : m_numbers;
+        const quint64 key = std::bit_cast<quint64>(value);
+        if (auto it = cache.constFind(key); it != cache.constEnd())
+            return *it;
+        const QString text = SubjectMarkText(value, regulationType, LetterGrades, m_charset);
+        cache.insert(key, text);
+        return text;
+    }
+
+    QString birthDate(const QVariant& value)
+    {
+        if (value.typeId() != QMetaType::QString)
+            return examforms::BirthDateText(value);
+        const QString stored = value.toString();
+        if (auto it = m_dates.constFind(stored); it != m_dates.constEnd())
+            return *it;
+        const QString text = examforms::BirthDateText(value);
+        m_dates.insert(stored, text);
+        return text;
+    }
+
+private:
+    int m_charset;
+    QHash<quint64, QString> m_numbers, m_letters;
+    QHash<QString, QString> m_dates;
+};
 
 } // namespace
 
@@ -148,34 +195,33 @@ qint64 RoundHalfEven(double value)
     return qint64(rounded);
 }
 
-ExamDayTotals TallyExamDay(const std::vector<Subject>& subjects, const std::vector<ExamDayRow>& rows)
+ExamDayCounter::ExamDayCounter(const std::vector<Subject>& subjects)
+    : m_subjects(subjects)
 {
-    // The rows counted per subject in one pass: n rows, s sat, d(k) sat at
-    // discipline level k.
-    struct Count
-    {
-        qint64 n = 0, s = 0;
-        std::array<qint64, 3> d{};
-    };
-    QHash<qint64, Count> counts;
     for (const Subject& subject : subjects)
-        counts.insert(subject.key, Count{});
-    for (const ExamDayRow& row : rows) {
-        const auto it = counts.find(row.subject);
-        if (it == counts.end())
-            continue;
-        ++it->n;
-        if (!row.sat)
-            continue;
-        ++it->s;
-        if (row.discipline >= 1 && row.discipline <= 3)
-            ++it->d[size_t(row.discipline - 1)];
-    }
+        m_counts.insert(subject.key, Count{});
+}
 
+void ExamDayCounter::add(const ExamDayRow& row)
+{
+    ++m_rows;
+    const auto it = m_counts.find(row.subject);
+    if (it == m_counts.end())
+        return;
+    ++it->n;
+    if (!row.sat)
+        return;
+    ++it->s;
+    if (row.discipline >= 1 && row.discipline <= 3)
+        ++it->d[size_t(row.discipline - 1)];
+}
+
+ExamDayTotals ExamDayCounter::totals() const
+{
     ExamDayTotals t;
-    t.subjects = int(subjects.size());
-    for (const Subject& subject : subjects) {
-        const Count& c = counts[subject.key];
+    t.subjects = int(m_subjects.size());
+    for (const Subject& subject : m_subjects) {
+        const Count c = m_counts.value(subject.key);
         t.sitters += c.s;
         for (size_t k = 0; k < 3; ++k)
             t.level[k] += c.d[k];
@@ -186,6 +232,14 @@ ExamDayTotals TallyExamDay(const std::vector<Subject>& subjects, const std::vect
         }
     }
     return t;
+}
+
+ExamDayTotals TallyExamDay(const std::vector<Subject>& subjects, const std::vector<ExamDayRow>& rows)
+{
+    ExamDayCounter counter(subjects);
+    for (const ExamDayRow& row : rows)
+        counter.add(row);
+    return counter.totals();
 }
 
 std::array<QString, 4> ExamDayLines(const ExamDayTotals& t, Scope scope)
@@ -203,24 +257,29 @@ std::array<QString, 4> ExamDayLines(const ExamDayTotals& t, Scope scope)
     };
 }
 
-std::array<QString, 2> BonusLines(const std::vector<Candidate>& candidates, Scope scope)
+std::array<QString, 2> BonusLines(qint64 bonus, qint64 penalty, qint64 candidates, Scope scope)
 {
-    const auto share = [&candidates](auto field) {
-        qint64 c = 0;
-        for (const Candidate& candidate : candidates) {
-            const QVariant& v = candidate.*field;
-            if (!v.isNull() && v.toDouble() > 0)
-                ++c;
-        }
-        const double percent = candidates.empty() ? 0 : double(c) / double(candidates.size()) * 100;
+    const auto share = [candidates](qint64 c) {
+        const double percent = candidates == 0 ? 0 : double(c) / double(candidates) * 100;
         return std::pair{QString::number(c), QString::number(percent, 'g', 15)};
     };
-    const auto [bonus, bonusPercent] = share(&Candidate::markAdd);
-    const auto [penalty, penaltyPercent] = share(&Candidate::markEx);
+    const auto [bonusCount, bonusPercent] = share(bonus);
+    const auto [penaltyCount, penaltyPercent] = share(penalty);
     const bool room = scope == Scope::Room;
-    return {
-        line(room ? u"Số học sinh được thưởng điểm : "_s : u"Số thí sinh được thưởng điểm : "_s, bonus, bonusPercent),
-        line(room ? u"Số học sinh bị phạt điểm : "_s : u"Số thí sinh bị phạt điểm : "_s, penalty, penaltyPercent)};
+    return {line(room ? u"Số học sinh được thưởng điểm : "_s : u"Số thí sinh được thưởng điểm : "_s, bonusCount,
+                 bonusPercent),
+            line(room ? u"Số học sinh bị phạt điểm : "_s : u"Số thí sinh bị phạt điểm : "_s, penaltyCount,
+                 penaltyPercent)};
+}
+
+std::array<QString, 2> BonusLines(const std::vector<Candidate>& candidates, Scope scope)
+{
+    qint64 bonus = 0, penalty = 0;
+    for (const Candidate& candidate : candidates) {
+        bonus += above0(candidate.markAdd) ? 1 : 0;
+        penalty += above0(candidate.markEx) ? 1 : 0;
+    }
+    return BonusLines(bonus, penalty, qint64(candidates.size()), scope);
 }
 
 QString StopMessage(Stop stop)
@@ -314,47 +373,97 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
         f.columnWidths[1] = 1500;
     }
 
-    std::vector<Candidate> candidates;
-    if (!attempt([&] { candidates = ReadCandidates(year, groupCode, roomChoice); }))
+    // The grid is built as the rows are read, without keeping what it no
+    // longer needs: each candidate's row of texts, its place by its key, and
+    // the counts of the bonus lines. It reaches the result only when the
+    // candidates and their marks have been read whole.
+    SharedTexts texts(DataCharset);
+    const int width = 5 + S + 3;
+    std::vector<QStringList> rows;
+    QHash<qint64, int> rowOf;
+    qint64 bonus = 0, penalty = 0;
+    if (!attempt([&] {
+            db::Statement read(year,
+                               u"SELECT rowid, SBD, Hoten, NgaySinh, Gioitinh, MarkAdd, MarkEx, MarkTotal "
+                               u"FROM exmDangKyThi WHERE "_s
+                                   + scopeCondition(roomChoice) + u" ORDER BY PhongThi, SttPhongThi, rowid"_s);
+            bindScope(read, groupCode, roomChoice);
+            while (read.step()) {
+                QStringList cells;
+                cells.reserve(width);
+                cells << QString::number(rows.size() + 1) << shown(read.value(1)) << shown(read.value(2))
+                      << texts.birthDate(read.value(3)) << (IsTrue(read.value(4)) ? u"Nam"_s : u"Nữ"_s);
+                cells.resize(5 + S);
+                const QVariant add = read.value(5), ex = read.value(6);
+                cells << texts.number(add) << texts.number(ex) << texts.number(read.value(7));
+                bonus += above0(add) ? 1 : 0;
+                penalty += above0(ex) ? 1 : 0;
+                rowOf.insert(read.value(0).toLongLong(), int(rows.size()));
+                rows.push_back(std::move(cells));
+            }
+        })) {
         return f;
+    }
     if (scope == Scope::Room) {
-        if (candidates.empty()) {
+        if (rows.empty()) {
             f.stop = Stop::NoCandidate;
             return f;
         }
-        f.countLine = u"Số lượng thí sinh trong phòng thi : "_s + QString::number(candidates.size());
+        f.countLine = u"Số lượng thí sinh trong phòng thi : "_s + QString::number(rows.size());
     }
 
-    MarkTable marks;
-    if (!attempt([&] { marks = ReadMarks(year, groupCode, roomChoice); }))
+    QHash<qint64, int> subjectOf;
+    for (int k = 0; k < S; ++k)
+        subjectOf.insert(subjects[size_t(k)].key, k);
+    if (!attempt([&] {
+            db::Statement read(year,
+                               u"SELECT exmDangKyThi.rowid, exmPhanNhomMon.rowid, exmDiem.MarkValue FROM exmDangKyThi "
+                               u"INNER JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh "
+                               u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
+                               u"AND exmPhanNhomMon.MaMon = exmDiem.MaMon WHERE "_s
+                                   + scopeCondition(roomChoice));
+            bindScope(read, groupCode, roomChoice);
+            while (read.step()) {
+                const auto row = rowOf.constFind(read.value(0).toLongLong());
+                const auto subject = subjectOf.constFind(read.value(1).toLongLong());
+                if (row == rowOf.constEnd() || subject == subjectOf.constEnd())
+                    continue;
+                const QVariant value = read.value(2);
+                const Subject& s = subjects[size_t(*subject)];
+                rows[size_t(*row)][5 + *subject] = value.isNull() ? QString() : texts.mark(value.toDouble(), s.regulationType);
+            }
+        })) {
         return f;
-    int i = 0;
-    for (const Candidate& c : candidates) {
-        QStringList cells;
-        cells << QString::number(++i) << shown(c.number) << shown(c.name) << examforms::BirthDateText(c.birth)
-              << (IsTrue(c.gender) ? u"Nam"_s : u"Nữ"_s);
-        for (const Subject& s : subjects) {
-            const auto it = marks.constFind({c.key, s.key});
-            cells << (it == marks.constEnd() || it->isNull()
-                          ? QString()
-                          : SubjectMarkText(it->toDouble(), s.regulationType, LetterGrades, DataCharset));
-        }
-        cells << optionalNumber(c.markAdd) << optionalNumber(c.markEx) << optionalNumber(c.markTotal);
-        f.rows.push_back(cells);
     }
+    rowOf = {};
+    f.rows = std::move(rows);
 
     // A failed exam-day read leaves lines 0 to 3 empty; 4 and 5 come from
-    // the candidates all the same.
-    std::vector<ExamDayRow> examDay;
-    const bool examDayRead = attempt([&] { examDay = ReadExamDayRows(year, groupCode, roomChoice); });
+    // the candidates all the same. The rows are counted as they are read.
+    ExamDayCounter examDay(subjects);
+    const bool examDayRead = attempt([&] {
+        ExamDayCounter counter(subjects);
+        db::Statement read(year,
+                           u"SELECT exmPhanNhomMon.rowid, exmChitietThi.DaThi, exmChitietThi.KyLuat "
+                           u"FROM exmDangKyThi INNER JOIN exmChitietThi "
+                           u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh "
+                           u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
+                           u"AND exmPhanNhomMon.MaMon = exmChitietThi.MaMon WHERE "_s
+                               + scopeCondition(roomChoice));
+        bindScope(read, groupCode, roomChoice);
+        while (read.step())
+            counter.add({read.value(0).toLongLong(), IsTrue(read.value(1)),
+                         read.value(2).isNull() ? 0 : read.value(2).toInt()});
+        examDay = std::move(counter);
+    });
     f.stop = Stop::None; // the grid is whole: the reported failure costs lines 0 to 3 only
-    if (examDayRead && !examDay.empty()) {
-        const auto lines = ExamDayLines(TallyExamDay(subjects, examDay), scope);
+    if (examDayRead && examDay.rows() > 0) {
+        const auto lines = ExamDayLines(examDay.totals(), scope);
         std::copy(lines.begin(), lines.end(), f.statistics.begin());
     }
-    const auto bonus = BonusLines(candidates, scope);
-    f.statistics[4] = bonus[0];
-    f.statistics[5] = bonus[1];
+    const auto bonusLines = BonusLines(bonus, penalty, qint64(f.rows.size()), scope);
+    f.statistics[4] = bonusLines[0];
+    f.statistics[5] = bonusLines[1];
     return f;
 }
 

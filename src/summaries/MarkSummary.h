@@ -107,10 +107,31 @@ struct ExamDayTotals
     std::array<qint64, 3> level{}, levelPercent{}; // discipline levels 1 to 3
 };
 ExamDayTotals TallyExamDay(const std::vector<Subject>& subjects, const std::vector<ExamDayRow>& rows);
+// The same tally kept while the rows are read, one at a time.
+class ExamDayCounter
+{
+public:
+    explicit ExamDayCounter(const std::vector<Subject>& subjects);
+    void add(const ExamDayRow& row);
+    qint64 rows() const { return m_rows; }   // every row added
+    ExamDayTotals totals() const;
+
+private:
+    struct Count
+    {
+        qint64 n = 0, s = 0;
+        std::array<qint64, 3> d{};
+    };
+    std::vector<Subject> m_subjects;
+    QHash<qint64, Count> m_counts;
+    qint64 m_rows = 0;
+};
 // Lines 0 to 3 from the totals (none when there are no subjects).
 std::array<QString, 4> ExamDayLines(const ExamDayTotals& totals, Scope scope);
 // Lines 4 and 5.
 std::array<QString, 2> BonusLines(const std::vector<Candidate>& candidates, Scope scope);
+// The same from the counts of candidates with a bonus, with a penalty, and in all.
+std::array<QString, 2> BonusLines(qint64 bonus, qint64 penalty, qint64 candidates, Scope scope);
 
 // ---- The whole summary -----------------------------------------------------
 enum class Stop {

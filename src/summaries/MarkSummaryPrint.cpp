@@ -40,7 +40,7 @@ void drawLabelTable(VPDocument& doc, const std::vector<double>& widths, int rows
     doc.setTableCell(vp::TableCols, QVariant(int(fitted.size())));
     for (int c = 1; c <= int(fitted.size()); ++c) {
         doc.setTableCell(vp::ColWidth, 0, c, QVariant(fitted[size_t(c - 1)]));
-        doc.setTableCell(vp::CellAlign, 1, c, rows, c, QVariant(int(vp::AlignCenterMiddle)));
+        doc.setTableCell(vp::CellAlign, 0, c, QVariant(int(vp::AlignCenterMiddle)));
     }
     for (int r = 1; r <= int(texts.size()); ++r)
         for (int c = 1; c <= int(texts[size_t(r - 1)].size()); ++c) {
@@ -139,7 +139,9 @@ void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const 
         for (int c = 1; c <= cols; ++c) {
             doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
             const int align = c - 1 == content.nameColumn ? vp::AlignLeftMiddle : vp::AlignCenterMiddle;
-            doc.setTableCell(vp::CellAlign, 1, c, rows, c, QVariant(align));
+            // The column's setting, not one per cell: the same alignment for
+            // each of its cells, without a settings record per cell.
+            doc.setTableCell(vp::CellAlign, 0, c, QVariant(align));
         }
         doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
         for (int r = 1; r <= rows; ++r) {

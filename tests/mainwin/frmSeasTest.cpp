@@ -11,6 +11,7 @@
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "print/ReportState.h"
 #include "print/frmOptPrint.h"
+#include "print/frmPrint.h"
 #include "sample-school/SampleSchool.h"
 #include "support/FailOnUnexpected.h"
 #include "support/TempDir.h"
@@ -494,3 +495,23 @@ TEST_F(frmSeasTest, ClosingAsksAndStaysOpenOnNo)
 }
 
 } // namespace
+
+TEST_F(frmSeasTest, ThePrintWindowStandsMaximisedInTheWindowAreaWithoutAControlBox)
+{
+    main->show();
+    // Without school data the page set-up's reads say so; not this test's concern.
+    ScriptedMessageScope messages([](const QString&) {});
+    frmPrint* p = Forms::get<frmPrint>();
+    ASSERT_TRUE(p);
+    auto* sub = qobject_cast<QMdiSubWindow*>(p->parentWidget());
+    ASSERT_TRUE(sub) << "the print window is a window of its own";
+    EXPECT_EQ(sub->mdiArea(), main->mdiArea);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), sub);
+    const Qt::WindowFlags flags = sub->windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowMaximizeButtonHint));
+    // It fills the window area, under the main window's menu and toolbar.
+    EXPECT_EQ(sub->geometry(), main->mdiArea->viewport()->rect());
+}

@@ -96,6 +96,12 @@ struct TableCellOut
     int colSpan = 1;
     int rowSpan = 1;
     bool covered = false;    // inside another cell's span
+    // How the text fits the cell (no word is broken): the font it is drawn
+    // in (`font`, or a smaller size of it), its number of lines, and the
+    // width of its one line when that line is the text itself (else -1).
+    int fitFont = 0;
+    int lineCount = 1;
+    double lineWidth = -1;
 };
 
 struct TableOut
@@ -293,10 +299,12 @@ private:
     void flushLine();
     void layoutLine(std::vector<vp::Run>& runs, bool recordFlow);
     void placeTable(vp::TableOut& table);
-    ResolvedCell resolveCell(const OpenTable& t, int row, int col) const;
+    // The settings of a cell as they apply; forLayout leaves out its text and font settings.
+    ResolvedCell resolveCell(const OpenTable& t, int row, int col, bool forLayout = false) const;
     double resolvedColWidth(const OpenTable& t, int col) const;
     double naturalRowHeight(const OpenTable& t, int row) const;
     double cellTextHeight(int font, const QString& text, double width) const;
+    double fitCell(vp::TableCellOut& cell, double width) const;
     void resizeTable(OpenTable& t, int rows, int cols);
     void setMargin(double& field, double twips);
     void snapshotPageHeader();

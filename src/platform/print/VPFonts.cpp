@@ -120,6 +120,19 @@ int FontTable::intern(const FontSpec& spec)
     return id;
 }
 
+int FontTable::resized(int id, double points)
+{
+    const int key = int(std::lround(points * 20.0));
+    Entry& e = *m_entries[size_t(id)];
+    if (auto it = e.sizes.constFind(key); it != e.sizes.constEnd())
+        return *it;
+    FontSpec spec = e.spec;
+    spec.size = key / 20.0;
+    const int out = intern(spec);   // may move the entries, not the Entry objects
+    m_entries[size_t(id)]->sizes.insert(key, out);
+    return out;
+}
+
 double FontTable::width(int id, const QString& text)
 {
     if (text.isEmpty())

@@ -54,6 +54,8 @@ public:
     FontTable& operator=(const FontTable&) = delete;
 
     int intern(const FontSpec& spec);
+    // The font `id` at another size (points), interned once per size.
+    int resized(int id, double points);
     int count() const { return int(m_entries.size()); }
 
     const FontSpec& spec(int id) const { return m_entries[id]->spec; }
@@ -78,6 +80,7 @@ private:
         double descent = 0;
         double lineHeight = 0;
         QHash<QString, double> widths;
+        QHash<int, int> sizes;   // twentieths of a point -> the font at that size
     };
     std::vector<std::unique_ptr<Entry>> m_entries;
     QHash<FontSpec, int> m_index;

@@ -279,7 +279,7 @@ private:
                 out += "\\pard\\intbl\\plain";
                 if (ar == r && ac == c) {
                     out += alignCode(cell.align);
-                    out += '{' + fontCodes(cell.font, cell.color) + ' ';
+                    out += '{' + fontCodes(cell.fitFont, cell.color) + ' ';
                     escape(out, cell.text);
                     out += '}';
                 }

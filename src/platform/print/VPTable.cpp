@@ -221,7 +221,7 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
     }
 }
 
-VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int c) const
+VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int c, bool forLayout) const
 {
     const OpenTable::Cell& cell = t.cell(r, c);
     const Props& tp = t.tableProps;
@@ -232,30 +232,27 @@ VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int 
     ResolvedCell out;
     const int baseFont = cell.font >= 0 ? cell.font : currentFontId();
     out.color = cell.font >= 0 ? cell.color : m_textColor;
-    FontSpec spec = m_fonts->spec(baseFont);
-    bool changed = false;
-    if (auto s = latest({&tp.fontName, &rp.fontName, &cp.fontName, xp ? &xp->fontName : nullptr})) {
-        spec.name = s->value;
-        changed = true;
+    const auto* name = latest({&tp.fontName, &rp.fontName, &cp.fontName, xp ? &xp->fontName : nullptr});
+    const auto* size = latest({&tp.fontSize, &rp.fontSize, &cp.fontSize, xp ? &xp->fontSize : nullptr});
+    const auto* bold = latest({&tp.bold, &rp.bold, &cp.bold, xp ? &xp->bold : nullptr});
+    const auto* italic = latest({&tp.italic, &rp.italic, &cp.italic, xp ? &xp->italic : nullptr});
+    const auto* underline = latest({&tp.underline, &rp.underline, &cp.underline, xp ? &xp->underline : nullptr});
+    if (name || size || bold || italic || underline) {
+        FontSpec spec = m_fonts->spec(baseFont);
+        if (name)
+            spec.name = name->value;
+        if (size)
+            spec.size = size->value;
+        if (bold)
+            spec.bold = bold->value;
+        if (italic)
+            spec.italic = italic->value;
+        if (underline)
+            spec.underline = underline->value;
+        out.font = m_fonts->intern(spec);
+    } else {
+        out.font = baseFont;
     }
-    if (auto s = latest({&tp.fontSize, &rp.fontSize, &cp.fontSize, xp ? &xp->fontSize : nullptr})) {
-        spec.size = s->value;
-        changed = true;
-    }
-    if (auto s = latest({&tp.bold, &rp.bold, &cp.bold, xp ? &xp->bold : nullptr})) {
-        spec.bold = s->value;
-        changed = true;
-    }
-    if (auto s = latest({&tp.italic, &rp.italic, &cp.italic, xp ? &xp->italic : nullptr})) {
-        spec.italic = s->value;
-        changed = true;
-    }
-    if (auto s = latest({&tp.underline, &rp.underline, &cp.underline, xp ? &xp->underline : nullptr})) {
-        spec.underline = s->value;
-        changed = true;
-    }
-    out.font = changed ? m_fonts->intern(spec) : baseFont;
-    out.spec = spec;
     if (auto s = latest({&tp.fore, &rp.fore, &cp.fore, xp ? &xp->fore : nullptr}))
         out.color = s->value;
     if (auto s = latest({&tp.back, &rp.back, &cp.back, xp ? &xp->back : nullptr}))
@@ -264,6 +261,9 @@ VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int 
         out.align = s->value;
     if (auto s = latest({&tp.edges, &rp.edges, &cp.edges, xp ? &xp->edges : nullptr}))
         out.edges = s->value;
+    if (forLayout)
+        return out;   // the text and the font's settings are taken by the caller
+    out.spec = m_fonts->spec(out.font);
     out.text = m_fonts->capitals(out.font) ? cell.text.toUpper() : cell.text;
     return out;
 }
@@ -289,9 +289,18 @@ double VPDocument::resolvedColWidth(const OpenTable& t, int col) const
 
 double VPDocument::cellTextHeight(int font, const QString& text, double width) const
 {
-    static thread_local std::vector<QString> lines;
-    wrapText(*m_fonts, font, text, width - 2 * CellPadX, lines);
-    return double(std::max<size_t>(1, lines.size())) * m_fonts->lineHeight(font) + 2 * CellPadY;
+    const CellFit fit = fitCellText(*m_fonts, font, text, width - 2 * CellPadX);
+    return double(fit.lines) * m_fonts->lineHeight(fit.font) + 2 * CellPadY;
+}
+
+// Fits the cell's text to its width once; gives the height it needs.
+double VPDocument::fitCell(TableCellOut& cell, double width) const
+{
+    const CellFit fit = fitCellText(*m_fonts, cell.font, cell.text, width - 2 * CellPadX);
+    cell.fitFont = fit.font;
+    cell.lineCount = fit.lines;
+    cell.lineWidth = fit.width;
+    return double(fit.lines) * m_fonts->lineHeight(fit.font) + 2 * CellPadY;
 }
 
 double VPDocument::naturalRowHeight(const OpenTable& t, int r) const
@@ -422,7 +431,7 @@ void VPDocument::EndTable()
     if (!m_line.empty())
         flushLine();
     std::unique_ptr<OpenTable> open = std::move(m_table);
-    const OpenTable& t = *open;
+    const OpenTable& t = *open;   // its texts are moved into the laid-out table
 
     TableOut out;
     out.rows = t.rows;
@@ -443,9 +452,10 @@ void VPDocument::EndTable()
     out.cells.resize(t.cells.size());
     for (int r = 1; r <= t.rows; ++r)
         for (int c = 1; c <= t.cols; ++c) {
-            const ResolvedCell rc = resolveCell(t, r, c);
+            const ResolvedCell rc = resolveCell(t, r, c, true);
             TableCellOut& oc = out.cells[size_t((r - 1) * t.cols + (c - 1))];
-            oc.text = rc.text;
+            QString& text = open->cell(r, c).text;
+            oc.text = m_fonts->capitals(rc.font) ? text.toUpper() : std::move(text);
             oc.font = rc.font;
             oc.color = rc.color;
             oc.back = rc.back;
@@ -483,20 +493,20 @@ void VPDocument::EndTable()
     };
     for (int r = 1; r <= out.rows; ++r)
         for (int c = 1; c <= out.cols; ++c) {
-            const TableCellOut& cell = out.cell(r, c);
+            TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
             if (cell.covered || cell.rowSpan > 1)
                 continue;
             double& h = out.rowHeights[size_t(r - 1)];
-            h = std::max(h, cellTextHeight(cell.font, cell.text, spanWidth(c, cell.colSpan)));
+            h = std::max(h, fitCell(cell, spanWidth(c, cell.colSpan)));
         }
     for (int r = 1; r <= out.rows; ++r)
         out.rowHeights[size_t(r - 1)] = std::max(out.rowHeights[size_t(r - 1)], out.setHeights[size_t(r - 1)]);
     for (int r = 1; r <= out.rows; ++r)
         for (int c = 1; c <= out.cols; ++c) {
-            const TableCellOut& cell = out.cell(r, c);
+            TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
             if (cell.covered || cell.rowSpan <= 1)
                 continue;
-            const double need = cellTextHeight(cell.font, cell.text, spanWidth(c, cell.colSpan));
+            const double need = fitCell(cell, spanWidth(c, cell.colSpan));
             double have = 0;
             for (int k = r; k < r + cell.rowSpan; ++k)
                 have += out.rowHeights[size_t(k - 1)];
@@ -652,21 +662,27 @@ void VPDocument::placeTable(TableOut& t)
         if (!withText || cell.text.isEmpty())
             return;
         const QRectF inner = rect.adjusted(CellPadX, CellPadY, -CellPadX, -CellPadY);
-        wrapText(fonts, cell.font, cell.text, inner.width(), lines);
-        const double lh = fonts.lineHeight(cell.font);
-        const double asc = fonts.ascent(cell.font);
-        const double total = double(lines.size()) * lh;
+        const int font = cell.fitFont;
+        const double lh = fonts.lineHeight(font);
+        const double asc = fonts.ascent(font);
+        const double total = double(cell.lineCount) * lh;
         const int v = verticalOf(cell.align);
         const double y0 = v == 0 ? inner.top() : v == 1 ? inner.bottom() - total : rect.center().y() - total / 2.0;
         const int h = horizontalOf(cell.align);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].isEmpty())
-                continue;
-            const double w = fonts.width(cell.font, lines[i]);
+        auto place = [&](const QString& text, double w, size_t i) {
             const double x = h == 0 ? inner.left() : h == 1 ? inner.center().x() - w / 2.0 : inner.right() - w;
-            pg.texts.push_back(TextItem{QPointF(x, y0 + asc + double(i) * lh), w, lines[i], cell.font, cell.color,
-                                        tableIndex, row, col});
+            pg.texts.push_back(
+                TextItem{QPointF(x, y0 + asc + double(i) * lh), w, text, font, cell.color, tableIndex, row, col});
+        };
+        if (cell.lineWidth >= 0) {
+            // One line, the text itself, measured when the table was fitted.
+            place(cell.text, cell.lineWidth, 0);
+            return;
         }
+        wrapCellText(fonts, font, cell.text, inner.width(), lines);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].isEmpty())
+                place(lines[i], fonts.width(font, lines[i]), i);
     };
 
     int lastPage = -1;

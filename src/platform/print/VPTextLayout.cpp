@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vp {
 
 std::vector<QString> hardLines(const QString& text)
@@ -61,17 +64,114 @@ void wrapLine(FontTable& fonts, int font, const QString& line, double avail, std
         out.push_back(cur);
 }
 
-void wrapText(FontTable& fonts, int font, const QString& text, double avail, std::vector<QString>& out)
+namespace {
+
+bool hasBreakOrTab(const QString& text)
 {
-    out.clear();
-    if (!text.contains(u'\r') && !text.contains(u'\n') && !text.contains(u'\t')) {
-        wrapLine(fonts, font, text, avail, out);
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            return true;
+    return false;
+}
+
+// The cell's lines as they stand in the text: its own line breaks, tabs read
+// as blanks.
+std::vector<QString> cellHardLines(const QString& text)
+{
+    if (!hasBreakOrTab(text))
+        return {text};
+    std::vector<QString> lines = hardLines(text);
+    for (QString& line : lines)
+        line.replace(u'\t', u' ');
+    return lines;
+}
+
+// Breaks one line between words only; a word wider than avail stands alone.
+void wrapWords(FontTable& fonts, int font, const QString& line, double avail, std::vector<QString>& out)
+{
+    if (avail <= 0 || fonts.width(font, line) <= avail + LayoutEps) {
+        out.push_back(line);
         return;
     }
-    for (QString line : hardLines(text)) {
-        line.replace(u'\t', u' ');
-        wrapLine(fonts, font, line, avail, out);
+    const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+    QString cur;
+    for (const QString& w : words) {
+        if (cur.isEmpty()) {
+            cur = w;
+            continue;
+        }
+        const QString cand = cur + u' ' + w;
+        if (fonts.width(font, cand) <= avail + LayoutEps) {
+            cur = cand;
+            continue;
+        }
+        out.push_back(cur);
+        cur = w;
     }
+    if (!cur.isEmpty() || out.empty())
+        out.push_back(cur);
+}
+
+double widestWord(FontTable& fonts, int font, const std::vector<QString>& lines)
+{
+    double widest = 0;
+    for (const QString& line : lines) {
+        if (!line.contains(u' ')) {
+            widest = std::max(widest, fonts.width(font, line)); // one word: the cell's own text, shared
+            continue;
+        }
+        for (const QStringView w : QStringView(line).split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, fonts.width(font, w.toString()));
+    }
+    return widest;
+}
+
+} // namespace
+
+CellFit fitCellText(FontTable& fonts, int font, const QString& text, double avail)
+{
+    CellFit fit;
+    fit.font = font;
+    if (!hasBreakOrTab(text)) {
+        // The usual cell: one line that fits.
+        const double w = fonts.width(font, text);
+        if (avail <= 0 || w <= avail + LayoutEps) {
+            fit.width = w;
+            return fit;
+        }
+    }
+    const std::vector<QString> lines = cellHardLines(text);
+    if (avail > 0) {
+        // A word that does not fit: the largest size at which every word
+        // does, in steps of a twentieth of a point, down to the floor.
+        const double widest = widestWord(fonts, font, lines);
+        const int size20 = int(std::lround(fonts.spec(font).size * 20.0));
+        const int floor20 = std::min(size20, int(std::lround(MinFittedFontSize * 20.0)));
+        if (widest > avail + LayoutEps && size20 > floor20) {
+            int s20 = std::clamp(int(std::floor(size20 * avail / widest)), floor20, size20 - 1);
+            int f = fonts.resized(font, s20 / 20.0);
+            while (s20 > floor20 && widestWord(fonts, f, lines) > avail + LayoutEps) {
+                --s20;
+                f = fonts.resized(font, s20 / 20.0);
+            }
+            fit.font = f;
+        }
+    }
+    static thread_local std::vector<QString> out;
+    out.clear();
+    for (const QString& line : lines)
+        wrapWords(fonts, fit.font, line, avail, out);
+    fit.lines = int(std::max<size_t>(1, out.size()));
+    if (out.size() == 1 && out.front() == text)
+        fit.width = fonts.width(fit.font, text);
+    return fit;
+}
+
+void wrapCellText(FontTable& fonts, int font, const QString& text, double avail, std::vector<QString>& out)
+{
+    out.clear();
+    for (const QString& line : cellHardLines(text))
+        wrapWords(fonts, font, line, avail, out);
 }
 
 } // namespace vp

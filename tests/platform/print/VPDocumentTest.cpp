@@ -3,8 +3,14 @@
 #include "platform/print/VPDocument.h"
 #include "platform/print/VPMeasure.h"
 #include "platform/print/VPPaper.h"
+#include "platform/print/VPRtfWriter.h"
+#include "platform/print/VPTextLayout.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <set>
 
@@ -775,4 +781,139 @@ TEST(VPTable, UnsetColumnsShareThePrintableWidth)
     const TableOut& t = doc.table(0);
     EXPECT_NEAR(t.colWidths[1], 4000, kTol);
     EXPECT_NEAR(t.colWidths[2], 4000, kTol);
+}
+
+// ---- a cell's text is never broken inside a word ----------------------------
+
+namespace {
+
+// One cell of the given inner width holding `text` in Times New Roman 12,
+// its row asked 300 twips high; the table laid out.
+struct FittedCell
+{
+    VPDocument doc;
+    std::vector<TextItem> items;
+    double rowHeight = 0;
+    double fontSize = 0;   // of the text as drawn
+
+    FittedCell(const QString& text, double innerWidth)
+    {
+        doc.StartDoc();
+        doc.setFontName(u"Times New Roman"_s);
+        doc.setFontSize(12);
+        doc.StartTable();
+        doc.setTableCell(TableRows, 1);
+        doc.setTableCell(TableCols, 2);
+        doc.setTableCell(ColWidth, 0, 1, innerWidth + 2 * VPDocument::CellPadX);
+        doc.setTableCell(ColWidth, 0, 2, 2000);
+        doc.setTableCell(RowHeight, 0, 0, 300);
+        doc.setTableCell(ColAlign, AlignCenterMiddle);
+        doc.setTableCell(CellText, 1, 1, text);
+        doc.setTableCell(CellText, 1, 2, u"x"_s);
+        doc.EndTable();
+        for (const TextItem& t : doc.page(1).texts)
+            if (t.col == 1)
+                items.push_back(t);
+        rowHeight = doc.table(0).rowHeights[0];
+        if (!items.empty())
+            fontSize = doc.fonts().spec(items.front().font).size;
+    }
+};
+
+double widthAt12(const QString& text)
+{
+    VPDocument doc;
+    const int font = doc.fonts().intern(FontSpec{u"Times New Roman"_s, 12});
+    return doc.fonts().width(font, text);
+}
+
+} // namespace
+
+TEST(VPTableFit, AWordWiderThanItsCellShrinksTheTextInsteadOfBreakingIt)
+{
+    enum Expect { Same, Smaller, Floor };
+    struct Case
+    {
+        QString text;
+        double innerWidth;   // twips
+        Expect size;
+        int lines;
+    };
+    const double date = widthAt12(u"03/06/2010"_s);
+    const double klass = widthAt12(u"10A3"_s);
+    const double ngay = widthAt12(u"Ngày"_s);
+    const double sinh = widthAt12(u"sinh"_s);
+    const double danh = widthAt12(u"danh"_s);
+    const Case cases[] = {
+        // a date or a class a little too wide: one line, a smaller size
+        {u"03/06/2010"_s, date * 0.85, Smaller, 1},
+        {u"10A3"_s, klass * 0.8, Smaller, 1},
+        // two words that each fit: they wrap between them, the size stays
+        {u"Ngày sinh"_s, std::max(ngay, sinh) + 20, Same, 2},
+        // a word too wide among others: smaller, still broken between words only
+        {u"Số báo danh"_s, danh * 0.9, Smaller, 3},
+        // a very narrow cell: the floor, the word whole past its edges
+        {u"03/06/2010"_s, date * 0.2, Floor, 1},
+        // what fits stays as it is
+        {u"03/06/2010"_s, date + 5, Same, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(int(c.innerWidth)));
+        FittedCell cell(c.text, c.innerWidth);
+        ASSERT_EQ(int(cell.items.size()), c.lines);
+        // no word broken: the lines hold the text's words, whole and in order
+        QStringList drawn;
+        for (const TextItem& t : cell.items)
+            drawn << t.text;
+        EXPECT_EQ(drawn.join(u' '), c.text);
+        switch (c.size) {
+        case Same: EXPECT_EQ(cell.fontSize, 12.0); break;
+        case Smaller:
+            EXPECT_LT(cell.fontSize, 12.0);
+            EXPECT_GT(cell.fontSize, MinFittedFontSize);
+            for (const TextItem& t : cell.items)
+                EXPECT_LE(t.width, c.innerWidth + kTol) << t.text.toStdString();
+            break;
+        case Floor: EXPECT_EQ(cell.fontSize, MinFittedFontSize); break;
+        }
+        // one line keeps the row at its asked height, the text centred in the cell
+        if (c.lines == 1) {
+            EXPECT_NEAR(cell.rowHeight, 300, kTol);
+            const TextItem& t = cell.items.front();
+            EXPECT_NEAR(t.pos.x() + t.width / 2, VPDocument::CellPadX + c.innerWidth / 2 + cell.doc.table(0).left,
+                        kTol);
+        } else {
+            EXPECT_GT(cell.rowHeight, 300);
+        }
+    }
+}
+
+TEST(VPTableFit, TheFittedSizeReachesTheRowHeightTheRtfAndTheOpenTablesReading)
+{
+    // Three dates in a column too narrow for them, one above the other: the
+    // row is as high as three lines of the smaller size, read the same before
+    // and after the table ends, and the RTF carries that size.
+    const double date = widthAt12(u"03/06/2010"_s);
+    VPDocument doc;
+    doc.StartDoc();
+    doc.setFontName(u"Times New Roman"_s);
+    doc.setFontSize(12);
+    doc.StartTable();
+    doc.setTableCell(TableRows, 1);
+    doc.setTableCell(TableCols, 1);
+    doc.setTableCell(ColWidth, 0, 1, date * 0.5 + 2 * VPDocument::CellPadX);
+    doc.setTableCell(CellText, 1, 1, u"03/06/2010\r\n04/06/2010\r\n05/06/2010"_s);
+    const double open = doc.TableCell(RowHeight, 1).toDouble();
+    doc.EndTable();
+    const TableOut& t = doc.table(0);
+    ASSERT_EQ(doc.page(1).texts.size(), 3u);
+    const int fitted = doc.page(1).texts.front().font;
+    const double size = doc.fonts().spec(fitted).size;
+    EXPECT_LT(size, 7.0);
+    EXPECT_NEAR(t.rowHeights[0], 3 * doc.fonts().lineHeight(fitted) + 2 * VPDocument::CellPadY, kTol);
+    EXPECT_NEAR(open, t.rowHeights[0], kTol);
+    EXPECT_EQ(doc.TableCell(CellFontSize, 1, 1).toDouble(), 12.0);   // the setting as asked
+    const QByteArray rtf = rtfText(doc);
+    const QString fs = u"\\\\fs%1(?![0-9])"_s.arg(std::llround(size * 2.0));
+    EXPECT_TRUE(QString::fromLatin1(rtf).contains(QRegularExpression(fs))) << fs.toStdString();
 }
