@@ -9,6 +9,7 @@
 #include <bit>
 #include <cfenv>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -157,10 +158,9 @@ MarkTable ReadMarks(const db::Connection& year, const QString& groupCode, std::o
     return marks;
 }
 
-std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QString& groupCode,
-                                        std::optional<qint64> room)
+static void ForEachExamDayRow(const db::Connection& year, const QString& groupCode, std::optional<qint64> room,
+                              const std::function<void(const ExamDayRow&)>& take)
 {
-    std::vector<ExamDayRow> rows;
     db::Statement read(year,
                        u"SELECT exmPhanNhomMon.rowid, exmChitietThi.DaThi, exmChitietThi.KyLuat "
                        u"FROM exmDangKyThi INNER JOIN exmChitietThi "
@@ -170,8 +170,14 @@ std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QStrin
                            + scopeCondition(room));
     bindScope(read, groupCode, room);
     while (read.step())
-        rows.push_back(
-            {read.value(0).toLongLong(), IsTrue(read.value(1)), read.value(2).isNull() ? 0 : read.value(2).toInt()});
+        take({read.value(0).toLongLong(), IsTrue(read.value(1)), read.value(2).isNull() ? 0 : read.value(2).toInt()});
+}
+
+std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QString& groupCode,
+                                        std::optional<qint64> room)
+{
+    std::vector<ExamDayRow> rows;
+    ForEachExamDayRow(year, groupCode, room, [&rows](const ExamDayRow& row) { rows.push_back(row); });
     return rows;
 }
 
@@ -443,17 +449,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
     ExamDayCounter examDay(subjects);
     const bool examDayRead = attempt([&] {
         ExamDayCounter counter(subjects);
-        db::Statement read(year,
-                           u"SELECT exmPhanNhomMon.rowid, exmChitietThi.DaThi, exmChitietThi.KyLuat "
-                           u"FROM exmDangKyThi INNER JOIN exmChitietThi "
-                           u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh "
-                           u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
-                           u"AND exmPhanNhomMon.MaMon = exmChitietThi.MaMon WHERE "_s
-                               + scopeCondition(roomChoice));
-        bindScope(read, groupCode, roomChoice);
-        while (read.step())
-            counter.add({read.value(0).toLongLong(), IsTrue(read.value(1)),
-                         read.value(2).isNull() ? 0 : read.value(2).toInt()});
+        ForEachExamDayRow(year, groupCode, roomChoice, [&counter](const ExamDayRow& row) { counter.add(row); });
         examDay = std::move(counter);
     });
     f.stop = Stop::None; // the grid is whole: the reported failure costs lines 0 to 3 only
