@@ -61,10 +61,10 @@ struct FillItem
 // Where a table cell landed (one box per page it shows on).
 struct CellBox
 {
+    QRectF rect;
     int table = 0;
     int row = 0;
     int col = 0;
-    QRectF rect;
     bool repeated = false;   // a header row repeated on a continuation page
 };
 

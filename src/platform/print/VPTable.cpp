@@ -622,7 +622,7 @@ void VPDocument::placeTable(TableOut& t)
                         bool withText, bool repeated) {
         if (rect.width() <= 0)
             return;
-        pg.cells.push_back(CellBox{tableIndex, row, col, rect, repeated});
+        pg.cells.push_back(CellBox{rect, tableIndex, row, col, repeated});
         if (qAlpha(cell.back))
             pg.fills.push_back(FillItem{rect, cell.back});
 
@@ -692,6 +692,17 @@ void VPDocument::placeTable(TableOut& t)
         if (p.page != lastPage) {
             lastPage = p.page;
             firstBody = true;
+            // Room for this page's share of the table at once: a box and a
+            // text per cell, a top and a left line per cell, the right border
+            // of each row and the bottom border under the last row.
+            size_t n = 0;
+            while (i + n < placed.size() && placed[i + n].page == p.page)
+                ++n;
+            const size_t cells = n * size_t(t.cols);
+            Page& pg = m_pages[size_t(p.page)];
+            pg.cells.reserve(pg.cells.size() + cells);
+            pg.texts.reserve(pg.texts.size() + cells);
+            pg.lines.reserve(pg.lines.size() + 2 * cells + n + size_t(t.cols));
         }
         const bool continuation = firstBody && !p.repeated && p.row > 1;
         if (!p.repeated)
