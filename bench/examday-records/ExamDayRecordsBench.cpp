@@ -4,11 +4,14 @@
 //
 // Save: the first save of every room (no record of the subject yet): each
 // room's entries written in one transaction, a record created for each
-// candidate. Resave: the same once the records exist (every record updated).
-// LoadAndSave: each room read with its records as the window shows it, then
-// saved. Floor: one INSERT a candidate, prepared once a room, one
+// candidate. Resave: the same once the records exist, every record changed:
+// the grid alternates between two versions (sheets 2 and 3 for a candidate
+// who sat, a note and none for one who did not), so each save writes every
+// record. LoadAndSave: each room read with its records as the window shows
+// it, then saved. Floor: one INSERT a candidate, prepared once a room, one
 // transaction a room. FloorOneTransaction: the same inserts in a single
-// transaction, for comparison.
+// transaction, for comparison. FloorResave: one UPDATE a candidate of the
+// changed values, prepared once a room, one transaction a room.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "data/SchoolData.h"
@@ -37,6 +40,7 @@ struct School
     std::unique_ptr<ScriptedMessageScope> messages;
     QList<qint64> rooms;
     QList<QList<examday::RecordEntry>> entries; // a room's grid as the save reads it
+    QList<QList<examday::RecordEntry>> changed; // the same grid with every record changed
     bool ok = false;
 };
 
@@ -59,12 +63,20 @@ bool setUpSchool()
     int n = 0;
     for (qint64 room : std::as_const(s.rooms)) {
         QList<examday::RecordEntry> entries;
+        QList<examday::RecordEntry> changed;
         for (const examday::CandidateRecord& c : examday::LoadRoomRecords(YearConnection, u"01"_s, Subject, room)) {
             const bool sat = ++n % 10 != 0;
             entries.append({c.pupilCode, sat, sat ? examday::LevelText(n % 7 == 0 ? 1 : 0) : QString(),
                             sat ? u"2"_s : QString(), n % 50 == 0 ? u"Ghi chú"_s : QString()});
+            examday::RecordEntry other = entries.last();
+            if (sat)
+                other.sheets = u"3"_s;
+            else
+                other.notes = other.notes.isEmpty() ? u"Vắng"_s : QString();
+            changed.append(other);
         }
         s.entries.append(entries);
+        s.changed.append(changed);
     }
     s.ok = s.rooms.size() == Candidates / RoomSize && n == Candidates;
     return s.ok;
@@ -115,6 +127,46 @@ void Floor(benchmark::State& state)
     state.counters["candidates"] = Candidates;
 }
 
+// The grid of each room of the given version (0: as first saved, 1: changed).
+const QList<QList<examday::RecordEntry>>& version(int which)
+{
+    return which == 0 ? school().entries : school().changed;
+}
+
+void FloorResave(benchmark::State& state)
+{
+    if (!setUpSchool()) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    clearSubject();
+    for (const QList<examday::RecordEntry>& room : std::as_const(school().entries))
+        examday::SaveRecords(YearConnection, Subject, room, DataCharset);
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        for (const QList<examday::RecordEntry>& room : version(which)) {
+            db::Transaction t(YearConnection);
+            db::Statement update(YearConnection,
+                                 u"UPDATE exmChitietThi SET DaThi = ?, SoToThi = ?, Notes = ?, KyLuat = ? "
+                                 u"WHERE MaMon = ? AND MaHocSinh = ?"_s);
+            for (const examday::RecordEntry& e : room) {
+                update.bind(1, e.sat ? -1 : 0);
+                update.bind(2, e.sheets.toInt());
+                update.bind(3, e.notes.isEmpty() ? QVariant() : QVariant(e.notes));
+                update.bind(4, e.sat ? QVariant(examday::LevelOfText(e.level)) : QVariant());
+                update.bind(5, Subject);
+                update.bind(6, e.pupilCode);
+                if (update.execute() != 1)
+                    state.SkipWithError("a record was not found");
+                update.reset();
+            }
+            t.commit();
+        }
+    }
+    state.counters["candidates"] = Candidates;
+}
+
 void Save(benchmark::State& state)
 {
     if (!setUpSchool()) {
@@ -127,13 +179,16 @@ void Save(benchmark::State& state)
         for (const QList<examday::RecordEntry>& room : std::as_const(school().entries))
             examday::SaveRecords(YearConnection, Subject, room, DataCharset);
     }
+    int which = 0;
     for (auto _ : state) {
         if (!existing) {
             state.PauseTiming();
             clearSubject();
             state.ResumeTiming();
+        } else {
+            which = 1 - which; // every record differs from the stored one
         }
-        for (const QList<examday::RecordEntry>& room : std::as_const(school().entries))
+        for (const QList<examday::RecordEntry>& room : version(which))
             if (examday::SaveRecords(YearConnection, Subject, room, DataCharset) != examday::SaveResult::Saved)
                 state.SkipWithError("a room was refused");
     }
@@ -164,6 +219,7 @@ void LoadAndSave(benchmark::State& state)
 BENCHMARK(Floor)->Arg(0)->ArgName("oneTransaction")->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Arg(0)->ArgName("existing")->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Arg(1)->ArgName("existing")->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorResave)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor)->Arg(1)->ArgName("oneTransaction")->Unit(benchmark::kMillisecond);
 

@@ -8,9 +8,10 @@
 // for, so the benchmarks run size by size.
 //
 // The indexes: the pupils of the school year by class (the class lookup of
-// every class and grade report) and the exam-day records by pupil (the
-// foreign-key column; the exam tables get it from their templates). Each is
-// made only when no index of the table starts with the column already.
+// every class and grade report) comes from the program's opening of the
+// school-year data; the exam-day records by pupil (the foreign-key column)
+// from the exam tables' templates. The latter is made here only when no index
+// of the table starts with the column already.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "data/SchoolData.h"
@@ -88,7 +89,8 @@ inline bool OpenStatisticsExam(int candidates)
     YearConnection.execute(u"UPDATE exmPhanNhomMon SET Coefficient = 2 WHERE MaMon = 'TO'"_s);
     YearConnection.execute(u"INSERT OR IGNORE INTO mDSMonhoc (Mamon, Tenmon, STTMon) "
                            u"SELECT DISTINCT MaMon, MaMon, 50 FROM exmPhanNhomMon"_s);
-    ensureIndex(YearConnection, u"idxHocsinhTenlop"_s, u"mDSHocsinh"_s, u"Tenlop"_s);
+    if (!hasIndexOn(YearConnection, u"mDSHocsinh"_s, u"Tenlop"_s))
+        return false; // the opening did not index the pupils by class
     ensureIndex(YearConnection, u"idxChitietThiHocSinh"_s, u"exmChitietThi"_s, u"MaHocSinh"_s);
     db::Statement first(YearConnection,
                         u"SELECT H.Tenlop, COUNT(*) FROM mPhanKhoiLop AS P "

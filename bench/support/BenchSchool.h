@@ -47,7 +47,8 @@ inline QString MakeProgramFolder(const QString& dir, const char* builtSystemDb)
 // Writes the sample school and opens it as the working data: DataDir, the
 // paths, CurrentSchoolYear and DataCharset set, SchoolConnection and
 // YearConnection open, the exam tables prepared (and emptied when
-// `clearExamTables`). Returns an empty text, or what failed.
+// `clearExamTables`) and the pupil list indexed by class, as the program's
+// opening leaves them. Returns an empty text, or what failed.
 inline QString OpenBenchSchool(const SampleSchoolOptions& options, bool clearExamTables)
 {
     const SampleSchoolResult school = writeSampleSchool(options);
@@ -63,6 +64,8 @@ inline QString OpenBenchSchool(const SampleSchoolOptions& options, bool clearExa
     if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready
         || (clearExamTables && !ClearExamTables(YearConnection)))
         return u"exam tables"_s;
+    if (!AddPupilClassIndex(YearConnection))
+        return u"pupil class index"_s;
     return {};
 }
 

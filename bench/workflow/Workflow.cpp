@@ -357,6 +357,11 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
+    // TESSARIN_BENCH_KEEP=1 keeps the school's folder, to look at its plans.
+    if (qEnvironmentVariableIntValue("TESSARIN_BENCH_KEEP") == 1) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "school folder: %s\n", qPrintable(dir.path()));
+    }
     auto messages = std::make_unique<ScriptedMessageScope>(
         [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
     if (benchsupport::MakeProgramFolder(dir.path(), TESSARIN_SYSTEM_DB_PATH).isEmpty())

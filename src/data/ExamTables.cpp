@@ -660,6 +660,25 @@ void AddMissingExamIndexes(const db::Connection& connection)
     transaction.commit();
 }
 
+bool AddPupilClassIndex(const db::Connection& connection)
+{
+    try {
+        db::Statement existing(connection,
+                               u"SELECT 1 FROM pragma_index_list('mDSHocsinh') AS L "
+                               u"JOIN pragma_index_info(L.name) AS I ON I.seqno = 0 "
+                               u"WHERE I.name = 'Tenlop' COLLATE NOCASE"_s);
+        if (existing.step())
+            return true;
+        existing.reset();
+        if (!db::Catalog(connection).hasColumn(u"mDSHocsinh"_s, u"Tenlop"_s))
+            return false;
+        db::Connection(connection).execute(u"CREATE INDEX IF NOT EXISTS idxHocsinhTenlop ON mDSHocsinh (Tenlop)"_s);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString& schoolDbPath)
 {
     if (schoolDbPath.trimmed().isEmpty())

@@ -75,6 +75,14 @@ ExamTablesStatus PrepareExamTables(const db::Connection& yearConnection);
 // written and no transaction is begun. Throws db::DbException.
 void AddMissingExamIndexes(const db::Connection& connection);
 
+// Adds to the school-year pupil list (mDSHocsinh, the sibling product's
+// table) the index by class that the class and grade lookups of the reports
+// use, unless some index of the table already starts with Tenlop: then
+// nothing is written. The index only speeds the lookups up, so a failure (a
+// read-only file, a locked database) leaves the data as it was and is not
+// reported; false then, or when the table has no Tenlop column. Never throws.
+bool AddPupilClassIndex(const db::Connection& connection);
+
 // Copies the school's operators (mUsers of the school database at
 // schoolDbPath) into exmUsers on the school-year connection, leaving out
 // operators tied to a pupil or teacher who is not in this school year; each

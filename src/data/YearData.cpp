@@ -158,6 +158,8 @@ bool MoDLNamHoc(QString& year)
             dataHost().closeData();
             return false;
         }
+        // The class lookups of the reports; data that cannot take it opens without it.
+        AddPupilClassIndex(YearConnection);
 
         RecordsetPtr count;
         if (!OpenRecordset(u"SELECT count(*) FROM exmInfo"_s, YearConnection, count)) {

@@ -137,6 +137,60 @@ TEST_F(YearDataTest, RefusedLoginClosesTheData)
     expectClosed(host);
 }
 
+// The indexes of the pupil list whose first column is its class column.
+QStringList pupilClassIndexes(const db::Connection& c)
+{
+    QStringList names;
+    db::Statement list(c,
+                       u"SELECT L.name FROM pragma_index_list('mDSHocsinh') AS L "
+                       u"JOIN pragma_index_info(L.name) AS I ON I.seqno = 0 "
+                       u"WHERE I.name = 'Tenlop' COLLATE NOCASE ORDER BY L.name"_s);
+    while (list.step())
+        names << list.value(0).toString();
+    return names;
+}
+
+TEST_F(YearDataTest, OpeningGivesThePupilListItsClassIndexOnce)
+{
+    const SampleSchoolResult& s = writeSchool();
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    ASSERT_TRUE(openAll());
+    EXPECT_EQ(pupilClassIndexes(YearConnection), QStringList{u"idxHocsinhTenlop"_s});
+    // The lookup by class goes through it.
+    {
+        db::Statement plan(YearConnection, u"EXPLAIN QUERY PLAN SELECT Hoten FROM mDSHocsinh WHERE Tenlop = ?"_s);
+        plan.bind(1, u"10A1"_s);
+        ASSERT_TRUE(plan.step());
+        EXPECT_TRUE(plan.value(3).toString().contains(u"USING INDEX idxHocsinhTenlop"_s))
+            << plan.value(3).toString().toStdString();
+    }
+
+    // A second opening finds it and writes nothing.
+    insertExam(u"KT01"_s);
+    const auto schemaVersion = [] { return YearConnection.scalar(u"PRAGMA schema_version"_s).toLongLong(); };
+    const qint64 schema = schemaVersion();
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(schemaVersion(), schema);
+    EXPECT_EQ(pupilClassIndexes(YearConnection), QStringList{u"idxHocsinhTenlop"_s});
+
+    // An index of the sibling product's own on the class is enough.
+    YearConnection.execute(u"DROP INDEX idxHocsinhTenlop"_s);
+    YearConnection.execute(u"CREATE INDEX ByClass ON mDSHocsinh (Tenlop, Hoten)"_s);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(pupilClassIndexes(YearConnection), QStringList{u"ByClass"_s});
+
+    // Data that cannot take the index keeps without it and says so only in the result.
+    YearConnection.execute(u"DROP INDEX ByClass"_s);
+    host.closeData();
+    {
+        const db::Connection readOnly = db::Connection::open(s.yearDbPath, db::Connection::OpenMode::ReadOnly);
+        EXPECT_FALSE(AddPupilClassIndex(readOnly));
+        EXPECT_TRUE(pupilClassIndexes(readOnly).isEmpty());
+    }
+    ASSERT_TRUE(ReOpenData() && MoDLNamHoc(CurrentSchoolYear));
+    EXPECT_EQ(pupilClassIndexes(YearConnection), QStringList{u"idxHocsinhTenlop"_s});
+}
+
 TEST_F(YearDataTest, NewerExamDataIsRefusedAndForgottenByTheProgramOnly)
 {
     const SampleSchoolResult& s = writeSchool();
