@@ -160,7 +160,9 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     // With the new codes in place, the codes the group's papers of the
     // subject hold more than once; those among the new ones refuse the save.
     // A code left with a candidate who has since been marked absent belongs
-    // to no paper and is not counted.
+    // to no paper and is not counted. The group's candidates come from the
+    // index of group and pupil, in key order, so their codes are read page by
+    // page.
     QStringList shared;
     db::Statement twice(connection,
                         u"SELECT TRIM(p.Phach) FROM exmDangKyThi k "
