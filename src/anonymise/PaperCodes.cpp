@@ -104,7 +104,10 @@ QList<Bag> LoadBags(const db::Connection& connection, const QString& groupCode, 
 
 QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
 {
-    db::Statement read(connection, PapersQuery + u"ORDER BY k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+    // The group's candidates are read in key order (the unary plus keeps the
+    // room index from being chosen for the order), so that their records are
+    // looked up page by page, and sorted by room and seat afterwards.
+    db::Statement read(connection, PapersQuery + u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
     read.bindAll({subjectCode, groupCode});
     return readPapers(read);
 }
