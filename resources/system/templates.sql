@@ -96,8 +96,11 @@ CREATE TABLE mauExmDangKyThi (
     PRIMARY KEY (MaHocSinh)
 );
 
--- A room of a group in seat order (and the group's key); a group's candidate
--- numbers; a room number in every group (the search by marks).
+-- A room of a group in seat order (and the group's key); a group's candidates
+-- in key order with their rooms, seats and numbers (a whole group's records in
+-- other tables read page by page, not at random); a group's candidate numbers; a room number in
+-- every group (the search by marks).
+CREATE INDEX mauExmDangKyThi_NhomHocSinh ON mauExmDangKyThi (MaNhom, MaHocSinh, PhongThi, SttPhongThi, SBD);
 CREATE INDEX mauExmDangKyThi_NhomPhong ON mauExmDangKyThi (MaNhom, PhongThi, SttPhongThi);
 CREATE INDEX mauExmDangKyThi_NhomSBD ON mauExmDangKyThi (MaNhom, SBD);
 CREATE INDEX mauExmDangKyThi_Phong ON mauExmDangKyThi (PhongThi);

@@ -114,10 +114,13 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
     }
     if (!listing.bags.isEmpty())
         return listing;
+    // The group's candidates are read in key order (the unary plus keeps the
+    // room index from being chosen for the order), so that their records are
+    // looked up page by page; the few rooms are sorted afterwards.
     db::Statement counted(connection,
                           u"SELECT k.PhongThi, COUNT(k.PhongThi) FROM exmDangKyThi k "
                           u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                          u"WHERE k.MaNhom = ? GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+                          u"WHERE k.MaNhom = ? GROUP BY +k.PhongThi ORDER BY +k.PhongThi"_s);
     counted.bindAll({subjectCode, groupCode});
     while (counted.step())
         listing.bags.append(

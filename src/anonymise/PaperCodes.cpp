@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace papercodes {
@@ -40,6 +43,14 @@ const QString PapersQuery
       u"CROSS JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
       u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
       u"WHERE k.MaNhom = ? "_s;
+
+// Whether a pupil's paper is one of the group's bagged papers of the
+// subject: one lookup by the pupil's key.
+const QString PaperQuery
+    = u"SELECT k.MaHocSinh FROM exmDangKyThi k "
+      u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+      u"CROSS JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
+      u"WHERE k.MaHocSinh = ?3 AND k.MaNhom = ?2"_s;
 
 QList<Paper> readPapers(db::Statement& read)
 {
@@ -93,7 +104,10 @@ QList<Bag> LoadBags(const db::Connection& connection, const QString& groupCode, 
 
 QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
 {
-    db::Statement read(connection, PapersQuery + u"ORDER BY k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+    // The group's candidates are read in key order (the unary plus keeps the
+    // room index from being chosen for the order), so that their records are
+    // looked up page by page, and sorted by room and seat afterwards.
+    db::Statement read(connection, PapersQuery + u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
     read.bindAll({subjectCode, groupCode});
     return readPapers(read);
 }
@@ -110,26 +124,36 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
                       const QStringList& pupilCodes, const QStringList& codes)
 {
     db::Transaction transaction(connection);
+    // The papers are looked up and written in the order of their pupil codes
+    // (the key of the records touched), so that each page is visited once;
+    // a pupil given twice keeps the later code, as in the order given.
+    QList<qsizetype> order(pupilCodes.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&pupilCodes](qsizetype a, qsizetype b) {
+        return pupilCodes.at(a).compare(pupilCodes.at(b), Qt::CaseInsensitive) < 0;
+    });
     // Read again under the write lock: every paper given must still be one
-    // (its candidate in the group, sat the subject, in a bagged room).
+    // (its candidate in the group, sat the subject, in a bagged room). Only
+    // the papers given are read.
     {
-        QSet<QString> papers;
-        db::Statement read(connection, PapersQuery);
-        read.bindAll({subjectCode, groupCode});
-        while (read.step())
-            papers.insert(text(read.value(0)));
-        for (const QString& pupil : pupilCodes)
-            if (!papers.contains(pupil))
+        db::Statement read(connection, PaperQuery);
+        for (const qsizetype i : std::as_const(order)) {
+            const QString& pupil = pupilCodes.at(i);
+            read.bindAll({subjectCode, groupCode, pupil});
+            const bool found = read.step() && text(read.value(0)) == pupil;
+            read.reset();
+            if (!found)
                 throw db::DbException(db::ErrorCode::NotAllowed,
                                       u"The paper of %1 is no longer in a bag of the subject; no code was stored. "
                                       u"List the papers again."_s.arg(pupil),
                                       u"Tessarin.PaperCodes"_s);
+        }
     }
     db::Statement write(connection,
                         u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?) "
                         u"ON CONFLICT (MaHocSinh, MaMon) DO UPDATE SET Phach = excluded.Phach"_s);
     const QVariant subject(subjectCode);
-    for (qsizetype i = 0; i < pupilCodes.size(); ++i) {
+    for (const qsizetype i : std::as_const(order)) {
         write.bind(1, pupilCodes.at(i));
         write.bind(2, subject);
         write.bind(3, TrimBlanks(codes.at(i)));
@@ -139,7 +163,9 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     // With the new codes in place, the codes the group's papers of the
     // subject hold more than once; those among the new ones refuse the save.
     // A code left with a candidate who has since been marked absent belongs
-    // to no paper and is not counted.
+    // to no paper and is not counted. The group's candidates come from the
+    // index of group and pupil, in key order, so their codes are read page by
+    // page.
     QStringList shared;
     db::Statement twice(connection,
                         u"SELECT TRIM(p.Phach) FROM exmDangKyThi k "

@@ -150,4 +150,29 @@ TEST_F(PaperCodesTest, AFailedSaveKeepsTheStoredCodes)
     EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"c3:OLD"_s});
 }
 
+TEST_F(PaperCodesTest, OnlyTheGroupsBaggedPapersOfTheSubjectTakeCodes)
+{
+    // Each pupil given beside c1 is not one of the group's bagged papers of
+    // the subject, as the save reads them again: the whole save is refused.
+    const QString notPapers[] = {
+        u"d1"_s, // another group's candidate
+        u"c5"_s, // did not sit the subject
+        u"c6"_s, // sat in a room without a bag
+        u"zz"_s, // not registered
+        u"C1"_s, // not the pupil code as listed
+    };
+    for (const QString& pupil : notPapers) {
+        EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c1"_s, pupil}, {u"1"_s, u"2"_s}),
+                     db::DbException)
+            << pupil.toStdString();
+        EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty()) << pupil.toStdString();
+        EXPECT_FALSE(YearConnection.inTransaction());
+    }
+    // Given in any order, a pupil given twice keeping the later code.
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c4"_s, u"c2"_s, u"c1"_s, u"c2"_s},
+                          {u"7"_s, u"8"_s, u"9"_s, u"5"_s})
+                    .isEmpty());
+    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:9"_s, u"c2:5"_s, u"c4:7"_s}));
+}
+
 } // namespace
