@@ -1,6 +1,7 @@
 #include "candidates/OwnCandidateList.h"
 
 #include "common/LegacyRuntime.h"
+#include "common/ShownValues.h"
 #include "data/PupilCodes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -40,12 +41,7 @@ QList<Candidate> ReadCandidates(const db::Connection& year, const QString& group
 
 QString BirthText(const QVariant& birth)
 {
-    if (birth.isNull())
-        return {};
-    if (birth.typeId() == QMetaType::QDate || birth.typeId() == QMetaType::QDateTime)
-        return birth.toDate().toString(u"dd/MM/yyyy"_s);
-    const QDate date = QDate::fromString(birth.toString().left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString();
+    return ShownDate(birth, NotADate::ShownEmpty);
 }
 
 QVariant BirthValue(const QString& text)

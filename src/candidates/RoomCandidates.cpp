@@ -1,6 +1,7 @@
 #include "candidates/RoomCandidates.h"
 
 #include "common/LegacyRuntime.h"
+#include "common/ShownValues.h"
 #include "platform/db/Connection.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -16,19 +17,6 @@ namespace {
 const QString RoomQuery = u"SELECT MaHocSinh, Hoten, NgaySinh, Gioitinh, SBD, SttPhongThi, SBDIndex, HotenIndex "
                           u"FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi = ? "
                           u"ORDER BY SttPhongThi, SBD, MaHocSinh"_s;
-
-QString dateText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().toString(u"dd/MM/yyyy"_s);
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date().toString(u"dd/MM/yyyy"_s);
-    const QString text = value.toString();
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : text;
-}
 
 QString plain(const QVariant& value)
 {
@@ -77,8 +65,8 @@ QStringList RowTexts(const Candidate& c, int position, int charset)
     QStringList cells(ColumnCount);
     cells[ColStt] = QString::number(position);
     cells[ColName] = c.name.isNull() ? QString() : VietTextHelper::decode(c.name.toString().trimmed(), charset);
-    cells[ColBirth] = dateText(c.birthDate);
-    cells[ColGender] = IsTrue(c.gender) ? u"Nam"_s : u"Nữ"_s;
+    cells[ColBirth] = ShownDate(c.birthDate);
+    cells[ColGender] = ShownGender(c.gender);
     cells[ColNumber] = c.number.isNull() ? QString() : VietTextHelper::decode(c.number.toString(), charset);
     cells[ColSeat] = plain(c.seat);
     cells[ColPupil] = c.pupilCode;

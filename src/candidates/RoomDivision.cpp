@@ -1,5 +1,6 @@
 #include "candidates/RoomDivision.h"
 
+#include "common/ShownValues.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QDate>
@@ -106,15 +107,6 @@ QList<Candidate> readCandidates(const db::Connection& connection, const QString&
 QString shownText(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
-}
-
-QString shownDate(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    const QString text = value.toString();
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : text;
 }
 
 } // namespace
@@ -243,10 +235,9 @@ QList<DetailLine> RoomDetailLines(const QList<Candidate>& candidates, int charse
             runCount = 0;
         }
         ++runCount;
-        const bool male = !c.gender.isNull() && c.gender.toBool();
         out.append({false,
                     {room, shownText(c.seat), shownText(c.sbd), VietTextHelper::decode(shownText(c.name), charset),
-                     shownDate(c.birth), male ? u"Nam"_s : u"Nữ"_s}});
+                     ShownDate(c.birth), ShownGender(c.gender)}});
     }
     if (headingAt >= 0)
         out[headingAt].cells[1] = QString::number(runCount);

@@ -1,6 +1,7 @@
 #include "candidates/RoomLists.h"
 
 #include "common/LegacyRuntime.h"
+#include "common/ShownValues.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
@@ -21,25 +22,6 @@ constexpr double RowHeightTwips = 300;
 QString decoded(const QVariant& value)
 {
     return value.isNull() ? QString() : VietTextHelper::decode(value.toString(), DataCharset);
-}
-
-QString birthDateText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    QDate date;
-    if (value.typeId() == QMetaType::QDate)
-        date = value.toDate();
-    else if (value.typeId() == QMetaType::QDateTime)
-        date = value.toDateTime().date();
-    else
-        date = QDate::fromString(value.toString().left(10), u"yyyy-MM-dd"_s);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : value.toString();
-}
-
-QString genderText(const QVariant& value)
-{
-    return !value.isNull() && value.toLongLong() != 0 ? u"Nam"_s : u"Nữ"_s;
 }
 
 } // namespace
@@ -204,8 +186,8 @@ void DrawRoomLists(VPDocument& doc, const RoomListData& data, const QString& gro
             doc.setTableCell(vp::CellText, row, c++, QVariant(decoded(cand.name)));
             if (classes)
                 doc.setTableCell(vp::CellText, row, c++, QVariant(decoded(cand.className)));
-            doc.setTableCell(vp::CellText, row, c++, QVariant(birthDateText(cand.birthDate)));
-            doc.setTableCell(vp::CellText, row, c++, QVariant(genderText(cand.gender)));
+            doc.setTableCell(vp::CellText, row, c++, QVariant(ShownDate(cand.birthDate)));
+            doc.setTableCell(vp::CellText, row, c++, QVariant(ShownGender(cand.gender)));
             doc.setTableCell(vp::CellText, row, c++, QVariant(classes ? decoded(cand.birthplace) : QString()));
         }
         doc.EndTable();

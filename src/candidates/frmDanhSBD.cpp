@@ -4,6 +4,7 @@
 #include "common/DataFont.h"
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
@@ -27,14 +28,6 @@ using candidatenumbers::Candidate;
 namespace {
 
 enum Column { ColNumber = 0, ColSBD = 1, ColName = 2, ColBirth = 3, ColGender = 4, ColPupil = 5, ColumnCount = 6 };
-
-QString shownDate(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : value.toString();
-}
 
 } // namespace
 
@@ -199,14 +192,13 @@ bool frmDanhSBD::FillData()
     g->setRedraw(false);
     g->setRows(1);
     g->setRows(int(m_candidates.size()) + 1);
-    const QString female = u"Nữ"_s;
     for (int i = 1; i <= m_candidates.size(); ++i) {
         const Candidate& c = m_candidates.at(i - 1);
         g->setTextMatrix(i, ColNumber, QString::number(i));
         g->setTextMatrix(i, ColSBD, VietTextHelper::decode(c.number.toString(), DataCharset));
         g->setTextMatrix(i, ColName, VietTextHelper::decode(c.name.toString(), DataCharset));
-        g->setTextMatrix(i, ColBirth, shownDate(c.birthDate));
-        g->setTextMatrix(i, ColGender, !c.gender.isNull() && IsTrue(c.gender) ? u"Nam"_s : female);
+        g->setTextMatrix(i, ColBirth, ShownDate(c.birthDate));
+        g->setTextMatrix(i, ColGender, ShownGender(c.gender));
         g->setTextMatrix(i, ColPupil, c.pupilCode);
     }
     g->setRedraw(true);

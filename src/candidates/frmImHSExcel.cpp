@@ -3,6 +3,7 @@
 #include "candidates/frmNHDSHS.h"
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolSettings.h"
 #include "platform/dialogs/CommonDialogHelper.h"
@@ -346,7 +347,7 @@ void frmImHSExcel::cmdOK_Click(int index)
         g->setTextMatrix(r, frmNHDSHS::ColStt, QString());
         g->setTextMatrix(r, frmNHDSHS::ColHoten, row.name);
         g->setTextMatrix(r, frmNHDSHS::ColNgaysinh, row.birth);
-        g->setTextMatrix(r, frmNHDSHS::ColGioitinh, row.male ? u"Nam"_s : u"Nữ"_s);
+        g->setTextMatrix(r, frmNHDSHS::ColGioitinh, ShownGender(row.male));
         g->setCellChecked(r, frmNHDSHS::ColGioitinh, row.male ? grid::Checked : grid::Unchecked);
         g->setTextMatrix(r, frmNHDSHS::ColMahocsinh, QString());
         g->setTextMatrix(r, frmNHDSHS::ColHotenindex, row.sortKey);

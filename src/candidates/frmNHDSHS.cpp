@@ -3,6 +3,7 @@
 #include "common/DataFont.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -249,7 +250,7 @@ bool frmNHDSHS::vsfFillData(const QList<Candidate>& rows)
         g->setTextMatrix(r, ColStt, QString::number(r));
         g->setTextMatrix(r, ColHoten, ShownText(row.name));
         g->setTextMatrix(r, ColNgaysinh, owncandidates::BirthText(row.birth));
-        g->setTextMatrix(r, ColGioitinh, row.male ? u"Nam"_s : u"Nữ"_s);
+        g->setTextMatrix(r, ColGioitinh, ShownGender(row.male));
         g->setCellChecked(r, ColGioitinh, row.male ? grid::Checked : grid::Unchecked);
         g->setTextMatrix(r, ColMahocsinh, row.code);
         g->setTextMatrix(r, ColHotenindex, row.sortKey);
@@ -267,7 +268,7 @@ void frmNHDSHS::AddNewRowLine()
     const int r = g->Rows();
     g->setRows(r + 1);
     g->setTextMatrix(r, ColStt, u"-->"_s);
-    g->setTextMatrix(r, ColGioitinh, u"Nữ"_s);
+    g->setTextMatrix(r, ColGioitinh, ShownGender(false));
     g->setCellChecked(r, ColGioitinh, grid::Unchecked);
     g->setCellChecked(r, ColUpdate, grid::Unchecked);
 }
@@ -356,7 +357,7 @@ void frmNHDSHS::vsfDSHS_AfterEdit(int row, int col)
     if (m_filling || row < g->FixedRows() || row >= g->Rows())
         return;
     if (col == ColGioitinh) {
-        const QString text = g->CellChecked(row, col) == grid::Checked ? u"Nam"_s : u"Nữ"_s;
+        const QString text = ShownGender(g->CellChecked(row, col) == grid::Checked);
         g->setTextMatrix(row, col, text);
         if (text != m_oldValue) {
             g->setCellChecked(row, ColUpdate, grid::Checked);

@@ -1,6 +1,7 @@
 #include "examday/ExamDayRecordsPrint.h"
 
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
@@ -53,18 +54,7 @@ LastRecords& last()
 
 QString PrintedBirthDate(const QString& shown)
 {
-    const QString text = shown.trimmed();
-    static const QString formats[] = {u"dd/MM/yyyy"_s, u"yyyy-MM-dd"_s, u"dd-MM-yyyy"_s, u"dd.MM.yyyy"_s,
-                                      u"d/M/yyyy"_s,   u"d-M-yyyy"_s,   u"d.M.yyyy"_s};
-    for (const QString& format : formats) {
-        const QDate date = QDate::fromString(text, format);
-        if (date.isValid())
-            return date.toString(u"dd/MM/yyyy"_s);
-    }
-    const QDateTime stamp = QDateTime::fromString(text, Qt::ISODate);
-    if (stamp.isValid())
-        return stamp.date().toString(u"dd/MM/yyyy"_s);
-    return shown;
+    return ShownDateOfText(shown);
 }
 
 ExamDayRecordsList ReadExamDayRecordsGrid(const grid::FlexGrid& grid)

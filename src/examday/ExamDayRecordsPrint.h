@@ -62,7 +62,7 @@ struct ExamDayRecordsList
 // ticked cell and "Không" otherwise, the birth-date column dd/MM/yyyy.
 ExamDayRecordsList ReadExamDayRecordsGrid(const grid::FlexGrid& grid);
 
-// A birth date as printed: a date shown as year-month-day or with another
+// A birth date as printed (ShownDateOfText): a date shown as year-month-day or with another
 // separator (dashes, dots) becomes dd/MM/yyyy; any other text, empty
 // included, prints as it is.
 QString PrintedBirthDate(const QString& shown);

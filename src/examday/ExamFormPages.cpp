@@ -1,5 +1,6 @@
 #include "examday/ExamFormPages.h"
 
+#include "common/ShownValues.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -30,11 +31,6 @@ QString plain(const QVariant& value)
 bool isTrue(const QVariant& value)
 {
     return !value.isNull() && value.toLongLong() != 0;
-}
-
-QString genderText(const QVariant& value)
-{
-    return isTrue(value) ? u"Nam"_s : u"Nữ"_s;
 }
 
 QString presentText(const QVariant& value)
@@ -240,32 +236,6 @@ ExamFormRead ReadExamForms(const db::Connection& year, ExamForm form, const Exam
     return read;
 }
 
-QString LetterGradeText(double mark, const LetterGradeSet& grades, int charset)
-{
-    const LetterGrade* grade = &grades.C;
-    if (mark >= grades.G.markValue)
-        grade = &grades.G;
-    else if (mark >= grades.A.markValue)
-        grade = &grades.A;
-    else if (mark >= grades.B.markValue)
-        grade = &grades.B;
-    return VietTextHelper::decode(grade->display, charset);
-}
-
-QString BirthDateText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    QDate date;
-    if (value.typeId() == QMetaType::QDate)
-        date = value.toDate();
-    else if (value.typeId() == QMetaType::QDateTime)
-        date = value.toDateTime().date();
-    else
-        date = QDate::fromString(value.toString().left(10), u"yyyy-MM-dd"_s);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : value.toString();
-}
-
 std::vector<QString> ColumnHeaders(ExamForm form)
 {
     return layoutOf(form).headers;
@@ -286,8 +256,8 @@ std::vector<QString> RowTexts(const ExamFormData& data, const ExamFormRow& row)
     const QString seat = plain(row.seat);
     const QString number = decoded(row.number);
     const QString name = decoded(row.name);
-    const QString born = BirthDateText(row.birthDate);
-    const QString gender = genderText(row.gender);
+    const QString born = ShownDate(row.birthDate);
+    const QString gender = ShownGender(row.gender);
     switch (data.form) {
     case ExamForm::TrackingSheet: return {seat, name, number, born, gender, {}, {}, {}};
     case ExamForm::BlankSummary: return {seat, name, number, born, gender, {}, {}, {}, {}};
@@ -305,7 +275,7 @@ std::vector<QString> RowTexts(const ExamFormData& data, const ExamFormRow& row)
         QString mark;
         if (!row.mark.isNull()) {
             const double value = row.mark.toDouble();
-            mark = data.letterMarked ? LetterGradeText(value, LetterGrades, DataCharset) : markNumberText(value);
+            mark = data.letterMarked ? ShownLetterGrade(value, LetterGrades, DataCharset) : markNumberText(value);
         }
         return {seat, number, name, born, gender, mark};
     }

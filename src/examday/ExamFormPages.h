@@ -117,12 +117,6 @@ struct ExamFormRead
 ExamFormRead ReadExamForms(const db::Connection& year, ExamForm form, const ExamFormChoice& choice,
                            const std::function<void()>& onRoomFailure);
 
-// The letter grade of a mark of a letter-marked subject: G's display text
-// when the mark reaches G's value, else A's, else B's, else C's (decoded).
-QString LetterGradeText(double mark, const LetterGradeSet& grades, int charset);
-// A birth date as dd/MM/yyyy; empty for Null.
-QString BirthDateText(const QVariant& value);
-
 // The columns of a form: captions and their widths in twips, in units of the
 // printable width (14, 16 or 10 units to the width).
 std::vector<QString> ColumnHeaders(ExamForm form);

@@ -1,5 +1,6 @@
 #include "examday/ExamNotices.h"
 
+#include "common/ShownValues.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
@@ -192,16 +193,7 @@ QString RoomText(const QVariant& room)
 
 QString BirthDateText(const QVariant& value)
 {
-    if (value.isNull())
-        return {};
-    QDate date;
-    if (value.typeId() == QMetaType::QDate)
-        date = value.toDate();
-    else if (value.typeId() == QMetaType::QDateTime)
-        date = value.toDateTime().date();
-    else
-        date = QDate::fromString(value.toString().left(10), u"yyyy-MM-dd"_s);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : value.toString();
+    return ShownDate(value);
 }
 
 void DrawNotices(VPDocument& doc, const std::vector<NoticeCandidate>& candidates, const QString& groupName,

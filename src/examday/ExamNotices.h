@@ -103,7 +103,7 @@ std::vector<NoticeCandidate> ChooseNotices(const std::vector<NoticeCandidate>& c
 QString RoomLabel(int room);
 // The room on a notice: "07" below 10, "12" from 10 on; empty for no room.
 QString RoomText(const QVariant& room);
-// dd/MM/yyyy; empty for Null.
+// The birth date as shown everywhere (ShownDate).
 QString BirthDateText(const QVariant& value);
 
 // ---- Drawing ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "mainwin/ExamList.h"
 
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "data/ExamArchive.h"
 #include "mainwin/ExamPeriods.h"
 #include "platform/db/LockMarker.h"
@@ -45,20 +46,6 @@ QString asideName(const QString& path)
 
 } // namespace
 
-QString FormatStoredDate(const QVariant& stored)
-{
-    if (stored.isNull())
-        return {};
-    QDate date;
-    if (stored.typeId() == QMetaType::QDate)
-        date = stored.toDate();
-    else if (stored.typeId() == QMetaType::QDateTime)
-        date = stored.toDateTime().date();
-    else
-        date = QDate::fromString(stored.toString().trimmed().left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString();
-}
-
 QList<ListedExam> ReadExamList(const db::Connection& yearConnection, int charset)
 {
     QList<ListedExam> exams;
@@ -69,7 +56,7 @@ QList<ListedExam> ReadExamList(const db::Connection& yearConnection, int charset
         e.storedCode = list.value(0).toString();
         e.code = shown(list.value(0), charset);
         e.name = shown(list.value(1), charset);
-        e.date = FormatStoredDate(list.value(2));
+        e.date = ShownDate(list.value(2), NotADate::ShownEmpty);
         e.notes = shown(list.value(3), charset);
         exams << e;
     }

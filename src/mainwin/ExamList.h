@@ -27,10 +27,6 @@ struct ListedExam
 // the data character set. Throws db::DbException.
 QList<ListedExam> ReadExamList(const db::Connection& yearConnection, int charset);
 
-// A stored date ("yyyy-MM-dd", possibly followed by a time) as "dd/MM/yyyy";
-// empty for Null or a text that is no date.
-QString FormatStoredDate(const QVariant& stored);
-
 enum class ExamDeletion {
     Deleted,      // the archive and the list row are gone
     WasMissing,   // there was no archive: the list row is gone, and the user was told

@@ -2,6 +2,7 @@
 
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
@@ -96,7 +97,7 @@ void frmChonKythi::load()
 
 void frmChonKythi::showDateAndNotes(const QVariant& date, const QVariant& notes)
 {
-    const QString shownDate = FormatStoredDate(date);
+    const QString shownDate = ShownDate(date, NotADate::ShownEmpty);
     mskNgayBDThi->setText(shownDate);
     txtNotes->setPlainText(notes.isNull() ? QString() : VietTextHelper::decode(notes.toString(), DataCharset));
 }

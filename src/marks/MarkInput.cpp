@@ -1,5 +1,6 @@
 #include "marks/MarkInput.h"
 
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 
 #include <cmath>
@@ -90,15 +91,7 @@ QString RoundToQuarterText(double mark)
 
 QString StoredMarkText(double mark, bool numeric, const LetterGradeSet& grades)
 {
-    if (numeric)
-        return QString::number(mark, 'g', 7);
-    if (mark >= grades.G.markValue)
-        return grades.G.display;
-    if (mark >= grades.A.markValue)
-        return grades.A.display;
-    if (mark >= grades.B.markValue)
-        return grades.B.display;
-    return grades.C.display;
+    return numeric ? ShownMark(mark) : LetterGradeOf(mark, grades).display;
 }
 
 CellValue ValueOfCell(const QString& text, bool numeric, const LetterGradeSet& grades)

@@ -1,6 +1,7 @@
 #include "marks/MarkSearch.h"
 
 #include "common/LegacyRuntime.h"
+#include "common/ShownValues.h"
 #include "platform/db/Connection.h"
 #include "platform/text/SystemHelper.h"
 #include "platform/text/VietTextHelper.h"
@@ -271,13 +272,7 @@ SearchResult RunSearch(const db::Connection& connection, const SearchRequest& re
 
 QString MarkText(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
-        return {};
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    if (!ok)
-        return value.toString();
-    return QString::number(v == 0 ? 0.0 : v, 'g', 7);
+    return ShownMark(value);
 }
 
 QStringList RowTexts(const SearchResult& result, size_t row, int position, const LetterGradeSet& grades, int charset)
@@ -287,14 +282,8 @@ QStringList RowTexts(const SearchResult& result, size_t row, int position, const
     QStringList cells;
     cells << QString::number(position);
     cells << (isNull(f.name) ? QString() : VietTextHelper::decode(f.name.toString(), charset).trimmed());
-    QString birth;
-    if (!isNull(f.birthDate)) {
-        const QString text = f.birthDate.toString();
-        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-        birth = date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : text;
-    }
-    cells << birth;
-    cells << (isNull(f.gender) ? QString() : (IsTrue(f.gender) ? u"Nam"_s : u"Nữ"_s));
+    cells << ShownDate(f.birthDate);
+    cells << ShownGender(f.gender, NoGender::ShownEmpty);
     cells << (isNull(f.number) ? QString() : VietTextHelper::decode(f.number.toString(), charset).trimmed());
     for (size_t c = 0; c < f.marks.size(); ++c) {
         const QVariant& mark = f.marks[c];

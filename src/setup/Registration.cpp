@@ -1,6 +1,7 @@
 #include "setup/Registration.h"
 
 #include "common/LegacyRuntime.h"
+#include "common/ShownValues.h"
 
 #include <QDate>
 
@@ -315,21 +316,17 @@ QList<PupilRow> ReadPickerPupils(const db::Connection& year, const QString& scho
     return readPupils(s, false);
 }
 
-// A birth date as the grids show it: dd/MM/yyyy, empty when Null.
+// A birth date as the grids show it: dd/MM/yyyy, empty when Null, a text
+// that is no date as stored.
 QString RegistrationDateText(const QVariant& value)
 {
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-        return value.toDate().toString(u"dd/MM/yyyy"_s);
-    const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString();
+    return ShownDate(value);
 }
 
 // "Nam" for a true gender, otherwise (Null too) "Nữ".
 QString RegistrationGenderText(const QVariant& value)
 {
-    return !value.isNull() && IsTrue(value) ? u"Nam"_s : u"Nữ"_s;
+    return ShownGender(value);
 }
 
 } // namespace registration

@@ -114,7 +114,8 @@ QList<PupilRow> WithoutRegistered(const QList<PupilRow>& pupils, const Registrat
 // codes get (their columns are NOCASE).
 QString CodeKey(const QString& code);
 
-// A birth date as the grids show it: dd/MM/yyyy, empty when Null.
+// A birth date as the grids show it: dd/MM/yyyy, empty when Null, a text
+// that is no date as stored.
 QString RegistrationDateText(const QVariant& value);
 // "Nam" for a true gender, otherwise (Null too) "Nữ".
 QString RegistrationGenderText(const QVariant& value);

@@ -2,9 +2,9 @@
 
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
-#include "examday/ExamFormPages.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
@@ -27,13 +27,6 @@ const QString FailureMessage = u"Lỗi khi in thống kê tình trạng thi theo
 QString decoded(const QVariant& stored)
 {
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
-}
-
-QString genderText(const QVariant& gender)
-{
-    if (gender.isNull())
-        return {};
-    return IsTrue(gender) ? u"Nam"_s : u"Nữ"_s;
 }
 
 } // namespace
@@ -177,8 +170,8 @@ void DrawClassAttendance(VPDocument& doc, double W, const ClassAttendanceData& d
         const int k = int(own.size());
         doc.setTableCell(vp::CellText, row, 1, QVariant(QString::number(++number)));
         doc.setTableCell(vp::CellText, row, 2, QVariant(decoded(p.name)));
-        doc.setTableCell(vp::CellText, row, 3, QVariant(examforms::BirthDateText(p.birthDate)));
-        doc.setTableCell(vp::CellText, row, 4, QVariant(genderText(p.gender)));
+        doc.setTableCell(vp::CellText, row, 3, QVariant(ShownDate(p.birthDate)));
+        doc.setTableCell(vp::CellText, row, 4, QVariant(ShownGender(p.gender, NoGender::ShownEmpty)));
         if (k > 1)
             doc.setTableCell(vp::RowSpan, row, 1, row, 4, QVariant(k));
         for (int j = 0; j < k; ++j) {

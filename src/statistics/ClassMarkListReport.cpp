@@ -1,10 +1,9 @@
 #include "statistics/ClassMarkListReport.h"
 
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
-#include "examday/ExamDayRecordsPrint.h"
-#include "marks/MarkSearch.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
@@ -33,22 +32,12 @@ QString decodedText(const QVariant& stored)
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset).trimmed();
 }
 
+// A stored text may hold the date in any of the shapes a cell shows.
 QString birthDateText(const QVariant& stored)
 {
-    if (stored.isNull())
-        return {};
-    if (stored.typeId() == QMetaType::QDate)
-        return stored.toDate().toString(u"dd/MM/yyyy"_s);
-    if (stored.typeId() == QMetaType::QDateTime)
-        return stored.toDateTime().date().toString(u"dd/MM/yyyy"_s);
-    return examdayprint::PrintedBirthDate(stored.toString()).trimmed();
-}
-
-// As marks are shown elsewhere: up to seven significant digits, so that a
-// mark kept in single precision (7.3) and a sum of such marks print as typed.
-QString plainNumber(double value)
-{
-    return marksearch::MarkText(QVariant(value));
+    if (stored.isNull() || stored.typeId() == QMetaType::QDate || stored.typeId() == QMetaType::QDateTime)
+        return ShownDate(stored);
+    return ShownDateOfText(stored.toString()).trimmed();
 }
 
 constexpr int FixedLeft = 5; // STT, number, room, name, birth date
@@ -167,7 +156,7 @@ QString MarkListMarkText(double mark)
         return u"Bỏ thi"_s;
     if (mark < 0) // sat without a mark, or not a subject of the candidate's group
         return {};
-    return plainNumber(mark);
+    return ShownMark(mark);
 }
 
 void DrawClassMarkList(VPDocument& doc, double W, const ClassMarkList& list)
@@ -212,7 +201,7 @@ void DrawClassMarkList(VPDocument& doc, double W, const ClassMarkList& list)
             doc.setTableCell(vp::CellText, r, FixedLeft + 1 + j, QVariant(MarkListMarkText(mark)));
         }
         const ExamResult& result = row.judgement.result;
-        doc.setTableCell(vp::CellText, r, FixedLeft + n + 1, QVariant(plainNumber(result.total)));
+        doc.setTableCell(vp::CellText, r, FixedLeft + n + 1, QVariant(ShownMark(result.total)));
         doc.setTableCell(vp::CellText, r, FixedLeft + n + 2, QVariant(QString::number(result.average, 'f', 1)));
         doc.setTableCell(vp::CellText, r, FixedLeft + n + 3, QVariant(CategoryName(result.category)));
     }

@@ -1,7 +1,7 @@
 #include "summaries/GroupMarkSheet.h"
 
 #include "candidates/RoomCandidatePrint.h"
-#include "examday/ExamFormPages.h"
+#include "common/ShownValues.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
@@ -221,8 +221,8 @@ QStringList RowTexts(const SheetData& data, const Pupil& pupil, int place, Layou
                                        : QString::number(place));
     cells << text(pupil.number, charset);
     cells << text(pupil.name, charset);
-    cells << examforms::BirthDateText(pupil.born);
-    cells << (pupil.gender.isNull() ? QString() : (pupil.gender.toBool() ? u"Nam"_s : u"Nữ"_s));
+    cells << ShownDate(pupil.born);
+    cells << ShownGender(pupil.gender, NoGender::ShownEmpty);
     cells << text(pupil.className, charset);
     cells << (pupil.room.isNull() ? QString() : pupil.room.toString());
     for (const Subject& s : data.subjects)

@@ -1,10 +1,10 @@
 #include "summaries/MarkSlips.h"
 
 #include "common/LegacyRuntime.h"
+#include "common/ShownValues.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
-#include "examday/ExamFormPages.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
@@ -255,8 +255,7 @@ QString ItemText(const SlipItem& item, const SlipCandidate& candidate, const Roo
         const std::optional<double> mark = marks.find(candidate.code, item.subjectCode);
         if (!mark)
             return item.label;
-        return item.label + u":  "_s
-            + (item.letterMarked ? examforms::LetterGradeText(*mark, grades, charset) : MarkText(*mark));
+        return item.label + u":  "_s + (item.letterMarked ? ShownLetterGrade(*mark, grades, charset) : MarkText(*mark));
     }
     case ItemKind::Bonus: return item.label + numberText(candidate.markAdd);
     case ItemKind::Deduction: return item.label + numberText(candidate.markEx);
@@ -341,8 +340,8 @@ void drawParticulars(VPDocument& doc, const SlipRun& run, const SlipCandidate& c
     }
     setText(doc, 5, 2, u"Họ và tên: "_s + decoded(c.name, DataCharset));
     setText(doc, 5, 4, u"Số báo danh: "_s + decoded(c.number, DataCharset));
-    setText(doc, 6, 2, u"Ngày sinh: "_s + examforms::BirthDateText(c.birthDate));
-    setText(doc, 6, 4, IsTrue(c.gender) ? u"Giới tính: Nam"_s : u"Giới tính: Nữ"_s);
+    setText(doc, 6, 2, u"Ngày sinh: "_s + ShownDate(c.birthDate));
+    setText(doc, 6, 4, u"Giới tính: "_s + ShownGender(c.gender));
     setText(doc, 7, 2, u"Phòng thi số: "_s + run.roomText);
     setText(doc, 7, 4, u"Thuộc nhóm thi: "_s + run.groupName);
     span(doc, 8, 2, 3);

@@ -1,7 +1,7 @@
 #include "summaries/MarkSummary.h"
 
 #include "common/LegacyRuntime.h"
-#include "examday/ExamFormPages.h"
+#include "common/ShownValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/text/VietTextHelper.h"
@@ -76,11 +76,11 @@ public:
     QString birthDate(const QVariant& value)
     {
         if (value.typeId() != QMetaType::QString)
-            return examforms::BirthDateText(value);
+            return ShownDate(value);
         const QString stored = value.toString();
         if (auto it = m_dates.constFind(stored); it != m_dates.constEnd())
             return *it;
-        const QString text = examforms::BirthDateText(value);
+        const QString text = ShownDate(value);
         m_dates.insert(stored, text);
         return text;
     }
@@ -183,13 +183,12 @@ std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QStrin
 
 QString MarkText(double value)
 {
-    // Seven significant digits: what a mark kept in single precision holds.
-    return QString::number(value, 'g', 7);
+    return ShownMark(value);
 }
 
 QString SubjectMarkText(double value, int regulationType, const LetterGradeSet& grades, int charset)
 {
-    return regulationType == 2 ? examforms::LetterGradeText(value, grades, charset) : MarkText(value);
+    return regulationType == 2 ? ShownLetterGrade(value, grades, charset) : MarkText(value);
 }
 
 qint64 RoundHalfEven(double value)
@@ -398,7 +397,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
                 QStringList cells;
                 cells.reserve(width);
                 cells << QString::number(rows.size() + 1) << shown(read.value(1)) << shown(read.value(2))
-                      << texts.birthDate(read.value(3)) << (IsTrue(read.value(4)) ? u"Nam"_s : u"Nữ"_s);
+                      << texts.birthDate(read.value(3)) << ShownGender(read.value(4));
                 cells.resize(5 + S);
                 const QVariant add = read.value(5), ex = read.value(6);
                 cells << texts.number(add) << texts.number(ex) << texts.number(read.value(7));

@@ -1,7 +1,7 @@
 #include "summaries/OverallSummary.h"
 
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
-#include "examday/ExamFormPages.h"
 #include "platform/db/Connection.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -156,7 +156,7 @@ QString NumberText(double value)
 QString FigureText(double value, const Subject& subject, const LetterGradeSet& grades, int charset)
 {
     if (subject.regulationType == 2)
-        return examforms::LetterGradeText(value, grades, charset);
+        return ShownLetterGrade(value, grades, charset);
     return NumberText(value);
 }
 

@@ -2,6 +2,8 @@
 
 #include "setup/Registration.h"
 
+#include <QDate>
+
 using namespace Qt::StringLiterals;
 using namespace registration;
 
@@ -207,3 +209,24 @@ TEST_F(RegistrationTest, MasterListCompletionAddsCodeAndNameOnceEach)
 }
 
 } // namespace
+
+// The pupil grids show a stored birth date as every other list does: a text
+// that is no date stays as it was typed into the school's list.
+TEST(RegistrationTexts, BirthDatesAndGendersAsTheOtherListsShowThem)
+{
+    struct Case
+    {
+        QVariant birth;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {QVariant(QDate(2010, 1, 2)), u"02/01/2010"_s},
+        {QVariant(u"2010-01-02 00:00:00"_s), u"02/01/2010"_s},
+        {QVariant(u"đầu năm 2010"_s), u"đầu năm 2010"_s},
+        {QVariant(QMetaType::fromType<QString>()), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegistrationDateText(c.birth), c.shown) << c.birth.toString().toStdString();
+    EXPECT_EQ(RegistrationGenderText(QVariant(1)), u"Nam"_s);
+    EXPECT_EQ(RegistrationGenderText(QVariant(0)), u"Nữ"_s);
+}
