@@ -1,6 +1,7 @@
 #include "anonymise/BagPages.h"
 
 #include "data/CurrentExam.h"
+#include "data/ExamGroupList.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
@@ -54,9 +55,8 @@ bool PrintoutAllowedNow(Printout kind)
 QList<Entry> ReadGroups(const db::Connection& year)
 {
     QList<Entry> out;
-    db::Statement read(year, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s);
-    while (read.step())
-        out.append(Entry{read.value(0).toString().trimmed(), read.value(1)});
+    for (const ExamGroupEntry& g : ReadExamGroupList(year))
+        out.append(Entry{g.code.trimmed(), g.name.isNull() ? QVariant() : QVariant(g.name)});
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/LegacyRuntime.h"
 #include "data/CurrentExam.h"
+#include "data/ExamGroupList.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
@@ -79,9 +80,8 @@ bool PrintoutAllowedNow(ReportCode code)
 std::vector<Group> ReadGroups(const db::Connection& year)
 {
     std::vector<Group> groups;
-    db::Statement read(year, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s);
-    while (read.step())
-        groups.push_back({TrimBlanks(read.value(0).toString()), read.value(1).toString()});
+    for (const ExamGroupEntry& g : ReadExamGroupList(year))
+        groups.push_back({TrimBlanks(g.code), g.name});
     return groups;
 }
 

@@ -3,6 +3,7 @@
 #include "anonymise/CodeCollisions.h"
 #include "common/LegacyRuntime.h"
 #include "data/CurrentExam.h"
+#include "data/ExamGroupList.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -69,11 +70,9 @@ std::optional<QStringList> BagCodes(const QString& symbol, const QString& subjec
 QList<Entry> LoadGroups(const db::Connection& connection, GroupOrder order)
 {
     QList<Entry> groups;
-    db::Statement read(connection,
-                       order == GroupOrder::ByCode ? u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s
-                                                   : u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY rowid"_s);
-    while (read.step())
-        groups.append({.code = TrimBlanks(text(read.value(0))), .name = text(read.value(1))});
+    for (const ExamGroupEntry& g : ReadExamGroupList(
+             connection, order == GroupOrder::ByCode ? ExamGroupOrder::ByCode : ExamGroupOrder::AsEntered))
+        groups.append({.code = TrimBlanks(g.code), .name = g.name});
     return groups;
 }
 

@@ -1,5 +1,6 @@
 #include "candidates/frmChonNhom.h"
 
+#include "candidates/GroupChoice.h"
 #include "candidates/RoomLists.h"
 #include "common/DataFont.h"
 #include "common/LegacyRuntime.h"
@@ -71,8 +72,7 @@ bool frmChonNhom::LoadData()
     try {
         ApplyDataFont(this, DataFont.name, 10);
         // A stable order: the list and the recordset come from this one query.
-        if (!OpenRecordsetBatch(rsDSNhom, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s, YearConnection,
-                                true))
+        if (!OpenGroupChoice(rsDSNhom, YearConnection))
             return false;
         if (IsRecordsetEmpty(rsDSNhom)) {
             ShowMessage(ProductTitle(), NoGroup);
@@ -144,20 +144,14 @@ bool frmChonNhom::PrintDSPhongthi()
         const QString groupCode = rsDSNhom->value(u"MaNhom"_s).toString();
         const QVariant storedName = rsDSNhom->value(u"TenNhom"_s);
 
-        RecordsetPtr info;
-        if (!OpenRecordset(u"SELECT * FROM exmInfo"_s, YearConnection, info))
+        const std::optional<int> dataKind = ReadExamDataKind(YearConnection);
+        if (!dataKind)
             return false;
-        if (IsRecordsetEmpty(info)) {
-            CloseRecordset(info);
-            return false;
-        }
-        const QVariant dataType = info->value(u"ExamDataType"_s);
-        CloseRecordset(info);
 
         roomlists::RoomListData data;
         try {
             data = roomlists::ReadRoomLists(YearConnection, SchoolDbPath, groupCode,
-                                            roomlists::LayoutForDataType(dataType.isNull() ? 0 : dataType.toInt()));
+                                            roomlists::LayoutForDataType(*dataKind));
         } catch (const db::DbException&) {
             ReportBatchOpenFailure(CaptureError(), true);
             return false;

@@ -7,6 +7,7 @@
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/Forms.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -30,10 +31,7 @@ frmChonNhomthi::frmChonNhomthi(QWidget* parent)
     load();
 }
 
-frmChonNhomthi::~frmChonNhomthi()
-{
-    IgnoreFailure([this] { CloseRecordset(m_groups); });
-}
+frmChonNhomthi::~frmChonNhomthi() = default;
 
 QString frmChonNhomthi::ListWindowName()
 {
@@ -58,26 +56,21 @@ void frmChonNhomthi::load()
             ShowMessage(ProductTitle(), LoadFailure);
             return;
         }
+        m_groups.clear();
         try {
-            m_groups = std::make_unique<db::Recordset>();
-            m_groups->open(YearConnection, u"SELECT * FROM exmDSnhom ORDER BY MaNhom"_s);
+            m_groups = ReadExamGroupList(YearConnection);
         } catch (const db::DbException&) {
             CaptureError();
-            CloseRecordset(m_groups);
             ShowMessage(ProductTitle(), LoadFailure);
             return;
         }
-        if (IsRecordsetEmpty(m_groups)) {
+        if (m_groups.isEmpty()) {
             ShowMessage(ProductTitle(), NoGroup);
-            CloseRecordset(m_groups);
             return;
         }
         cboNhomthi->clear();
-        for (m_groups->moveFirst(); !m_groups->eof(); m_groups->moveNext()) {
-            const QVariant name = m_groups->value(u"TenNhom"_s);
-            cboNhomthi->addItem(name.isNull() ? QString() : VietTextHelper::decode(name.toString(), DataCharset));
-        }
-        m_groups->moveFirst();
+        for (const ExamGroupEntry& g : std::as_const(m_groups))
+            cboNhomthi->addItem(g.name.isNull() ? QString() : VietTextHelper::decode(g.name, DataCharset));
         cboNhomthi->setCurrentIndex(0);
     } catch (...) {
         CaptureError();
@@ -90,18 +83,10 @@ void frmChonNhomthi::load()
 void frmChonNhomthi::cmdChon_Click()
 {
     const int index = cboNhomthi->currentIndex();
-    if (cboNhomthi->count() == 0 || index < 0 || !m_groups || !m_groups->isOpen())
+    if (cboNhomthi->count() == 0 || index < 0 || index >= m_groups.size())
         return;
-    HourglassCursor busy;
-    try {
-        m_groups->setAbsolutePosition(index + 1);
-        p_MaNhomthi = m_groups->value(u"MaNhom"_s).toString();
-        const QVariant name = m_groups->value(u"TenNhom"_s);
-        p_TenNhomthi = name.isNull() ? QString() : name.toString();
-    } catch (...) {
-        CaptureError();
-        return;
-    }
+    p_MaNhomthi = m_groups.at(index).code;
+    p_TenNhomthi = m_groups.at(index).name;
     // The list window reloads itself for the new group when it is open, or
     // loads; it shows its own messages. Until it is plugged in the chooser
     // stays as it is.

@@ -5,10 +5,11 @@
 // reached through the main window's commands by its name. The chooser stays
 // loaded, hidden, while the list window is open: that window reads the group
 // from it. Laid out in frmChonNhomthi.ui.
-#include "common/RecordsetHelpers.h"
+#include "data/ExamGroupList.h"
 #include "ui_frmChonNhomthi.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class frmChonNhomthi : public QDialog, public Ui::frmChonNhomthi
@@ -36,5 +37,5 @@ public:
 private:
     void load();
 
-    RecordsetPtr m_groups; // every group, code order; record n is entry n - 1
+    QList<ExamGroupEntry> m_groups; // every group, code order; entry n is list row n
 };

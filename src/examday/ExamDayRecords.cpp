@@ -64,11 +64,7 @@ QColor EditedRowColor(bool sat, const QString& levelText)
 
 QList<Group> LoadGroups(const db::Connection& connection)
 {
-    QList<Group> groups;
-    db::Statement read(connection, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s);
-    while (read.step())
-        groups.append({plain(read.value(0)), plain(read.value(1))});
-    return groups;
+    return ReadExamGroupList(connection);
 }
 
 QList<Subject> LoadSubjects(const db::Connection& connection, const QString& groupCode)

@@ -14,6 +14,8 @@
 // are missing; it refuses (writing nothing) a list without candidates or with
 // a row that lacks its code. Database errors reach the caller as
 // db::DbException.
+#include "data/ExamGroupList.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -69,11 +71,7 @@ struct Choice
     bool operator==(const Choice&) const = default;
 };
 
-struct Group
-{
-    QString code;
-    QString name; // as stored
-};
+using Group = ExamGroupEntry; // name as stored
 
 struct Subject
 {

@@ -6,6 +6,7 @@
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "examday/ExamFormChoices.h"
 #include "examday/frmDSPhongThi.h"
 #include "platform/forms/Forms.h"
 #include "platform/print/VP.h"
@@ -82,7 +83,7 @@ void frmInmauTheoDoiThi::Form_Load()
     HourglassCursor busy;
     try {
         // A stable order: entry k of the list stays record k + 1.
-        if (!OpenRecordset(u"SELECT * FROM exmDSnhom ORDER BY MaNhom"_s, YearConnection, rs_Nhomthi)) {
+        if (!OpenFormGroups(rs_Nhomthi, YearConnection)) {
             ShowMessage(ProductTitle(), GroupReadFailed);
             return;
         }
@@ -130,10 +131,7 @@ void frmInmauTheoDoiThi::cmbNhom_Click()
             return; // the same group: its subject and rooms stay as chosen
         }
         RecordsetPtr subjects;
-        if (!OpenRecordset(u"SELECT mDSMonhoc.Mamon, mDSMonhoc.Tenmon FROM mDSMonhoc INNER JOIN exmPhanNhomMon "
-                           u"ON mDSMonhoc.Mamon = exmPhanNhomMon.MaMon WHERE exmPhanNhomMon.MaNhom = ? "
-                           u"ORDER BY mDSMonhoc.STTMon, mDSMonhoc.Mamon"_s,
-                           YearConnection, subjects, {group})) {
+        if (!OpenFormSubjects(subjects, YearConnection, group)) {
             ShowMessage(ProductTitle(), SubjectReadFailed);
             UpdateOkState();
             return;

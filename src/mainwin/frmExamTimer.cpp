@@ -5,6 +5,7 @@
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "mainwin/ExamStage.h"
 #include "mainwin/frmSeas.h"
 #include "platform/forms/Forms.h"
 #include "platform/text/VietTextHelper.h"
@@ -20,10 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString LabelFontName = u"Kalvoro Sans Serif"_s;
-
-// The working exam's row of exmInfo; the template's own row (code "sys")
-// never counts as an exam.
-const QString ExamRowCondition = u" WHERE ExamCode <> 'sys' AND ExamCode <> ''"_s;
 
 QString fromData(const QString& text)
 {
@@ -90,7 +87,7 @@ void frmExamTimer::readStoredStage()
     m_storedStage.reset();
     m_storedRead = false;
     RecordsetPtr rs;
-    if (!OpenRecordset(u"SELECT ExamStatus FROM exmInfo"_s + ExamRowCondition, YearConnection, rs)) {
+    if (!OpenStoredExamStage(rs, YearConnection)) {
         ShowMessage(ProductTitle(), u"Không lấy được thông tin thời gian hệ thống. Yêu cầu bạn thiết lập và mở "
                                     u"lại! <by Đồ&ng ý>"_s);
         SelectedStage = CurrentExam.ExamStatus;
@@ -154,8 +151,7 @@ void frmExamTimer::cmdOK_Click()
     if (differsFromMemory || differsFromStore) {
         // The file first: memory and menus follow only a stage that was stored.
         try {
-            const int written = YearConnection.execute(u"UPDATE exmInfo SET ExamStatus = ?"_s + ExamRowCondition,
-                                                       {SelectedStage});
+            const int written = WriteExamStage(YearConnection, SelectedStage);
             if (written == 0)
                 throw db::DbException(db::ErrorCode::RowNotFound, u"exmInfo holds no exam."_s,
                                       u"frmExamTimer"_s);

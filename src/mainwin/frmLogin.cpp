@@ -10,6 +10,7 @@
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "data/SettingsRows.h"
+#include "mainwin/LoginLookup.h"
 #include "mainwin/frmAbout.h"
 #include "platform/forms/Forms.h"
 #include "platform/text/VietTextHelper.h"
@@ -112,9 +113,7 @@ void frmLogin::cmdDangNhap_Click()
         RecordsetPtr rs;
         // The name is a bound value: quotes or any other character in it
         // cannot change the query. UserName compares without regard to case.
-        if (!OpenRecordset(u"SELECT UserName, Password, EnablePassword, UserLevel FROM exmUsers "
-                           u"WHERE UserName = ?"_s,
-                           YearConnection, rs, {storedName})) {
+        if (!OpenOperatorLogin(rs, YearConnection, storedName)) {
             ShowMessage(ProductTitle(), DatabaseErrorMessage);
             return;
         }

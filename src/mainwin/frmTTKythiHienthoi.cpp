@@ -9,6 +9,7 @@
 #include "data/DataHost.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
+#include "mainwin/ExamInfoRow.h"
 #include "mainwin/ExamInformation.h"
 #include "mainwin/MainWindowState.h"
 #include "mainwin/frmDSKythi.h"
@@ -82,8 +83,7 @@ void frmTTKythiHienthoi::load()
                 throw db::DbException(db::ErrorCode::ObjectClosed, u"No archived exam is open for viewing."_s);
             row = list->rsInfo.get();
         } else {
-            if (!OpenRecordset(u"SELECT * FROM exmInfo WHERE ExamCode = ?"_s, YearConnection, own,
-                               {CurrentExam.ExamCode})) {
+            if (!OpenExamInfoRow(own, YearConnection, CurrentExam.ExamCode)) {
                 ShowMessage(ProductTitle(), LoadFailedMessage);
                 return;
             }

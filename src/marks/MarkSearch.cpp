@@ -76,6 +76,16 @@ QString LikeLiteral(const QString& text)
     return escaped;
 }
 
+QList<qint64> LoadSearchRooms(const db::Connection& connection)
+{
+    QList<qint64> rooms;
+    db::Statement read(connection,
+                       u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE PhongThi IS NOT NULL ORDER BY PhongThi"_s);
+    while (read.step())
+        rooms << read.value(0).toLongLong();
+    return rooms;
+}
+
 SearchResult RunSearch(const db::Connection& connection, const SearchRequest& request, int charset)
 {
     QString sql = u"SELECT k.MaHocSinh, m.Tenmon, d.MarkValue, k.Hoten, k.Ngaysinh, k.Gioitinh, k.SBD, "

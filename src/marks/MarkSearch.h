@@ -74,6 +74,9 @@ public:
 
 SearchResult RunSearch(const db::Connection& connection, const SearchRequest& request, int charset);
 
+// Every room a registration is seated in, over all groups, in room order.
+QList<qint64> LoadSearchRooms(const db::Connection& connection);
+
 // A LIKE pattern part matching `text` literally under ESCAPE '\'.
 QString LikeLiteral(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "common/LegacyRuntime.h"
 #include "common/Progress.h"
+#include "data/ExamGroupList.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -61,22 +62,14 @@ ScoringType ReadScoringType(const db::Connection& connection)
 QList<Group> LoadGroups(const db::Connection& connection)
 {
     QList<Group> groups;
-    db::Statement read(connection, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY rowid"_s);
-    while (read.step())
-        groups.append({read.value(0).toString(), read.value(1)});
+    for (const ExamGroupEntry& g : ReadExamGroupList(connection, ExamGroupOrder::AsEntered))
+        groups.append({g.code, g.name.isNull() ? QVariant() : QVariant(g.name)});
     return groups;
 }
 
 QList<qint64> LoadGroupRooms(const db::Connection& connection, const QString& groupCode)
 {
-    QList<qint64> rooms;
-    db::Statement read(connection,
-                       u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi IS NOT "
-                       u"NULL ORDER BY PhongThi"_s);
-    read.bind(1, groupCode);
-    while (read.step())
-        rooms.append(read.value(0).toLongLong());
-    return rooms;
+    return ReadExamGroupRooms(connection, groupCode);
 }
 
 qint64 TotalsPlan::count(Outcome outcome) const

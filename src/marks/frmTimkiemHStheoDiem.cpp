@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
+#include "data/ExamGroupList.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "marks/MarkSearch.h"
@@ -154,12 +155,11 @@ void frmTimkiemHStheoDiem::setUpLoadedState()
 bool frmTimkiemHStheoDiem::KTComboNhomthi()
 {
     try {
-        db::Statement s(YearConnection, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s);
         QStringList codes;
         QStringList names;
-        while (s.step()) {
-            codes << s.value(0).toString();
-            names << ShownText(s.value(1).toString());
+        for (const ExamGroupEntry& g : ReadExamGroupList(YearConnection)) {
+            codes << g.code;
+            names << ShownText(g.name);
         }
         if (codes.isEmpty()) {
             ShowMessage(ProductTitle(), NoGroups);
@@ -183,11 +183,7 @@ bool frmTimkiemHStheoDiem::KTComboPhongThi()
 {
     const HourglassCursor hourglass;
     try {
-        db::Statement s(YearConnection,
-                        u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE PhongThi IS NOT NULL ORDER BY PhongThi"_s);
-        QList<qint64> rooms;
-        while (s.step())
-            rooms << s.value(0).toLongLong();
+        const QList<qint64> rooms = marksearch::LoadSearchRooms(YearConnection);
         if (rooms.isEmpty()) {
             ShowMessage(ProductTitle(), NoRooms);
             return false;

@@ -85,11 +85,7 @@ QString CodeKey(const QString& code)
 
 QList<GroupRow> ReadGroups(const db::Connection& year)
 {
-    QList<GroupRow> groups;
-    db::Statement s(year, u"SELECT MaNhom, TenNhom FROM exmDSnhom"_s);
-    while (s.step())
-        groups << GroupRow{text(s.value(0)), text(s.value(1))};
-    return groups;
+    return ReadExamGroupList(year, ExamGroupOrder::AsEntered);
 }
 
 QList<GradeRow> ReadGrades(const db::Connection& year, bool byCode)

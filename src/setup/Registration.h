@@ -11,6 +11,7 @@
 //
 // Every code, class name and grade reaches SQL as a bound parameter. Text
 // stays in the stored character set; the windows decode it for display.
+#include "data/ExamGroupList.h"
 #include "platform/db/Connection.h"
 
 #include <QList>
@@ -33,11 +34,7 @@ struct PupilRow
     QString groupCode;  // MaNhom (registrations only)
 };
 
-struct GroupRow
-{
-    QString code; // MaNhom
-    QString name; // TenNhom
-};
+using GroupRow = ExamGroupEntry; // MaNhom, TenNhom
 
 struct GradeRow
 {
@@ -45,7 +42,7 @@ struct GradeRow
     QString name; // Tenkhoilop
 };
 
-// The exam groups in the order the table holds them.
+// The exam groups in the order they were entered (the order the table holds them).
 QList<GroupRow> ReadGroups(const db::Connection& year);
 // The school's grade levels (table order, or by code when byCode) and classes
 // (by name).

@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/text/VietTextHelper.h"
 #include "setup/StartOfYearTakeover.h"
+#include "setup/TakeoverChoices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -117,22 +118,20 @@ bool frmNhomKhoi::LoadData()
     HourglassCursor hourglass;
     RecordsetPtr rsList;
     try {
-        if (!OpenRecordsetBatch(rsList, u"SELECT * FROM TempDShocsinh LIMIT 1"_s, YearConnection, true))
+        if (!OpenStartOfYearProbe(rsList, YearConnection))
             return false;
         if (IsRecordsetEmpty(rsList)) {
             ShowMessage(ProductTitle(), NoStartOfYearList);
             return false;
         }
-        if (!OpenRecordsetBatch(rsNhom, u"SELECT manhom, tennhom FROM exmDSnhom ORDER BY manhom"_s, YearConnection,
-                                true))
+        if (!OpenTakeoverGroups(rsNhom, YearConnection))
             return false;
         if (IsRecordsetEmpty(rsNhom)) {
             ShowMessage(ProductTitle(), NoGroups);
             return false;
         }
         fillFromField(cboDSNhom, *rsNhom, u"tennhom"_s);
-        if (!OpenRecordsetBatch(rsKhoi, u"SELECT DISTINCT khoilop FROM TempDShocsinh ORDER BY khoilop"_s,
-                                YearConnection, true))
+        if (!OpenTakeoverGrades(rsKhoi, YearConnection))
             return false;
         if (IsRecordsetEmpty(rsKhoi)) {
             ShowMessage(ProductTitle(), NoStartOfYearList);

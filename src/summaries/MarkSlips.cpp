@@ -91,23 +91,14 @@ QString TickRefusalMessage(bool candidateTicked, bool itemTicked)
 
 std::vector<SlipGroup> ReadSlipGroups(const db::Connection& year)
 {
-    std::vector<SlipGroup> groups;
-    db::Statement s(year, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s);
-    while (s.step())
-        groups.push_back({s.value(0).toString(), s.value(1).toString()});
-    return groups;
+    const QList<ExamGroupEntry> groups = ReadExamGroupList(year);
+    return {groups.begin(), groups.end()};
 }
 
 std::vector<qint64> ReadSlipRooms(const db::Connection& year, const QString& groupCode)
 {
-    std::vector<qint64> rooms;
-    db::Statement s(year,
-                    u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi IS NOT NULL "
-                    u"ORDER BY PhongThi"_s);
-    s.bind(1, groupCode);
-    while (s.step())
-        rooms.push_back(s.value(0).toLongLong());
-    return rooms;
+    const QList<qint64> rooms = ReadExamGroupRooms(year, groupCode);
+    return {rooms.begin(), rooms.end()};
 }
 
 int CompareNumbers(const QString& a, const QString& b)

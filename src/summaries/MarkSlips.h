@@ -18,6 +18,7 @@
 // and a test draws on a VPDocument without any window. Every value reaches
 // SQL bound; errors of the readers reach the caller as db::DbException.
 #include "common/DataFont.h"
+#include "data/ExamGroupList.h"
 
 #include <QHash>
 #include <QString>
@@ -50,11 +51,7 @@ QString NoCandidateMessage();
 QString TickRefusalMessage(bool candidateTicked, bool itemTicked);
 
 // ---- Reading ---------------------------------------------------------------
-struct SlipGroup
-{
-    QString code{};
-    QString name{}; // as stored
-};
+using SlipGroup = ExamGroupEntry; // name as stored
 // Every group, by code.
 std::vector<SlipGroup> ReadSlipGroups(const db::Connection& year);
 

@@ -95,23 +95,14 @@ private:
 
 std::vector<GroupEntry> ReadGroups(const db::Connection& year)
 {
-    std::vector<GroupEntry> groups;
-    db::Statement read(year, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY rowid"_s);
-    while (read.step())
-        groups.push_back({read.value(0).toString(), read.value(1).toString()});
-    return groups;
+    const QList<ExamGroupEntry> groups = ReadExamGroupList(year, ExamGroupOrder::AsEntered);
+    return {groups.begin(), groups.end()};
 }
 
 std::vector<qint64> ReadRooms(const db::Connection& year, const QString& groupCode)
 {
-    std::vector<qint64> rooms;
-    db::Statement read(year,
-                       u"SELECT DISTINCT PhongThi FROM exmDangKyThi WHERE MaNhom = ? AND PhongThi IS NOT NULL "
-                       u"ORDER BY PhongThi"_s);
-    read.bind(1, groupCode);
-    while (read.step())
-        rooms.push_back(read.value(0).toLongLong());
-    return rooms;
+    const QList<qint64> rooms = ReadExamGroupRooms(year, groupCode);
+    return {rooms.begin(), rooms.end()};
 }
 
 std::vector<Subject> ReadSubjects(const db::Connection& year, const QString& groupCode)

@@ -22,6 +22,7 @@
 // over S of a count and of a percentage sum, rounded half to even. The bonus
 // and penalty lines count the candidates whose MarkAdd, MarkEx is above 0
 // and show their share of all candidates unrounded (1 of 3: 33.3333333333333).
+#include "data/ExamGroupList.h"
 #include "data/SchoolSettings.h"
 
 #include <QHash>
@@ -42,11 +43,7 @@ namespace marksummary {
 
 enum class Scope { Room, Group };
 
-struct GroupEntry
-{
-    QString code;
-    QString name; // as stored
-};
+using GroupEntry = ExamGroupEntry; // name as stored
 
 struct Subject
 {

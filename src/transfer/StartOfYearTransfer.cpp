@@ -188,11 +188,7 @@ LoadProblem LoadTransferSources(const db::Connection& connection, const db::Conn
 {
     db::Connection year(connection);
     sources = TransferSources();
-    {
-        db::Statement s(year, u"SELECT MaNhom, TenNhom FROM exmDSnhom ORDER BY MaNhom"_s);
-        while (s.step())
-            sources.groups.append({s.value(0).toString(), s.value(1).toString()});
-    }
+    sources.groups = ReadExamGroupList(year);
     if (sources.groups.isEmpty())
         return LoadProblem::NoGroups;
     {

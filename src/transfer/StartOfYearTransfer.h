@@ -20,6 +20,7 @@
 // A cancel through CurrentProgress() or an error rolls the whole run back.
 // Every value reaches SQL bound; no widgets and no messages (errors are
 // thrown as db::DbException).
+#include "data/ExamGroupList.h"
 #include "platform/db/Connection.h"
 
 #include <QHash>
@@ -40,11 +41,7 @@ struct TargetColumn
     QString caption; // the setting's value as stored (data character set)
 };
 
-struct GroupEntry
-{
-    QString code; // MaNhom
-    QString name; // TenNhom as stored
-};
+using GroupEntry = ExamGroupEntry; // MaNhom, TenNhom as stored
 
 struct GroupSubject
 {
