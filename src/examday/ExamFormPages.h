@@ -26,7 +26,6 @@
 #include <vector>
 
 class VPDocument;
-struct LetterGradeSet;
 
 namespace db {
 class Connection;
