@@ -85,12 +85,6 @@ namespace {
 // What tells whether the database has changed: SQLite's data version, which
 // moves with every commit of another connection, and the rows this
 // connection has changed.
-ChangeStamp changeStamp(const db::Connection& connection)
-{
-    db::Connection c(connection);
-    return {c.scalar(u"PRAGMA data_version"_s).toLongLong(), c.scalar(u"SELECT total_changes()"_s).toLongLong()};
-}
-
 } // namespace
 
 TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupCode, const QList<qint64>& rooms,
@@ -102,7 +96,7 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     plan.scoringType = scoringType;
     // Taken before the marks are read: a change at any moment after it
     // shows in the stamp StoreTotals compares.
-    plan.readAt = changeStamp(connection);
+    plan.readAt = db::changeStamp(connection);
     if (rooms.isEmpty())
         return plan;
     QString placeholders;
@@ -171,7 +165,7 @@ bool StoreTotals(const db::Connection& connection, const TotalsPlan& asked)
     // When nothing has been written to the file since the plan was read (by
     // another connection or by this one), the plan is what a reading now
     // would give.
-    const TotalsPlan plan = asked.readAt && *asked.readAt == changeStamp(connection)
+    const TotalsPlan plan = asked.readAt && *asked.readAt == db::changeStamp(connection)
         ? asked
         : ComputeTotals(connection, asked.groupCode, asked.rooms, asked.scoringType);
     // Candidates left without a total for a missing mark were not asked about.

@@ -26,6 +26,8 @@
 // under it and writes every row, reporting to CurrentProgress() (a cancel
 // rolls it back). Group code and rooms reach SQL bound. Errors reach the
 // caller as db::DbException.
+#include "platform/db/Connection.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -102,9 +104,8 @@ struct CandidateTotal
 
 // What a run will write for the group's candidates of the given rooms, in
 // the store's order of the registrations.
-// The state of the database a plan was read in (data version, rows changed
-// by the connection).
-using ChangeStamp = std::pair<qint64, qint64>;
+// The state of the database a plan was read in.
+using ChangeStamp = db::ChangeStamp;
 
 struct TotalsPlan
 {

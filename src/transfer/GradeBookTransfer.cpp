@@ -196,18 +196,12 @@ namespace {
 // What tells whether the database has changed: SQLite's data version, which
 // moves with every commit of another connection, and the rows this
 // connection has changed.
-std::pair<qint64, qint64> changeStamp(const db::Connection& connection)
-{
-    db::Connection c(connection);
-    return {c.scalar(u"PRAGMA data_version"_s).toLongLong(), c.scalar(u"SELECT total_changes()"_s).toLongLong()};
-}
-
 } // namespace
 
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request)
 {
     TransferPlan plan;
-    plan.readAt = changeStamp(connection); // before the reading: a change after it shows
+    plan.readAt = db::changeStamp(connection); // before the reading: a change after it shows
     if (request.kind.columns < 1 || request.column < 1 || request.column > request.kind.columns) {
         plan.outcome = PlanOutcome::NoColumns;
         return plan;
@@ -248,7 +242,7 @@ bool WriteTransfer(const db::Connection& connection, const TransferRequest& requ
     // was not asked about (filled since), or the run no longer stands.
     // (A plan read when nothing has been written to the file since is what
     // a reading now would give.)
-    const bool unchanged = asked.readAt && *asked.readAt == changeStamp(connection);
+    const bool unchanged = asked.readAt && *asked.readAt == db::changeStamp(connection);
     const TransferPlan plan = unchanged ? asked : PrepareTransfer(connection, request);
     bool fits = plan.outcome == PlanOutcome::Ready;
     if (fits && !unchanged) {

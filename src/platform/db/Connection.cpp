@@ -620,6 +620,12 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
     }
 }
 
+ChangeStamp changeStamp(const Connection& connection)
+{
+    Connection c(connection);
+    return {c.scalar(u"PRAGMA data_version"_s).toLongLong(), c.scalar(u"SELECT total_changes()"_s).toLongLong()};
+}
+
 bool isDatabaseFile(const QString& path)
 {
     if (!QFileInfo(path).isFile())

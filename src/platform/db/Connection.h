@@ -1,4 +1,6 @@
 #pragma once
+
+#include <utility>
 // Connections to SQLite database files, prepared statements and transactions.
 //
 // A Connection is a shared handle: copies refer to the same open database, so
@@ -173,5 +175,12 @@ void compactInto(const QString& sourcePath, const QString& destinationPath);
 
 // True when the SQLite file opens and passes a quick check.
 bool isDatabaseFile(const QString& path);
+
+// The state of a database as one connection sees it: the file's data version
+// (which moves when another connection commits) and the rows this connection
+// has changed. Two equal stamps mean nothing was written in between, so a plan
+// read at the first still holds at the second.
+using ChangeStamp = std::pair<qint64, qint64>;
+ChangeStamp changeStamp(const Connection& connection);
 
 } // namespace db
