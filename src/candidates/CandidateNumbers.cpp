@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -116,20 +117,34 @@ QList<SortKey> ParseSortText(const QString& sortText)
 
 namespace {
 
-// -1, 0 or 1 for one key, ascending; Null before any value.
-int compareKey(const Candidate& a, const Candidate& b, SortKey::Field field)
+// One candidate's value of one sort key, worked out once before sorting:
+// Null before any value; genders by whether they are male; name keys
+// (printable ASCII) and dates (ISO text) as text.
+struct KeyValue
 {
-    const QVariant& x = field == SortKey::NameKey ? a.nameKey : field == SortKey::BirthDate ? a.birthDate : a.gender;
-    const QVariant& y = field == SortKey::NameKey ? b.nameKey : field == SortKey::BirthDate ? b.birthDate : b.gender;
-    if (x.isNull() || y.isNull())
-        return x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
-    if (field == SortKey::Gender) {
-        const bool mx = IsTrue(x);
-        const bool my = IsTrue(y);
-        return mx == my ? 0 : (mx ? 1 : -1);
-    }
-    // Name keys are printable ASCII; dates are ISO text.
-    const int c = x.toString().compare(y.toString());
+    bool null = true;
+    bool male = false;
+    QString text;
+};
+
+KeyValue keyValue(const Candidate& c, SortKey::Field field)
+{
+    const QVariant& v = field == SortKey::NameKey ? c.nameKey : field == SortKey::BirthDate ? c.birthDate : c.gender;
+    if (v.isNull())
+        return {};
+    if (field == SortKey::Gender)
+        return {false, IsTrue(v), {}};
+    return {false, false, v.toString()};
+}
+
+// -1, 0 or 1 for one key, ascending.
+int compareKey(const KeyValue& x, const KeyValue& y)
+{
+    if (x.null || y.null)
+        return x.null == y.null ? 0 : (x.null ? -1 : 1);
+    if (x.male != y.male)
+        return x.male ? 1 : -1;
+    const int c = x.text.compare(y.text);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -139,14 +154,28 @@ void SortCandidates(QList<Candidate>& candidates, const QList<SortKey>& keys)
 {
     if (keys.isEmpty())
         return;
-    std::stable_sort(candidates.begin(), candidates.end(), [&keys](const Candidate& a, const Candidate& b) {
-        for (const SortKey& key : keys) {
-            const int c = compareKey(a, b, key.field);
+    const qsizetype count = candidates.size();
+    const qsizetype width = keys.size();
+    std::vector<KeyValue> values(static_cast<size_t>(count * width));
+    for (qsizetype i = 0; i < count; ++i)
+        for (qsizetype k = 0; k < width; ++k)
+            values[size_t(i * width + k)] = keyValue(candidates.at(i), keys.at(k).field);
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        for (qsizetype k = 0; k < width; ++k) {
+            const int c = compareKey(values[size_t(a * width + k)], values[size_t(b * width + k)]);
             if (c != 0)
-                return key.descending ? c > 0 : c < 0;
+                return keys.at(k).descending ? c > 0 : c < 0;
         }
         return false;
     });
+    QList<Candidate> sorted;
+    sorted.reserve(count);
+    for (qsizetype i : order)
+        sorted.append(std::move(candidates[i]));
+    candidates = std::move(sorted);
 }
 
 StoreResult StoreNumbers(const db::Connection& connection, const QString& groupCode, const QStringList& pupilCodes,

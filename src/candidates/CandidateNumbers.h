@@ -136,3 +136,5 @@ StoreResult StoreNumbers(const db::Connection& connection, const QString& groupC
                          const QStringList& numbers);
 
 } // namespace candidatenumbers
+
+Q_DECLARE_TYPEINFO(candidatenumbers::Candidate, Q_RELOCATABLE_TYPE);

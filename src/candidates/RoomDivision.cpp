@@ -171,30 +171,42 @@ void StoreRooms(const db::Connection& connection, const QVariant& groupCode, con
     // ranges were worked out along must still follow their number order (a
     // renumbering since would seat them out of it), and a candidate who left
     // the group refuses the store.
-    QHash<QString, qsizetype> position;
+    QStringList inGroup;
     {
         db::Statement read(db, u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? ORDER BY SBDIndex, MaHocSinh"_s);
         read.bind(1, groupCode);
         while (read.step())
-            position.insert(read.value(0).toString(), position.size());
+            inGroup.append(read.value(0).toString());
     }
-    qsizetype previous = -1;
-    for (const QString& code : codesInOrder) {
-        const auto at = position.constFind(code);
-        if (at == position.cend())
-            throw db::DbException(db::ErrorCode::RowNotFound,
-                                  u"The candidate %1 is no longer in the group."_s.arg(code), u"StoreRooms"_s);
-        if (*at <= previous)
-            throw db::DbException(db::ErrorCode::NotAllowed,
-                                  u"The group's candidates were renumbered while the rooms were being divided; "
-                                  u"no room was stored. Divide the rooms again."_s,
-                                  u"StoreRooms"_s);
-        previous = *at;
+    // Usually the list is the group itself, or part of it in its order: one
+    // walk tells. Otherwise the candidates are looked up to say what is wrong.
+    qsizetype matched = 0;
+    for (qsizetype i = 0; i < inGroup.size() && matched < codesInOrder.size(); ++i)
+        if (inGroup.at(i) == codesInOrder.at(matched))
+            ++matched;
+    if (matched != codesInOrder.size()) {
+        QHash<QString, qsizetype> position;
+        position.reserve(inGroup.size());
+        for (const QString& code : std::as_const(inGroup))
+            position.insert(code, position.size());
+        qsizetype previous = -1;
+        for (const QString& code : codesInOrder) {
+            const auto at = position.constFind(code);
+            if (at == position.cend())
+                throw db::DbException(db::ErrorCode::RowNotFound,
+                                      u"The candidate %1 is no longer in the group."_s.arg(code), u"StoreRooms"_s);
+            if (*at <= previous)
+                throw db::DbException(db::ErrorCode::NotAllowed,
+                                      u"The group's candidates were renumbered while the rooms were being divided; "
+                                      u"no room was stored. Divide the rooms again."_s,
+                                      u"StoreRooms"_s);
+            previous = *at;
+        }
     }
     // Candidates of the group that get no room now lose their old one. When
     // the candidates given are the whole group every row is written below,
     // and the clearing is left out.
-    if (position.size() != codesInOrder.size())
+    if (inGroup.size() != codesInOrder.size())
         db.execute(u"UPDATE exmDangKyThi SET PhongThi = NULL, SttPhongThi = NULL WHERE MaNhom = ?"_s, {groupCode});
     db::Statement write(db,
                         u"UPDATE exmDangKyThi SET PhongThi = ?, SttPhongThi = ? WHERE MaHocSinh = ? AND MaNhom = ?"_s);

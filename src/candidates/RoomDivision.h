@@ -147,3 +147,5 @@ struct DetailLine
 QList<DetailLine> RoomDetailLines(const QList<Candidate>& candidates, int charset);
 
 } // namespace rooms
+
+Q_DECLARE_TYPEINFO(rooms::Candidate, Q_RELOCATABLE_TYPE);
