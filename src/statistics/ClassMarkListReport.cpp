@@ -42,6 +42,18 @@ QString birthDateText(const QVariant& stored)
 
 constexpr int FixedLeft = 5; // STT, number, room, name, birth date
 
+// A subject's place in the list: by STTMon, then by code as the subject
+// list's codes compare (ASCII letters without case).
+using SubjectPlace = std::pair<int, QString>;
+QString caseFolded(const QString& code)
+{
+    QString out = code;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return out;
+}
+
 } // namespace
 
 ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& className)
@@ -55,7 +67,7 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
     struct Cell
     {
         QString subject; // mDSMonhoc's code
-        int rank = 0;    // the subject's place by STTMon, code
+        SubjectPlace place;
         JudgedMark mark;
     };
     struct Candidate
@@ -64,11 +76,11 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
         std::vector<Cell> cells;
     };
     std::vector<Candidate> candidates;
-    std::map<int, ExamSubject> sat; // the subjects a candidate sat, by rank
+    std::map<SubjectPlace, ExamSubject> sat; // the subjects a candidate sat, in place order
     WithOperation(u"GetResultMarkExam"_s, [&] {
         db::Statement rows(year,
                            u"SELECT K.MaHocSinh, K.SBD, K.PhongThi, K.Hoten, K.Ngaysinh, M.Mamon, M.Tenmon, M.STTMon, "
-                           u"DENSE_RANK() OVER (ORDER BY M.STTMon, M.Mamon), PN.Coefficient, C.DaThi <> 0, "_s
+                           u"PN.Coefficient, C.DaThi <> 0, "_s
                                + RecordedMarkSql() + u" FROM "_s + CandidateSubjectsSql(ReadScope::Class, false)
                                + u" LEFT JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
                                  u"ORDER BY K.PhongThi, K.SBDIndex, K.HotenIndex, K.MaHocSinh"_s);
@@ -90,17 +102,20 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
             const QVariant code = rows.value(5);
             if (code.isNull())
                 continue; // no numeric subject, or one that mDSMonhoc does not hold
-            Cell cell{code.toString(), rows.value(8).toInt(), {rows.value(9).toInt(), *StoredMark(rows.value(11))}};
-            if (rows.value(10).toInt() != 0 && !sat.count(cell.rank))
-                sat.emplace(cell.rank,
+            const QString stored = code.toString();
+            Cell cell{stored,
+                      {rows.value(7).toInt(), caseFolded(stored)},
+                      {rows.value(8).toInt(), *StoredMark(rows.value(10))}};
+            if (rows.value(9).toInt() != 0 && !sat.count(cell.place))
+                sat.emplace(cell.place,
                             ExamSubject{cell.subject.trimmed(), trimmedText(rows.value(6)), rows.value(7).toInt()});
             candidates.back().cells.push_back(std::move(cell));
         }
     });
 
-    std::map<int, size_t> column; // rank → column of the list
-    for (const auto& [rank, subject] : sat) {
-        column.emplace(rank, list.subjects.size());
+    std::map<SubjectPlace, size_t> column; // place → column of the list
+    for (const auto& [place, subject] : sat) {
+        column.emplace(place, list.subjects.size());
         list.subjects.push_back(subject);
         list.captions.append(
             VietTextHelper::decode(VietTextHelper::FormatCaption(subject.name, DataCharset), DataCharset).trimmed());
@@ -110,7 +125,7 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
         // Judged over the columns that are numeric subjects of his group.
         std::vector<std::optional<JudgedMark>> columns(list.subjects.size());
         for (const Cell& cell : c.cells)
-            if (const auto it = column.find(cell.rank); it != column.end())
+            if (const auto it = column.find(cell.place); it != column.end())
                 columns[it->second] = cell.mark;
         c.row.judgement = JudgeColumns(columns);
         list.rows.push_back(std::move(c.row));
