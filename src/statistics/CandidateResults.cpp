@@ -69,24 +69,40 @@ double RecordedMark(const ExamRecords& records, const QString& pupil, const QStr
     return record->sat ? SatWithoutMark : Absent;
 }
 
-CandidateJudgement JudgeCandidate(const ExamCandidate& candidate, const std::vector<ExamSubject>& subjects,
-                                  const GroupSubjects& groups, const ExamRecords& records)
+QString RecordedMarkSql()
+{
+    static_assert(SatWithoutMark == -1 && Absent == -2);
+    return u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL THEN D.MarkValue "
+           u"WHEN C.DaThi <> 0 THEN -1 ELSE -2 END"_s;
+}
+
+CandidateJudgement JudgeColumns(const std::vector<std::optional<JudgedMark>>& columns)
 {
     CandidateJudgement j;
-    j.marks.assign(subjects.size(), NotJudged);
-    const auto group = groups.find(CodeKey(candidate.groupCode));
+    j.marks.assign(columns.size(), NotJudged);
     std::vector<JudgedMark> judged;
-    for (size_t i = 0; i < subjects.size(); ++i) {
-        if (group == groups.end())
-            break;
-        const auto setting = group->second.find(CodeKey(subjects[i].code));
-        if (setting == group->second.end() || setting->second.regulationType != 1)
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!columns[i])
             continue;
-        j.marks[i] = RecordedMark(records, candidate.pupilCode, subjects[i].code);
-        judged.push_back({setting->second.coefficient, j.marks[i]});
+        j.marks[i] = columns[i]->mark;
+        judged.push_back(*columns[i]);
     }
     j.result = JudgeMarks(judged);
     return j;
+}
+
+CandidateJudgement JudgeCandidate(const ExamCandidate& candidate, const std::vector<ExamSubject>& subjects,
+                                  const GroupSubjects& groups, const ExamRecords& records)
+{
+    std::vector<std::optional<JudgedMark>> columns(subjects.size());
+    const auto group = groups.find(CodeKey(candidate.groupCode));
+    for (size_t i = 0; i < subjects.size() && group != groups.end(); ++i) {
+        const auto setting = group->second.find(CodeKey(subjects[i].code));
+        if (setting != group->second.end() && setting->second.regulationType == 1)
+            columns[i]
+                = JudgedMark{setting->second.coefficient, RecordedMark(records, candidate.pupilCode, subjects[i].code)};
+    }
+    return JudgeColumns(columns);
 }
 
 QString CategoryName(int category)

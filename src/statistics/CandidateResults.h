@@ -66,11 +66,19 @@ ExamResult JudgeMarks(const std::vector<JudgedMark>& marks);
 // Absent (no record, or not sat).
 double RecordedMark(const ExamRecords& records, const QString& pupil, const QString& subject);
 
+// RecordedMark in SQL, over the records C and marks D of CandidateSubjectsSql
+// (no record C is an absence whatever mark is stored).
+QString RecordedMarkSql();
+
 struct CandidateJudgement
 {
     std::vector<double> marks; // one per subject column: a mark, SatWithoutMark, Absent or NotJudged
     ExamResult result;
 };
+// Judges a candidate over subject columns: `columns[i]` his mark in column i
+// with its coefficient, std::nullopt where the column is no numeric subject
+// of his group (NotJudged).
+CandidateJudgement JudgeColumns(const std::vector<std::optional<JudgedMark>>& columns);
 // Judges a candidate over the columns that are numeric subjects of his group.
 CandidateJudgement JudgeCandidate(const ExamCandidate& candidate, const std::vector<ExamSubject>& subjects,
                                   const GroupSubjects& groups, const ExamRecords& records);

@@ -31,23 +31,6 @@ QString decoded(const QVariant& stored)
 
 } // namespace
 
-std::vector<AttendanceRecord> ReadClassAttendanceRecords(const db::Connection& year, const QString& className)
-{
-    std::vector<AttendanceRecord> records;
-    WithOperation(Method, [&] {
-        db::Statement rows(year,
-                           u"SELECT C.MaHocSinh, M.Tenmon, C.DaThi, C.KyLuat, C.Notes FROM exmChitietThi AS C "
-                           u"INNER JOIN mDSHocsinh AS H ON H.Mahocsinh = C.MaHocSinh "
-                           u"INNER JOIN mDSMonhoc AS M ON M.Mamon = C.MaMon "
-                           u"WHERE H.Tenlop = ? AND H.Khonghoc = 0 ORDER BY C.MaHocSinh, C.MaMon"_s);
-        rows.bind(1, className.trimmed());
-        while (rows.step())
-            records.push_back(
-                {rows.value(0).toString().trimmed(), rows.value(1), rows.value(2), rows.value(3), rows.value(4)});
-    });
-    return records;
-}
-
 ClassAttendanceData ReadClassAttendance(const db::Connection& year, const QString& schoolDbPath,
                                         const QString& className)
 {
@@ -151,11 +134,7 @@ void DrawClassAttendance(VPDocument& doc, double W, const ClassAttendanceData& d
     doc.Paragraph(u"\r\r"_s);
 
     doc.setTableBorder(vp::BorderAll);
-    doc.StartTable();
-    doc.setTableCell(vp::TableRows, QVariant(rows));
-    doc.setTableCell(vp::TableCols, QVariant(AttendanceCols));
-    for (int c = 1; c <= AttendanceCols; ++c)
-        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
+    StartReportTable(doc, rows, widths, false);
     doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
     static const QString headers[AttendanceCols]
         = {u"STT"_s, u"Họ và tên"_s, u"Ngày sinh"_s, u"Giới tính"_s, u"Môn"_s, u"Có mặt"_s, u"Kỷ luật"_s, u"Ghi chú"_s};

@@ -33,9 +33,6 @@ struct AttendanceRecord
     QVariant discipline; // 1 reminded, 2 written report, 3 marks deducted
     QVariant notes;
 };
-// The exam-day records of the class's attending pupils, by pupil code and
-// subject code. ("TinhtrangthiLop")
-std::vector<AttendanceRecord> ReadClassAttendanceRecords(const db::Connection& year, const QString& className);
 
 enum class AttendanceOutcome {
     Ready,           // pupils and records to print

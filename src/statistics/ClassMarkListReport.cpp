@@ -42,6 +42,18 @@ QString birthDateText(const QVariant& stored)
 
 constexpr int FixedLeft = 5; // STT, number, room, name, birth date
 
+// A subject's place in the list: by STTMon, then by code as the subject
+// list's codes compare (ASCII letters without case).
+using SubjectPlace = std::pair<int, QString>;
+QString caseFolded(const QString& code)
+{
+    QString out = code;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return out;
+}
+
 } // namespace
 
 ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& className)
@@ -54,10 +66,9 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
     // (one without a subject for a group that has none), in the list's order.
     struct Cell
     {
-        QString subject; // mDSMonhoc's code; "" for a subject it does not hold
-        int rank = 0;    // the subject's place by STTMon, code
-        int coefficient = 0;
-        double mark = Absent;
+        QString subject; // mDSMonhoc's code
+        SubjectPlace place;
+        JudgedMark mark;
     };
     struct Candidate
     {
@@ -65,18 +76,14 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
         std::vector<Cell> cells;
     };
     std::vector<Candidate> candidates;
-    std::map<int, ExamSubject> sat; // the subjects a candidate sat, by rank
+    std::map<SubjectPlace, ExamSubject> sat; // the subjects a candidate sat, in place order
     WithOperation(u"GetResultMarkExam"_s, [&] {
         db::Statement rows(year,
                            u"SELECT K.MaHocSinh, K.SBD, K.PhongThi, K.Hoten, K.Ngaysinh, M.Mamon, M.Tenmon, M.STTMon, "
-                           u"DENSE_RANK() OVER (ORDER BY M.STTMon, M.Mamon), PN.Coefficient, "
-                           u"C.MaHocSinh IS NOT NULL, C.DaThi <> 0, D.MarkValue "
-                           u"FROM mDSHocsinh AS H CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                           u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
-                           u"LEFT JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
-                           u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-                           u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon "
-                           u"WHERE H.Tenlop = ?1 ORDER BY K.PhongThi, K.SBDIndex, K.HotenIndex, K.MaHocSinh"_s);
+                           u"PN.Coefficient, C.DaThi <> 0, "_s
+                               + RecordedMarkSql() + u" FROM "_s + CandidateSubjectsSql(ReadScope::Class, false)
+                               + u" LEFT JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
+                                 u"ORDER BY K.PhongThi, K.SBDIndex, K.HotenIndex, K.MaHocSinh"_s);
         rows.bind(1, className.trimmed());
         QString last;
         while (rows.step()) {
@@ -95,49 +102,32 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
             const QVariant code = rows.value(5);
             if (code.isNull())
                 continue; // no numeric subject, or one that mDSMonhoc does not hold
-            Cell cell{code.toString(), rows.value(8).toInt(), rows.value(9).toInt(), Absent};
-            const bool hasRecord = rows.value(10).toInt() != 0;
-            const bool didSit = rows.value(11).toInt() != 0;
-            // As RecordedMark: the stored mark, else sat without a mark, else
-            // absent; no record is an absence whatever mark is stored.
-            if (hasRecord) {
-                if (const std::optional<double> mark = StoredMark(rows.value(12)))
-                    cell.mark = *mark;
-                else if (didSit)
-                    cell.mark = SatWithoutMark;
-            }
-            if (hasRecord && didSit && !sat.count(cell.rank))
-                sat.emplace(cell.rank,
+            const QString stored = code.toString();
+            Cell cell{stored,
+                      {rows.value(7).toInt(), caseFolded(stored)},
+                      {rows.value(8).toInt(), *StoredMark(rows.value(10))}};
+            if (rows.value(9).toInt() != 0 && !sat.count(cell.place))
+                sat.emplace(cell.place,
                             ExamSubject{cell.subject.trimmed(), trimmedText(rows.value(6)), rows.value(7).toInt()});
             candidates.back().cells.push_back(std::move(cell));
         }
     });
 
-    std::map<int, size_t> column; // rank → column of the list
-    for (const auto& [rank, subject] : sat) {
-        column.emplace(rank, list.subjects.size());
+    std::map<SubjectPlace, size_t> column; // place → column of the list
+    for (const auto& [place, subject] : sat) {
+        column.emplace(place, list.subjects.size());
         list.subjects.push_back(subject);
         list.captions.append(
             VietTextHelper::decode(VietTextHelper::FormatCaption(subject.name, DataCharset), DataCharset).trimmed());
     }
     list.rows.reserve(candidates.size());
     for (Candidate& c : candidates) {
-        // Judged over the columns that are numeric subjects of his group, in
-        // the columns' order (JudgeCandidate).
-        std::vector<const Cell*> byColumn(list.subjects.size(), nullptr);
+        // Judged over the columns that are numeric subjects of his group.
+        std::vector<std::optional<JudgedMark>> columns(list.subjects.size());
         for (const Cell& cell : c.cells)
-            if (const auto it = column.find(cell.rank); it != column.end())
-                byColumn[it->second] = &cell;
-        CandidateJudgement& j = c.row.judgement;
-        j.marks.assign(list.subjects.size(), NotJudged);
-        std::vector<JudgedMark> judged;
-        for (size_t i = 0; i < byColumn.size(); ++i) {
-            if (!byColumn[i])
-                continue;
-            j.marks[i] = byColumn[i]->mark;
-            judged.push_back({byColumn[i]->coefficient, byColumn[i]->mark});
-        }
-        j.result = JudgeMarks(judged);
+            if (const auto it = column.find(cell.place); it != column.end())
+                columns[it->second] = cell.mark;
+        c.row.judgement = JudgeColumns(columns);
         list.rows.push_back(std::move(c.row));
     }
     return list;
@@ -170,12 +160,7 @@ void DrawClassMarkList(VPDocument& doc, double W, const ClassMarkList& list)
 
     const int cols = int(widths.size());
     const int rows = 1 + int(list.rows.size());
-    doc.StartTable();
-    doc.setTableCell(vp::TableRows, QVariant(rows));
-    doc.setTableCell(vp::TableCols, QVariant(cols));
-    for (int c = 1; c <= cols; ++c)
-        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-    doc.setTableCell(vp::CellAlign, 1, 1, rows, cols, QVariant(int(vp::AlignCenterMiddle)));
+    StartReportTable(doc, rows, widths, true);
     doc.setTableCell(vp::RowHeight, 0, 0, QVariant(350.0));
     doc.setTableCell(vp::RowHeight, 1, 0, QVariant(400.0));
     doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));

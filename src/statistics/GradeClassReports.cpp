@@ -49,12 +49,7 @@ ClassTable startClassTable(VPDocument& doc, const std::vector<double>& widths, c
 {
     const ClassTable t{2 * classes + 3, int(widths.size())};
     doc.setTableBorder(vp::BorderAll);
-    doc.StartTable();
-    doc.setTableCell(vp::TableRows, QVariant(t.rows));
-    doc.setTableCell(vp::TableCols, QVariant(t.cols));
-    for (int c = 1; c <= t.cols; ++c)
-        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-    doc.setTableCell(vp::CellAlign, 1, 1, t.rows, t.cols, QVariant(int(vp::AlignCenterMiddle)));
+    StartReportTable(doc, t.rows, widths, true);
     // The header row repeats on every page the table runs over.
     doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
     doc.setTableCell(vp::RowHeight, 1, 0, QVariant(400.0));
@@ -105,8 +100,8 @@ void emphasis(VPDocument& doc, const ClassTable& t, int firstBoldColumn)
 // The grade's figures in one query, from the grade's classes to their pupils
 // and registrations and from each candidate to his own group's numeric
 // subjects, records and marks by their keys (R, computed once):
-// - kind 0, the subjects of the list: numeric subjects that a candidate of the
-//   grade sat, with their place by STTMon and code;
+// - kind 0, the subjects of the list (S): numeric subjects that a candidate
+//   of the grade sat, with their place by STTMon and code;
 // - kind 1, each candidate: his class, whether he sat anything, the sums of
 //   his judgement over the subjects of the list that his group weighs
 //   (coefficients, weighted marks above 0), whether one of those marks is 0
@@ -114,25 +109,19 @@ void emphasis(VPDocument& doc, const ClassTable& t, int firstBoldColumn)
 //   no number;
 // - kind 2 (with the passes), each class and subject of the list: the marks
 //   with a value and those at the pass mark or above.
-// A mark counts as JudgeCandidate takes it: the stored mark, else -1 (sat
-// without a mark) when he sat, else -2 (absent); no record is an absence.
+// A mark counts as JudgeCandidate takes it (RecordedMarkSql).
 QString gradeFiguresSql(bool withPasses)
 {
     QString sql = u"WITH R AS MATERIALIZED (SELECT TRIM(H.Tenlop) AS cls, K.MaHocSinh AS pupil, PN.MaMon AS subj, "
-                  u"PN.Coefficient AS coef, C.DaThi <> 0 AS sat, D.MarkValue AS mv, "
-                  u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL THEN D.MarkValue "
-                  u"WHEN C.DaThi <> 0 THEN -1 ELSE -2 END AS v "
-                  u"FROM "_s
-        + ScopePupilsSql(ReadScope::Grade, true)
-        + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-          u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
-          u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon), "
-          u"S AS (SELECT M.Mamon AS subj, M.Tenmon AS name, M.STTMon AS ord FROM mDSMonhoc AS M "
-          u"WHERE M.Mamon IN (SELECT subj FROM R WHERE sat)) "
-          u"SELECT 0, subj, name, ord, DENSE_RANK() OVER (ORDER BY ord, subj), NULL, NULL, NULL FROM S "
-          u"UNION ALL SELECT 1, cls, EXISTS (SELECT 1 FROM exmChitietThi AS C WHERE C.MaHocSinh = pupil "
-          u"AND C.DaThi <> 0), SUM(CASE WHEN w THEN coef ELSE 0 END), "
+                  u"PN.Coefficient AS coef, D.MarkValue AS mv, "_s
+        + RecordedMarkSql() + u" AS v FROM "_s + CandidateSubjectsSql(ReadScope::Grade, true)
+        + u"), S AS MATERIALIZED (SELECT M.Mamon AS subj, M.Tenmon AS name, M.STTMon AS ord FROM mDSMonhoc AS M "
+          u"WHERE "_s
+        + SubjectSatSql(ReadScope::Grade, u"1"_s)
+        + u") SELECT 0, subj, name, ord, DENSE_RANK() OVER (ORDER BY ord, subj), NULL, NULL, NULL FROM S "
+          u"UNION ALL SELECT 1, cls, "_s
+        + SatAnySql(u"pupil"_s)
+        + u", SUM(CASE WHEN w THEN coef ELSE 0 END), "
           u"SUM(CASE WHEN w AND v > 0 THEN coef * v ELSE 0 END), MAX(CASE WHEN w AND (v = -2 OR v = 0) THEN 1 "
           u"ELSE 0 END), MIN(CASE WHEN w AND v <> -2 THEN v END), "
           u"MAX(CASE WHEN typeof(mv) IN ('text', 'blob') THEN mv END) "

@@ -9,6 +9,7 @@
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportRegistry.h"
 #include "print/frmPrint.h"
+#include "statistics/StatisticsQueries.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -44,6 +45,30 @@ bool exists(const db::Connection& year, const QString& sql, const db::Params& pa
     db::Statement st(year, sql);
     st.bindAll(params);
     return st.step();
+}
+
+// The pupils a chooser checks, as h, with the condition that picks them (the
+// trimmed code or name bound to ?1). A grade's pupils are reached from its
+// few classes, so that no check walks every pupil of the school year.
+const QString GradePupils = u"mPhanKhoiLop AS g CROSS JOIN mDSHocsinh AS h ON h.Tenlop = g.TenLop"_s;
+const QString GradePicked = u"TRIM(g.MakhoiLop) = ?1"_s;
+const QString ClassPupils = u"mDSHocsinh AS h"_s;
+const QString ClassPicked = u"TRIM(h.Tenlop) = ?1"_s;
+
+// A subject counts for a candidate only when his own group gives it the mark
+// kind and his exam-day record says he sat it. The joins go from the pupils
+// outwards, in the order written (CROSS JOIN), so that an answer never walks
+// every exam-day record of the exam.
+bool numericSubjectSat(const db::Connection& year, const QString& pupils, const QString& picked, const QString& value)
+{
+    return exists(year,
+                  u"SELECT 1 FROM "_s + pupils
+                      + u" CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh "
+                        u"CROSS JOIN exmPhanNhomMon AS p ON p.Manhom = d.Manhom "
+                        u"CROSS JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh AND c.Mamon = p.Mamon "
+                        u"CROSS JOIN mDSMonhoc AS m ON m.Mamon = p.Mamon WHERE "_s
+                      + picked + u" AND p.RegulationType = ?2 AND c.DaThi <> 0 LIMIT 1"_s,
+                  {value.trimmed(), NumericMarks});
 }
 
 } // namespace
@@ -83,43 +108,22 @@ QStringList ReadExamClasses(const db::Connection& year)
     return out;
 }
 
-// A subject counts for a candidate only when his own group gives it the mark
-// kind and his exam-day record says he sat it. The joins go from the pupils
-// of the class (grade) outwards, in the order written (CROSS JOIN), so that
-// an answer never walks every exam-day record of the exam.
 bool GradeHasNumericSubjectSat(const db::Connection& year, const QString& gradeCode)
 {
-    return exists(year,
-                  u"SELECT 1 FROM mDSHocsinh AS h "
-                  u"CROSS JOIN mPhanKhoiLop AS g ON g.TenLop = h.Tenlop "
-                  u"CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh "
-                  u"CROSS JOIN exmPhanNhomMon AS p ON p.Manhom = d.Manhom "
-                  u"CROSS JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh AND c.Mamon = p.Mamon "
-                  u"CROSS JOIN mDSMonhoc AS m ON m.Mamon = p.Mamon "
-                  u"WHERE TRIM(g.MakhoiLop) = ? AND p.RegulationType = ? AND c.DaThi <> 0 LIMIT 1"_s,
-                  {gradeCode.trimmed(), NumericMarks});
+    return numericSubjectSat(year, GradePupils, GradePicked, gradeCode);
 }
 
 bool ClassHasNumericSubjectSat(const db::Connection& year, const QString& className)
 {
-    return exists(year,
-                  u"SELECT 1 FROM mDSHocsinh AS h "
-                  u"CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh "
-                  u"CROSS JOIN exmPhanNhomMon AS p ON p.Manhom = d.Manhom "
-                  u"CROSS JOIN exmChitietThi AS c ON c.Mahocsinh = d.Mahocsinh AND c.Mamon = p.Mamon "
-                  u"CROSS JOIN mDSMonhoc AS m ON m.Mamon = p.Mamon "
-                  u"WHERE TRIM(h.Tenlop) = ? AND p.RegulationType = ? AND c.DaThi <> 0 LIMIT 1"_s,
-                  {className.trimmed(), NumericMarks});
+    return numericSubjectSat(year, ClassPupils, ClassPicked, className);
 }
 
 bool GradeHasClassThatSat(const db::Connection& year, const QString& gradeCode)
 {
     return exists(year,
-                  u"SELECT 1 FROM mDSHocsinh AS h "
-                  u"CROSS JOIN mPhanKhoiLop AS g ON g.TenLop = h.Tenlop "
-                  u"CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh "
-                  u"WHERE TRIM(g.MakhoiLop) = ? AND EXISTS (SELECT 1 FROM exmChitietThi AS c "
-                  u"WHERE c.Mahocsinh = d.Mahocsinh AND c.DaThi <> 0) LIMIT 1"_s,
+                  u"SELECT 1 FROM "_s + GradePupils
+                      + u" CROSS JOIN exmDangKyThi AS d ON d.Mahocsinh = h.Mahocsinh WHERE "_s + GradePicked
+                      + u" AND "_s + SatAnySql(u"d.Mahocsinh"_s) + u" LIMIT 1"_s,
                   {gradeCode.trimmed()});
 }
 

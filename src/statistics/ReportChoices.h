@@ -132,6 +132,13 @@ bool CanDrawChosenReport(ReportCode code);
 bool DrawChosenReport(ReportCode code);
 
 // ---- Shared window steps ---------------------------------------------------
+// The life of a chooser (frmChonMonthi, frmChonLopthi, frmChonKhoithi): its
+// load fills its lists; OK checks the choice, keeps it, hides the dialog and
+// asks for the report to be drawn (DrawChosenReport). The dialog stays loaded,
+// hidden, while the print window shows the report, which is drawn again from
+// the chooser's choice(); the print window's scope button shows the dialog
+// again with that choice selected. Close hides it while the print window is
+// loaded and unloads it otherwise; the close box unloads it.
 // A chooser's OK once it has a choice: `check` runs under the hourglass; a
 // refusal shows its message and nothing else changes; otherwise `keep` makes
 // the choice the kept one and, when the report of `code` is registered, the

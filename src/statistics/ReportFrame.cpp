@@ -167,6 +167,58 @@ std::vector<double> FitColumnsOrRefuse(double W, const std::vector<ColumnSpec>& 
     return *widths;
 }
 
+void StartReportTable(VPDocument& doc, int rows, const std::vector<double>& widths, bool centred)
+{
+    const int cols = int(widths.size());
+    doc.StartTable();
+    doc.setTableCell(vp::TableRows, QVariant(rows));
+    doc.setTableCell(vp::TableCols, QVariant(cols));
+    for (int c = 1; c <= cols; ++c)
+        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
+    if (centred)
+        doc.setTableCell(vp::CellAlign, 1, 1, rows, cols, QVariant(int(vp::AlignCenterMiddle)));
+}
+
+void DrawBandTable(VPDocument& doc, double W, const std::vector<MarkRange>& bands,
+                   const std::vector<BandTableRow>& rows, bool bordered, bool repeatHeader)
+{
+    const int nb = int(bands.size());
+    const std::vector<double> widths = FitColumnsOrRefuse(W, BandTableColumns(nb));
+    const int cols = nb + 2;
+    const int tableRows = 1 + 2 * int(rows.size());
+
+    if (bordered)
+        doc.setTableBorder(vp::BorderAll);
+    StartReportTable(doc, tableRows, widths, true);
+    doc.setTableCell(vp::RowHeight, 0, 0, QVariant(350.0));
+    doc.setTableCell(vp::RowHeight, 1, 0, QVariant(400.0));
+    if (repeatHeader)
+        doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
+    doc.setTableCell(vp::CellFontBold, 1, 1, 1, cols, QVariant(true));
+    doc.setTableCell(vp::CellFontBold, 1, 1, tableRows, 1, QVariant(true));
+    doc.setTableCell(vp::CellFontBold, 1, cols, tableRows, cols, QVariant(true));
+
+    doc.setTableCell(vp::CellText, 1, 1, QVariant(u"Môn"_s));
+    for (int k = 0; k < nb; ++k)
+        doc.setTableCell(vp::CellText, 1, 2 + k, QVariant(bands[size_t(k)].label.trimmed()));
+    doc.setTableCell(vp::CellText, 1, cols, QVariant(u"Trên TBình"_s));
+
+    const auto countText = [](qint64 count) { return count > 0 ? QString::number(count) : QString(); };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MarkDistribution& d = *rows[i].counts;
+        const int r = 2 + 2 * int(i);
+        doc.setTableCell(vp::CellText, r, 1, QVariant(rows[i].subjectCell));
+        doc.setTableCell(vp::RowSpan, r, 1, QVariant(2));
+        for (int k = 0; k < nb && size_t(k) < d.bands.size(); ++k) {
+            doc.setTableCell(vp::CellText, r, 2 + k, QVariant(countText(d.bands[size_t(k)].count)));
+            doc.setTableCell(vp::CellText, r + 1, 2 + k, QVariant(d.bands[size_t(k)].percent));
+        }
+        doc.setTableCell(vp::CellText, r, cols, QVariant(countText(d.pass.count)));
+        doc.setTableCell(vp::CellText, r + 1, cols, QVariant(d.pass.percent));
+    }
+    doc.EndTable();
+}
+
 QString PageTooNarrowMessage()
 {
     return u"<b>Trang in quá hẹp<nb>, không đủ chỗ cho các cột của báo cáo.<br>"

@@ -37,6 +37,7 @@
 // report sets failureMessage, layout = std::nullopt and heading =
 // ReportHeadingStyle::Standard.
 #include "common/DataFont.h"
+#include "statistics/MarkBands.h"
 
 #include <QDate>
 #include <QString>
@@ -131,6 +132,24 @@ std::vector<ColumnSpec> MarkListColumns(int subjects);
 std::vector<ColumnSpec> PassRateColumns(int subjects);
 // Result categories of the classes: 800, 2500, 1000, five sharing W − 4300.
 std::vector<ColumnSpec> CategoryColumns();
+
+// Starts a table of `rows` rows with a column of each width; with `centred`
+// every cell is centred.
+void StartReportTable(VPDocument& doc, int rows, const std::vector<double>& widths, bool centred);
+
+// The table of the results of a class or a grade: a header row ("Môn", each
+// band's label, "Trên TBình"), then two rows per subject: its cell (spanning
+// both), each band's count and then its share, the passes likewise. The
+// first column, the header and the passes in bold. `bordered`: every cell
+// framed; `repeatHeader`: the header row repeats on every page the table
+// runs over.
+struct BandTableRow
+{
+    QString subjectCell;
+    const MarkDistribution* counts = nullptr;
+};
+void DrawBandTable(VPDocument& doc, double W, const std::vector<MarkRange>& bands,
+                   const std::vector<BandTableRow>& rows, bool bordered, bool repeatHeader);
 
 // ---- The frame -------------------------------------------------------------
 // The statistics heading and the title in the title style, or the print

@@ -33,15 +33,9 @@ std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString&
 {
     std::vector<ExamSubject> subjects;
     WithOperation(operation, [&] {
-        // From the scope's pupils to their records by key; each subject once.
         db::Statement rows(year,
-                           u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE M.Mamon IN ("
-                           u"SELECT PN.MaMon FROM "_s
-                               + ScopePupilsSql(scope, true)
-                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                                 u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
-                                 u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-                                 u"WHERE C.DaThi <> 0 AND PN.RegulationType = ?2) ORDER BY M.STTMon, M.Mamon"_s);
+                           u"SELECT M.Mamon, M.Tenmon, M.STTMon FROM mDSMonhoc AS M WHERE "_s
+                               + SubjectSatSql(scope, u"?2"_s) + u" ORDER BY M.STTMon, M.Mamon"_s);
         rows.bind(1, value.trimmed());
         rows.bind(2, markKind);
         while (rows.step())
@@ -78,6 +72,32 @@ QString ScopePupilsSql(ReadScope scope, bool inCodeOrder)
     return u"(SELECT H.Mahocsinh AS Mahocsinh, H.Tenlop AS Tenlop FROM mPhanKhoiLop AS P "
            u"INNER JOIN mDSHocsinh AS H ON H.Tenlop = P.TenLop WHERE P.MakhoiLop = ?1"_s
         + (inCodeOrder ? u" ORDER BY H.Mahocsinh LIMIT -1) AS H"_s : u") AS H"_s);
+}
+
+QString SubjectSatSql(ReadScope scope, const QString& markKind)
+{
+    // Each subject found by its first such record.
+    return u"M.Mamon IN (SELECT MaMon FROM exmPhanNhomMon WHERE RegulationType = %1) AND EXISTS (SELECT 1 FROM "_s.arg(
+               markKind)
+        + ScopePupilsSql(scope, false)
+        + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+          u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = M.Mamon "
+          u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+          u"WHERE PN.RegulationType = %1 AND C.DaThi <> 0)"_s.arg(markKind);
+}
+
+QString SatAnySql(const QString& pupil)
+{
+    return u"EXISTS (SELECT 1 FROM exmChitietThi AS C WHERE C.MaHocSinh = %1 AND C.DaThi <> 0)"_s.arg(pupil);
+}
+
+QString CandidateSubjectsSql(ReadScope scope, bool inCodeOrder)
+{
+    return ScopePupilsSql(scope, inCodeOrder)
+        + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+          u"LEFT JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.RegulationType = 1 "
+          u"LEFT JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
+          u"LEFT JOIN exmDiem AS D ON D.MaHocSinh = K.MaHocSinh AND D.MaMon = PN.MaMon"_s;
 }
 
 std::vector<ExamCandidate> ReadExamCandidates(const db::Connection& year)
@@ -139,9 +159,8 @@ QStringList ReadClassesOfGrade(const db::Connection& year, const QString& gradeC
         db::Statement rows(year,
                            u"SELECT DISTINCT TRIM(H.Tenlop) AS T FROM "_s + ScopePupilsSql(ReadScope::Grade, true)
                                + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                                 u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) "
-                                 u"AND EXISTS (SELECT 1 FROM exmChitietThi AS C "
-                                 u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0) ORDER BY T"_s);
+                                 u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) AND "
+                               + SatAnySql(u"K.MaHocSinh"_s) + u" ORDER BY T"_s);
         rows.bind(1, gradeCode.trimmed());
         while (rows.step())
             classes.append(trimmedText(rows.value(0)));
@@ -181,19 +200,15 @@ std::vector<SubjectMarks> ReadNumericSubjectMarks(const db::Connection& year, Re
 {
     std::vector<SubjectMarks> subjects;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        // S: the numeric subjects that one of the scope's candidates sat, each
-        // found by its first such record. Then the marks of each of them, by
+        // S: the numeric subjects that one of the scope's candidates sat. Then
+        // the marks of each of them, by
         // value, of the candidates whose own group marks it with numbers; rows
         // come by subject, in display order.
         const QString join = u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "_s;
         db::Statement rows(year,
-                           u"WITH S AS MATERIALIZED (SELECT M.Mamon FROM mDSMonhoc AS M WHERE M.Mamon IN "
-                           u"(SELECT MaMon FROM exmPhanNhomMon WHERE RegulationType = 1) AND EXISTS (SELECT 1 FROM "_s
-                               + ScopePupilsSql(scope, false) + join
-                               + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom AND PN.MaMon = M.Mamon "
-                                 u"CROSS JOIN exmChitietThi AS C ON C.MaMon = PN.MaMon AND C.MaHocSinh = K.MaHocSinh "
-                                 u"WHERE PN.RegulationType = 1 AND C.DaThi <> 0)) "
-                                 u"SELECT M.Mamon, M.Tenmon, M.STTMon, D.MarkValue, COUNT(D.MaHocSinh) FROM "_s
+                           u"WITH S AS MATERIALIZED (SELECT M.Mamon FROM mDSMonhoc AS M WHERE "_s
+                               + SubjectSatSql(scope, u"1"_s)
+                               + u") SELECT M.Mamon, M.Tenmon, M.STTMon, D.MarkValue, COUNT(D.MaHocSinh) FROM "_s
                                + ScopePupilsSql(scope, true) + join
                                + u"CROSS JOIN exmPhanNhomMon AS PN ON PN.MaNhom = K.MaNhom "
                                  u"CROSS JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "

@@ -151,6 +151,19 @@ std::vector<SubjectMarks> ReadNumericSubjectMarks(const db::Connection& year, Re
 // stops at its first hit).
 QString ScopePupilsSql(ReadScope scope, bool inCodeOrder);
 
+// A condition on a subject M (mDSMonhoc AS M): a candidate of the scope (?1)
+// sat it, his own group giving it the mark kind `markKind` (a parameter such
+// as "?2", or a constant of the program), his exam-day record saying he sat.
+QString SubjectSatSql(ReadScope scope, const QString& markKind);
+// Whether the pupil `pupil` (a column) sat any subject.
+QString SatAnySql(const QString& pupil);
+// The scope's candidates (?1), each with every subject that his own group
+// marks with numbers (one row without a subject for a group that has none):
+// H his pupil (Mahocsinh, Tenlop), K his registration, PN the group's
+// subject, C his exam-day record of it and D his mark, each reached by key.
+// `inCodeOrder` as ScopePupilsSql.
+QString CandidateSubjectsSql(ReadScope scope, bool inCodeOrder);
+
 // Every stored mark of one subject with its pupil's class (pupils of the
 // school year only; a mark row without a value is kept, as no mark).
 // ("GetQualityMarkExam")

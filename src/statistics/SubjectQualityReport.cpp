@@ -47,9 +47,8 @@ GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QStrin
         // a candidate sat anything (his records found by his code), and his
         // mark of the subject where his own group marks it with numbers.
         db::Statement st(year,
-                         u"SELECT TRIM(H.Tenlop) AS T, MAX(EXISTS (SELECT 1 FROM exmChitietThi AS C "
-                         u"WHERE C.MaHocSinh = K.MaHocSinh AND C.DaThi <> 0)), D.MarkValue, COUNT(D.MaHocSinh) FROM "_s
-                             + ScopePupilsSql(ReadScope::Grade, true)
+                         u"SELECT TRIM(H.Tenlop) AS T, MAX("_s + SatAnySql(u"K.MaHocSinh"_s)
+                             + u"), D.MarkValue, COUNT(D.MaHocSinh) FROM "_s + ScopePupilsSql(ReadScope::Grade, true)
                              + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
                                u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 "
                                u"AND N.RegulationType = 1 "
@@ -172,12 +171,7 @@ void DrawSubjectQualityTable(VPDocument& doc, double W, const SubjectQualityTabl
     const int passCol = cols - 1;
 
     doc.setTableBorder(vp::BorderAll);
-    doc.StartTable();
-    doc.setTableCell(vp::TableRows, QVariant(rows));
-    doc.setTableCell(vp::TableCols, QVariant(cols));
-    for (int c = 1; c <= cols; ++c)
-        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-    doc.setTableCell(vp::CellAlign, 1, 1, rows, cols, QVariant(int(vp::AlignCenterMiddle)));
+    StartReportTable(doc, rows, widths, true);
 
     // The header, repeated on every page of a long table.
     doc.setTableCell(vp::CellText, 1, 1, QVariant(u"Lớp"_s));

@@ -6,8 +6,6 @@
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 
-#include <QCloseEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -24,11 +22,10 @@ const QString ChoiceFailed
 } // namespace
 
 frmChonKhoithi::frmChonKhoithi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : ChooserDialog(parent)
 {
     setupUi(this);
-    connect(cmdChon, &QPushButton::clicked, this, &frmChonKhoithi::cmdChon_Click);
-    connect(cmdDong, &QPushButton::clicked, this, &frmChonKhoithi::cmdDong_Click);
+    wireButtons(cmdChon, cmdDong);
     isLoaded = load();
 }
 
@@ -67,16 +64,6 @@ void frmChonKhoithi::cmdChon_Click()
         [this, &choice] { m_choice = choice; }, choice.report, ChoiceFailed);
 }
 
-void frmChonKhoithi::cmdDong_Click()
-{
-    IgnoreFailure([this] { statistics::CloseChooser(this); });
-}
-
-void frmChonKhoithi::reject()
-{
-    cmdDong_Click();
-}
-
 void frmChonKhoithi::ShowAgain()
 {
     if (m_choice.isSet()) {
@@ -84,9 +71,4 @@ void frmChonKhoithi::ShowAgain()
         cboKhoithi->setCurrentIndex(it == m_grades.end() ? -1 : int(it - m_grades.begin()));
     }
     statistics::ShowChooserAgain(this);
-}
-
-void frmChonKhoithi::closeEvent(QCloseEvent* event)
-{
-    event->accept();
 }

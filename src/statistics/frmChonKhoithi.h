@@ -1,20 +1,15 @@
 #pragma once
 // The grade chooser of the grade reports: exam results of a grade (report
 // code 28, type 3), pass rates of its classes (29, type 4) and result
-// categories of its classes (30, type 5). Its load lists every grade with
-// registered pupils; OK checks the choice (a candidate of the grade must have
-// sat a subject marked with numbers), keeps it, hides the dialog and asks for
-// the report of the type to be drawn (statistics::DrawChosenReport). The
-// dialog stays loaded, hidden, while the print window shows the report, which
-// is drawn again from choice(); the scope button shows it again with that
-// choice selected. Close hides it while the print window is loaded and unloads
-// it otherwise; the close box unloads it. Laid out in frmChonKhoithi.ui.
+// categories of its classes (30, type 5). It lists every grade with
+// registered pupils and accepts a grade a candidate of which sat a subject
+// marked with numbers; otherwise a chooser as statistics/ReportChoices.h
+// describes. Laid out in frmChonKhoithi.ui.
+#include "statistics/ChooserDialog.h"
 #include "statistics/ReportChoices.h"
 #include "ui_frmChonKhoithi.h"
 
-#include <QDialog>
-
-class frmChonKhoithi : public QDialog, public Ui::frmChonKhoithi
+class frmChonKhoithi : public statistics::ChooserDialog, public Ui::frmChonKhoithi
 {
     Q_OBJECT
 
@@ -30,14 +25,8 @@ public:
     // The last confirmed choice; unset until OK has kept one.
     const statistics::GradeChoice& choice() const { return m_choice; }
 
-    void cmdChon_Click();
-    void cmdDong_Click();
+    void cmdChon_Click() override;
     void ShowAgain();
-
-    void reject() override; // Esc: as Close
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool load();

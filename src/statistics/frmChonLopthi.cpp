@@ -22,11 +22,10 @@ const QString ChoiceFailed = u"<b>Lỗi trong khi thực hiện thống kê ch�
 } // namespace
 
 frmChonLopthi::frmChonLopthi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : ChooserDialog(parent)
 {
     setupUi(this);
-    connect(cmdChon, &QPushButton::clicked, this, &frmChonLopthi::cmdChon_Click);
-    connect(cmdDong, &QPushButton::clicked, this, &frmChonLopthi::cmdDong_Click);
+    wireButtons(cmdChon, cmdDong);
     isLoaded = load();
 }
 
@@ -63,16 +62,6 @@ void frmChonLopthi::cmdChon_Click()
         [this, &choice] { m_choice = choice; }, choice.report, ChoiceFailed);
 }
 
-void frmChonLopthi::cmdDong_Click()
-{
-    IgnoreFailure([this] { statistics::CloseChooser(this); });
-}
-
-void frmChonLopthi::reject()
-{
-    cmdDong_Click();
-}
-
 void frmChonLopthi::ShowAgain()
 {
     if (m_choice.isSet())
@@ -82,6 +71,6 @@ void frmChonLopthi::ShowAgain()
 
 void frmChonLopthi::closeEvent(QCloseEvent* event)
 {
-    event->accept();
+    ChooserDialog::closeEvent(event);
     CurrentReportCode = ReportCode::NoReport;
 }

@@ -6,8 +6,6 @@
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 
-#include <QCloseEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -39,11 +37,10 @@ int indexOf(const std::vector<statistics::CodeName>& items, const statistics::Co
 } // namespace
 
 frmChonMonthi::frmChonMonthi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : ChooserDialog(parent)
 {
     setupUi(this);
-    connect(cmdChon, &QPushButton::clicked, this, &frmChonMonthi::cmdChon_Click);
-    connect(cmdDong, &QPushButton::clicked, this, &frmChonMonthi::cmdDong_Click);
+    wireButtons(cmdChon, cmdDong);
     isLoaded = load();
 }
 
@@ -94,16 +91,6 @@ void frmChonMonthi::cmdChon_Click()
         [this, &choice] { m_choice = choice; }, ReportCode::SubjectQuality, ChoiceFailed);
 }
 
-void frmChonMonthi::cmdDong_Click()
-{
-    IgnoreFailure([this] { statistics::CloseChooser(this); });
-}
-
-void frmChonMonthi::reject()
-{
-    cmdDong_Click();
-}
-
 void frmChonMonthi::ShowAgain()
 {
     if (m_choice.isSet()) {
@@ -111,11 +98,4 @@ void frmChonMonthi::ShowAgain()
         cboKhoilop->setCurrentIndex(indexOf(m_grades, m_choice.grade));
     }
     statistics::ShowChooserAgain(this);
-}
-
-void frmChonMonthi::closeEvent(QCloseEvent* event)
-{
-    // The close box and the program unload the dialog; its lists and choice
-    // go with it.
-    event->accept();
 }

@@ -2,6 +2,7 @@
 // and the results, tallies and mark counts made from them.
 #include "StatisticsQueriesFixture.h"
 
+#include "data/ExamTables.h"
 #include "statistics/CandidateResults.h"
 #include "statistics/MarkBands.h"
 #include "statistics/StatisticsError.h"
@@ -280,4 +281,51 @@ TEST_F(StatisticsQueries, AttendingPupilsWithTheMasterList)
     EXPECT_EQ(quoted[0].pupilCode, u"Q1"_s);
     // XA's pupils are missing from the master list.
     EXPECT_TRUE(ReadAttendingPupils(YearConnection, SchoolDbPath, u"XA"_s).empty());
+}
+
+// The shared pieces of the scoped reports reach the exam's growing tables
+// (registrations, exam-day records, marks, pupils) only by key: no plan scans
+// one of them, whatever the size of the exam (the plans do not depend on it
+// without gathered statistics). The pupils indexed by class as the opening of
+// the school-year data leaves them.
+TEST_F(StatisticsQueries, ScopedReadsReachTheExamByKey)
+{
+    ASSERT_TRUE(AddPupilClassIndex(YearConnection));
+    const auto plan = [](const QString& sql, const QString& value) {
+        db::Statement rows(YearConnection, u"EXPLAIN QUERY PLAN "_s + sql);
+        rows.bind(1, value);
+        QStringList lines;
+        while (rows.step())
+            lines.append(rows.value(3).toString());
+        return lines;
+    };
+    const struct
+    {
+        ReadScope scope;
+        QString value;
+    } scopes[] = {{ReadScope::Class, u"XA"_s}, {ReadScope::Grade, u"T1"_s}};
+    for (const auto& s : scopes) {
+        const QString pupils = u"SELECT 1 FROM "_s + ScopePupilsSql(s.scope, false);
+        const QString queries[] = {
+            u"SELECT K.MaHocSinh, C.DaThi, D.MarkValue FROM "_s + CandidateSubjectsSql(s.scope, true),
+            u"SELECT K.MaHocSinh, C.DaThi, D.MarkValue FROM "_s + CandidateSubjectsSql(s.scope, false),
+            u"SELECT M.Mamon FROM mDSMonhoc AS M WHERE "_s + SubjectSatSql(s.scope, u"1"_s),
+            pupils + u" WHERE "_s + SatAnySql(u"H.Mahocsinh"_s),
+        };
+        for (const QString& sql : queries) {
+            const QStringList lines = plan(sql, s.value);
+            ASSERT_FALSE(lines.isEmpty()) << qPrintable(sql);
+            // H is scanned only as the subquery of the scope's pupils.
+            const bool pupilsAsSubquery = lines.contains(u"CO-ROUTINE H"_s) || lines.contains(u"MATERIALIZE H"_s);
+            for (const QString& line : lines) {
+                for (const char* alias : {"K", "C", "D", "H"}) {
+                    const QString scan = u"SCAN "_s + QLatin1String(alias);
+                    if (line == scan && QLatin1String(alias) == "H"_L1 && pupilsAsSubquery)
+                        continue;
+                    EXPECT_FALSE(line == scan || line.startsWith(scan + u' '))
+                        << qPrintable(line) << " in " << qPrintable(sql);
+                }
+            }
+        }
+    }
 }
