@@ -9,7 +9,8 @@
 // codes).
 // Floor: the same reads, codes, checks for shared codes and inserts in plain
 // SQL, one transaction per group and subject for the bags and one for the
-// papers, as the windows save.
+// papers, as the windows save; without the windows' second reading, under
+// the write lock, of the bags and papers listed.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "anonymise/PaperBags.h"
@@ -64,28 +65,21 @@ bool setUpSchool()
     });
 }
 
-// The codes of a query's first column, in capitals.
-QSet<QString> codesOf(const QString& sql, const db::Params& params)
-{
-    QSet<QString> codes;
-    db::Statement read(YearConnection, sql);
-    read.bindAll(params);
-    while (read.step())
-        codes.insert(read.value(0).toString().toUpper());
-    return codes;
-}
-
 // For every group and subject, in two transactions as the windows save: the
 // bags counted from attendance by room, their codes made, checked against
-// the subject's other bags and inserted; the papers of those who sat read by
-// room and seat, their automatic codes checked against the group and
-// subject's other papers and inserted.
+// the subject's other bags and inserted; the papers of those who sat in a
+// bagged room read by room and seat, their automatic codes checked against
+// the codes the group's other papers of the subject hold (the candidates who
+// sat, trimmed and case-blind) and inserted. Each read takes the group's
+// candidates in key order and looks up their records, as any query here
+// must to be fast.
 void Floor(benchmark::State& state)
 {
     if (!setUpSchool()) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
+    const auto key = [](const QString& code) { return code.trimmed().toUpper(); };
     for (auto _ : state) {
         state.PauseTiming();
         emptyCodes();
@@ -100,19 +94,23 @@ void Floor(benchmark::State& state)
             {
                 QList<std::pair<qint64, qint64>> rooms;
                 db::Statement count(YearConnection,
-                                    u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k JOIN exmChitietThi c "
-                                    u"ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?2 WHERE k.MaNhom = ?1 "
-                                    u"AND c.DaThi <> 0 GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+                                    u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
+                                    u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                                    u"WHERE k.MaNhom = ?1 GROUP BY +k.PhongThi ORDER BY +k.PhongThi"_s);
                 count.bindAll({group, subject});
                 while (count.step())
                     rooms.append({count.value(0).toLongLong(), count.value(1).toLongLong()});
                 const QStringList codes
                     = *paperbags::BagCodes(symbol, subject, int(rooms.size()), {.fixedWidth = true, .typedLength = {}});
                 db::Transaction t(YearConnection);
-                const QSet<QString> others = codesOf(
-                    u"SELECT Tuibaithi FROM exmTuibaithi WHERE MaMon = ? AND MaNhom <> ?"_s, {subject, group});
+                QSet<QString> others;
+                db::Statement read(YearConnection,
+                                   u"SELECT Tuibaithi FROM exmTuibaithi WHERE MaMon = ? AND MaNhom <> ?"_s);
+                read.bindAll({subject, group});
+                while (read.step())
+                    others.insert(key(read.value(0).toString()));
                 for (qsizetype i = 0; i < rooms.size(); ++i) {
-                    if (others.contains(codes.at(i).toUpper()))
+                    if (others.contains(key(codes.at(i))))
                         state.SkipWithError("a bag code is shared");
                     bag.bindAll({group, subject, rooms.at(i).first, codes.at(i), rooms.at(i).second});
                     bag.execute();
@@ -122,20 +120,29 @@ void Floor(benchmark::State& state)
             }
             QStringList pupils;
             db::Statement sat(YearConnection,
-                              u"SELECT k.MaHocSinh FROM exmDangKyThi k JOIN exmChitietThi c "
-                              u"ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = ?2 WHERE k.MaNhom = ?1 "
-                              u"AND c.DaThi <> 0 ORDER BY k.PhongThi, k.SttPhongThi"_s);
+                              u"SELECT k.MaHocSinh FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
+                              u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                              u"WHERE k.MaNhom = ?1 AND k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi "
+                              u"WHERE MaNhom = ?1 AND MaMon = ?2) "
+                              u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
             sat.bindAll({group, subject});
             while (sat.step())
                 pupils << sat.value(0).toString();
             const QStringList codes = papercodes::AutomaticCodes(int(pupils.size()));
             db::Transaction t(YearConnection);
-            const QSet<QString> others
-                = codesOf(u"SELECT p.Phach FROM exmPhach p JOIN exmDangKyThi k ON k.MaHocSinh = p.MaHocSinh "
-                          u"WHERE k.MaNhom = ? AND p.MaMon = ?"_s,
-                          {group, subject});
+            const QSet<QString> given(pupils.cbegin(), pupils.cend());
+            QSet<QString> others;
+            db::Statement held(YearConnection,
+                               u"SELECT k.MaHocSinh, p.Phach FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
+                               u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                               u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
+                               u"WHERE k.MaNhom = ?1"_s);
+            held.bindAll({group, subject});
+            while (held.step())
+                if (!given.contains(held.value(0).toString()))
+                    others.insert(key(held.value(1).toString()));
             for (qsizetype i = 0; i < pupils.size(); ++i) {
-                if (others.contains(codes.at(i).toUpper()))
+                if (others.contains(codes.at(i)))
                     state.SkipWithError("a paper code is shared");
                 paper.bindAll({pupils.at(i), subject, codes.at(i)});
                 paper.execute();

@@ -12,8 +12,11 @@ namespace codecollisions {
 
 namespace {
 
-// Trimmed, with A to Z folded to capitals (the key columns' NOCASE).
-QString key(const QString& code)
+constexpr qsizetype NamedAtMost = 10;
+
+} // namespace
+
+QString Key(const QString& code)
 {
     QString k = TrimBlanks(code);
     for (QChar& c : k)
@@ -22,21 +25,17 @@ QString key(const QString& code)
     return k;
 }
 
-constexpr qsizetype NamedAtMost = 10;
-
-} // namespace
-
 QStringList Collisions(const QStringList& codes, const QStringList& taken)
 {
     QSet<QString> takenKeys;
     for (const QString& t : taken)
-        if (const QString k = key(t); !k.isEmpty())
+        if (const QString k = Key(t); !k.isEmpty())
             takenKeys.insert(k);
     QHash<QString, QString> first; // key -> the code as first written
     QSet<QString> named;
     QStringList out;
     for (const QString& code : codes) {
-        const QString k = key(code);
+        const QString k = Key(code);
         if (k.isEmpty())
             continue;
         const auto seen = first.constFind(k);

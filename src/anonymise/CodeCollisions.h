@@ -7,6 +7,9 @@
 
 namespace codecollisions {
 
+// The code as codes compare: trimmed, with a to z in capitals.
+QString Key(const QString& code);
+
 // The codes that appear twice among `codes` or also among `taken`, each
 // named once (as first written in `codes`), in the order first met. Empty
 // codes are never compared.

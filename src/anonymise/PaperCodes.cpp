@@ -5,10 +5,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
-#include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,24 +33,16 @@ QString text(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-// The candidates of the group who sat the subject, joined to their room's
-// bag; the caller adds its own condition and order. The group's candidates
-// are read first (CROSS JOIN keeps that order), so only their records are
-// looked up.
+// The candidates of the group who sat the subject in a room that has a bag,
+// with their stored code; the caller adds its own condition and order. The
+// group's candidates are read first (CROSS JOIN keeps that order), so only
+// their records are looked up; the group's bagged rooms are read once.
 const QString PapersQuery
     = u"SELECT k.MaHocSinh, k.SBD, p.Phach FROM exmDangKyThi k "
-      u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-      u"CROSS JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
-      u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-      u"WHERE k.MaNhom = ? "_s;
-
-// Whether a pupil's paper is one of the group's bagged papers of the
-// subject: one lookup by the pupil's key.
-const QString PaperQuery
-    = u"SELECT k.MaHocSinh FROM exmDangKyThi k "
       u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-      u"CROSS JOIN exmTuibaithi t ON t.MaNhom = k.MaNhom AND t.MaMon = c.MaMon AND t.PhongThi = k.PhongThi "
-      u"WHERE k.MaHocSinh = ?3 AND k.MaNhom = ?2"_s;
+      u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
+      u"WHERE k.MaNhom = ?2 AND k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
+      u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1) "_s;
 
 QList<Paper> readPapers(db::Statement& read)
 {
@@ -124,62 +116,81 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
                       const QStringList& pupilCodes, const QStringList& codes)
 {
     db::Transaction transaction(connection);
-    // The papers are looked up and written in the order of their pupil codes
-    // (the key of the records touched), so that each page is visited once;
-    // a pupil given twice keeps the later code, as in the order given.
-    QList<qsizetype> order(pupilCodes.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&pupilCodes](qsizetype a, qsizetype b) {
-        return pupilCodes.at(a).compare(pupilCodes.at(b), Qt::CaseInsensitive) < 0;
-    });
-    // Read again under the write lock: every paper given must still be one
-    // (its candidate in the group, sat the subject, in a bagged room). Only
-    // the papers given are read.
+    // Read again under the write lock, in one pass: every candidate of the
+    // group who sat the subject, whether his room has a bag, and his stored
+    // code. The candidates come from the index of group and pupil, so the
+    // rows are in the order of the pupil codes (the key of the codes
+    // written) and each page is visited once.
+    struct Held
     {
-        db::Statement read(connection, PaperQuery);
-        for (const qsizetype i : std::as_const(order)) {
-            const QString& pupil = pupilCodes.at(i);
-            read.bindAll({subjectCode, groupCode, pupil});
-            const bool found = read.step() && text(read.value(0)) == pupil;
-            read.reset();
-            if (!found)
-                throw db::DbException(db::ErrorCode::NotAllowed,
-                                      u"The paper of %1 is no longer in a bag of the subject; no code was stored. "
-                                      u"List the papers again."_s.arg(pupil),
-                                      u"Tessarin.PaperCodes"_s);
+        QString pupil;
+        QVariant code;
+        bool bagged = false;
+        qsizetype given = -1; // the last index of the pupil among pupilCodes
+    };
+    QList<Held> held;
+    QHash<QString, qsizetype> heldAt;
+    {
+        db::Statement read(connection,
+                           u"SELECT k.MaHocSinh, k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
+                           u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1), p.Phach FROM exmDangKyThi k "
+                           u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                           u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
+                           u"WHERE k.MaNhom = ?2"_s);
+        read.bindAll({subjectCode, groupCode});
+        while (read.step()) {
+            heldAt.insert(text(read.value(0)), held.size());
+            held.append({.pupil = text(read.value(0)), .code = read.value(2), .bagged = read.value(1).toInt() == 1});
         }
+    }
+    // Every paper given must still be one (its candidate in the group, sat
+    // the subject, in a bagged room); the first missing one in the order of
+    // the pupil codes is named. A pupil given twice keeps the later code.
+    std::optional<qsizetype> missing;
+    for (qsizetype i = 0; i < pupilCodes.size(); ++i) {
+        const qsizetype at = heldAt.value(pupilCodes.at(i), -1);
+        if (at >= 0 && held.at(at).bagged) {
+            held[at].given = i;
+        } else if (!missing || pupilCodes.at(i).compare(pupilCodes.at(*missing), Qt::CaseInsensitive) < 0) {
+            missing = i;
+        }
+    }
+    if (missing)
+        throw db::DbException(db::ErrorCode::NotAllowed,
+                              u"The paper of %1 is no longer in a bag of the subject; no code was stored. "
+                              u"List the papers again."_s.arg(pupilCodes.at(*missing)),
+                              u"Tessarin.PaperCodes"_s);
+    // The codes the group's papers of the subject would hold more than once
+    // with the new codes in place; those among the new ones refuse the save.
+    // A code left with a candidate who has since been marked absent belongs
+    // to no paper and is not counted.
+    QHash<QString, int> uses;
+    for (const Held& h : std::as_const(held)) {
+        const QString code = h.given >= 0 ? codes.at(h.given) : h.code.isNull() ? QString() : h.code.toString();
+        if (const QString key = codecollisions::Key(code); !key.isEmpty())
+            ++uses[key];
+    }
+    QStringList shared;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        if (it.value() > 1)
+            shared.append(it.key());
+    if (!shared.isEmpty()) {
+        const QStringList collisions = codecollisions::Collisions(codes, shared);
+        if (!collisions.isEmpty())
+            return collisions; // nothing written; the transaction rolls back
     }
     db::Statement write(connection,
                         u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?) "
                         u"ON CONFLICT (MaHocSinh, MaMon) DO UPDATE SET Phach = excluded.Phach"_s);
     const QVariant subject(subjectCode);
-    for (const qsizetype i : std::as_const(order)) {
-        write.bind(1, pupilCodes.at(i));
+    for (const Held& h : std::as_const(held)) {
+        if (h.given < 0)
+            continue;
+        write.bind(1, h.pupil);
         write.bind(2, subject);
-        write.bind(3, TrimBlanks(codes.at(i)));
+        write.bind(3, TrimBlanks(codes.at(h.given)));
         write.execute();
         write.reset();
-    }
-    // With the new codes in place, the codes the group's papers of the
-    // subject hold more than once; those among the new ones refuse the save.
-    // A code left with a candidate who has since been marked absent belongs
-    // to no paper and is not counted. The group's candidates come from the
-    // index of group and pupil, in key order, so their codes are read page by
-    // page.
-    QStringList shared;
-    db::Statement twice(connection,
-                        u"SELECT TRIM(p.Phach) FROM exmDangKyThi k "
-                        u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                        u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-                        u"WHERE k.MaNhom = ? AND TRIM(p.Phach) <> '' "
-                        u"GROUP BY TRIM(p.Phach) COLLATE NOCASE HAVING COUNT(*) > 1"_s);
-    twice.bindAll({subjectCode, groupCode});
-    while (twice.step())
-        shared.append(twice.value(0).toString());
-    if (!shared.isEmpty()) {
-        const QStringList collisions = codecollisions::Collisions(codes, shared);
-        if (!collisions.isEmpty())
-            return collisions; // the transaction rolls back
     }
     transaction.commit();
     return {};

@@ -175,4 +175,25 @@ TEST_F(PaperCodesTest, OnlyTheGroupsBaggedPapersOfTheSubjectTakeCodes)
     EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:9"_s, u"c2:5"_s, u"c4:7"_s}));
 }
 
+TEST_F(PaperCodesTest, CodesOfTheGroupsPapersOutsideTheBagsCountAsTheyCompare)
+{
+    // c6 sat in a room without a bag: its code, stored with blanks and in
+    // small letters, is still held by one of the group's papers.
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('c6', 'TOAN', ' toan01 ')"_s);
+    EXPECT_EQ(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c4"_s}, {u"TOAN01 "_s}), QStringList{u"TOAN01"_s});
+    EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"c6: toan01 "_s});
+    // Taking c6's code for itself, it shares nothing.
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c4"_s}, {u"TOAN02"_s}).isEmpty());
+
+    // Of several papers gone, the refusal names the first by pupil code.
+    try {
+        SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"zz"_s, u"c4"_s, u"yy"_s, u"c5"_s},
+                  {u"1"_s, u"2"_s, u"3"_s, u"4"_s});
+        ADD_FAILURE() << "the save was not refused";
+    } catch (const db::DbException& e) {
+        EXPECT_TRUE(e.description().startsWith(u"The paper of c5 "_s)) << e.description().toStdString();
+    }
+    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c4:TOAN02"_s, u"c6: toan01 "_s}));
+}
+
 } // namespace
