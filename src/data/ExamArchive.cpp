@@ -88,7 +88,7 @@ public:
         if (m_connection.inTransaction())
             fail(db::ErrorCode::NotAllowed,
                  u"An exam archive cannot be read or written while a transaction is open."_s);
-        m_alias = m_connection.attachFile(path);
+        m_alias = m_connection.attachFile(path, db::Connection::AttachAccess::ReadWrite);
     }
     ~AttachedFile() { release(); }
     AttachedFile(const AttachedFile&) = delete;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QHash>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -99,6 +100,7 @@ struct Connection::Impl
     {
         QString alias;
         QString path;
+        Connection::AttachAccess access = Connection::AttachAccess::ReadWrite;
         std::unique_ptr<LockMarker> marker;
     };
     std::map<QString, Attached> attached;
@@ -188,7 +190,7 @@ qint64 Connection::lastInsertRowId() const
     return isOpen() ? sqlite3_last_insert_rowid(m_impl->db) : 0;
 }
 
-void Connection::attach(const QString& path, const QString& alias)
+void Connection::attach(const QString& path, const QString& alias, AttachAccess access)
 {
     const QString op = u"Attach"_s;
     if (!isOpen())
@@ -203,7 +205,12 @@ void Connection::attach(const QString& path, const QString& alias)
     if (path.isEmpty() || !info.isFile())
         throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op);
     const QString absolute = info.absoluteFilePath();
-    execute(u"ATTACH DATABASE ? AS "_s + alias, {absolute});
+    // A read-only attachment goes through a URI (the connection takes URIs;
+    // its own paths are absolute and never start with "file:").
+    const QString name = access == AttachAccess::ReadOnly
+        ? QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) + u"?mode=ro"_s
+        : absolute;
+    execute(u"ATTACH DATABASE ? AS "_s + alias, {name});
     try {
         scalar(u"SELECT count(*) FROM "_s + alias + u".sqlite_master"_s);
     } catch (const DbException& e) {
@@ -219,6 +226,7 @@ void Connection::attach(const QString& path, const QString& alias)
     Impl::Attached entry;
     entry.alias = alias;
     entry.path = absolute;
+    entry.access = access;
     entry.marker = std::make_unique<LockMarker>(absolute);
     m_impl->attached.emplace(alias.toLower(), std::move(entry));
 }
@@ -234,20 +242,28 @@ void Connection::detach(const QString& alias)
     m_impl->attached.erase(alias.toLower());
 }
 
-QString Connection::attachFile(const QString& path)
+QString Connection::attachFile(const QString& path, AttachAccess access)
 {
     if (!isOpen())
         throwError(ErrorCode::ObjectClosed, u"The connection is closed."_s, u"Attach"_s);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (const auto& [key, entry] : m_impl->attached) {
-        if (entry.path == absolute)
+        if (entry.path != absolute)
+            continue;
+        if (entry.access == AttachAccess::ReadWrite || access == AttachAccess::ReadOnly)
             return entry.alias;
+        if (inTransaction())
+            throwError(ErrorCode::NotAllowed,
+                       u"The file '"_s + absolute + u"' is attached for reading and cannot be written now."_s,
+                       u"Attach"_s);
+        detach(entry.alias);
+        break;
     }
     QString alias;
     do {
         alias = u"ext"_s + QString::number(++m_impl->aliasCounter);
     } while (m_impl->attached.count(alias));
-    attach(path, alias);
+    attach(path, alias, access);
     return alias;
 }
 
@@ -284,7 +300,7 @@ Connection Connection::openFile(const QString& path, Connection::OpenMode mode, 
     const QString absolute = info.absoluteFilePath();
 
     // One thread uses a connection at a time: SQLite need not lock it on every call.
-    int flags = SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     switch (mode) {
     case Connection::OpenMode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;

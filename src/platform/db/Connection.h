@@ -62,13 +62,22 @@ public:
     QVariant scalar(const QString& sql, const Params& params = {});
     qint64 lastInsertRowId() const;
 
+    // How an attached file may be used. A file attached for reading only
+    // takes no part in this connection's write transactions: a commit then
+    // syncs the main file's journal alone, where a writable attachment makes
+    // every commit a two-file commit.
+    enum class AttachAccess { ReadWrite, ReadOnly };
+
     // ATTACH of another file under an alias; the path is bound, never pasted.
-    void attach(const QString& path, const QString& alias);
+    void attach(const QString& path, const QString& alias, AttachAccess access = AttachAccess::ReadWrite);
     void detach(const QString& alias);
-    // Attaches the file unless it is attached already, under a generated alias
-    // ("ext1", "ext2", ...), and returns the alias to write in SQL
-    // ("SELECT ... FROM " + alias + ".mDSHocsinh").
-    QString attachFile(const QString& path);
+    // Attaches the file for reading unless it is attached already, under a
+    // generated alias ("ext1", "ext2", ...), and returns the alias to write in
+    // SQL ("SELECT ... FROM " + alias + ".mDSHocsinh"). The file stays attached
+    // for later reads. A file to be written is attached with ReadWrite (and
+    // detached once written); one attached for reading is attached again for
+    // writing, outside a transaction.
+    QString attachFile(const QString& path, AttachAccess access = AttachAccess::ReadOnly);
 
     bool inTransaction() const;
     // Runs fn once what is written now is committed: at once when no

@@ -325,6 +325,45 @@ TEST(Connection, AttachBindsThePathAndChecksTheAlias)
               0);
 }
 
+// A file attached for reading is not written and not locked by the
+// connection's write transactions; attached for writing, it is both.
+TEST(Connection, AFileAttachedForReadingStaysOutOfWriteTransactions)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Năm học 100%?#")));
+    const QString other = dir.file(QStringLiteral("Năm học 100%?#/Truong.brx"));
+    {
+        Connection o = Connection::open(other, Connection::OpenMode::Create);
+        o.execute(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    }
+    Connection c = makeDb(dir.file(QStringLiteral("School.brx")));
+    c.execute(QStringLiteral("CREATE TABLE y (x INTEGER)"));
+    const QString alias = c.attachFile(other);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM ") + alias + QStringLiteral(".t")).toLongLong(), 0);
+    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO ") + alias + QStringLiteral(".t VALUES (1)")),
+                 db::DbException);
+
+    Connection second = Connection::open(other, Connection::OpenMode::ReadWrite);
+    {
+        db::Transaction t(c);
+        c.execute(QStringLiteral("INSERT INTO y VALUES (1)"));
+        // Another program can start writing the attached file meanwhile:
+        // this transaction holds no write lock on it.
+        EXPECT_NO_THROW(second.execute(QStringLiteral("BEGIN IMMEDIATE")));
+        second.execute(QStringLiteral("ROLLBACK"));
+        t.commit();
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM y")).toLongLong(), 1);
+    second.execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+
+    // Wanted for writing, it is attached again as writable.
+    const QString writable = c.attachFile(other, Connection::AttachAccess::ReadWrite);
+    c.execute(QStringLiteral("INSERT INTO ") + writable + QStringLiteral(".t VALUES (3)"));
+    EXPECT_EQ(second.scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 2);
+    EXPECT_EQ(c.attachFile(other), writable);
+    c.detach(writable);
+}
+
 TEST(Connection, CompactsIntoANewFile)
 {
     testsupport::TempDir dir;
