@@ -676,13 +676,13 @@ SheetWriteError foldCellsInOrder(const std::vector<Setting>& settings, const QSt
     size_t inHead = 0;
     size_t inRun = run;
     const auto atEnd = [&] { return inHead == head.size() && inRun == settings.size(); };
-    const auto next = [&]() -> const Setting& {
-        if (inRun == settings.size() || (inHead < head.size() && !byPosition(settings[inRun], head[inHead])))
-            return head[inHead];
-        return settings[inRun];
+    // the next setting comes from the sorted head when the run is used up or does not come first
+    const auto fromHead = [&] {
+        return inRun == settings.size() || (inHead < head.size() && !byPosition(settings[inRun], head[inHead]));
     };
+    const auto next = [&]() -> const Setting& { return fromHead() ? head[inHead] : settings[inRun]; };
     const auto advance = [&] {
-        if (inRun == settings.size() || (inHead < head.size() && !byPosition(settings[inRun], head[inHead])))
+        if (fromHead())
             ++inHead;
         else
             ++inRun;
