@@ -74,6 +74,24 @@ void roundedDigits(double d, int decimals, QString* integerDigits, QString* frac
     integerDigits->remove(0, lead);
 }
 
+// Calls `visit(i)` for each character of the pattern that is not literal text: outside "..."
+// and not after a backslash. Stops at the first call that returns true, and then returns true.
+template<typename Visit>
+bool forEachCode(const QString& pattern, Visit visit)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c == u'\\')
+            ++i;
+        else if (!quoted && visit(i))
+            return true;
+    }
+    return false;
+}
+
 QStringList splitSections(const QString& pattern)
 {
     QStringList sections;
@@ -104,20 +122,9 @@ std::optional<QString> formatNumberSection(double value, const QString& section)
 {
     // Find the numeric core: from the first to the last digit placeholder.
     qsizetype first = -1, last = -1;
-    bool quoted = false;
     bool percent = false;
-    for (qsizetype i = 0; i < section.size(); ++i) {
+    forEachCode(section, [&](qsizetype i) {
         const QChar c = section.at(i);
-        if (c == u'"') {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted)
-            continue;
-        if (c == u'\\') {
-            ++i;
-            continue;
-        }
         if (c == u'0' || c == u'#') {
             if (first < 0)
                 first = i;
@@ -125,7 +132,8 @@ std::optional<QString> formatNumberSection(double value, const QString& section)
         } else if (c == u'%') {
             percent = true;
         }
-    }
+        return false;
+    });
     auto literal = [](const QString& part) {
         QString out;
         bool q = false;
@@ -329,32 +337,13 @@ QString formatDate(const DateValue& d, const QString& pattern)
 
 bool hasNumberPlaceholders(const QString& pattern)
 {
-    bool quoted = false;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == u'"')
-            quoted = !quoted;
-        else if (!quoted && c == u'\\')
-            ++i;
-        else if (!quoted && (c == u'0' || c == u'#'))
-            return true;
-    }
-    return false;
+    return forEachCode(pattern, [&](qsizetype i) { return pattern.at(i) == u'0' || pattern.at(i) == u'#'; });
 }
 
 bool hasDateLetters(const QString& pattern)
 {
-    bool quoted = false;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i).toLower();
-        if (pattern.at(i) == u'"')
-            quoted = !quoted;
-        else if (!quoted && c == u'\\')
-            ++i;
-        else if (!quoted && QStringView(u"dmyhnsqwtc").contains(c))
-            return true;
-    }
-    return false;
+    return forEachCode(pattern,
+                       [&](qsizetype i) { return QStringView(u"dmyhnsqwtc").contains(pattern.at(i).toLower()); });
 }
 
 } // namespace
