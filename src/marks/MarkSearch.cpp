@@ -56,6 +56,234 @@ struct Row
     QVariant nameKey;
 };
 
+// The bound query of the candidates, their subjects and stored marks.
+struct SearchQuery
+{
+    QString sql;
+    db::Params params;
+};
+
+// The query's rows as a crosstab: one row per registration, one column per subject key,
+// columns in the order first met.
+struct Crosstab
+{
+    std::vector<Row> rows;
+    std::vector<std::vector<std::pair<qsizetype, double>>> sums; // per row: (column, sum) of marks met
+    QStringList names;                                           // per column, as first met
+    QStringList keys;                                            // per column
+    QHash<QString, qsizetype> columnOf;                          // by key
+};
+
+// The query with a condition for each part of the request but the subject conditions.
+SearchQuery buildSearchQuery(const SearchRequest& request, int charset)
+{
+    SearchQuery q;
+    q.sql = u"SELECT k.MaHocSinh, m.Tenmon, d.MarkValue, k.Hoten, k.Ngaysinh, k.Gioitinh, k.SBD, "
+            u"k.MarkTotal, k.HotenIndex, k.rowid, p.rowid "
+            u"FROM exmDangKyThi k "
+            u"CROSS JOIN exmDSnhom g ON g.MaNhom = k.MaNhom " // registrations first: each one's rows together
+            u"JOIN exmPhanNhomMon p ON p.MaNhom = k.MaNhom "
+            u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon "
+            u"LEFT JOIN exmDiem d ON d.MaMon = p.MaMon AND d.MaHocSinh = k.MaHocSinh "
+            u"WHERE 1 = 1 "_s;
+    const auto like = [&](const QString& column, const QString& pattern) {
+        q.sql += u"AND "_s + column + u" LIKE ? ESCAPE '\\' "_s;
+        q.params.append(pattern);
+    };
+    if (request.givenName) {
+        const QString text = request.exact ? VietTextHelper::NormalizeInput(*request.givenName, VietTextHelper::Unicode)
+                                           : request.givenName->trimmed();
+        const QString literal = LikeLiteral(stored(text, charset));
+        like(u"k.Hoten"_s, request.exact ? QString(u"% "_s + literal) : QString(u"% "_s + literal + u'%'));
+    }
+    if (request.familyName) {
+        const QString text = request.exact
+            ? VietTextHelper::NormalizeInput(*request.familyName, VietTextHelper::Unicode)
+            : request.familyName->trimmed();
+        const QString literal = LikeLiteral(stored(text, charset));
+        like(u"k.Hoten"_s, request.exact ? QString(literal + u" %"_s) : QString(u'%' + literal + u'%'));
+    }
+    if (request.groupCode) {
+        q.sql += u"AND k.MaNhom = ? "_s;
+        q.params.append(*request.groupCode);
+    }
+    if (request.room) {
+        q.sql += u"AND k.PhongThi = ? "_s;
+        q.params.append(*request.room);
+    }
+    if (request.candidateNumber)
+        like(u"k.SBD"_s, u'%' + LikeLiteral(stored(request.candidateNumber->trimmed(), charset)) + u'%');
+    if (request.criteria.total) {
+        q.sql += u"AND k.MarkTotal "_s + comparisonSql(request.criteria.total->op) + u" ? "_s;
+        q.params.append(request.criteria.total->value);
+    }
+    return q;
+}
+
+// Runs the query into the crosstab. Registrations and subject rows are told apart by their
+// row ids, so that texts are read once for each.
+Crosstab readCrosstab(const db::Connection& connection, const SearchQuery& query, int charset)
+{
+    Crosstab t;
+    QHash<qint64, qsizetype> rowOf;       // by the registration's row id
+    QHash<qint64, qsizetype> columnOfRow; // by the group subject's row id
+    db::Statement s(connection, query.sql);
+    s.bindAll(query.params);
+    qint64 lastRegistration = -1;
+    qsizetype current = -1;
+    qint64 lastSubject = -1;
+    qsizetype lastColumn = -1;
+    while (s.step()) {
+        const qint64 registration = s.value(9).toLongLong();
+        if (current < 0 || registration != lastRegistration) {
+            auto it = rowOf.constFind(registration);
+            if (it == rowOf.constEnd()) {
+                Row r;
+                r.found.pupilCode = s.value(0).toString();
+                r.found.name = s.value(3);
+                r.found.birthDate = s.value(4);
+                r.found.gender = s.value(5);
+                r.found.number = s.value(6);
+                r.found.total = s.value(7);
+                r.nameKey = s.value(8);
+                t.rows.push_back(std::move(r));
+                t.sums.emplace_back();
+                it = rowOf.insert(registration, qsizetype(t.rows.size()) - 1);
+            }
+            current = *it;
+            lastRegistration = registration;
+        }
+        const qint64 subjectRow = s.value(10).toLongLong();
+        if (lastColumn < 0 || subjectRow != lastSubject) {
+            auto byRow = columnOfRow.constFind(subjectRow);
+            if (byRow == columnOfRow.constEnd()) {
+                const QString subject = s.value(1).toString();
+                const QString key = columnKey(subject, charset);
+                auto it = t.columnOf.constFind(key);
+                if (it == t.columnOf.constEnd()) {
+                    t.names << subject.trimmed();
+                    t.keys << key;
+                    it = t.columnOf.insert(key, t.names.size() - 1);
+                }
+                byRow = columnOfRow.insert(subjectRow, *it);
+            }
+            lastColumn = *byRow;
+            lastSubject = subjectRow;
+        }
+        const QVariant mark = s.value(2);
+        if (!mark.isValid() || mark.isNull())
+            continue;
+        auto& cells = t.sums[size_t(current)];
+        auto cell = std::find_if(cells.begin(), cells.end(), [&](const auto& p) { return p.first == lastColumn; });
+        if (cell == cells.end())
+            cells.emplace_back(lastColumn, mark.toDouble());
+        else
+            cell->second += mark.toDouble();
+    }
+    return t;
+}
+
+// Where each column (in the order first met) stands in the result: columns in Vietnamese
+// order of their names, then of their keys.
+std::vector<qsizetype> columnPositions(const Crosstab& t, int charset)
+{
+    std::vector<qsizetype> order(size_t(t.names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<QString> sortKeys;
+    for (const QString& n : t.names)
+        sortKeys.push_back(SystemHelper::NameSortKey(VietTextHelper::Convert(n, charset, VietTextHelper::TCVN3)));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
+        return c != 0 ? c < 0 : t.keys.at(a) < t.keys.at(b);
+    });
+    std::vector<qsizetype> position(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        position[size_t(order[i])] = qsizetype(i);
+    return position;
+}
+
+// The kind of each result column: that of the first subject (in group and code order) of
+// exactly that name, within the chosen group when one is; 0 for none.
+std::vector<int> columnKinds(const db::Connection& connection, const SearchRequest& request, const Crosstab& t,
+                             const std::vector<qsizetype>& position, int charset)
+{
+    std::vector<int> kinds(position.size(), 0);
+    db::Statement s(connection,
+                    request.groupCode ? u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
+                                        u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon WHERE p.MaNhom = ? "
+                                        u"ORDER BY p.MaNhom, p.MaMon"_s
+                                      : u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
+                                        u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon ORDER BY p.MaNhom, p.MaMon"_s);
+    if (request.groupCode)
+        s.bind(1, *request.groupCode);
+    std::vector<bool> known(position.size(), false);
+    while (s.step()) {
+        const auto it = t.columnOf.constFind(columnKey(s.value(0).toString(), charset));
+        if (it == t.columnOf.constEnd())
+            continue;
+        const size_t column = size_t(position[size_t(*it)]);
+        if (known[column])
+            continue;
+        known[column] = true;
+        const QVariant kind = s.value(1);
+        kinds[column] = kind.isValid() && !kind.isNull() ? kind.toInt() : 0;
+    }
+    return kinds;
+}
+
+using SubjectConditions = std::vector<std::pair<size_t, markcriteria::SubjectCondition>>;
+
+// The subject conditions, each on its result column; UnknownSubject for a subject no column has.
+SubjectConditions conditionsOnColumns(const SearchRequest& request, const Crosstab& t,
+                                      const std::vector<qsizetype>& position, int charset)
+{
+    SubjectConditions conditions;
+    for (const markcriteria::SubjectCondition& c : request.criteria.subjects) {
+        const auto it = t.columnOf.constFind(columnKey(c.subject, charset));
+        if (it == t.columnOf.constEnd())
+            throw UnknownSubject(c.subject);
+        conditions.emplace_back(size_t(position[size_t(*it)]), c);
+    }
+    return conditions;
+}
+
+// Gives each row its marks in result columns; returns the rows that pass every condition.
+std::vector<size_t> rowsPassing(Crosstab& t, const std::vector<qsizetype>& position,
+                                const SubjectConditions& conditions)
+{
+    std::vector<size_t> kept;
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+        FoundCandidate& f = t.rows[r].found;
+        f.marks.assign(position.size(), QVariant());
+        for (const auto& [column, sum] : t.sums[r])
+            f.marks[size_t(position[size_t(column)])] = sum;
+        const bool passes = std::all_of(conditions.begin(), conditions.end(), [&](const auto& c) {
+            const QVariant& mark = f.marks[c.first];
+            return mark.isValid() && markcriteria::Compare(mark.toDouble(), c.second.op, c.second.value);
+        });
+        if (passes)
+            kept.push_back(r);
+    }
+    return kept;
+}
+
+// Name order: the name sort key, then the name, birth date, gender, number, total and pupil code.
+void sortByName(std::vector<size_t>& kept, const std::vector<Row>& rows)
+{
+    std::sort(kept.begin(), kept.end(), [&](size_t a, size_t b) {
+        const Row& x = rows[a];
+        const Row& y = rows[b];
+        for (const auto& [u, v] :
+             {std::pair{&x.nameKey, &y.nameKey}, std::pair{&x.found.name, &y.found.name},
+              std::pair{&x.found.birthDate, &y.found.birthDate}, std::pair{&x.found.gender, &y.found.gender},
+              std::pair{&x.found.number, &y.found.number}, std::pair{&x.found.total, &y.found.total}}) {
+            if (const int c = compareValues(*u, *v))
+                return c < 0;
+        }
+        return x.found.pupilCode < y.found.pupilCode;
+    });
+}
+
 } // namespace
 
 UnknownSubject::UnknownSubject(const QString& name)
@@ -88,195 +316,19 @@ QList<qint64> LoadSearchRooms(const db::Connection& connection)
 
 SearchResult RunSearch(const db::Connection& connection, const SearchRequest& request, int charset)
 {
-    QString sql = u"SELECT k.MaHocSinh, m.Tenmon, d.MarkValue, k.Hoten, k.Ngaysinh, k.Gioitinh, k.SBD, "
-                  u"k.MarkTotal, k.HotenIndex, k.rowid, p.rowid "
-                  u"FROM exmDangKyThi k "
-                  u"CROSS JOIN exmDSnhom g ON g.MaNhom = k.MaNhom " // registrations first: each one's rows together
-                  u"JOIN exmPhanNhomMon p ON p.MaNhom = k.MaNhom "
-                  u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon "
-                  u"LEFT JOIN exmDiem d ON d.MaMon = p.MaMon AND d.MaHocSinh = k.MaHocSinh "
-                  u"WHERE 1 = 1 "_s;
-    db::Params params;
-    const auto like = [&](const QString& column, const QString& pattern) {
-        sql += u"AND "_s + column + u" LIKE ? ESCAPE '\\' "_s;
-        params.append(pattern);
-    };
-    if (request.givenName) {
-        const QString text = request.exact ? VietTextHelper::NormalizeInput(*request.givenName, VietTextHelper::Unicode)
-                                           : request.givenName->trimmed();
-        const QString literal = LikeLiteral(stored(text, charset));
-        like(u"k.Hoten"_s, request.exact ? QString(u"% "_s + literal) : QString(u"% "_s + literal + u'%'));
-    }
-    if (request.familyName) {
-        const QString text = request.exact
-            ? VietTextHelper::NormalizeInput(*request.familyName, VietTextHelper::Unicode)
-            : request.familyName->trimmed();
-        const QString literal = LikeLiteral(stored(text, charset));
-        like(u"k.Hoten"_s, request.exact ? QString(literal + u" %"_s) : QString(u'%' + literal + u'%'));
-    }
-    if (request.groupCode) {
-        sql += u"AND k.MaNhom = ? "_s;
-        params.append(*request.groupCode);
-    }
-    if (request.room) {
-        sql += u"AND k.PhongThi = ? "_s;
-        params.append(*request.room);
-    }
-    if (request.candidateNumber)
-        like(u"k.SBD"_s, u'%' + LikeLiteral(stored(request.candidateNumber->trimmed(), charset)) + u'%');
-    if (request.criteria.total) {
-        sql += u"AND k.MarkTotal "_s + comparisonSql(request.criteria.total->op) + u" ? "_s;
-        params.append(request.criteria.total->value);
-    }
-
-    // The crosstab: one row per registration, one column per subject key.
-    // Registrations and subject rows are told apart by their row ids, so
-    // that texts are read once for each.
-    std::vector<Row> rows;
-    QHash<qint64, qsizetype> rowOf;                              // by the registration's row id
-    QStringList names;                                           // per column, as first met
-    QStringList keys;                                            // per column
-    QHash<QString, qsizetype> columnOf;                          // by key
-    QHash<qint64, qsizetype> columnOfRow;                        // by the group subject's row id
-    std::vector<std::vector<std::pair<qsizetype, double>>> sums; // per row: (column, sum) of marks met
-    {
-        db::Statement s(connection, sql);
-        s.bindAll(params);
-        qint64 lastRegistration = -1;
-        qsizetype current = -1;
-        qint64 lastSubject = -1;
-        qsizetype lastColumn = -1;
-        while (s.step()) {
-            const qint64 registration = s.value(9).toLongLong();
-            if (current < 0 || registration != lastRegistration) {
-                auto it = rowOf.constFind(registration);
-                if (it == rowOf.constEnd()) {
-                    Row r;
-                    r.found.pupilCode = s.value(0).toString();
-                    r.found.name = s.value(3);
-                    r.found.birthDate = s.value(4);
-                    r.found.gender = s.value(5);
-                    r.found.number = s.value(6);
-                    r.found.total = s.value(7);
-                    r.nameKey = s.value(8);
-                    rows.push_back(std::move(r));
-                    sums.emplace_back();
-                    it = rowOf.insert(registration, qsizetype(rows.size()) - 1);
-                }
-                current = *it;
-                lastRegistration = registration;
-            }
-            const qint64 subjectRow = s.value(10).toLongLong();
-            if (lastColumn < 0 || subjectRow != lastSubject) {
-                auto byRow = columnOfRow.constFind(subjectRow);
-                if (byRow == columnOfRow.constEnd()) {
-                    const QString subject = s.value(1).toString();
-                    const QString key = columnKey(subject, charset);
-                    auto it = columnOf.constFind(key);
-                    if (it == columnOf.constEnd()) {
-                        names << subject.trimmed();
-                        keys << key;
-                        it = columnOf.insert(key, names.size() - 1);
-                    }
-                    byRow = columnOfRow.insert(subjectRow, *it);
-                }
-                lastColumn = *byRow;
-                lastSubject = subjectRow;
-            }
-            const QVariant mark = s.value(2);
-            if (!mark.isValid() || mark.isNull())
-                continue;
-            auto& cells = sums[size_t(current)];
-            auto cell = std::find_if(cells.begin(), cells.end(), [&](const auto& p) { return p.first == lastColumn; });
-            if (cell == cells.end())
-                cells.emplace_back(lastColumn, mark.toDouble());
-            else
-                cell->second += mark.toDouble();
-        }
-    }
-
-    // Columns in Vietnamese order of their names.
-    std::vector<qsizetype> order(size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    {
-        std::vector<QString> sortKeys;
-        for (const QString& n : names)
-            sortKeys.push_back(SystemHelper::NameSortKey(VietTextHelper::Convert(n, charset, VietTextHelper::TCVN3)));
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
-            return c != 0 ? c < 0 : keys.at(a) < keys.at(b);
-        });
-    }
-    std::vector<qsizetype> position(order.size());
+    Crosstab table = readCrosstab(connection, buildSearchQuery(request, charset), charset);
+    const std::vector<qsizetype> position = columnPositions(table, charset);
     SearchResult result;
-    for (size_t i = 0; i < order.size(); ++i) {
-        position[size_t(order[i])] = qsizetype(i);
-        result.subjects << names.at(order[i]);
-    }
-
-    // The kind of each column: that of the first subject (in group and code
-    // order) of exactly that name, within the chosen group when one is.
-    result.kinds.assign(order.size(), 0);
-    {
-        db::Statement s(connection,
-                        request.groupCode ? u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
-                                            u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon WHERE p.MaNhom = ? "
-                                            u"ORDER BY p.MaNhom, p.MaMon"_s
-                                          : u"SELECT m.Tenmon, p.RegulationType FROM exmPhanNhomMon p "
-                                            u"JOIN mDSMonhoc m ON m.Mamon = p.MaMon ORDER BY p.MaNhom, p.MaMon"_s);
-        if (request.groupCode)
-            s.bind(1, *request.groupCode);
-        std::vector<bool> known(order.size(), false);
-        while (s.step()) {
-            const auto it = columnOf.constFind(columnKey(s.value(0).toString(), charset));
-            if (it == columnOf.constEnd())
-                continue;
-            const size_t column = size_t(position[size_t(*it)]);
-            if (known[column])
-                continue;
-            known[column] = true;
-            const QVariant kind = s.value(1);
-            result.kinds[column] = kind.isValid() && !kind.isNull() ? kind.toInt() : 0;
-        }
-    }
-
-    // The subject conditions, each on its column.
-    std::vector<std::pair<size_t, markcriteria::SubjectCondition>> conditions;
-    for (const markcriteria::SubjectCondition& c : request.criteria.subjects) {
-        const auto it = columnOf.constFind(columnKey(c.subject, charset));
-        if (it == columnOf.constEnd())
-            throw UnknownSubject(c.subject);
-        conditions.emplace_back(size_t(position[size_t(*it)]), c);
-    }
-
-    std::vector<size_t> kept;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        FoundCandidate& f = rows[r].found;
-        f.marks.assign(order.size(), QVariant());
-        for (const auto& [column, sum] : sums[r])
-            f.marks[size_t(position[size_t(column)])] = sum;
-        const bool passes = std::all_of(conditions.begin(), conditions.end(), [&](const auto& c) {
-            const QVariant& mark = f.marks[c.first];
-            return mark.isValid() && markcriteria::Compare(mark.toDouble(), c.second.op, c.second.value);
-        });
-        if (passes)
-            kept.push_back(r);
-    }
-    std::sort(kept.begin(), kept.end(), [&](size_t a, size_t b) {
-        const Row& x = rows[a];
-        const Row& y = rows[b];
-        for (const auto& [u, v] :
-             {std::pair{&x.nameKey, &y.nameKey}, std::pair{&x.found.name, &y.found.name},
-              std::pair{&x.found.birthDate, &y.found.birthDate}, std::pair{&x.found.gender, &y.found.gender},
-              std::pair{&x.found.number, &y.found.number}, std::pair{&x.found.total, &y.found.total}}) {
-            if (const int c = compareValues(*u, *v))
-                return c < 0;
-        }
-        return x.found.pupilCode < y.found.pupilCode;
-    });
+    result.subjects.resize(table.names.size());
+    for (qsizetype column = 0; column < table.names.size(); ++column)
+        result.subjects[position[size_t(column)]] = table.names.at(column);
+    result.kinds = columnKinds(connection, request, table, position, charset);
+    const SubjectConditions conditions = conditionsOnColumns(request, table, position, charset);
+    std::vector<size_t> kept = rowsPassing(table, position, conditions);
+    sortByName(kept, table.rows);
     result.rows.reserve(kept.size());
     for (const size_t r : kept)
-        result.rows.push_back(std::move(rows[r].found));
+        result.rows.push_back(std::move(table.rows[r].found));
     return result;
 }
 

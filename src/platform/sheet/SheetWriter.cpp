@@ -347,6 +347,28 @@ struct MergedCell
     qint32 font; // -1 for the default
 };
 
+// What the workbook stream is written from: the writer's settings, its cells in row and
+// column order and its string table.
+struct Book
+{
+    const SheetFont& defaultFont;
+    const std::vector<SheetFont>& fonts;
+    const QString& sheetName;
+    const QString& header;
+    const QString& footer;
+    const QStringList& allTexts;
+    std::vector<MergedCell> cells{};
+    std::vector<int> texts{}; // the string table: numbers into allTexts
+    quint32 references = 0;   // how many cells refer to the table
+};
+
+// Where the sheet's BOF lies in the workbook stream, and the stream's length.
+struct StreamLayout
+{
+    quint32 sheetAt;
+    qsizetype size;
+};
+
 // The SST record and its continuations: every distinct text once; and the EXTSST index into it.
 void sharedStrings(Stream& s, const QStringList& all, const std::vector<int>& texts, quint32 references)
 {
@@ -463,9 +485,7 @@ namespace {
 
 // The globals of the workbook: the book's records, its fonts and formats, the sheet's entry
 // (`sheetAt`: where the sheet's BOF lies) and the string table.
-void writeGlobals(Stream& s, const SheetFont& defaultFont, const std::vector<SheetFont>& fonts,
-                  const QString& sheetName, quint32 sheetAt, const QStringList& all, const std::vector<int>& texts,
-                  quint32 references)
+void writeGlobals(Stream& s, const Book& book, quint32 sheetAt)
 {
     s.u16(BOF);
     s.u16(16);
@@ -494,13 +514,13 @@ void writeGlobals(Stream& s, const SheetFont& defaultFont, const std::vector<She
     s.record16(REFRESHALL, {0});
     s.record16(BOOKBOOL, {0});
     for (int i = 0; i < 4; ++i)
-        font(s, defaultFont);
-    for (const SheetFont& f : fonts)
+        font(s, book.defaultFont);
+    for (const SheetFont& f : book.fonts)
         font(s, f);
     for (int i = 0; i < kDefaultCellXf; ++i)
         xf(s, 0, true);
     xf(s, 0, false);
-    for (size_t i = 0; i < fonts.size(); ++i)
+    for (size_t i = 0; i < book.fonts.size(); ++i)
         xf(s, quint16(kFirstOwnFont + i), false);
     s.record16(STYLE, {0x8000, 0xFF00}); // the built-in Normal style on XF 0
     s.record16(USESELFS, {1});
@@ -508,48 +528,15 @@ void writeGlobals(Stream& s, const SheetFont& defaultFont, const std::vector<She
     s.u32(sheetAt);
     s.u8(0); // visible
     s.u8(0); // a worksheet
-    s.string8(sheetName);
+    s.string8(book.sheetName);
     s.end();
-    sharedStrings(s, all, texts, references);
+    sharedStrings(s, book.allTexts, book.texts, book.references);
     s.record16(EOF_, {});
 }
 
-// The worksheet: its settings, page header and footer, and its rows in blocks of 32, their
-// ROW records before their cells.
-void writeWorksheet(Stream& s, const QString& header, const QString& footer, const std::vector<MergedCell>& cells)
+// The range of rows and columns the cells take.
+void writeDimensions(Stream& s, const std::vector<MergedCell>& cells)
 {
-    s.u16(BOF);
-    s.u16(16);
-    s.u16(0x0600);
-    s.u16(0x0010); // a worksheet
-    s.u16(0x0DBB);
-    s.u16(0x07CC);
-    s.u32(0);
-    s.u32(6);
-    s.record16(CALCMODE, {1});
-    s.record16(CALCCOUNT, {100});
-    s.record16(REFMODE, {1});
-    s.record16(ITERATION, {0});
-    s.u16(DELTA);
-    s.u16(8);
-    s.append("\xFC\xA9\xF1\xD2\x4D\x62\x50\x3F", 8); // 0.001
-    s.record16(SAVERECALC, {1});
-    s.record16(PRINTHEADERS, {0});
-    s.record16(PRINTGRIDLINES, {0});
-    s.record16(GRIDSET, {1});
-    s.record16(GUTS, {0, 0, 0, 0});
-    s.record16(DEFAULTROWHEIGHT, {0, 0x00FF});
-    s.record16(WSBOOL, {0x04C1});
-    for (const auto& [type, text] : {std::pair{HEADER, header}, std::pair{FOOTER, footer}}) {
-        if (text.isEmpty())
-            continue;
-        s.begin(type);
-        s.string16(text);
-        s.end();
-    }
-    s.record16(HCENTER, {0});
-    s.record16(VCENTER, {0});
-    s.boundary();
     if (cells.empty()) {
         s.u16(DIMENSIONS);
         s.u16(14);
@@ -569,6 +556,11 @@ void writeWorksheet(Stream& s, const QString& header, const QString& footer, con
         s.u16(quint16(lastColumn + 1));
         s.u16(0);
     }
+}
+
+// The rows in blocks of 32, each block's ROW records before its cells.
+void writeRowBlocks(Stream& s, const std::vector<MergedCell>& cells)
+{
     const auto cellBytes = [](const MergedCell& c) { return qsizetype(c.text >= 0 ? 14 : 10); };
     if (s.counting()) {
         qsizetype rowsAndCells = 0;
@@ -619,48 +611,84 @@ void writeWorksheet(Stream& s, const QString& header, const QString& footer, con
         s.boundary();
         blockStart = blockEnd;
     }
+}
+
+// The worksheet: its settings, page header and footer, and its rows in blocks of 32, their
+// ROW records before their cells.
+void writeWorksheet(Stream& s, const Book& book)
+{
+    s.u16(BOF);
+    s.u16(16);
+    s.u16(0x0600);
+    s.u16(0x0010); // a worksheet
+    s.u16(0x0DBB);
+    s.u16(0x07CC);
+    s.u32(0);
+    s.u32(6);
+    s.record16(CALCMODE, {1});
+    s.record16(CALCCOUNT, {100});
+    s.record16(REFMODE, {1});
+    s.record16(ITERATION, {0});
+    s.u16(DELTA);
+    s.u16(8);
+    s.append("\xFC\xA9\xF1\xD2\x4D\x62\x50\x3F", 8); // 0.001
+    s.record16(SAVERECALC, {1});
+    s.record16(PRINTHEADERS, {0});
+    s.record16(PRINTGRIDLINES, {0});
+    s.record16(GRIDSET, {1});
+    s.record16(GUTS, {0, 0, 0, 0});
+    s.record16(DEFAULTROWHEIGHT, {0, 0x00FF});
+    s.record16(WSBOOL, {0x04C1});
+    for (const auto& [type, text] : {std::pair{HEADER, book.header}, std::pair{FOOTER, book.footer}}) {
+        if (text.isEmpty())
+            continue;
+        s.begin(type);
+        s.string16(text);
+        s.end();
+    }
+    s.record16(HCENTER, {0});
+    s.record16(VCENTER, {0});
+    s.boundary();
+    writeDimensions(s, book.cells);
+    writeRowBlocks(s, book.cells);
     s.record16(WINDOW2, {0x06B6, 0, 0, 0x0040, 0, 0, 0, 0, 0});
     s.record16(EOF_, {});
 }
 
 const QString kStreamName = u"Workbook"_s;
 
-} // namespace
-
-SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>& sized,
-                                   const std::function<bool(const char* data, qsizetype size)>& sink) const
+// The cells in row and column order, each set of the same cell folded into one: its last
+// text and its last font; an empty text makes no cell. `settings` are the writer's cells in
+// the order they were set (a position row << 32 | column, a text and a font), most often a
+// few heading cells and then a grid in order: the settings before the longest ordered run at
+// the end are sorted apart and the two read as one, the earlier set first. TooLarge for a
+// cell outside the sheet.
+template<typename Setting>
+SheetWriteError foldCellsInOrder(const std::vector<Setting>& settings, const QStringList& texts,
+                                 std::vector<MergedCell>& cells)
 {
-    // The cells in row and column order, each set of the same cell folded into one: its last
-    // text and its last font; and every distinct text once, in the order of first use.
-    // Most often a few heading cells and then a grid in order: the cells before the longest
-    // ordered run at the end are sorted apart and the two read as one, the earlier set first.
-    const auto byPosition = [](const Cell& a, const Cell& b) { return a.position < b.position; };
-    size_t run = cells_.empty() ? 0 : cells_.size() - 1;
-    while (run > 0 && !byPosition(cells_[run], cells_[run - 1]))
+    const auto byPosition = [](const Setting& a, const Setting& b) { return a.position < b.position; };
+    size_t run = settings.empty() ? 0 : settings.size() - 1;
+    while (run > 0 && !byPosition(settings[run], settings[run - 1]))
         --run;
-    std::vector<Cell> head(cells_.begin(), cells_.begin() + qsizetype(run));
+    std::vector<Setting> head(settings.begin(), settings.begin() + qsizetype(run));
     std::stable_sort(head.begin(), head.end(), byPosition);
     size_t inHead = 0;
     size_t inRun = run;
-    const auto atEnd = [&] { return inHead == head.size() && inRun == cells_.size(); };
-    const auto next = [&]() -> const Cell& {
-        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
-            return head[inHead];
-        return cells_[inRun];
+    const auto atEnd = [&] { return inHead == head.size() && inRun == settings.size(); };
+    // the next setting comes from the sorted head when the run is used up or does not come first
+    const auto fromHead = [&] {
+        return inRun == settings.size() || (inHead < head.size() && !byPosition(settings[inRun], head[inHead]));
     };
+    const auto next = [&]() -> const Setting& { return fromHead() ? head[inHead] : settings[inRun]; };
     const auto advance = [&] {
-        if (inRun == cells_.size() || (inHead < head.size() && !byPosition(cells_[inRun], head[inHead])))
+        if (fromHead())
             ++inHead;
         else
             ++inRun;
     };
 
-    std::vector<MergedCell> cells;
-    cells.reserve(cells_.size());
-    std::vector<int> texts; // the string table: numbers into texts_
-    texts.reserve(cells_.size());
-    TextIndex index(cells_.size());
-    quint32 references = 0;
+    cells.reserve(settings.size());
     while (!atEnd()) {
         const quint64 position = next().position;
         const int row = int(qint32(position >> 32));
@@ -676,16 +704,26 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
             if (next().font >= 0)
                 font = next().font;
         }
-        if (text >= 0 && texts_.at(text).isEmpty())
+        if (text >= 0 && texts.at(text).isEmpty())
             text = -1; // an empty text is an empty cell
         if (text >= 0 || font >= 0)
             cells.push_back({quint16(row), quint16(column), text, font});
     }
-    // the texts' numbers in the string table; the table's slots are fetched a few texts ahead,
-    // as most texts of a list are new ones that land in slots no other text touched
+    return {};
+}
+
+// Every distinct text of the cells once in the string table, in the order of first use, and
+// each cell's text replaced by its number there; `expected`: at most that many texts.
+// Returns how many cells refer to the table. The table's slots are fetched a few texts ahead,
+// as most texts of a list are new ones that land in slots no other text touched.
+quint32 numberTexts(std::vector<MergedCell>& cells, const QStringList& all, size_t expected, std::vector<int>& texts)
+{
+    texts.reserve(expected);
+    TextIndex index(expected);
+    quint32 references = 0;
     constexpr size_t kAhead = 16;
     quint64 ahead[kAhead] = {};
-    const auto hashOf = [&](size_t i) { return cells[i].text >= 0 ? TextIndex::hash(texts_.at(cells[i].text)) : 0; };
+    const auto hashOf = [&](size_t i) { return cells[i].text >= 0 ? TextIndex::hash(all.at(cells[i].text)) : 0; };
     for (size_t i = 0; i < std::min(kAhead, cells.size()); ++i)
         ahead[i] = hashOf(i);
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -696,29 +734,53 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
         }
         if (cells[i].text < 0)
             continue;
-        cells[i].text = qint32(index.find(texts_, cells[i].text, h, texts));
+        cells[i].text = qint32(index.find(all, cells[i].text, h, texts));
         ++references;
     }
+    return references;
+}
 
-    // every size first, by writing without a sink: where the sheet starts and the stream's length
+// Every size, by writing the stream without a sink.
+StreamLayout measureStream(const Book& book)
+{
     Stream counter;
-    writeGlobals(counter, defaultFont_, fonts_, sheetName_, 0, texts_, texts, references);
+    writeGlobals(counter, book, 0);
     const quint32 sheetAt = counter.position();
-    writeWorksheet(counter, header_, footer_, cells);
-    const qsizetype streamSize = counter.position();
+    writeWorksheet(counter, book);
+    return {sheetAt, counter.position()};
+}
 
-    const QByteArray header = CompoundFile::headerAroundStream(streamSize);
-    const QByteArray after = CompoundFile::afterStream(kStreamName, streamSize);
+// The file: the compound document's header, the workbook stream and what follows it, handed
+// to `sink` in order once `sized` is told their length. False when the sink refused a chunk.
+bool writeFile(const Book& book, const StreamLayout& layout, const std::function<void(qsizetype fileSize)>& sized,
+               const Stream::Sink& sink)
+{
+    const QByteArray header = CompoundFile::headerAroundStream(layout.size);
+    const QByteArray after = CompoundFile::afterStream(kStreamName, layout.size);
     if (sized)
-        sized(header.size() + streamSize + after.size());
+        sized(header.size() + layout.size + after.size());
     bool ok = sink(header.constData(), header.size());
     Stream s(sink);
-    writeGlobals(s, defaultFont_, fonts_, sheetName_, sheetAt, texts_, texts, references);
-    Q_ASSERT(s.position() == sheetAt);
-    writeWorksheet(s, header_, footer_, cells);
-    Q_ASSERT(qsizetype(s.position()) == streamSize);
-    ok = s.finish() && ok && sink(after.constData(), after.size());
-    return ok ? SheetWriteError{} : SheetWriteError{Kind::CannotWrite, QString()};
+    writeGlobals(s, book, layout.sheetAt);
+    Q_ASSERT(s.position() == layout.sheetAt);
+    writeWorksheet(s, book);
+    Q_ASSERT(qsizetype(s.position()) == layout.size);
+    return s.finish() && ok && sink(after.constData(), after.size());
+}
+
+} // namespace
+
+SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>& sized,
+                                   const std::function<bool(const char* data, qsizetype size)>& sink) const
+{
+    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, texts_};
+    if (const SheetWriteError error = foldCellsInOrder(cells_, texts_, book.cells); error.kind != Kind::None)
+        return error;
+    book.references = numberTexts(book.cells, texts_, cells_.size(), book.texts);
+    const StreamLayout layout = measureStream(book);
+    if (!writeFile(book, layout, sized, sink))
+        return {Kind::CannotWrite, QString()};
+    return {};
 }
 
 QByteArray SheetWriter::toBytes(SheetWriteError* error) const

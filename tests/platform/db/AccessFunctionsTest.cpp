@@ -14,6 +14,27 @@ protected:
 
     QVariant eval(const QString& expression) { return c.scalar(QStringLiteral("SELECT ") + expression); }
 
+    // `expression` fails with CommandError and the message `error`, or without `error`
+    // gives `expected`, of its type.
+    void expectOutcome(const char* expression, const char* error, const QVariant& expected)
+    {
+        SCOPED_TRACE(expression);
+        if (error) {
+            try {
+                const QVariant actual = eval(QString::fromUtf8(expression));
+                ADD_FAILURE() << "no error, the result is " << actual.toString().toStdString();
+            } catch (const db::DbException& e) {
+                EXPECT_EQ(e.number(), db::ErrorCode::CommandError) << e.what();
+                EXPECT_EQ(e.description(), QString::fromUtf8(error));
+            }
+            return;
+        }
+        QVariant actual;
+        ASSERT_NO_THROW(actual = eval(QString::fromUtf8(expression)));
+        EXPECT_EQ(actual.typeId(), expected.typeId()) << actual.toString().toStdString();
+        EXPECT_EQ(actual, expected) << actual.toString().toStdString();
+    }
+
     testsupport::TempDir dir;
     Connection c;
 };
@@ -324,24 +345,8 @@ TEST_F(AccessFunctions, ArgumentsOutOfRangeRaiseAccessErrors)
         {"FORMAT(1e307, '0%')", overflow, {}},
         {"LEN(FORMAT(1e300, '0'))", nullptr, i(301)},
     };
-    for (const RangeCase& k : cases) {
-        SCOPED_TRACE(k.expression);
-        const QString expression = QString::fromUtf8(k.expression);
-        if (k.error) {
-            try {
-                const QVariant actual = eval(expression);
-                ADD_FAILURE() << "no error, the result is " << actual.toString().toStdString();
-            } catch (const db::DbException& e) {
-                EXPECT_EQ(e.number(), db::ErrorCode::CommandError) << e.what();
-                EXPECT_EQ(e.description(), QString::fromUtf8(k.error));
-            }
-            continue;
-        }
-        QVariant actual;
-        ASSERT_NO_THROW(actual = eval(expression));
-        EXPECT_EQ(actual.typeId(), k.expected.typeId()) << actual.toString().toStdString();
-        EXPECT_EQ(actual, k.expected) << actual.toString().toStdString();
-    }
+    for (const RangeCase& k : cases)
+        expectOutcome(k.expression, k.error, k.expected);
 }
 
 TEST_F(AccessFunctions, ClockFunctionsGiveLocalTime)
@@ -379,4 +384,71 @@ TEST_F(AccessFunctions, AggregatesAndQueriesTheWindowsRun)
                                       "(SELECT UserLevel, FIRST(UserName) AS FIRST_NAME FROM exmUsers "
                                       "GROUP BY UserLevel ORDER BY UserLevel)")),
               t("1:an,2:cúc"));
+}
+
+// A Null value gives Null whichever value argument it stands in; a Null count
+// or position is an error, a Null option its default.
+TEST_F(AccessFunctions, NullArgumentsGiveNullOrTheirRule)
+{
+    const char* const invalidNull = "Invalid use of Null";
+    struct NullCase
+    {
+        const char* expression;
+        const char* error; // the message of the failure, or none
+        QVariant expected; // the result when there is none
+    };
+    const NullCase cases[] = {
+        // text
+        {"LCASE(NULL)", nullptr, Null},
+        {"RIGHT$(NULL, 1)", nullptr, Null},
+        {"MID(NULL, 1)", nullptr, Null},
+        {"MID$(NULL, 1, 1)", nullptr, Null},
+        {"INSTR('abc', NULL)", nullptr, Null},
+        {"INSTR(1, NULL, 'b')", nullptr, Null},
+        {"INSTR(1, 'abc', NULL, 0)", nullptr, Null},
+        {"SPACE(NULL)", nullptr, Null},
+        {"STRING(NULL, 'a')", nullptr, Null},
+        {"STRING(2, NULL)", nullptr, Null},
+        {"STR(NULL)", nullptr, Null},
+        {"'a' LIKE NULL", nullptr, Null},
+        {"'a' LIKE 'a' ESCAPE NULL", nullptr, Null},
+        {"LEFT$('abc', NULL)", invalidNull, {}},
+        {"MID('abc', NULL)", invalidNull, {}},
+        {"MID('abc', 1, NULL)", invalidNull, {}},
+        {"INSTR(NULL, 'abc', 'b')", invalidNull, {}},
+        {"INSTR(1, 'aBc', 'b', NULL)", nullptr, i(2)},
+        // numbers and conversions
+        {"CLNG(NULL)", nullptr, Null},
+        {"CBYTE(NULL)", nullptr, Null},
+        {"CDBL(NULL)", nullptr, Null},
+        {"CSNG(NULL)", nullptr, Null},
+        {"CCUR(NULL)", nullptr, Null},
+        {"CBOOL(NULL)", nullptr, Null},
+        {"CDATE(NULL)", nullptr, Null},
+        {"DATEVALUE(NULL)", nullptr, Null},
+        {"INT(NULL)", nullptr, Null},
+        {"FIX(NULL)", nullptr, Null},
+        {"SGN(NULL)", nullptr, Null},
+        {"ROUND(NULL)", nullptr, Null},
+        {"ROUND(2.5, NULL)", nullptr, Null},
+        {"\"ISNULL\"(NULL)", nullptr, i(-1)},
+        {"ISDATE(NULL)", nullptr, i(0)},
+        // dates
+        {"SECOND(NULL)", nullptr, Null},
+        {"WEEKDAY(NULL, 2)", nullptr, Null},
+        {"WEEKDAY('2004-05-01', NULL)", nullptr, i(7)},
+        {"DATESERIAL(NULL, 1, 1)", nullptr, Null},
+        {"DATESERIAL(2004, NULL, 1)", nullptr, Null},
+        {"DATESERIAL(2004, 1, NULL)", nullptr, Null},
+        {"DATEADD(NULL, 1, '2004-01-01')", nullptr, Null},
+        {"DATEADD('d', NULL, '2004-01-01')", nullptr, Null},
+        {"DATEADD('d', 1, NULL)", nullptr, Null},
+        {"DATEDIFF(NULL, '2004-01-01', '2004-01-02')", nullptr, Null},
+        {"DATEDIFF('d', NULL, '2004-01-02')", nullptr, Null},
+        {"DATEDIFF('d', '2004-01-01', NULL)", nullptr, Null},
+        {"FORMAT(NULL)", nullptr, Null},
+        {"FORMAT(5, NULL)", nullptr, t("5")},
+    };
+    for (const NullCase& k : cases)
+        expectOutcome(k.expression, k.error, k.expected);
 }
