@@ -6,12 +6,13 @@
 // written by one prepared INSERT. The registrations are removed between
 // iterations, outside the timing. Two parts of the work are timed alone too:
 // the sort keys of the grade's 1,000 names and the read of the grade.
+#include "../support/BenchSchool.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/text/SystemHelper.h"
 #include "sample-school/SampleSchool.h"
 #include "setup/StartOfYearTakeover.h"
-#include "../support/BenchSchool.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -63,7 +64,7 @@ bool setUpSchool()
                        u"WHERE khoilop = '10'"_s);
     while (list.step())
         s.rows.push_back({list.value(0), u"01"_s, list.value(1),
-                          setup::RegistrationSortKey(list.value(1).toString(), DataCharset), list.value(2),
+                          SystemHelper::RegistrationSortKey(list.value(1).toString(), DataCharset), list.value(2),
                           list.value(3)});
     s.ok = int(s.rows.size()) == GradePupils;
     return s.ok;
@@ -108,8 +109,8 @@ void TakeoverFloor(benchmark::State& state)
                 continue;
             const QString name = list.value(1).toString();
             insert.reset();
-            insert.bindAll(
-                {code, u"01"_s, name, setup::RegistrationSortKey(name, DataCharset), list.value(2), list.value(3)});
+            insert.bindAll({code, u"01"_s, name, SystemHelper::RegistrationSortKey(name, DataCharset), list.value(2),
+                            list.value(3)});
             insert.execute();
         }
         transaction.commit();
@@ -140,7 +141,7 @@ void TakeoverSortKeys(benchmark::State& state)
         return;
     for (auto _ : state) {
         for (const db::Params& row : school().rows)
-            benchmark::DoNotOptimize(setup::RegistrationSortKey(row.at(2).toString(), DataCharset));
+            benchmark::DoNotOptimize(SystemHelper::RegistrationSortKey(row.at(2).toString(), DataCharset));
     }
 }
 

@@ -1,9 +1,10 @@
 #include "candidates/CandidateImport.h"
 
+#include "common/Progress.h"
 #include "common/SmallHelpers.h"
 #include "platform/msgbox/MessageMarkup.h"
+#include "platform/text/SystemHelper.h"
 #include "platform/text/VietTextHelper.h"
-#include "setup/StartOfYearTakeover.h"
 
 using namespace Qt::StringLiterals;
 using sheet::SheetCell;
@@ -168,6 +169,7 @@ CheckResult CheckMapping(Mapping& mapping, const Ask& ask, int currentYear)
 QList<NewCandidate> RowsToAppend(const Mapping& mapping, int currentYear, int charset)
 {
     QList<NewCandidate> rows;
+    ProgressRun run(QString(), mapping.ticked.count(true));
     for (int r = 0; r < mapping.rowCount(); ++r) {
         if (!mapping.ticked.value(r))
             continue;
@@ -177,8 +179,8 @@ QList<NewCandidate> RowsToAppend(const Mapping& mapping, int currentYear, int ch
             switch (mapping.keys.at(c)) {
             case ColumnKey::Name:
                 candidate.name = CellText(cell).left(MaxNameLength);
-                candidate.sortKey
-                    = setup::RegistrationSortKey(VietTextHelper::encode(candidate.name, charset).trimmed(), charset);
+                candidate.sortKey = SystemHelper::RegistrationSortKey(
+                    VietTextHelper::encode(candidate.name, charset).trimmed(), charset);
                 break;
             case ColumnKey::Birth: candidate.birth = BirthText(cell, currentYear).value_or(QString()); break;
             case ColumnKey::Gender: candidate.male = CellText(cell).toUpper() == u"NAM"_s; break;
@@ -186,6 +188,8 @@ QList<NewCandidate> RowsToAppend(const Mapping& mapping, int currentYear, int ch
             }
         }
         rows << candidate;
+        if (!run.step(rows.size()))
+            return {};
     }
     return rows;
 }

@@ -91,7 +91,8 @@ struct NewCandidate
 inline constexpr int MaxNameLength = 40;
 
 // The ticked rows of a mapping CheckMapping accepted, top down. A gender
-// cell reading "nam" in any case gives a boy, anything else a girl.
+// cell reading "nam" in any case gives a boy, anything else a girl. Long
+// work, one progress step per row: none at all when the user cancelled.
 QList<NewCandidate> RowsToAppend(const Mapping& mapping, int currentYear, int charset);
 
 } // namespace candidateimport

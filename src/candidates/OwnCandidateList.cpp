@@ -1,14 +1,16 @@
 #include "candidates/OwnCandidateList.h"
 
 #include "common/LegacyRuntime.h"
+#include "common/Progress.h"
 #include "common/ShownValues.h"
 #include "data/PupilCodes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "setup/StartOfYearTakeover.h"
+#include "platform/text/SystemHelper.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -52,7 +54,7 @@ QVariant BirthValue(const QString& text)
 
 QString SortKeyOf(const QString& storedName, int charset)
 {
-    return setup::RegistrationSortKey(storedName, charset).left(StoredSortKeyLength);
+    return SystemHelper::RegistrationSortKey(storedName, charset).left(StoredSortKeyLength);
 }
 
 int FirstUnnamedRow(const QList<ListRow>& rows)
@@ -71,11 +73,14 @@ bool HasWorkToSave(const QList<ListRow>& rows)
     return false;
 }
 
-QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset,
-                     const std::function<void()>& rowWritten)
+QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset)
 {
     QStringList codes;
     db::Transaction transaction(year);
+    const auto marked
+        = std::count_if(rows.cbegin(), rows.cend(), [](const ListRow& row) { return row.changed && !row.deleted; });
+    ProgressRun run(QString(), marked);
+    qint64 written = 0;
     db::Statement remove(year, u"DELETE FROM exmDangKyThi WHERE MaHocSinh = ?"_s);
     db::Statement update(year,
                          u"UPDATE exmDangKyThi SET Hoten = ?, HotenIndex = ?, Ngaysinh = ?, Gioitinh = ? "
@@ -117,8 +122,8 @@ QStringList SaveList(const db::Connection& year, const QString& groupCode, const
                 update.execute();
                 update.reset();
             }
-            if (rowWritten)
-                rowWritten();
+            if (!run.step(++written))
+                return {}; // cancelled: the transaction rolls back
         }
         codes << code;
     }

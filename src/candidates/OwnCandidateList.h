@@ -69,11 +69,11 @@ QString SortKeyOf(const QString& storedName, int charset);
 // trimmed and cut to StoredNameLength, keys cut to StoredSortKeyLength; a row without a
 // key gets one from its name in `charset`. An empty birth date stores none,
 // also over a stored one; a birth text that is no dd/MM/yyyy date throws
-// (13, "Type mismatch"). `rowWritten` is called after each marked row.
+// (13, "Type mismatch"). Long work: one progress step per marked row.
 // Returns the codes of the rows, in order (new codes filled in; empty for
-// deleted rows). Nothing is written when it throws (db::DbException).
-QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset,
-                     const std::function<void()>& rowWritten = {});
+// deleted rows), and no codes at all when the user cancelled. Nothing is
+// written when it throws (db::DbException) or is cancelled.
+QStringList SaveList(const db::Connection& year, const QString& groupCode, const QList<ListRow>& rows, int charset);
 
 // The running numbers of the list after an import appended rows at its end.
 // `numbers` are the rows' number cells and `hidden` tells which rows are

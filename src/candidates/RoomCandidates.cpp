@@ -25,11 +25,6 @@ QString plain(const QVariant& value)
 
 } // namespace
 
-QString RoomEntry(qint64 room)
-{
-    return u"Phòng thi số "_s + QString::number(room);
-}
-
 QList<qint64> LoadRooms(const db::Connection& connection, const QString& groupCode)
 {
     QList<qint64> rooms;

@@ -49,10 +49,6 @@ struct Candidate
     QVariant nameKey;
 };
 
-// The room entry of the room list: "Phòng thi số " and the room number
-// without leading zeros; GetTrailingNumber gives the number back.
-QString RoomEntry(qint64 room);
-
 // The distinct rooms of the group's registrations, ascending; registrations
 // without a room (Null or 0) are left out.
 QList<qint64> LoadRooms(const db::Connection& connection, const QString& groupCode);

@@ -6,6 +6,7 @@
 #include "candidates/frmDieuchinhDSHSthi.h"
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "platform/forms/Forms.h"
@@ -69,7 +70,7 @@ void frmChonPhongthi::load()
         }
         cboPhongthi->clear();
         for (qint64 room : std::as_const(rooms))
-            cboPhongthi->addItem(RoomEntry(room));
+            cboPhongthi->addItem(ShownRoom(room));
         cboPhongthi->setCurrentIndex(0);
     } catch (...) {
         CaptureError();

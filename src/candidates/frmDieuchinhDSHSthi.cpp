@@ -1,10 +1,10 @@
 #include "candidates/frmDieuchinhDSHSthi.h"
 
-#include "candidates/RoomCandidatePrint.h"
 #include "candidates/frmChonNhomthi.h"
 #include "common/DataFont.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
@@ -16,6 +16,7 @@
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportState.h"
+#include "print/RoomCandidatePrint.h"
 #include "print/frmPrint.h"
 
 #include <QCloseEvent>
@@ -239,7 +240,7 @@ bool frmDieuchinhDSHSthi::KTComboPhongThi()
             const QSignalBlocker block(cboPhongThi);
             cboPhongThi->clear();
             for (qint64 room : std::as_const(rooms))
-                cboPhongThi->addItem(RoomEntry(room));
+                cboPhongThi->addItem(ShownRoom(room));
             cboPhongThi->setCurrentIndex(0);
         }
         m_filling = false;

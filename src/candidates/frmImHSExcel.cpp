@@ -3,6 +3,7 @@
 #include "candidates/frmNHDSHS.h"
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/ProgressBar.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolSettings.h"
@@ -327,9 +328,18 @@ void frmImHSExcel::cmdOK_Click(int index)
     setButtons(true, false, false, true);
     std::optional<HourglassCursor> busy(std::in_place);
     // Every row is made before the first is appended, so that the list gets
-    // all of them or none.
-    const QList<candidateimport::NewCandidate> rows
-        = candidateimport::RowsToAppend(m_mapping, currentYear(), DataCharset);
+    // all of them or none; the bar follows the rows made. Cancelled, none is
+    // appended and the window stays.
+    QList<candidateimport::NewCandidate> rows;
+    {
+        ProgressOnBar onBar(*prgBar, windowTitle());
+        rows = candidateimport::RowsToAppend(m_mapping, currentYear(), DataCharset);
+    }
+    if (rows.isEmpty() && m_mapping.ticked.contains(true)) {
+        prgBar->setValue(0);
+        setButtons(true, false, true, true);
+        return;
+    }
     frmNHDSHS* list = openList();
     if (!list) {
         busy.reset();

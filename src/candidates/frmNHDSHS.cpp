@@ -3,6 +3,7 @@
 #include "common/DataFont.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/ProgressBar.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using owncandidates::Candidate;
@@ -169,13 +171,13 @@ bool frmNHDSHS::LoadData()
 {
     const HourglassCursor busy;
     try {
-        m_groups = registration::ReadGroups(YearConnection);
+        m_groups = ReadExamGroupList(YearConnection, ExamGroupOrder::AsEntered);
         if (m_groups.isEmpty()) {
             ShowMessage(ProductTitle(), u"Bạn chưa nhập danh sách nhóm dự thi.<bo Đóng>"_s);
             return false;
         }
         cboNhom->clear();
-        for (const registration::GroupRow& group : m_groups)
+        for (const ExamGroupEntry& group : m_groups)
             cboNhom->addItem(ShownText(group.name));
         cboNhom->setCurrentIndex(0);
         // The window opens even when the first group's list cannot be read.
@@ -423,16 +425,14 @@ bool frmNHDSHS::SaveData()
     const HourglassCursor busy;
     QStringList codes;
     try {
-        const auto marked
-            = std::count_if(rows.cbegin(), rows.cend(), [](const ListRow& row) { return row.changed && !row.deleted; });
-        if (marked > 0) {
+        // The bar follows the rows written, in the place of the count.
+        std::optional<ProgressOnBar> onBar;
+        if (std::any_of(rows.cbegin(), rows.cend(), [](const ListRow& row) { return row.changed && !row.deleted; })) {
             lblToTal->setVisible(false);
-            prgUpdate->setVisible(true);
-            prgUpdate->setRange(0, int(marked));
-            prgUpdate->setValue(0);
+            prgUpdate->hiddenWhenDone = true;
+            onBar.emplace(*prgUpdate, windowTitle());
         }
-        codes = owncandidates::SaveList(YearConnection, currentGroupCode(), rows, DataCharset,
-                                        [this] { prgUpdate->setValue(prgUpdate->value() + 1); });
+        codes = owncandidates::SaveList(YearConnection, currentGroupCode(), rows, DataCharset);
     } catch (...) {
         prgUpdate->setVisible(false);
         lblToTal->setVisible(true);
@@ -441,6 +441,8 @@ bool frmNHDSHS::SaveData()
     }
     prgUpdate->setVisible(false);
     lblToTal->setVisible(true);
+    if (codes.isEmpty())
+        return false; // cancelled: nothing written, the changes kept
     // The rows deleted leave the grid; the others carry their codes and no mark.
     grid::FlexGrid* g = vsfDSHS;
     g->setRedraw(false);

@@ -26,7 +26,7 @@
 // read day first and held as dd/MM/yyyy). An edit that changes a cell marks
 // its row changed; the gender is the cell's tick box.
 #include "candidates/OwnCandidateList.h"
-#include "setup/Registration.h"
+#include "data/ExamGroupList.h"
 #include "ui_frmNHDSHS.h"
 
 #include <QList>
@@ -103,7 +103,7 @@ private:
     bool HasChanges() const;
     bool CheckNames();
 
-    QList<registration::GroupRow> m_groups;
+    QList<ExamGroupEntry> m_groups;
     int m_groupIndex = -1; // entry of cboNhom whose list is shown; -1 when none
     bool m_changed = false;
     bool m_filling = false;

@@ -49,6 +49,11 @@ QString ShownGender(bool male)
     return male ? u"Nam"_s : u"Nữ"_s;
 }
 
+QString ShownRoom(qint64 room)
+{
+    return u"Phòng thi số "_s + QString::number(room);
+}
+
 QString ShownGender(const QVariant& stored, NoGender none)
 {
     if ((!stored.isValid() || stored.isNull()) && none == NoGender::ShownEmpty)

@@ -33,6 +33,10 @@ enum class NoGender {
 QString ShownGender(bool male);
 QString ShownGender(const QVariant& stored, NoGender none = NoGender::ShownFemale);
 
+// A room as the room lists show it: "Phòng thi số " and the room number
+// without leading zeros; GetTrailingNumber gives the number back.
+QString ShownRoom(qint64 room);
+
 // A mark to seven significant digits, what a mark kept in single precision
 // holds (7.3 stays 7.3), negative zero shown as 0.
 QString ShownMark(double mark);

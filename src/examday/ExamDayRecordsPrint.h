@@ -22,8 +22,8 @@
 // 4, from the window as it is then, while that window is loaded
 // (RegisterExamDayRecordsRedraw); a test draws on a VPDocument without any
 // window.
-#include "candidates/RoomCandidatePrint.h"
 #include "common/DataFont.h"
+#include "print/RoomCandidatePrint.h"
 
 #include <QString>
 #include <QStringList>

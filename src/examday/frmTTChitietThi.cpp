@@ -1,10 +1,10 @@
 #include "examday/frmTTChitietThi.h"
 
-#include "candidates/RoomCandidates.h"
 #include "common/DataFont.h"
 #include "common/LegacyRuntime.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -254,7 +254,7 @@ void frmTTChitietThi::fillRooms(const QList<qint64>& rooms, int selected)
         const QSignalBlocker block(cboPhongThi);
         cboPhongThi->clear();
         for (qint64 room : rooms)
-            cboPhongThi->addItem(roomcandidates::RoomEntry(room));
+            cboPhongThi->addItem(ShownRoom(room));
         cboPhongThi->setCurrentIndex(selected);
     }
     m_filling = false;

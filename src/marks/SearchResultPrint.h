@@ -12,8 +12,8 @@
 //   searchprint::SearchPrintList list = searchprint::ReadSearchGrid(*vsfGridKetquaTimkiem);
 //   ... Before_Print, StartDoc ...
 //   searchprint::DrawSearchResult(*VP, list, DataFont, SetFontsTitle(DataFont), heading);
-#include "candidates/RoomCandidatePrint.h"
 #include "common/DataFont.h"
+#include "print/RoomCandidatePrint.h"
 
 #include <QString>
 #include <QStringList>

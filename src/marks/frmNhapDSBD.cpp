@@ -1,9 +1,9 @@
 #include "marks/frmNhapDSBD.h"
 
-#include "candidates/RoomCandidates.h"
 #include "common/DataFont.h"
 #include "common/MainWindowCommands.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
@@ -252,7 +252,7 @@ void frmNhapDSBD::fillEntries()
         const QSignalBlocker block(cboDSPhong);
         cboDSPhong->clear();
         for (const markentry::ListEntry& e : std::as_const(m_listing.entries))
-            cboDSPhong->addItem(bags ? ShownText(e.bagCode) : roomcandidates::RoomEntry(e.room));
+            cboDSPhong->addItem(bags ? ShownText(e.bagCode) : ShownRoom(e.room));
     }
     m_filling = false;
 }

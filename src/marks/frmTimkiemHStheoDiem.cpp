@@ -1,8 +1,7 @@
 #include "marks/frmTimkiemHStheoDiem.h"
 
-#include "candidates/RoomCandidatePrint.h"
-#include "candidates/RoomCandidates.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/CurrentExam.h"
 #include "data/ExamGroupList.h"
@@ -20,6 +19,7 @@
 #include "print/ReportHeading.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
+#include "print/RoomCandidatePrint.h"
 #include "print/frmPrint.h"
 
 #include <QCloseEvent>
@@ -192,7 +192,7 @@ bool frmTimkiemHStheoDiem::KTComboPhongThi()
         const QSignalBlocker block(cboPhongthi);
         cboPhongthi->clear();
         for (const qint64 room : rooms)
-            cboPhongthi->addItem(roomcandidates::RoomEntry(room));
+            cboPhongthi->addItem(ShownRoom(room));
         cboPhongthi->setCurrentIndex(-1);
         cboPhongthi->setEnabled(false);
         return true;

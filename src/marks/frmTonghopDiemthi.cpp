@@ -1,9 +1,9 @@
 #include "marks/frmTonghopDiemthi.h"
 
-#include "candidates/RoomCandidates.h"
 #include "common/DataFont.h"
 #include "common/Messages.h"
-#include "common/Progress.h"
+#include "common/ProgressBar.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -50,51 +50,6 @@ void ShowFailedQuery()
     const ErrorInfo error = CaptureError();
     MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
 }
-
-// The window's bar and read-out follow the totals being written; the steps
-// also reach the progress installed before (the program's progress window,
-// whose cancel stops the run).
-class WindowProgress : public Progress
-{
-public:
-    WindowProgress(frmTonghopDiemthi& window, bool& cancelRequested)
-        : m_window(window),
-          m_outer(CurrentProgress()),
-          m_cancelRequested(cancelRequested)
-    {
-    }
-
-    void start(const QString& caption, qint64 total) override
-    {
-        m_outer.start(caption, total);
-        m_readout = PercentReadout{.candidates = total};
-        m_window.prgTonghopDiemthi->setMaximum(int(std::max<qint64>(total, 1)));
-        m_window.prgTonghopDiemthi->setValue(0);
-    }
-
-    bool step(qint64 done) override
-    {
-        m_window.prgTonghopDiemthi->setValue(int(done));
-        if (done == 1) {
-            m_window.AfterTotalizer(false);
-            m_window.EnabledOrDisabled(false);
-        }
-        m_window.txtPercent->setText(m_readout.advance(done));
-        m_window.txtPercent->setVisible(true);
-        if (m_readout.complete)
-            m_window.AfterTotalizer(true);
-        m_window.txtPercent->repaint();
-        return m_outer.step(done) && !m_cancelRequested;
-    }
-
-    void end() override { m_outer.end(); }
-
-private:
-    frmTonghopDiemthi& m_window;
-    Progress& m_outer;
-    bool& m_cancelRequested;
-    PercentReadout m_readout;
-};
 
 } // namespace
 
@@ -215,7 +170,7 @@ bool frmTonghopDiemthi::SetupListBoxPhongthi(int index)
         return false;
     }
     for (qint64 room : std::as_const(rooms)) {
-        auto* item = new QListWidgetItem(roomcandidates::RoomEntry(room), lstPhongthi);
+        auto* item = new QListWidgetItem(ShownRoom(room), lstPhongthi);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -316,11 +271,22 @@ void frmTonghopDiemthi::run(const QString& groupCode, const QList<qint64>& rooms
         busy.emplace();
     }
     m_running = true;
-    m_cancelRequested = false;
     bool stored = false;
     try {
-        WindowProgress progress(*this, m_cancelRequested);
-        const ProgressScope installed(progress);
+        // The bar and the read-out beside it follow the totals being written.
+        ProgressOnBar onBar(*prgTonghopDiemthi);
+        PercentReadout readout{.candidates = qint64(plan.candidates.size())};
+        onBar.onStep = [this, &readout](qint64 done, qint64) {
+            if (done == 1) {
+                AfterTotalizer(false);
+                EnabledOrDisabled(false);
+            }
+            txtPercent->setText(readout.advance(done));
+            txtPercent->setVisible(true);
+            if (readout.complete)
+                AfterTotalizer(true);
+            txtPercent->repaint();
+        };
         stored = StoreTotals(YearConnection, plan);
     } catch (...) {
         m_running = false;
@@ -354,7 +320,7 @@ void frmTonghopDiemthi::done(int result)
     // Closing while totals are written stops the run (rolled back); the
     // window closes with the next request.
     if (m_running) {
-        m_cancelRequested = true;
+        prgTonghopDiemthi->cancel();
         return;
     }
     QDialog::done(result);

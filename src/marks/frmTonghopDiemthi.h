@@ -66,5 +66,4 @@ private:
     QString m_listedCode;
     QList<qint64> m_rooms;  // list item i is room m_rooms[i]
     bool m_running = false; // totals are being written
-    bool m_cancelRequested = false;
 };

@@ -165,8 +165,8 @@ void frmPrint::loadWindow()
         ZoomReady = true;
     });
     IgnoreFailure([this] {
-        // Shown now; it is painted when the report that loaded it lets events
-        // run, from the progress of its drawing (common/Progress.h).
+        // Shown now; it is painted once the report that loaded it has been
+        // drawn and events run again.
         if (!reports::showAsChildWindow(this)) {
             resize(1000, 760);
             show();

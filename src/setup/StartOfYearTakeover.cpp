@@ -25,14 +25,6 @@ struct ListRow
 
 } // namespace
 
-QString RegistrationSortKey(const QString& storedName, int charset)
-{
-    const QString reordered
-        = VietTextHelper::GivenName(storedName) + u' ' + VietTextHelper::FamilyMiddleName(storedName);
-    return SystemHelper::NameSortKey(VietTextHelper::Convert(reordered, charset, VietTextHelper::TCVN3))
-        .left(SystemHelper::NameSortKeyLength);
-}
-
 TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const QString& groupCode,
                                        const QVariant& gradeLevel, int charset)
 {
@@ -74,7 +66,7 @@ TakeoverResult TakeOverStartOfYearList(const db::Connection& connection, const Q
             insert.bind(1, row.code);
             insert.bind(2, groupCode);
             insert.bind(3, row.name);
-            insert.bind(4, RegistrationSortKey(row.name.toString(), charset));
+            insert.bind(4, SystemHelper::RegistrationSortKey(row.name.toString(), charset));
             insert.bind(5, row.birth);
             insert.bind(6, row.gender);
             // A code the list gives twice is registered once.

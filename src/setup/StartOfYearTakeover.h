@@ -31,11 +31,6 @@ struct TakeoverResult
     bool cancelled = false;    // the user stopped it: nothing was written
 };
 
-// The name sort key of a registration made from a stored name: the given
-// name, a blank and the family and middle names, recoded from the data
-// character set into TCVN3 (case kept), then made a sort key.
-QString RegistrationSortKey(const QString& storedName, int charset);
-
 // Registers the pupils of gradeLevel (compared as the list's khoilop is)
 // into the group groupCode. A pupil row without a code (Null or blank) or
 // without a name (Null) throws 94 "Invalid use of Null" and writes nothing;

@@ -3,7 +3,7 @@
 #include "common/DataFont.h"
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
-#include "common/Progress.h"
+#include "common/ProgressBar.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -16,10 +16,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -29,47 +27,6 @@ namespace {
 const QString NoStartOfYearList = u"Không tồn tại danh sách học sinh đầu năm.<ix><bo Đóng>"_s;
 const QString NoGroups = u"Bạn chưa nhập danh sách nhóm dự thi.<ix><bo Đóng>"_s;
 constexpr int HelpContextTakeover = 10;
-
-// The dialog's own bar follows the take-over, and so does the progress the
-// program shows for long work (which also lets the user stop it).
-class BarProgress : public Progress
-{
-public:
-    BarProgress(QProgressBar* bar, Progress& outer, const QString& caption)
-        : m_bar(bar),
-          m_outer(outer),
-          m_caption(caption)
-    {
-    }
-
-    void start(const QString& caption, qint64 total) override
-    {
-        m_outer.start(caption.isEmpty() && m_depth == 0 ? m_caption : caption, total);
-        if (m_depth++ == 0) {
-            m_bar->setMaximum(int(std::clamp<qint64>(total, 0, INT_MAX)));
-            m_bar->setValue(0);
-            m_bar->setVisible(true);
-        }
-    }
-    bool step(qint64 done) override
-    {
-        if (m_depth == 1)
-            m_bar->setValue(int(std::clamp<qint64>(done, 0, m_bar->maximum())));
-        return m_outer.step(done);
-    }
-    void end() override
-    {
-        if (--m_depth == 0)
-            m_bar->setVisible(false);
-        m_outer.end();
-    }
-
-private:
-    QProgressBar* m_bar;
-    Progress& m_outer;
-    QString m_caption;
-    int m_depth = 0;
-};
 
 // Fills the combo box with the field of every record, in record order,
 // recoded for display, so that entry i stands for record i + 1. A Null
@@ -99,6 +56,7 @@ frmNhomKhoi::frmNhomKhoi(QWidget* parent)
     barPolicy.setRetainSizeWhenHidden(true);
     prgImport->setSizePolicy(barPolicy);
     prgImport->setVisible(false);
+    prgImport->hiddenWhenDone = true; // shown only while a take-over runs
     connect(cmdOK, &QPushButton::clicked, this, &frmNhomKhoi::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmNhomKhoi::cmdCancel_Click);
     connect(cmdTrogiup, &QPushButton::clicked, this, &frmNhomKhoi::cmdTrogiup_Click);
@@ -161,8 +119,8 @@ void frmNhomKhoi::cmdOK_Click()
         rsNhom->setAbsolutePosition(group + 1);
         const QString groupCode = rsNhom->value(u"manhom"_s).toString();
 
-        BarProgress bar(prgImport, CurrentProgress(), windowTitle());
-        ProgressScope installed(bar);
+        // The dialog's own bar follows the take-over.
+        ProgressOnBar onBar(*prgImport, windowTitle());
         setup::TakeOverStartOfYearList(YearConnection, groupCode, gradeLevel, DataCharset);
         return;
     } catch (...) {

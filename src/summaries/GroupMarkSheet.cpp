@@ -1,10 +1,10 @@
 #include "summaries/GroupMarkSheet.h"
 
-#include "candidates/RoomCandidatePrint.h"
 #include "common/ShownValues.h"
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/RoomCandidatePrint.h"
 
 #include <QLocale>
 

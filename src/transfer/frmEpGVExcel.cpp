@@ -3,13 +3,12 @@
 #include "candidates/frmNHDSHS.h"
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/ProgressBar.h"
 #include "common/SmallHelpers.h"
 #include "platform/dialogs/CommonDialogHelper.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
 #include "transfer/CandidateListExport.h"
-
-#include <QCoreApplication>
 
 #include <optional>
 
@@ -68,12 +67,8 @@ void frmEpGVExcel::cmdOk_Click()
     // only once it is written whole.
     if (FileExists(targetPath) && ShowMessage(ProductTitle(), Overwrite) != 6)
         return;
-    QPointer<frmEpGVExcel> self(this);
     {
         std::optional<HourglassCursor> busy(std::in_place);
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
         cmdOk->setEnabled(false);
         if (!exportList()) {
             busy.reset();
@@ -95,11 +90,21 @@ bool frmEpGVExcel::exportList()
     const listexport::ExportTable table = listexport::VisibleCells(*g, entryRow);
     const listexport::ExportHeading heading{m_list->lblSchool->text(), m_list->lblNamhoc->text(),
                                             m_list->cboNhom->currentText(), m_list->lblToTal->text()};
-    prgGV->setMaximum(int(std::max<qsizetype>(listexport::CellCount(table), 1)));
-    prgGV->setValue(0);
-    const sheet::SheetWriter book = listexport::BuildExportSheet(
-        heading, DataFont, table, [this](qsizetype done) { prgGV->setValue(int(done)); });
-    const sheet::SheetWriteError error = book.save(targetPath);
+    // Long work: the bar follows the cells copied, and the progress window
+    // lets events run. A cancel writes nothing and keeps the window open.
+    sheet::SheetWriteError error;
+    {
+        ProgressOnBar onBar(*prgGV, windowTitle());
+        ProgressRun run(QString(), std::max<qsizetype>(listexport::CellCount(table), 1));
+        bool cancelled = false;
+        const sheet::SheetWriter book = listexport::BuildExportSheet(heading, DataFont, table, [&](qsizetype done) {
+            if (!run.step(done))
+                cancelled = true;
+        });
+        if (cancelled)
+            return false;
+        error = book.save(targetPath);
+    }
     if (error.kind == sheet::SheetWriteError::Kind::None)
         return true;
     ShowMessage(ProductTitle(), error.message());

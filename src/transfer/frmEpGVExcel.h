@@ -6,6 +6,8 @@
 // closes. An existing file is replaced only after the operator agrees, and only
 // once the new workbook is written whole: a failed save keeps the old file,
 // says why and leaves the window open. "&Huỷ lệnh" closes without writing.
+// The writing is long work (prgGV follows the cells copied); cancelled, it
+// writes nothing and leaves the window open.
 //
 // Opened modally by the list's export command (the opener, under
 // "frmEpGVExcel"); isLoaded is false when no list window is loaded. The

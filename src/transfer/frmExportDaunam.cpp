@@ -2,6 +2,7 @@
 
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/ProgressBar.h"
 #include "common/SmallHelpers.h"
 #include "data/SchoolData.h"
 #include "platform/db/DbError.h"
@@ -258,22 +259,22 @@ void frmExportDaunam::cmdOK_Click()
     TransferResult result;
     result.outcome = Outcome::Stopped;
     try {
+        // The bar follows the pupils written and then shows the run done.
+        ProgressOnBar onBar(*prgOK, windowTitle());
         result = TransferToStartOfYearList(YearConnection, *check.options, [](Question question) {
             return ShowMessage(ProductTitle(), QuestionMessage(question)) == 6;
         });
     } catch (const db::DbException& e) {
         lblWait->setVisible(false);
+        prgOK->setVisible(false);
         ShowErrorNumber(e, this, u"cmdOK_Click"_s);
         return;
     }
     lblWait->setVisible(false);
+    prgOK->setVisible(result.outcome == Outcome::Done);
     if (const QString message = OutcomeMessage(result); !message.isEmpty())
         ShowMessage(ProductTitle(), message);
     if (result.outcome == Outcome::Done) {
-        const int written = result.added + result.updated;
-        prgOK->setRange(0, written);
-        prgOK->setValue(written);
-        prgOK->setVisible(true);
         m_sources.gradeCounts[grade.trimmed().toUpper()] += result.added;
         gradeChosen();
     }

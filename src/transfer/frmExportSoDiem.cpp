@@ -3,12 +3,12 @@
 #include "common/DataFont.h"
 #include "common/Localization.h"
 #include "common/Messages.h"
-#include "common/Progress.h"
+#include "common/ProgressBar.h"
 #include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
+#include "data/ExamGroupList.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
-#include "marks/MarkTotals.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/MessageMarkup.h"
@@ -72,40 +72,6 @@ QString Decoded(const QVariant& stored)
 {
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
 }
-
-// The dialog's bar follows the marks being written; the steps also reach the
-// progress installed before (the program's progress window).
-class BarProgress : public Progress
-{
-public:
-    BarProgress(QProgressBar& bar, const bool& cancelRequested)
-        : m_bar(bar),
-          m_outer(CurrentProgress()),
-          m_cancelRequested(cancelRequested)
-    {
-    }
-
-    void start(const QString& caption, qint64 total) override
-    {
-        m_outer.start(caption, total);
-        m_bar.setMaximum(int(std::max<qint64>(total, 1)));
-        m_bar.setValue(0);
-        m_bar.setVisible(true);
-    }
-
-    bool step(qint64 done) override
-    {
-        m_bar.setValue(int(done));
-        return m_outer.step(done) && !m_cancelRequested;
-    }
-
-    void end() override { m_outer.end(); }
-
-private:
-    QProgressBar& m_bar;
-    Progress& m_outer;
-    const bool& m_cancelRequested;
-};
 
 } // namespace
 
@@ -190,11 +156,11 @@ bool frmExportSoDiem::LoadData()
     };
     if (!YearConnection.isOpen())
         return refuse(NoYearData);
-    QList<marktotals::Group> groups;
+    QList<ExamGroupEntry> groups;
     try {
         if (!HasExamMarks(YearConnection))
             return refuse(NoMarks);
-        groups = marktotals::LoadGroups(YearConnection);
+        groups = ReadExamGroupList(YearConnection, ExamGroupOrder::AsEntered);
         if (groups.isEmpty())
             return refuse(NoGroups);
         m_subjects = LoadGroupSubjects(YearConnection);
@@ -223,7 +189,7 @@ bool frmExportSoDiem::LoadData()
         const QSignalBlocker quiet(cboDSNhom);
         cboDSNhom->clear();
         m_groupCodes.clear();
-        for (const marktotals::Group& g : std::as_const(groups)) {
+        for (const ExamGroupEntry& g : std::as_const(groups)) {
             m_groupCodes << g.code;
             cboDSNhom->addItem(Decoded(g.name));
         }
@@ -424,11 +390,10 @@ void frmExportSoDiem::cmdOK_Click()
     busy.emplace();
     lblWait->setVisible(false);
     m_running = true;
-    m_cancelRequested = false;
     bool written = false;
     try {
-        BarProgress progress(*prgOK, m_cancelRequested);
-        const ProgressScope installed(progress);
+        // The dialog's bar follows the marks being written.
+        ProgressOnBar onBar(*prgOK);
         written = WriteTransfer(YearConnection, request, plan);
     } catch (...) {
         m_running = false;
@@ -452,7 +417,7 @@ void frmExportSoDiem::done(int result)
     // Closing while marks are written stops the run (rolled back); the
     // dialog closes with the next request.
     if (m_running) {
-        m_cancelRequested = true;
+        prgOK->cancel();
         return;
     }
     QDialog::done(result);

@@ -66,5 +66,4 @@ private:
     QList<QString> m_listedSubjects;    // subject list entry i
     QList<gradebook::MarkKind> m_kinds; // mark-kind list entry i
     bool m_running = false;
-    bool m_cancelRequested = false;
 };

@@ -3,6 +3,7 @@
 // give empty cells, the seat order with ties broken by candidate number,
 // saving and renumbering in one transaction, and values reaching SQL bound.
 #include "candidates/RoomCandidates.h"
+#include "common/ShownValues.h"
 
 #include "ChonNhomFixture.h"
 #include "common/SmallHelpers.h"
@@ -61,8 +62,8 @@ TEST_F(RoomCandidatesTest, RoomsAscendWithoutNoRoomAndOnlyOfTheGroup)
     // A quote in the code is a value, not SQL.
     EXPECT_EQ(LoadRooms(YearConnection, u"0'3"_s), (QList<qint64>{10}));
     EXPECT_TRUE(LoadRooms(YearConnection, u"04"_s).isEmpty());
-    EXPECT_EQ(RoomEntry(5), u"Phòng thi số 5"_s);
-    EXPECT_EQ(GetTrailingNumber(RoomEntry(12)), 12);
+    EXPECT_EQ(ShownRoom(5), u"Phòng thi số 5"_s);
+    EXPECT_EQ(GetTrailingNumber(ShownRoom(12)), 12);
 }
 
 TEST_F(RoomCandidatesTest, MissingValuesGiveEmptyCells)

@@ -4,6 +4,7 @@
 #include "candidates/frmImHSExcel.h"
 #include "candidates/frmNHDSHS.h"
 #include "common/MainWindowCommands.h"
+#include "common/Progress.h"
 #include "data/CurrentExam.h"
 #include "data/ExamArchive.h"
 #include "platform/dialogs/ScriptedDialogProvider.h"
@@ -221,6 +222,32 @@ TEST_F(frmImHSExcelTest, RefusedUpdateLeavesTheListAsItWas)
     list->Timer1_Timer();
     EXPECT_EQ(listRows(), ListBefore + QStringList{u"-->|||Nữ|"_s});
     EXPECT_FALSE(list->changed());
+}
+
+// Cancelled from the progress window while its rows are made, the import
+// appends none of them and stays open to be run again.
+TEST_F(frmImHSExcelTest, ACancelledImportAppendsNothing)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    copyRange(w, "candidates-biff8.xls", 1, 3);
+    w->vsfSelect_ChooseKey(1, 1);
+    w->vsfSelect_DblClick(0, 0);
+    SilentProgress progress;
+    progress.cancelAtStep = 2;
+    {
+        const ProgressScope installed(progress);
+        w->cmdOK_Click(0);
+    }
+    EXPECT_EQ(progress.total, 3);
+    ASSERT_TRUE(Forms::isLoaded(w));
+    EXPECT_TRUE(w->cmdOK_0->isEnabled());
+    EXPECT_EQ(listRows(), ListBefore);
+
+    w->cmdOK_Click(0);
+    ASSERT_FALSE(Forms::isLoaded(w));
+    list->Timer1_Timer();
+    EXPECT_EQ(listRows().size(), ListBefore.size() + 4); // three rows and the new-entry row
 }
 
 // A workbook whose list stands on its fourth sheet, after an empty sheet, a

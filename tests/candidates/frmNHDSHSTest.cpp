@@ -4,6 +4,7 @@
 #include "candidates/frmNHDSHS.h"
 #include "common/LegacyRuntime.h"
 #include "common/MainWindowCommands.h"
+#include "common/Progress.h"
 #include "data/SchoolSettings.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/MessageBoxHost.h"
@@ -621,6 +622,34 @@ TEST_F(frmNHDSHSTest, AFailedSaveWritesNothingAndKeepsTheChanges)
 
 // The main window's command shows it as a maximised child window without a
 // control box, or not at all when it did not load.
+// Cancelled from the progress window, the save writes nothing and keeps the
+// changes, without a message.
+TEST_F(frmNHDSHSTest, ACancelledSaveWritesNothingAndKeepsTheChanges)
+{
+    frmNHDSHS* w = Forms::get<frmNHDSHS>();
+    select(w, {1});
+    messages().expectMessage(u"An 1"_s, Yes);
+    w->DeleteSelectedRows();
+    type(w, 3, u"An ba"_s);
+    SilentProgress progress;
+    progress.cancelAtStep = 1;
+    {
+        const ProgressScope installed(progress);
+        EXPECT_FALSE(w->SaveData());
+    }
+    EXPECT_EQ(progress.total, 1);
+    EXPECT_EQ(storedNames(u"A'1"_s), (QStringList{u"An 1"_s, u"An 2"_s, u"An 3"_s}));
+    EXPECT_TRUE(marked(w, 3));
+    EXPECT_TRUE(w->changed());
+    EXPECT_TRUE(w->prgUpdate->isHidden());
+    EXPECT_FALSE(w->lblToTal->isHidden());
+
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_FALSE(w->changed());
+    EXPECT_EQ(storedNames(u"A'1"_s).count(u"An 1"_s), 0);
+    EXPECT_EQ(storedNames(u"A'1"_s).count(u"An ba"_s), 1);
+}
+
 TEST_F(frmNHDSHSTest, TheMainWindowsCommandShowsItAsAChildWindow)
 {
     RegisterCandidateWindows();

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using setup::RegistrationSortKey;
 using setup::TakeoverResult;
 using setup::TakeOverStartOfYearList;
+using SystemHelper::RegistrationSortKey;
 
 namespace {
 
@@ -62,21 +62,6 @@ TEST_F(TakeoverTest, RegistersEveryPupilOfTheGradeWithTheListsValues)
     EXPECT_EQ(progress.steps, PerGrade);
     EXPECT_EQ(progress.total, PerGrade);
     EXPECT_EQ(progress.done, PerGrade);
-}
-
-TEST_F(TakeoverTest, SortKeyPutsTheGivenNameFirstInEveryCharacterSet)
-{
-    const QString an = u"Nguyễn Văn An"_s;
-    const QString binh = u"Lê Thị Bình"_s;
-    const QString unicodeKey = RegistrationSortKey(an, VietTextHelper::Unicode);
-    for (const int charset : {1, 2, 3, 4}) {
-        SCOPED_TRACE(charset);
-        const QString keyAn = RegistrationSortKey(VietTextHelper::encode(an, charset), charset);
-        EXPECT_EQ(keyAn, unicodeKey);
-        // By given name An comes before Bình, although Lê comes before Nguyễn.
-        EXPECT_LT(keyAn, RegistrationSortKey(VietTextHelper::encode(binh, charset), charset));
-        EXPECT_LE(keyAn.size(), SystemHelper::NameSortKeyLength);
-    }
 }
 
 TEST_F(TakeoverTest, TakingTheSameGradeOverAgainRegistersNobodyTwiceAndKeepsWhatHangsOnARegistration)

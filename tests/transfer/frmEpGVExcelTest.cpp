@@ -3,6 +3,7 @@
 #include "CandidateListExportReadBack.h"
 #include "candidates/frmNHDSHS.h"
 #include "common/MainWindowCommands.h"
+#include "common/Progress.h"
 #include "data/CurrentExam.h"
 #include "data/ExamArchive.h"
 #include "data/SchoolSettings.h"
@@ -189,6 +190,32 @@ TEST_F(frmEpGVExcelTest, AnExistingFileIsReplacedOnlyOnYes)
     const auto read = sheet::ReadSheetFile(path);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.sheet.cell(9, 2).text, u"Lê Bảo"_s);
+}
+
+// Cancelled from the progress window, the export writes nothing, keeps the
+// old file and the window, and says nothing.
+TEST_F(frmEpGVExcelTest, ACancelledExportKeepsTheOldFileAndTheWindow)
+{
+    const QString path = dir.file(u"ds.xls"_s);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old list");
+    }
+    frmEpGVExcel* w = choose(path);
+    SilentProgress progress;
+    progress.cancelAtStep = 2;
+    {
+        const ProgressScope installed(progress);
+        messages().expectMessage(u"Tên tệp này đã tồn tại!"_s, Yes);
+        w->cmdOk_Click();
+    }
+    EXPECT_TRUE(Forms::isLoaded(w));
+    EXPECT_TRUE(w->cmdOk->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(contents(path), QByteArray("the old list"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"ds.xls"_s});
 }
 
 // A save that fails says why and keeps the old file, the window and its

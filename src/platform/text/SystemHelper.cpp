@@ -149,4 +149,11 @@ QString NameSortKey(const QString& tcvn3Name)
     return key;
 }
 
+QString RegistrationSortKey(const QString& storedName, int charset)
+{
+    const QString reordered
+        = VietTextHelper::GivenName(storedName) + u' ' + VietTextHelper::FamilyMiddleName(storedName);
+    return NameSortKey(VietTextHelper::Convert(reordered, charset, VietTextHelper::TCVN3)).left(NameSortKeyLength);
+}
+
 } // namespace SystemHelper

@@ -17,4 +17,9 @@ inline constexpr int NameSortKeyLength = 45;
 // name are trimmed and folded; a word break sorts before every letter.
 QString NameSortKey(const QString& tcvn3Name);
 
+// The name sort key of a registration made from a stored name: the given
+// name, a blank and the family and middle names, recoded from the data
+// character set into TCVN3 (case kept), then made a sort key.
+QString RegistrationSortKey(const QString& storedName, int charset);
+
 } // namespace SystemHelper

@@ -6,6 +6,7 @@
 using namespace Qt::StringLiterals;
 using SystemHelper::NameSortKey;
 using SystemHelper::NameSortKeyLength;
+using SystemHelper::RegistrationSortKey;
 namespace vt = VietTextHelper;
 
 namespace {
@@ -122,3 +123,18 @@ TEST(NameSortKey, CutAt45KeepsTheLettersFirst)
 }
 
 } // namespace
+
+TEST(RegistrationSortKey, PutsTheGivenNameFirstInEveryCharacterSet)
+{
+    const QString an = u"Nguyễn Văn An"_s;
+    const QString binh = u"Lê Thị Bình"_s;
+    const QString unicodeKey = RegistrationSortKey(an, VietTextHelper::Unicode);
+    for (const int charset : {1, 2, 3, 4}) {
+        SCOPED_TRACE(charset);
+        const QString keyAn = RegistrationSortKey(VietTextHelper::encode(an, charset), charset);
+        EXPECT_EQ(keyAn, unicodeKey);
+        // By given name An comes before Bình, although Lê comes before Nguyễn.
+        EXPECT_LT(keyAn, RegistrationSortKey(VietTextHelper::encode(binh, charset), charset));
+        EXPECT_LE(keyAn.size(), SystemHelper::NameSortKeyLength);
+    }
+}

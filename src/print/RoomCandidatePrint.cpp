@@ -1,4 +1,4 @@
-#include "candidates/RoomCandidatePrint.h"
+#include "print/RoomCandidatePrint.h"
 
 #include "data/SchoolSettings.h"
 #include "platform/grid/FlexGrid.h"

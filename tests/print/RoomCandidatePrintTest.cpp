@@ -1,19 +1,11 @@
-// The printed list of one room: laid out on a print document (columns
+// The printed list of one room laid out on a print document: columns
 // spread over the printable width in the grid's proportions, the header row
-// repeated on every page, names left-aligned, title fonts by character set),
-// drawn from the per-room list as its grid shows it, and drawn again only
-// while that list is open.
-#include "candidates/RoomCandidatePrint.h"
+// repeated on every page, names left-aligned, title fonts by character set,
+// the report's own heading.
+#include "print/RoomCandidatePrint.h"
 
-#include "ChonNhomFixture.h"
-#include "candidates/CandidateWindows.h"
-#include "candidates/frmChonNhomthi.h"
-#include "candidates/frmDieuchinhDSHSthi.h"
-#include "common/MainWindowCommands.h"
 #include "data/SchoolSettings.h"
-#include "platform/grid/FlexGrid.h"
 #include "platform/print/VPDocument.h"
-#include "print/frmPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -175,98 +167,6 @@ TEST(RoomCandidatePrintLayout, TitleFontFollowsTheCharsetWhileTheHeaderRowKeepsI
     DataCharset = saved;
     DataFont = savedFont;
 }
-
-class RoomCandidatePrintTest : public testsupport::ChonNhomFixture
-{
-protected:
-    void SetUp() override
-    {
-        ChonNhomFixture::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        RegisterCandidateWindows();
-        CurrentExam.ExamDataType = 0;
-    }
-    void TearDown() override
-    {
-        mainwin::MainWindowCommands::clear();
-        ChonNhomFixture::TearDown();
-    }
-
-    void add(const QString& code, const QString& number, int room, int seat, const QString& name)
-    {
-        YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, Ngaysinh, Gioitinh, SBD, "
-                               u"SBDIndex, HotenIndex, PhongThi, SttPhongThi) "
-                               u"VALUES (?, '01', ?, '2010-01-02', 1, ?, 1, 'K', ?, ?)"_s,
-                               {code, name, number, room, seat});
-    }
-
-    frmDieuchinhDSHSthi* openList()
-    {
-        frmChonNhomthi* chooser = Forms::get<frmChonNhomthi>();
-        EXPECT_TRUE(chooser->isLoaded);
-        chooser->show();
-        chooser->cboNhomthi->setCurrentIndex(0);
-        chooser->cmdChon_Click();
-        return Forms::find<frmDieuchinhDSHSthi>();
-    }
-};
-
-TEST_F(RoomCandidatePrintTest, PrintsTheShownRoomInItsOnScreenOrderAndNotAfterTheListClosed)
-{
-    addGroup(u"01"_s, u"Khối 6"_s);
-    add(u"p1"_s, u"A1"_s, 2, 1, u"An"_s);
-    add(u"p2"_s, u"A2"_s, 2, 2, u"Bình"_s);
-    add(u"p3"_s, u"A3"_s, 2, 3, u"Chi"_s);
-    frmDieuchinhDSHSthi* w = openList();
-    ASSERT_NE(w, nullptr);
-
-    // A move not yet saved prints as the grid shows it.
-    w->vsfGridDieuchinhDSHSthi->Select(1, 1);
-    w->MoveDown();
-    w->tbrToolbar_ButtonClick(u"Preview"_s);
-    EXPECT_EQ(CurrentReportCode, ReportCode::RoomCandidateList);
-    frmPrint* p = Forms::find<frmPrint>();
-    ASSERT_NE(p, nullptr);
-    EXPECT_FALSE(p->VP->IsDocOpen());
-    EXPECT_EQ(p->txtPage->text(), u"Tr : 1/1"_s);
-    const vp::TableOut* t = listTable(*p->VP);
-    ASSERT_NE(t, nullptr);
-    ASSERT_EQ(t->rows, 4);
-    QStringList names, seats, stt;
-    for (int r = 2; r <= 4; ++r) {
-        stt << t->cell(r, 1).text;
-        names << t->cell(r, 2).text;
-        seats << t->cell(r, 6).text;
-    }
-    EXPECT_EQ(names, (QStringList{u"Bình"_s, u"An"_s, u"Chi"_s}));
-    EXPECT_EQ(stt, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
-    EXPECT_EQ(seats, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
-    EXPECT_EQ(t->cell(1, 4).text, u"Giới\ntính"_s);
-    const double W = p->VP->PageWidth() - p->VP->MarginLeft() - p->VP->MarginRight();
-    EXPECT_NEAR(t->width(), W, 0.5);
-    EXPECT_TRUE(runningText(*p->VP, 1).join(u'|').contains(
-        u"Phòng thi số : 2@Times New Roman|Số lượng thí sinh : 3@Times New Roman"_s));
-
-    // The print window draws it again while the list is open...
-    w->MoveDown();
-    ASSERT_TRUE(reports::redraw(ReportCode::RoomCandidateList));
-    EXPECT_EQ(listTable(*p->VP)->cell(3, 2).text, u"Chi"_s);
-
-    // ...and, once the list has closed, draws nothing instead of reading a
-    // closed grid; the print window stays.
-    w->tbrToolbar_ButtonClick(u"Exit"_s);
-    Forms::deleteUnloaded();
-    ASSERT_EQ(Forms::find<frmDieuchinhDSHSthi>(), nullptr);
-    EXPECT_FALSE(reports::canRedraw(ReportCode::RoomCandidateList));
-    p->VP->KillDoc();
-    EXPECT_FALSE(reports::redraw(ReportCode::RoomCandidateList));
-    EXPECT_EQ(listTable(*p->VP), nullptr);
-    EXPECT_EQ(Forms::find<frmPrint>(), p);
-    // Asked for by name with no list open, the printout does nothing either.
-    mainwin::MainWindowCommands::open(mainwin::OpenRequest{u"PrintDanhsachHSthi"_s});
-    EXPECT_EQ(listTable(*p->VP), nullptr);
-}
-
 // The report's own heading: a borderless two-by-two table over half widths in
 // the data font at 12 points, the exam's name bold.
 TEST(RoomCandidatePrintLayout, TheHeadingIsTheReportsOwnTable)
@@ -281,8 +181,8 @@ TEST(RoomCandidatePrintLayout, TheHeadingIsTheReportsOwnTable)
     ASSERT_EQ(heading->rows, 2);
     ASSERT_EQ(heading->cols, 2);
     EXPECT_NEAR(heading->colWidths[0], 11640 / 2.0, 1e-6);
-    const QString texts[2][2] = {{u"Sở GD & ĐT Hà Nội"_s, u"Kiểm tra học kỳ I"_s},
-                                 {u"Trường THPT Hùng Vương"_s, u"Năm học : 2026-2027"_s}};
+    const QString texts[2][2]
+        = {{u"Sở GD & ĐT Hà Nội"_s, u"Kiểm tra học kỳ I"_s}, {u"Trường THPT Hùng Vương"_s, u"Năm học : 2026-2027"_s}};
     for (int r = 1; r <= 2; ++r)
         for (int c = 1; c <= 2; ++c) {
             SCOPED_TRACE(r * 10 + c);
