@@ -6,15 +6,13 @@
 // one transaction. The rows are put back between iterations, untimed.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
+#include "../support/StatementRuns.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "setup/Registration.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -24,42 +22,39 @@ constexpr int Removed = 1000;
 const QString Group = u"01"_s;
 const QStringList Tables = {u"exmDangKyThi"_s, u"exmChitietThi"_s, u"exmDiem"_s, u"exmPhach"_s};
 
-struct School
-{
-    QTemporaryDir dir;
-    std::unique_ptr<ScriptedMessageScope> messages;
-    QStringList codes; // the registrations removed
-    bool ok = false;
-};
+// The registrations removed.
+QStringList RemovedCodes;
 
-// The exam, and a copy of the rows that the removal deletes.
-School& school()
+benchsupport::BenchExamOnce& exam()
 {
-    static School s = [] {
-        School s;
-        if (!benchsupport::OpenBenchExam(s.dir, s.messages, 1, benchsupport::MediumExam, TESSARIN_SYSTEM_DB_PATH))
-            return s;
-        db::Statement read(YearConnection,
-                           u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? "
-                           u"ORDER BY SBDIndex LIMIT ?"_s);
-        read.bindAll({Group, Removed});
-        while (read.step())
-            s.codes << read.value(0).toString();
-        read.reset();
-        YearConnection.execute(u"CREATE TEMP TABLE Kept (Code TEXT PRIMARY KEY COLLATE NOCASE)"_s);
-        db::Statement keep(YearConnection, u"INSERT INTO temp.Kept VALUES (?)"_s);
-        for (const QString& code : std::as_const(s.codes)) {
-            keep.bindAll({code});
-            keep.execute();
-            keep.reset();
-        }
-        for (const QString& table : Tables)
-            YearConnection.execute(u"CREATE TEMP TABLE Kept"_s + table + u" AS SELECT * FROM main."_s + table
-                                   + u" WHERE MaHocSinh IN (SELECT Code FROM temp.Kept)"_s);
-        s.ok = s.codes.size() == Removed;
-        return s;
-    }();
-    return s;
+    static benchsupport::BenchExamOnce e;
+    return e;
+}
+
+// The exam, and a copy of the rows that the removal deletes; when it could
+// not be made, the benchmark is skipped and false returned.
+bool examReady(benchmark::State& state)
+{
+    const bool ready
+        = benchsupport::OpenBenchExamOnce(exam(), 1, benchsupport::MediumExam, TESSARIN_SYSTEM_DB_PATH, [] {
+              db::Statement read(YearConnection,
+                                 u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ? "
+                                 u"ORDER BY SBDIndex LIMIT ?"_s);
+              read.bindAll({Group, Removed});
+              while (read.step())
+                  RemovedCodes << read.value(0).toString();
+              read.reset();
+              YearConnection.execute(u"CREATE TEMP TABLE Kept (Code TEXT PRIMARY KEY COLLATE NOCASE)"_s);
+              db::Statement keep(YearConnection, u"INSERT INTO temp.Kept VALUES (?)"_s);
+              benchsupport::ExecuteEach(keep, RemovedCodes, [](const QString& code) { return db::Params{code}; });
+              for (const QString& table : Tables)
+                  YearConnection.execute(u"CREATE TEMP TABLE Kept"_s + table + u" AS SELECT * FROM main."_s + table
+                                         + u" WHERE MaHocSinh IN (SELECT Code FROM temp.Kept)"_s);
+              return RemovedCodes.size() == Removed;
+          });
+    if (!ready)
+        state.SkipWithError("the sample exam could not be made");
+    return ready;
 }
 
 void putBack()
@@ -72,17 +67,14 @@ void putBack()
 
 void RemoveRegistrations(benchmark::State& state)
 {
-    School& s = school();
-    if (!s.ok) {
-        state.SkipWithError("the sample exam could not be made");
+    if (!examReady(state))
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         registration::RegistrationBatch batch;
         batch.load(YearConnection, Group);
         state.ResumeTiming();
-        for (const QString& code : std::as_const(s.codes))
+        for (const QString& code : std::as_const(RemovedCodes))
             batch.remove(code);
         batch.save(YearConnection);
         state.PauseTiming();
@@ -93,20 +85,13 @@ void RemoveRegistrations(benchmark::State& state)
 
 void RemoveRegistrationsFloor(benchmark::State& state)
 {
-    School& s = school();
-    if (!s.ok) {
-        state.SkipWithError("the sample exam could not be made");
+    if (!examReady(state))
         return;
-    }
     for (auto _ : state) {
         db::Transaction transaction(YearConnection);
         YearConnection.execute(u"CREATE TEMP TABLE Gone (Code TEXT PRIMARY KEY COLLATE NOCASE)"_s);
         db::Statement code(YearConnection, u"INSERT INTO temp.Gone VALUES (?)"_s);
-        for (const QString& c : std::as_const(s.codes)) {
-            code.bindAll({c});
-            code.execute();
-            code.reset();
-        }
+        benchsupport::ExecuteEach(code, RemovedCodes, [](const QString& c) { return db::Params{c}; });
         for (const QString& table : {u"exmPhach"_s, u"exmDiem"_s, u"exmChitietThi"_s})
             YearConnection.execute(u"DELETE FROM "_s + table + u" WHERE MaHocSinh IN (SELECT Code FROM temp.Gone)"_s);
         YearConnection.execute(
@@ -132,7 +117,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    school().messages.reset();
+    exam().messages.reset();
     CloseAllConnections();
     return 0;
 }

@@ -11,6 +11,7 @@
 // the exam.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
+#include "../support/StatementRuns.h"
 #include "candidates/CandidateMoves.h"
 #include "candidates/RoomCandidates.h"
 #include "data/SchoolData.h"
@@ -23,8 +24,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
+#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -54,14 +55,7 @@ bool useExam(int candidates)
 {
     School& s = school();
     if (!s.ok) {
-        s.messages = std::make_unique<ScriptedMessageScope>(
-            [](const QString& f) { std::fprintf(stderr, "unexpected message: %s\n", qPrintable(f)); });
-        benchsupport::MakeProgramFolder(s.dir.path(), TESSARIN_SYSTEM_DB_PATH);
-        SampleSchoolOptions options;
-        options.dir = s.dir.filePath(u"data"_s);
-        options.pupils = benchsupport::LargeExam;
-        options.overwrite = true;
-        if (!benchsupport::OpenBenchSchool(options, false).isEmpty())
+        if (!benchsupport::OpenPrintingBenchSchool(s.dir, s.messages, benchsupport::LargeExam, TESSARIN_SYSTEM_DB_PATH))
             return false;
         s.ok = true;
     }
@@ -151,11 +145,7 @@ void MarkEntryFloor(benchmark::State& state)
                  changedMark(read.value(4).isNull() ? std::nullopt : std::optional(read.value(4).toDouble()))});
         db::Transaction transaction(YearConnection);
         db::Statement write(YearConnection, u"UPDATE exmDiem SET MarkValue = ? WHERE MaHocSinh = ? AND MaMon = ?"_s);
-        for (const auto& [pupil, mark] : std::as_const(marks)) {
-            write.bindAll({mark, pupil, Subject});
-            write.execute();
-            write.reset();
-        }
+        benchsupport::ExecuteEach(write, marks, [](const auto& m) { return db::Params{m.second, m.first, Subject}; });
         transaction.commit();
     });
 }
@@ -189,11 +179,7 @@ void ExamDayFloor(benchmark::State& state)
         db::Statement write(YearConnection,
                             u"UPDATE exmChitietThi SET DaThi = -1, SoToThi = ?, Notes = NULL, "
                             u"KyLuat = 0 WHERE MaMon = ? AND MaHocSinh = ?"_s);
-        for (const auto& [pupil, count] : std::as_const(sheets)) {
-            write.bindAll({count, Subject, pupil});
-            write.execute();
-            write.reset();
-        }
+        benchsupport::ExecuteEach(write, sheets, [](const auto& s) { return db::Params{s.second, Subject, s.first}; });
         transaction.commit();
     });
 }
@@ -223,11 +209,8 @@ void RoomListFloor(benchmark::State& state)
             codes.prepend(read.value(0).toString());
         db::Transaction transaction(YearConnection);
         db::Statement write(YearConnection, u"UPDATE exmDangKyThi SET SttPhongThi = ? WHERE MaHocSinh = ?"_s);
-        for (qsizetype i = 0; i < codes.size(); ++i) {
-            write.bindAll({qint64(i + 1), codes.at(i)});
-            write.execute();
-            write.reset();
-        }
+        qint64 seat = 0;
+        benchsupport::ExecuteEach(write, codes, [&seat](const QString& code) { return db::Params{++seat, code}; });
         transaction.commit();
     });
 }
@@ -269,11 +252,11 @@ void SeatMoveFloor(benchmark::State& state)
                                u"PhongThi = ? AND MaHocSinh = ?"_s,
                                {target, seat, Group, room, codes.first()});
         db::Statement renumber(YearConnection, u"UPDATE exmDangKyThi SET SttPhongThi = ? WHERE MaHocSinh = ?"_s);
-        for (qsizetype i = 1; i < codes.size(); ++i) {
-            renumber.bindAll({qint64(i), codes.at(i)});
-            renumber.execute();
-            renumber.reset();
-        }
+        qint64 left = 0; // the others move up a seat
+        benchsupport::ExecuteEach(renumber, std::ranges::subrange(codes.cbegin() + 1, codes.cend()),
+                                  [&left](const QString& code) {
+                                      return db::Params{++left, code};
+                                  });
         transaction.commit();
     });
 }

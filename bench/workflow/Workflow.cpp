@@ -204,37 +204,54 @@ void roomDivision(QList<double>&)
     }
 }
 
-// Every candidate sat, one in ten with a note, one in seven with the level 1.
-void examDayRecords(QList<double>& times)
+// Every room of every group, subject by subject, as the room windows go
+// through them: each visit (a load and its save) timed into `times`.
+template<class Visit>
+void eachRoomTimed(QList<double>& times, Visit visit)
 {
-    int n = 0;
     for (const Group& g : Groups) {
         const QList<qint64> rooms = measured(examday::LoadRooms(YearConnection, g.code));
         for (const QString& subject : Subjects) {
             for (qint64 room : rooms) {
                 QElapsedTimer t;
                 t.start();
-                QList<examday::RecordEntry> entries;
-                for (const examday::CandidateRecord& c :
-                     examday::LoadRoomRecords(YearConnection, g.code, subject, room)) {
-                    ++n;
-                    entries.append({c.pupilCode, true, examday::LevelText(n % 7 == 0 ? 1 : 0), u"2"_s,
-                                    n % 10 == 0 ? u"Ghi chú"_s : QString()});
-                }
-                if (examday::SaveRecords(YearConnection, subject, entries, DataCharset) != examday::SaveResult::Saved)
-                    fail("examday", g.code + u' ' + subject);
+                visit(g, subject, room);
                 times << since(t);
             }
         }
     }
 }
 
+// Every candidate sat, one in ten with a note, one in seven with the level 1.
+void examDayRecords(QList<double>& times)
+{
+    int n = 0;
+    eachRoomTimed(times, [&n](const Group& g, const QString& subject, qint64 room) {
+        QList<examday::RecordEntry> entries;
+        for (const examday::CandidateRecord& c : examday::LoadRoomRecords(YearConnection, g.code, subject, room)) {
+            ++n;
+            entries.append({c.pupilCode, true, examday::LevelText(n % 7 == 0 ? 1 : 0), u"2"_s,
+                            n % 10 == 0 ? u"Ghi chú"_s : QString()});
+        }
+        if (examday::SaveRecords(YearConnection, subject, entries, DataCharset) != examday::SaveResult::Saved)
+            fail("examday", g.code + u' ' + subject);
+    });
+}
+
+// Writes the rows of `table` that the steps left out, one for each candidate
+// and subject of his group: `columns` from `values` over k (the
+// registration) and m (the group's subject).
+void fillRest(const QString& table, const QString& columns, const QString& values)
+{
+    YearConnection.execute(u"INSERT INTO "_s + table + u" ("_s + columns + u") SELECT "_s + values
+                           + u" FROM exmDangKyThi k JOIN exmPhanNhomMon m ON m.MaNhom = k.MaNhom WHERE NOT EXISTS "
+                             u"(SELECT 1 FROM "_s
+                           + table + u" x WHERE x.MaMon = m.MaMon AND x.MaHocSinh = k.MaHocSinh)"_s);
+}
+
 void fillExamDayRest()
 {
-    YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi, KyLuat, SoToThi) "
-                           u"SELECT m.MaMon, k.MaHocSinh, -1, 0, 2 FROM exmDangKyThi k "
-                           u"JOIN exmPhanNhomMon m ON m.MaNhom = k.MaNhom WHERE NOT EXISTS (SELECT 1 FROM "
-                           u"exmChitietThi c WHERE c.MaMon = m.MaMon AND c.MaHocSinh = k.MaHocSinh)"_s);
+    fillRest(u"exmChitietThi"_s, u"MaMon, MaHocSinh, DaThi, KyLuat, SoToThi"_s, u"m.MaMon, k.MaHocSinh, -1, 0, 2"_s);
 }
 
 void codes(QList<double>&)
@@ -265,31 +282,21 @@ void codes(QList<double>&)
 void marks(QList<double>& times)
 {
     int n = 0;
-    for (const Group& g : Groups) {
-        const QList<qint64> rooms = measured(examday::LoadRooms(YearConnection, g.code));
-        for (const QString& subject : Subjects) {
-            for (qint64 room : rooms) {
-                QElapsedTimer t;
-                t.start();
-                markentry::MarkChanges changes;
-                for (const markentry::Candidate& c :
-                     markentry::LoadRoom(YearConnection, g.code, subject, room, markentry::EntryBy::Number)) {
-                    changes.setStored(c.pupilCode, c.mark);
-                    changes.set(c.pupilCode, double(++n * 7 % 41) * 0.25);
-                }
-                markentry::SaveMarks(YearConnection, markentry::Subject{subject, {}, true}, changes, LetterGradeSet());
-                times << since(t);
-            }
+    eachRoomTimed(times, [&n](const Group& g, const QString& subject, qint64 room) {
+        markentry::MarkChanges changes;
+        for (const markentry::Candidate& c :
+             markentry::LoadRoom(YearConnection, g.code, subject, room, markentry::EntryBy::Number)) {
+            changes.setStored(c.pupilCode, c.mark);
+            changes.set(c.pupilCode, double(++n * 7 % 41) * 0.25);
         }
-    }
+        markentry::SaveMarks(YearConnection, markentry::Subject{subject, {}, true}, changes, LetterGradeSet());
+    });
 }
 
 void fillMarksRest()
 {
-    YearConnection.execute(u"INSERT INTO exmDiem (MaHocSinh, MaMon, MarkValue) "
-                           u"SELECT k.MaHocSinh, m.MaMon, (k.SBDIndex * 7 + length(m.MaMon)) % 41 * 0.25 "
-                           u"FROM exmDangKyThi k JOIN exmPhanNhomMon m ON m.MaNhom = k.MaNhom WHERE NOT EXISTS "
-                           u"(SELECT 1 FROM exmDiem d WHERE d.MaMon = m.MaMon AND d.MaHocSinh = k.MaHocSinh)"_s);
+    fillRest(u"exmDiem"_s, u"MaHocSinh, MaMon, MarkValue"_s,
+             u"k.MaHocSinh, m.MaMon, (k.SBDIndex * 7 + length(m.MaMon)) % 41 * 0.25"_s);
 }
 
 void totals(QList<double>&)

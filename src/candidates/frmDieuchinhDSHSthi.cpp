@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -20,7 +21,6 @@
 #include "print/frmPrint.h"
 
 #include <QCloseEvent>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -35,11 +35,6 @@ using mainwin::ShowMode;
 namespace {
 
 constexpr int HelpContext = 13;
-const QString LabelFont = u"Kalvoro Sans Serif"_s;
-const QColor Navy(0, 0, 128);
-const QColor Blue(0, 0, 192);
-const QColor Magenta(255, 0, 255);
-const QColor Brown(192, 64, 0);
 
 const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmDieuchinhDSHSthi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString LabelFailure = u"Lỗi trong <b>Function : SetValuesLabel()<nb>!<bo Đồ&ng ý><ie>"_s;
@@ -85,23 +80,17 @@ frmDieuchinhDSHSthi::frmDieuchinhDSHSthi(QWidget* parent)
     vsfGridDieuchinhDSHSthi->viewport()->installEventFilter(this);
 
     // The load.
-    isLoaded = false;
-    try {
-        ApplyDataFont(this, DataFont.name, 10);
+    isLoaded = LoadWindow(this, LoadFailure, [&] {
         setUpGrid();
         grid::FlexGrid* g = vsfGridDieuchinhDSHSthi;
         g->setRowHeight(0, 2 * g->RowHeight(0));
         readGroup();
         if (!KTComboPhongThi() || !KTvsfGrid() || !SetValuesLabel())
-            return;
+            return false;
         tbrSave->setEnabled(false);
         tbrThemHS->setEnabled(CurrentExam.ExamDataType != 0);
-    } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
-        return;
-    }
-    isLoaded = true;
+        return true;
+    });
 }
 
 frmDieuchinhDSHSthi::~frmDieuchinhDSHSthi() = default;
@@ -140,11 +129,7 @@ void frmDieuchinhDSHSthi::setUpGrid()
             continue;
         }
         g->setColWidth(c, columns[c].width);
-        g->setFixedAlignment(c, grid::AlignCenterCenter);
-        g->setCellFontName(0, c, LabelFont);
-        g->setCellFontSize(0, c, 10);
-        g->setCellFontBold(0, c, true);
-        g->setCellForeColor(0, c, Navy);
+        DressHeaderCell(g, c);
     }
     g->setRedraw(true);
 }
@@ -152,13 +137,7 @@ void frmDieuchinhDSHSthi::setUpGrid()
 void frmDieuchinhDSHSthi::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        sub && !sub->property("tessarinRoomListSetUp").toBool()) {
-        sub->setProperty("tessarinRoomListSetUp", true);
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
+    ShowMaximisedWithoutControlBox(this);
 }
 
 void frmDieuchinhDSHSthi::closeEvent(QCloseEvent* event)
@@ -199,18 +178,10 @@ qint64 frmDieuchinhDSHSthi::shownRoom() const
 bool frmDieuchinhDSHSthi::SetValuesLabel()
 {
     try {
-        for (QLabel* label : findChildren<QLabel*>())
-            DressLabel(label, Navy);
-        lblTenNhomThi->setText(ShownText(groupName()));
-        DressLabel(lblTenNhomThi, Magenta);
-        lblTenTruong->setText(ShownText(SchoolName));
-        DressLabel(lblTenTruong, Blue);
-        lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
-        DressLabel(lblNamHoc, Blue);
-        lblTenKyThi->setText(u"Điều chỉnh Danh sách Học sinh thi"_s);
-        DressLabel(lblTenKyThi, Blue, 12);
-        DressLabel(lblSLThiSinhPThi, Magenta);
-        DressLabel(lbl, Brown);
+        DressRoomListHeading(
+            this, {lblTenTruong, lblNamHoc, lblTenKyThi, lblSLThiSinhPThi, lbl},
+            {ShownText(SchoolName), ShownText(CurrentSchoolYear), u"Điều chỉnh Danh sách Học sinh thi"_s, 12},
+            {{lblTenNhomThi, ShownText(groupName())}});
     } catch (...) {
         CaptureError();
         ShowMessage(ProductTitle(), LabelFailure);
@@ -338,16 +309,12 @@ bool frmDieuchinhDSHSthi::PrintDanhsachHSthi()
 
 void frmDieuchinhDSHSthi::cmdMovePrevious_Click()
 {
-    const int index = cboPhongThi->currentIndex();
-    if (index > 0)
-        cboPhongThi->setCurrentIndex(index - 1);
+    StepChoice(cboPhongThi, -1);
 }
 
 void frmDieuchinhDSHSthi::cmdMoveNext_Click()
 {
-    const int index = cboPhongThi->currentIndex();
-    if (index < cboPhongThi->count() - 1)
-        cboPhongThi->setCurrentIndex(index + 1);
+    StepChoice(cboPhongThi, +1);
 }
 
 void frmDieuchinhDSHSthi::MoveUp()

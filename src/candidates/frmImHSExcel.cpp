@@ -6,6 +6,7 @@
 #include "common/ProgressBar.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolSettings.h"
 #include "platform/dialogs/CommonDialogHelper.h"
 #include "platform/forms/Forms.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
-#include <QMdiSubWindow>
 #include <QStyle>
 #include <QTimer>
 
@@ -97,13 +97,7 @@ frmImHSExcel::~frmImHSExcel() = default;
 void frmImHSExcel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        sub && !sub->property("tessarinImportSetUp").toBool()) {
-        sub->setProperty("tessarinImportSetUp", true);
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
+    ShowMaximisedWithoutControlBox(this);
 }
 
 void frmImHSExcel::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 #include "common/ProgressBar.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/dialogs/Help.h"
@@ -135,13 +136,7 @@ frmNHDSHS::~frmNHDSHS() = default;
 void frmNHDSHS::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        sub && !sub->property("tessarinOwnListSetUp").toBool()) {
-        sub->setProperty("tessarinOwnListSetUp", true);
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
+    ShowMaximisedWithoutControlBox(this);
     layoutColumns();
 }
 

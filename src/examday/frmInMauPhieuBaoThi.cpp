@@ -3,6 +3,7 @@
 #include "common/DataFont.h"
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/forms/Forms.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QRadioButton>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 using namespace examnotices;
@@ -85,10 +85,7 @@ frmInMauPhieuBaoThi::frmInMauPhieuBaoThi(QWidget* parent)
     const LoadRefusal refusal = LoadData();
     if (refusal != LoadRefusal::None)
         ShowMessage(ProductTitle(), LoadRefusalMessage(refusal));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        adjustSize();
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(this);
     blLoad = refusal == LoadRefusal::None;
 }
 

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "examday/ExamDayRecordsPrint.h"
@@ -19,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -32,11 +32,6 @@ namespace {
 
 constexpr int HelpContext = 16;
 constexpr int NotesLength = 255;
-const QString LabelFont = u"Kalvoro Sans Serif"_s;
-const QColor Navy(0, 0, 128);
-const QColor Blue(0, 0, 192);
-const QColor Magenta(255, 0, 255);
-const QColor Brown(192, 64, 0);
 
 const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmTTChiTietThi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString LabelFailure = u"Lỗi trong <b>Function : SetValuesLabel()<nb>!<bo Đồ&ng ý><ie>"_s;
@@ -99,24 +94,18 @@ frmTTChitietThi::frmTTChitietThi(QWidget* parent)
     });
 
     // The load.
-    isLoaded = false;
-    try {
-        ApplyDataFont(this, DataFont.name, 10);
+    isLoaded = LoadWindow(this, LoadFailure, [&] {
         setUpGrid();
         g->setRowHeight(0, 2 * g->RowHeight(0));
         const frmNhomMonthi* chooser = Forms::find<frmNhomMonthi>();
         if (!ReloadForChoice(chooser ? chooser->pendingChoice() : frmNhomMonthi::handedOver()))
-            return;
+            return false;
         isModified = false;
         tbrNhapToT->setChecked(true);
         m_quickEntry = true;
         tbrSave->setEnabled(false);
-    } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
-        return;
-    }
-    isLoaded = true;
+        return true;
+    });
 }
 
 frmTTChitietThi::~frmTTChitietThi() = default;
@@ -144,11 +133,7 @@ void frmTTChitietThi::setUpGrid()
         g->setTextMatrix(0, c, QString::fromUtf16(columns[c].caption));
         g->setColWidth(c, columns[c].width);
         g->setColAlignment(c, c == ColName ? grid::AlignGeneral : grid::AlignCenterCenter);
-        g->setFixedAlignment(c, grid::AlignCenterCenter);
-        g->setCellFontName(0, c, LabelFont);
-        g->setCellFontSize(0, c, 10);
-        g->setCellFontBold(0, c, true);
-        g->setCellForeColor(0, c, Navy);
+        DressHeaderCell(g, c);
     }
     g->setColCheckBox(ColSat, true);
     g->setColComboList(ColLevel, LevelComboList());
@@ -159,13 +144,7 @@ void frmTTChitietThi::setUpGrid()
 void frmTTChitietThi::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        sub && !sub->property("tessarinRecordsSetUp").toBool()) {
-        sub->setProperty("tessarinRecordsSetUp", true);
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
+    ShowMaximisedWithoutControlBox(this);
 }
 
 void frmTTChitietThi::closeEvent(QCloseEvent* event)
@@ -320,20 +299,10 @@ bool frmTTChitietThi::AskToSave()
 bool frmTTChitietThi::SetValuesLabel()
 {
     try {
-        for (QLabel* label : findChildren<QLabel*>())
-            DressLabel(label, Navy);
-        lblTenNhomThi->setText(ShownText(m_choice.groupName));
-        DressLabel(lblTenNhomThi, Magenta);
-        lblTenMonThi->setText(ShownText(m_choice.subjectName));
-        DressLabel(lblTenMonThi, Magenta);
-        lblTenTruong->setText(ShownText(SchoolName));
-        DressLabel(lblTenTruong, Blue);
-        lblNamHoc->setText(u"Năm học : "_s + ShownText(CurrentSchoolYear));
-        DressLabel(lblNamHoc, Blue);
-        lblTenKyThi->setText(u"Thông tin chi tiết của qúa trình thi"_s);
-        DressLabel(lblTenKyThi, Blue, 11);
-        DressLabel(lblSLThiSinhPThi, Magenta);
-        DressLabel(lbl, Brown);
+        DressRoomListHeading(
+            this, {lblTenTruong, lblNamHoc, lblTenKyThi, lblSLThiSinhPThi, lbl},
+            {ShownText(SchoolName), ShownText(CurrentSchoolYear), u"Thông tin chi tiết của qúa trình thi"_s, 11},
+            {{lblTenNhomThi, ShownText(m_choice.groupName)}, {lblTenMonThi, ShownText(m_choice.subjectName)}});
     } catch (...) {
         CaptureError();
         ShowMessage(ProductTitle(), LabelFailure);
@@ -453,18 +422,14 @@ void frmTTChitietThi::cmdMovePrevious_Click()
 {
     if (!AskToSave())
         return;
-    const int index = cboPhongThi->currentIndex();
-    if (index > 0)
-        cboPhongThi->setCurrentIndex(index - 1);
+    StepChoice(cboPhongThi, -1);
 }
 
 void frmTTChitietThi::cmdMoveNext_Click()
 {
     if (!AskToSave())
         return;
-    const int index = cboPhongThi->currentIndex();
-    if (index < cboPhongThi->count() - 1)
-        cboPhongThi->setCurrentIndex(index + 1);
+    StepChoice(cboPhongThi, +1);
 }
 
 void frmTTChitietThi::tbrToolbar_ButtonClick(const QString& key)

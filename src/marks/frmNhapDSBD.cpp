@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -368,16 +369,12 @@ void frmNhapDSBD::cboDSPhong_Click()
 
 void frmNhapDSBD::cmdPre_Click()
 {
-    const int index = cboDSPhong->currentIndex();
-    if (index > 0)
-        cboDSPhong->setCurrentIndex(index - 1);
+    StepChoice(cboDSPhong, -1);
 }
 
 void frmNhapDSBD::cmdNext_Click()
 {
-    const int index = cboDSPhong->currentIndex();
-    if (index < cboDSPhong->count() - 1)
-        cboDSPhong->setCurrentIndex(index + 1);
+    StepChoice(cboDSPhong, +1);
 }
 
 void frmNhapDSBD::commitCurrentCell()

@@ -3,6 +3,7 @@
 #include "common/DataFont.h"
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "marks/frmTimkiemHStheoDiem.h"
@@ -52,14 +53,12 @@ frmTieuchuanDiemthi::frmTieuchuanDiemthi(QWidget* parent)
     connect(cmdHuylenh, &QPushButton::clicked, this, &frmTieuchuanDiemthi::cmdHuylenh_Click);
 
     // The load.
-    isLoaded = false;
-    try {
-        ApplyDataFont(this, DataFont.name, 10);
+    isLoaded = LoadWindow(this, LoadFailure, [&] {
         QFont listFont(LabelFont);
         listFont.setPointSizeF(10);
         cboBolocTongdiem->setFont(listFont);
         if (!SetupGridDiemMonthi())
-            return;
+            return false;
         cboBolocTongdiem->clear();
         for (const QString& op : ComparisonTexts())
             cboBolocTongdiem->addItem(u"      "_s + op);
@@ -67,12 +66,8 @@ frmTieuchuanDiemthi::frmTieuchuanDiemthi(QWidget* parent)
         cboBolocTongdiem->setEnabled(false);
         txtDieukienTongdiem->clear();
         txtDieukienTongdiem->setEnabled(false);
-    } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
-        return;
-    }
-    isLoaded = true;
+        return true;
+    });
 }
 
 frmTieuchuanDiemthi::~frmTieuchuanDiemthi() = default;

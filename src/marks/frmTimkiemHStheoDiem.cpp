@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/CurrentExam.h"
 #include "data/ExamGroupList.h"
 #include "data/SchoolData.h"
@@ -23,7 +24,6 @@
 #include "print/frmPrint.h"
 
 #include <QCloseEvent>
-#include <QMdiSubWindow>
 #include <QStyle>
 #include <QValidator>
 
@@ -116,22 +116,16 @@ frmTimkiemHStheoDiem::frmTimkiemHStheoDiem(QWidget* parent)
     connect(cmdTieuchuanDiemthi, &QPushButton::clicked, this, &frmTimkiemHStheoDiem::cmdTieuchuanDiemthi_Click);
 
     // The load.
-    isLoaded = false;
-    try {
-        ApplyDataFont(this, DataFont.name, 10);
+    isLoaded = LoadWindow(this, LoadFailure, [&] {
         vsfGridKetquaTimkiem->setFontName(DataFont.name);
         vsfGridKetquaTimkiem->setFontSize(DataFont.size);
         QFont labelFont(LabelFont);
         lblFindResult->setFont(labelFont);
         if (!KTComboNhomthi() || !KTComboPhongThi())
-            return;
+            return false;
         setUpLoadedState();
-    } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
-        return;
-    }
-    isLoaded = true;
+        return true;
+    });
 }
 
 frmTimkiemHStheoDiem::~frmTimkiemHStheoDiem() = default;
@@ -347,13 +341,7 @@ void frmTimkiemHStheoDiem::cmdTieuchuanDiemthi_Click()
 void frmTimkiemHStheoDiem::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        sub && !sub->property("tessarinSearchSetUp").toBool()) {
-        sub->setProperty("tessarinSearchSetUp", true);
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
+    ShowMaximisedWithoutControlBox(this);
 }
 
 void frmTimkiemHStheoDiem::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include "common/DataFont.h"
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/dialogs/Help.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 using registration::PupilRow;
@@ -103,10 +103,7 @@ frmChonhs::frmChonhs(QWidget* parent)
     }
     blLoaded = LoadData();
     m_loading = false;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        adjustSize();
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(this);
 }
 
 frmChonhs::~frmChonhs() = default;

@@ -4,6 +4,7 @@
 #include "common/LegacyRuntime.h"
 #include "common/Messages.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/dialogs/Help.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QListWidgetItem>
-#include <QMdiSubWindow>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -129,12 +129,7 @@ frmReg::~frmReg() = default;
 void frmReg::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->property("tessarinRegSetUp").toBool()) {
-        sub->setProperty("tessarinRegSetUp", true);
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
+    ShowMaximisedWithoutControlBox(this);
 }
 
 QString frmReg::currentGroupCode() const

@@ -62,7 +62,7 @@ void RegisterSummariesWindows()
             open->Load_Data();
             return;
         }
-        mainwin::OpenWindow<frmBaocaonhom>(r, &frmBaocaonhom::isLoaded);
+        mainwin::OpenWindow<frmBaocaonhom, bool>(r, &frmBaocaonhom::isLoaded);
     });
     // The print window draws a summary again only while its window is open.
     reports::registerRedraw<frmBaocaoph>(ReportCode::RoomMarkSummary, [](frmBaocaoph& f) { f.PrintDiemPhong(); });

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
@@ -18,7 +19,6 @@
 #include "summaries/MarkSummaryPrint.h"
 #include "summaries/OverallSummary.h"
 
-#include <QMdiSubWindow>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -187,11 +187,5 @@ void frmBaocaoTH::Toolbar1_ButtonClick(const QString& key)
 void frmBaocaoTH::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Maximised, without a control box of its own.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        sub && !sub->property("tessarinSummarySetUp").toBool()) {
-        sub->setProperty("tessarinSummarySetUp", true);
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
+    ShowMaximisedWithoutControlBox(this);
 }

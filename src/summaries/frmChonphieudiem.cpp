@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/RecordsetHelpers.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/forms/Forms.h"
@@ -14,9 +15,7 @@
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 
-#include <QGuiApplication>
 #include <QListWidget>
-#include <QScreen>
 
 using namespace Qt::StringLiterals;
 using namespace markslips;
@@ -75,10 +74,7 @@ frmChonphieudiem::frmChonphieudiem(QWidget* parent)
     const LoadRefusal refusal = LoadGroups();
     if (refusal != LoadRefusal::None)
         ShowMessage(ProductTitle(), LoadRefusalMessage(refusal));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        adjustSize();
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(this);
     isLoaded = refusal == LoadRefusal::None && m_groupShown >= 0;
 }
 

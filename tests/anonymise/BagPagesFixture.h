@@ -12,12 +12,12 @@
 // addMark() write a bag, a paper's code and a mark as stored.
 #include "common/DataFont.h"
 #include "data/CurrentExam.h"
-#include "data/ExamWindowFixture.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
+#include "support/PrintWindowFixture.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -25,31 +25,20 @@
 
 namespace testsupport {
 
-class BagPagesFixture : public ExamWindowFixture
+class BagPagesFixture : public PrintWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ExamWindowFixture::SetUp();
+        PrintWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ResetReportState();
-        reports::clearRegistrations();
-        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12, .seed = 3}));
-        DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        for (const char16_t* table : {u"exmPhach", u"exmTuibaithi", u"exmDiem", u"exmChitietThi", u"exmDangKyThi",
-                                      u"exmPhanNhomMon", u"exmDSnhom"})
-            YearConnection.execute(QStringLiteral("DELETE FROM ") + QString::fromUtf16(table));
+        ASSERT_NO_FATAL_FAILURE(openEmptyExam(
+            {.pupils = 12, .seed = 3},
+            {"exmPhach", "exmTuibaithi", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"}));
         ExamDataStatus = 1;
         CurrentExam.ExamStatus = 3;
         CurrentExam.KeyPhach = 1;
         CurrentUserLevel = 0;
-    }
-
-    void TearDown() override
-    {
-        reports::clearRegistrations();
-        ResetReportState();
-        ExamWindowFixture::TearDown();
     }
 
     void addGroup(const QString& code, const QVariant& name)

@@ -7,6 +7,7 @@
 #include "BagPagesFixture.h"
 #include "data/SchoolSettings.h"
 #include "platform/print/VPDocument.h"
+#include "support/DocumentReading.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -16,39 +17,11 @@
 using namespace Qt::StringLiterals;
 using namespace bagpages;
 
+using testsupport::flowLines;
+using testsupport::rowTexts;
+using testsupport::ruledTables;
+
 namespace {
-
-// The lines of running text of the document as built, empty lines left out.
-QStringList flowLines(const VPDocument& doc)
-{
-    QStringList out;
-    for (const vp::Block& b : doc.flow()) {
-        QString line;
-        for (const vp::Run& r : b.runs)
-            line += r.text;
-        if (b.kind == vp::Block::Line && !line.isEmpty())
-            out << line;
-    }
-    return out;
-}
-
-// The bordered tables (the heading stand-in has none).
-std::vector<int> bagTables(const VPDocument& doc)
-{
-    std::vector<int> out;
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            out.push_back(i);
-    return out;
-}
-
-QStringList rowOf(const vp::TableOut& t, int row)
-{
-    QStringList out;
-    for (int c = 1; c <= t.cols; ++c)
-        out << t.cell(row, c).text;
-    return out;
-}
 
 QStringList rowsOf(const BagPage& page)
 {
@@ -297,14 +270,14 @@ TEST(BagPages, TitlesColumnsAndTheDrawnDocument)
         EXPECT_EQ(flowLines(doc),
                   (QStringList{c.title, u"Túi bài thi : ATOAN1"_s, c.countLine + u"4"_s, c.title,
                                u"Túi bài thi : ATOAN3"_s, c.countLine + u"1"_s}));
-        const std::vector<int> tables = bagTables(doc);
+        const std::vector<int> tables = ruledTables(doc);
         ASSERT_EQ(tables.size(), 2u);
         const vp::TableOut& first = doc.table(tables[0]);
         EXPECT_EQ(first.rows, 3);
         EXPECT_EQ(first.firstPage, 1);
         EXPECT_TRUE(first.header[0]);
-        EXPECT_EQ(rowOf(first, 1), c.header);
-        EXPECT_EQ(rowOf(first, 3), (QStringList{u"2"_s, u"z"_s, u"w"_s}));
+        EXPECT_EQ(rowTexts(first, 1), c.header);
+        EXPECT_EQ(rowTexts(first, 3), (QStringList{u"2"_s, u"z"_s, u"w"_s}));
         EXPECT_EQ(first.cell(2, 2).align, int(vp::AlignCenterMiddle));
         const double w = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
         EXPECT_NEAR(first.colWidths[0], w / 6, 1);
@@ -321,5 +294,5 @@ TEST(BagPages, TitlesColumnsAndTheDrawnDocument)
     DrawBagPages(empty, Printout::CodeTable, u"G"_s, u"S"_s, {}, FontSpec{}, [&] { ++headings; });
     empty.EndDoc();
     EXPECT_EQ(headings, 0);
-    EXPECT_TRUE(bagTables(empty).empty());
+    EXPECT_TRUE(ruledTables(empty).empty());
 }

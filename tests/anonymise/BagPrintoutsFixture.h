@@ -15,11 +15,11 @@
 #include "common/DataFont.h"
 #include "common/MainWindowCommands.h"
 #include "data/CurrentExam.h"
-#include "data/ExamWindowFixture.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
+#include "support/PrintWindowFixture.h"
 
 #include <QString>
 #include <QVariant>
@@ -27,21 +27,17 @@
 
 namespace testsupport {
 
-class BagPrintoutsFixture : public ExamWindowFixture
+class BagPrintoutsFixture : public PrintWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ExamWindowFixture::SetUp();
+        PrintWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ResetReportState();
-        reports::clearRegistrations();
         ResetSelectionListState();
-        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 4, .seed = 3}));
-        DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        for (const char* table :
-             {"exmPhach", "exmTuibaithi", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
-            YearConnection.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        ASSERT_NO_FATAL_FAILURE(openEmptyExam(
+            {.pupils = 4, .seed = 3},
+            {"exmPhach", "exmTuibaithi", "exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"}));
         ExamDataStatus = 1;
         CurrentExam.ExamStatus = 3;
         CurrentExam.KeyPhach = 1;
@@ -52,10 +48,8 @@ protected:
     void TearDown() override
     {
         mainwin::MainWindowCommands::clear();
-        reports::clearRegistrations();
-        ResetReportState();
         ResetSelectionListState();
-        ExamWindowFixture::TearDown();
+        PrintWindowFixture::TearDown();
     }
 
     static void addGroup(const QString& code, const QString& name)

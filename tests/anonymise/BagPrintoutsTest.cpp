@@ -7,23 +7,17 @@
 
 #include "BagPrintoutsFixture.h"
 #include "platform/print/VPDocument.h"
+#include "support/DocumentReading.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace bagprintouts;
 
-namespace {
+using testsupport::rowTexts;
+using testsupport::runningText;
 
-// Every run of running text on a page, joined by '|'.
-QString runningText(const VPDocument& doc, int page)
-{
-    QStringList out;
-    for (const vp::TextItem& t : doc.page(page).texts)
-        if (t.table < 0)
-            out << t.text;
-    return out.join(u'|');
-}
+namespace {
 
 // The bag tables (ruled; the heading's table has no border).
 std::vector<const vp::TableOut*> bagTables(const VPDocument& doc)
@@ -35,24 +29,10 @@ std::vector<const vp::TableOut*> bagTables(const VPDocument& doc)
     return out;
 }
 
-QStringList rowTexts(const vp::TableOut& t, int row)
-{
-    QStringList out;
-    for (int c = 1; c <= t.cols; ++c)
-        out << t.cell(row, c).text;
-    return out;
-}
-
 // A stand-in for the standard heading: a borderless table.
 void heading(VPDocument& doc)
 {
-    doc.StartTable();
-    doc.setTableBorder(vp::BorderNone);
-    doc.setTableCell(vp::TableRows, QVariant(1));
-    doc.setTableCell(vp::TableCols, QVariant(2));
-    doc.setTableCell(vp::CellText, 1, 1, QVariant(u"SỞ GD&ĐT"_s));
-    doc.setTableCell(vp::CellText, 1, 2, QVariant(u"Kỳ thi"_s));
-    doc.EndTable();
+    testsupport::standInHeading(doc);
     doc.setFontName(u"Times New Roman"_s);
     doc.setFontSize(10);
 }

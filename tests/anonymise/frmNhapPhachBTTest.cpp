@@ -8,6 +8,7 @@
 #include "anonymise/CodeCollisions.h"
 #include "data/SchoolData.h"
 #include "platform/grid/FlexGrid.h"
+#include "support/WindowReading.h"
 
 #include <gtest/gtest.h>
 
@@ -46,18 +47,8 @@ protected:
                                u"('02', 'TOAN', 1, 'BTOAN1', 1)"_s);
     }
 
-    static QStringList column(const frmNhapPhachBT* w, int col)
-    {
-        QStringList out;
-        for (int r = 1; r < w->VSFPhachBT->Rows(); ++r)
-            out << w->VSFPhachBT->TextMatrix(r, col);
-        return out;
-    }
-    static void choose(QComboBox* list, const QString& text)
-    {
-        list->setCurrentIndex(list->findText(text));
-        emit list->activated(list->currentIndex());
-    }
+    static QStringList column(const frmNhapPhachBT* w, int col) { return testsupport::gridColumn(w->VSFPhachBT, col); }
+    static void choose(QComboBox* list, const QString& text) { testsupport::chooseEntry(list, text); }
 };
 
 TEST_F(frmNhapPhachBTTest, OpensOnTheFirstBagAndCodesBagByBag)

@@ -10,6 +10,7 @@
 #include "common/MainWindowCommands.h"
 #include "data/SchoolData.h"
 #include "platform/grid/FlexGrid.h"
+#include "support/WindowReading.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,18 +53,8 @@ protected:
         PaperBagsFixture::TearDown();
     }
 
-    static QStringList column(const frmTuibaithi* w, int col)
-    {
-        QStringList out;
-        for (int r = 1; r < w->VSFtuibaithi->Rows(); ++r)
-            out << w->VSFtuibaithi->TextMatrix(r, col);
-        return out;
-    }
-    static void choose(QComboBox* list, const QString& text)
-    {
-        list->setCurrentIndex(list->findText(text));
-        emit list->activated(list->currentIndex());
-    }
+    static QStringList column(const frmTuibaithi* w, int col) { return testsupport::gridColumn(w->VSFtuibaithi, col); }
+    static void choose(QComboBox* list, const QString& text) { testsupport::chooseEntry(list, text); }
 };
 
 TEST_F(frmTuibaithiTest, OpensOnTheFirstGroupsFirstSubjectAndIsRefusedOtherwise)

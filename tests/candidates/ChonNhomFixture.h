@@ -5,61 +5,31 @@
 // registrations until a test adds them; the report state and registrations
 // at their start values; a scripted message host that fails the test on any
 // message it was not told to expect; every window unloaded afterwards.
-#include "common/DataFont.h"
 #include "data/CurrentExam.h"
-#include "data/DataFixture.h"
-#include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
-#include "platform/forms/Forms.h"
-#include "platform/msgbox/ScriptedMessageHost.h"
-#include "print/ReportRegistry.h"
-#include "print/ReportState.h"
-#include "support/FailOnUnexpected.h"
+#include "support/PrintWindowFixture.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace testsupport {
 
-class ChonNhomFixture : public DataFixture
+class ChonNhomFixture : public PrintWindowFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
+        PrintWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ResetReportState();
-        reports::clearRegistrations();
-        writeSchool({.pupils = 60, .seed = 7});
-        openSchoolConnections(3);
-        DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        m_messages = std::make_unique<ScriptedMessageScope>(testsupport::failOnUnexpected);
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
-        YearConnection.execute(QStringLiteral("DELETE FROM exmDangKyThi"));
-        YearConnection.execute(QStringLiteral("DELETE FROM exmPhanNhomMon"));
-        YearConnection.execute(QStringLiteral("DELETE FROM exmDSnhom"));
+        ASSERT_NO_FATAL_FAILURE(
+            openEmptyExam({.pupils = 60, .seed = 7}, {"exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"}));
         setDataType(0);
         db::Statement pupils(YearConnection, QStringLiteral("SELECT Mahocsinh FROM mDSHocsinh ORDER BY Mahocsinh"));
         while (pupils.step())
             m_pupils << pupils.value(0).toString();
     }
-
-    void TearDown() override
-    {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
-        reports::clearRegistrations();
-        m_messages.reset();
-        ResetReportState();
-        DataFixture::TearDown();
-    }
-
-    msgbox::ScriptedMessageHost& messages() { return m_messages->host(); }
 
     void setDataType(int type)
     {
@@ -100,7 +70,6 @@ protected:
     const QStringList& pupils() const { return m_pupils; }
 
 private:
-    std::unique_ptr<ScriptedMessageScope> m_messages;
     QStringList m_pupils;
 };
 

@@ -8,6 +8,7 @@
 #include "data/SchoolSettings.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "support/DocumentReading.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -15,38 +16,15 @@
 using namespace Qt::StringLiterals;
 using namespace roomlists;
 
+using testsupport::ruledTables;
+using testsupport::runningText;
+
 namespace {
-
-// Every text of running text on a page, joined by '|'.
-QString runningText(const VPDocument& doc, int page)
-{
-    QStringList out;
-    for (const vp::TextItem& t : doc.page(page).texts)
-        if (t.table < 0)
-            out << t.text;
-    return out.join(u'|');
-}
-
-// The tables of the room lists (those with borders: the heading has none).
-std::vector<int> roomTables(const VPDocument& doc)
-{
-    std::vector<int> out;
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            out.push_back(i);
-    return out;
-}
 
 // A stand-in for the standard heading: a borderless two-cell table.
 void heading(VPDocument& doc)
 {
-    doc.StartTable();
-    doc.setTableBorder(vp::BorderNone);
-    doc.setTableCell(vp::TableRows, QVariant(1));
-    doc.setTableCell(vp::TableCols, QVariant(2));
-    doc.setTableCell(vp::CellText, 1, 1, QVariant(u"SỞ GD&ĐT"_s));
-    doc.setTableCell(vp::CellText, 1, 2, QVariant(u"Kỳ thi"_s));
-    doc.EndTable();
+    testsupport::standInHeading(doc);
     doc.setFontName(u"Times New Roman"_s);
     doc.setFontSize(10);
 }
@@ -113,7 +91,7 @@ TEST_F(RoomListsTest, EachRoomStartsAPageAndALongRoomRepeatsItsHeaderRow)
     VPDocument doc;
     layOut(doc, data);
 
-    const std::vector<int> tables = roomTables(doc);
+    const std::vector<int> tables = ruledTables(doc);
     ASSERT_EQ(tables.size(), 2u);
     const vp::TableOut& first = doc.table(tables[0]);
     const vp::TableOut& second = doc.table(tables[1]);
@@ -185,7 +163,7 @@ TEST_F(RoomListsTest, ColumnWidthsFollowThePageWidth)
         SCOPED_TRACE(c.paper * 10 + c.orientation);
         VPDocument doc;
         layOut(doc, data, c.paper, c.margin, c.orientation);
-        const vp::TableOut& t = doc.table(roomTables(doc).front());
+        const vp::TableOut& t = doc.table(ruledTables(doc).front());
         const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
         const std::vector<double> expected = ColumnWidths(RoomListLayout::Classes, W);
         ASSERT_EQ(t.colWidths.size(), expected.size());
@@ -206,7 +184,7 @@ TEST_F(RoomListsTest, OwnCandidatesHaveSixColumnsAndNoBirthplace)
     ASSERT_EQ(CheckRoomLists(data), RoomListRefusal::None);
     VPDocument doc;
     layOut(doc, data);
-    const vp::TableOut& t = doc.table(roomTables(doc).front());
+    const vp::TableOut& t = doc.table(ruledTables(doc).front());
     ASSERT_EQ(t.cols, 6);
     EXPECT_EQ(t.cell(1, 6).text, u"Nơi sinh"_s);
     EXPECT_NEAR(t.colWidths[2], (doc.PageWidth() - doc.MarginLeft() - doc.MarginRight() - 600) / 10 * 3, 1e-6);
@@ -253,7 +231,7 @@ TEST_F(RoomListsTest, UnlistedPupilsLeaveTheirRoomPageEmptyButStillCount)
     layOut(doc, data);
     ASSERT_EQ(doc.PageCount(), 2);
     EXPECT_TRUE(runningText(doc, 2).endsWith(u"Số thí sinh : 0"_s));
-    EXPECT_EQ(doc.table(roomTables(doc).back()).rows, 1);
+    EXPECT_EQ(doc.table(ruledTables(doc).back()).rows, 1);
 
     YearConnection.execute(u"UPDATE exmDangKyThi SET SBD = NULL WHERE MaHocSinh = 'GONE'"_s);
     data = ReadRoomLists(YearConnection, SchoolDbPath, u"01"_s, RoomListLayout::Classes);
@@ -278,5 +256,5 @@ TEST_F(RoomListsTest, StoredTextsInALegacyCharacterSetPrintDecoded)
     doc.EndDoc();
     EXPECT_TRUE(runningText(doc, 1).startsWith(u"DANH SÁCH THÍ SINH DỰ THI KHỐI CHÍN|"_s))
         << runningText(doc, 1).toStdString();
-    EXPECT_EQ(doc.table(roomTables(doc).front()).cell(2, 3).text, u"Đặng Thị Hường"_s);
+    EXPECT_EQ(doc.table(ruledTables(doc).front()).cell(2, 3).text, u"Đặng Thị Hường"_s);
 }

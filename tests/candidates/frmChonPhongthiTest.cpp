@@ -11,6 +11,7 @@
 #include "candidates/frmDieuchinhDSHSthi.h"
 #include "common/MainWindowCommands.h"
 #include "platform/grid/FlexGrid.h"
+#include "support/WindowReading.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -76,10 +77,7 @@ protected:
     }
     static QStringList column(const frmDieuchinhDSHSthi* w, int col)
     {
-        QStringList out;
-        for (int r = 1; r < w->vsfGridDieuchinhDSHSthi->Rows(); ++r)
-            out << w->vsfGridDieuchinhDSHSthi->TextMatrix(r, col);
-        return out;
+        return testsupport::gridColumn(w->vsfGridDieuchinhDSHSthi, col);
     }
     static void selectRows(frmDieuchinhDSHSthi* w, const QList<int>& rows)
     {

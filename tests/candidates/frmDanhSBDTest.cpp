@@ -7,6 +7,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "support/FailOnUnexpected.h"
+#include "support/WindowReading.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -41,13 +42,7 @@ protected:
         return w;
     }
 
-    static QStringList column(frmDanhSBD* w, int col)
-    {
-        QStringList texts;
-        for (int r = 1; r < w->vsfPreview->Rows(); ++r)
-            texts << w->vsfPreview->TextMatrix(r, col);
-        return texts;
-    }
+    static QStringList column(frmDanhSBD* w, int col) { return testsupport::gridColumn(w->vsfPreview, col); }
 
     // Runs the sort button; `choose` sets the dialog up and confirms or cancels it.
     static void sortWith(frmDanhSBD* w, const std::function<void(frmSort*)>& choose)

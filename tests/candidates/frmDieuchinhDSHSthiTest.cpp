@@ -8,6 +8,7 @@
 #include "candidates/frmChonNhomthi.h"
 #include "common/MainWindowCommands.h"
 #include "platform/grid/FlexGrid.h"
+#include "support/WindowReading.h"
 
 #include <QMenu>
 #include <QTest>
@@ -67,10 +68,7 @@ protected:
     // Column `col` of the grid's candidate rows.
     static QStringList column(const frmDieuchinhDSHSthi* w, int col)
     {
-        QStringList out;
-        for (int r = 1; r < w->vsfGridDieuchinhDSHSthi->Rows(); ++r)
-            out << w->vsfGridDieuchinhDSHSthi->TextMatrix(r, col);
-        return out;
+        return testsupport::gridColumn(w->vsfGridDieuchinhDSHSthi, col);
     }
     static QStringList entries(const frmDieuchinhDSHSthi* w)
     {

@@ -9,6 +9,7 @@
 #include "InmauTheoDoiThiFixture.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "support/DocumentReading.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -16,61 +17,18 @@
 using namespace Qt::StringLiterals;
 using namespace examforms;
 
-namespace {
+using testsupport::rowTexts;
+using testsupport::ruledTables;
+using testsupport::runningText;
+using testsupport::standInHeading;
 
-// Every text of running text on a page, joined by '|'.
-QString runningText(const VPDocument& doc, int page)
-{
-    QStringList out;
-    for (const vp::TextItem& t : doc.page(page).texts)
-        if (t.table < 0)
-            out << t.text;
-    return out.join(u'|');
-}
+namespace {
 
 // The lines of running text of the whole document as built, tabs kept,
 // empty lines left out, joined by '|'.
 QString flowText(const VPDocument& doc)
 {
-    QStringList out;
-    for (const vp::Block& b : doc.flow()) {
-        QString line;
-        for (const vp::Run& r : b.runs)
-            line += r.text;
-        if (b.kind == vp::Block::Line && !line.isEmpty())
-            out << line;
-    }
-    return out.join(u'|');
-}
-
-// The tables of the forms (those with borders: the heading has none).
-std::vector<int> formTables(const VPDocument& doc)
-{
-    std::vector<int> out;
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            out.push_back(i);
-    return out;
-}
-
-// A stand-in for the standard heading: a borderless two-cell table.
-void heading(VPDocument& doc)
-{
-    doc.StartTable();
-    doc.setTableBorder(vp::BorderNone);
-    doc.setTableCell(vp::TableRows, QVariant(1));
-    doc.setTableCell(vp::TableCols, QVariant(2));
-    doc.setTableCell(vp::CellText, 1, 1, QVariant(u"SỞ GD&ĐT"_s));
-    doc.setTableCell(vp::CellText, 1, 2, QVariant(u"Kỳ thi"_s));
-    doc.EndTable();
-}
-
-QStringList rowOf(const vp::TableOut& t, int row)
-{
-    QStringList out;
-    for (int c = 1; c <= t.cols; ++c)
-        out << t.cell(row, c).text;
-    return out;
+    return testsupport::flowLines(doc).join(u'|');
 }
 
 } // namespace
@@ -173,7 +131,7 @@ protected:
         doc.setMarginLeft(margin);
         doc.setMarginRight(margin);
         doc.StartDoc();
-        DrawExamForms(doc, read.data, DataFont, [&doc] { heading(doc); });
+        DrawExamForms(doc, read.data, DataFont, [&doc] { standInHeading(doc); });
         doc.EndDoc();
         return read;
     }
@@ -211,7 +169,7 @@ TEST_F(ExamFormPagesTest, PagesOnlyForRoomsWithCandidatesAndNoBlankPage)
             VPDocument doc;
             const ExamFormRead read = layOut(doc, form, c.choice);
             EXPECT_EQ(read.emptyRooms, c.empty);
-            const std::vector<int> tables = formTables(doc);
+            const std::vector<int> tables = ruledTables(doc);
             ASSERT_EQ(tables.size(), c.drawn.size());
             // One page each, in order, the first on the document's first page.
             EXPECT_EQ(doc.PageCount(), std::max<int>(1, int(c.drawn.size())));
@@ -252,7 +210,7 @@ TEST_F(ExamFormPagesTest, HeadingLinesAndALongRoomOverTwoPages)
         SCOPED_TRACE(int(c.form));
         VPDocument doc;
         layOut(doc, c.form, choice(false, u"000000100001"_s));
-        const std::vector<int> tables = formTables(doc);
+        const std::vector<int> tables = ruledTables(doc);
         ASSERT_EQ(tables.size(), 2u);
         const vp::TableOut& first = doc.table(tables[0]);
         const vp::TableOut& second = doc.table(tables[1]);
@@ -332,19 +290,19 @@ TEST_F(ExamFormPagesTest, CellsOfTheTrackingSheetAndTheSummaries)
         SCOPED_TRACE(int(c.form));
         VPDocument doc;
         layOut(doc, c.form, choice());
-        const std::vector<int> tables = formTables(doc);
+        const std::vector<int> tables = ruledTables(doc);
         ASSERT_EQ(tables.size(), 1u);
         const vp::TableOut& t = doc.table(tables[0]);
         ASSERT_EQ(t.rows, 5); // every candidate, with or without a record of the subject
         for (size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(rowOf(t, int(i) + 2), c.rows[i]) << i;
+            EXPECT_EQ(rowTexts(t, int(i) + 2), c.rows[i]) << i;
     }
 
     // Level texts of the records window; levels 0, unknown and Null print nothing.
     VPDocument doc;
     YearConnection.execute(u"UPDATE exmChitietThi SET KyLuat = 1 WHERE MaHocSinh = 'H1'"_s);
     layOut(doc, ExamForm::FilledSummary, choice());
-    EXPECT_EQ(doc.table(formTables(doc)[0]).cell(2, 8).text, u"Bị nhắc nhở"_s);
+    EXPECT_EQ(doc.table(ruledTables(doc)[0]).cell(2, 8).text, u"Bị nhắc nhở"_s);
 }
 
 TEST_F(ExamFormPagesTest, MarkSheetPrintsMarksAsStoredAndLettersForLetterSubjects)
@@ -382,13 +340,13 @@ TEST_F(ExamFormPagesTest, MarkSheetPrintsMarksAsStoredAndLettersForLetterSubject
         ch.subjectCode = c.subject;
         VPDocument doc;
         layOut(doc, ExamForm::RoomMarkSheet, ch);
-        const vp::TableOut& t = doc.table(formTables(doc)[0]);
+        const vp::TableOut& t = doc.table(ruledTables(doc)[0]);
         ASSERT_EQ(t.rows, 6);
         QStringList marks;
         for (int r = 2; r <= 6; ++r)
             marks << t.cell(r, 6).text;
         EXPECT_EQ(marks, c.marks);
-        EXPECT_EQ(rowOf(t, 2).mid(0, 5),
+        EXPECT_EQ(rowTexts(t, 2).mid(0, 5),
                   (QStringList{u"1"_s, u"A01"_s, u"Nguyễn Văn An"_s, u"05/03/2004"_s, u"Nam"_s}));
     }
 }
@@ -427,11 +385,11 @@ TEST_F(ExamFormPagesTest, CodesReachSqlBoundAndStoredTextsPrintDecoded)
     c.subjectCode = u"T' OR '1'='1"_s;
     VPDocument doc;
     layOut(doc, ExamForm::FilledSummary, c);
-    ASSERT_EQ(formTables(doc).size(), 1u);
-    EXPECT_EQ(doc.table(formTables(doc)[0]).cell(2, 6).text, u"Có"_s);
+    ASSERT_EQ(ruledTables(doc).size(), 1u);
+    EXPECT_EQ(doc.table(ruledTables(doc)[0]).cell(2, 6).text, u"Có"_s);
     VPDocument marks;
     layOut(marks, ExamForm::RoomMarkSheet, c);
-    EXPECT_EQ(marks.table(formTables(marks)[0]).cell(2, 6).text, QString()); // not subject X's mark
+    EXPECT_EQ(marks.table(ruledTables(marks)[0]).cell(2, 6).text, QString()); // not subject X's mark
 
     // Stored in TCVN3: the names and notes are decoded.
     DataCharset = 1;
@@ -439,7 +397,7 @@ TEST_F(ExamFormPagesTest, CodesReachSqlBoundAndStoredTextsPrintDecoded)
     YearConnection.execute(u"UPDATE exmChitietThi SET Notes = ?"_s, {VietTextHelper::encode(u"ốm"_s, 1)});
     VPDocument legacy;
     layOut(legacy, ExamForm::FilledSummary, c);
-    const vp::TableOut& t = legacy.table(formTables(legacy)[0]);
+    const vp::TableOut& t = legacy.table(ruledTables(legacy)[0]);
     EXPECT_EQ(t.cell(2, 2).text, u"Đặng Thị Hường"_s);
     EXPECT_EQ(t.cell(2, 9).text, u"ốm"_s);
 }
@@ -452,7 +410,7 @@ TEST_F(ExamFormPagesTest, ARoomWhoseReadFailsDrawsNothingAndTheRunGoesOn)
     VPDocument doc;
     const ExamFormRead read = layOut(doc, ExamForm::FilledSummary, choice());
     EXPECT_EQ(read.failedRooms, (std::vector<qint64>{1, 2}));
-    EXPECT_TRUE(formTables(doc).empty());
+    EXPECT_TRUE(ruledTables(doc).empty());
     EXPECT_EQ(doc.PageCount(), 1);
     // The tracking sheet does not read the records: it still draws.
     VPDocument tracking;

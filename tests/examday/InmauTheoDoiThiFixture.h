@@ -5,56 +5,32 @@
 // and registrations at their start values; a scripted message host that
 // fails the test on any message it was not told to expect; every window
 // unloaded afterwards.
-#include "common/DataFont.h"
-#include "data/DataFixture.h"
-#include "data/ExamTables.h"
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
-#include "platform/forms/Forms.h"
-#include "platform/msgbox/ScriptedMessageHost.h"
-#include "print/ReportRegistry.h"
-#include "print/ReportState.h"
-#include "support/FailOnUnexpected.h"
+#include "support/PrintWindowFixture.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace testsupport {
 
-class InmauTheoDoiThiFixture : public DataFixture
+class InmauTheoDoiThiFixture : public PrintWindowFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
+        PrintWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ResetReportState();
-        reports::clearRegistrations();
-        writeSchool({.pupils = 12, .seed = 5});
-        openSchoolConnections(3);
-        DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        m_messages = std::make_unique<ScriptedMessageScope>(testsupport::failOnUnexpected);
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
-        for (const char* table : {"exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
-            YearConnection.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        ASSERT_NO_FATAL_FAILURE(openEmptyExam(
+            {.pupils = 12, .seed = 5}, {"exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"}));
     }
 
     void TearDown() override
     {
-        for (QWidget* w : Forms::loaded())
-            if (w != Forms::mainWindow())
-                Forms::unload(w);
-        Forms::deleteUnloaded();
-        reports::clearRegistrations();
-        m_messages.reset();
-        ResetReportState();
+        PrintWindowFixture::TearDown();
         ResetSchoolSettingsState();
-        DataFixture::TearDown();
     }
-
-    msgbox::ScriptedMessageHost& messages() { return m_messages->host(); }
 
     void addGroup(const QString& code, const QString& name, const QVariant& rooms)
     {
@@ -93,9 +69,6 @@ protected:
                                   QStringLiteral("S%1%2").arg(room, 2, 10, QChar(u'0')).arg(seat, 2, 10, QChar(u'0')),
                                   room, seat);
     }
-
-private:
-    std::unique_ptr<ScriptedMessageScope> m_messages;
 };
 
 } // namespace testsupport

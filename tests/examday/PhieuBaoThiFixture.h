@@ -6,11 +6,11 @@
 // the test on any message it was not told to expect; every window unloaded
 // afterwards.
 #include "common/DataFont.h"
-#include "data/ExamWindowFixture.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
+#include "support/PrintWindowFixture.h"
 
 #include <QDate>
 #include <QStringList>
@@ -19,30 +19,18 @@
 
 namespace testsupport {
 
-class PhieuBaoThiFixture : public ExamWindowFixture
+class PhieuBaoThiFixture : public PrintWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ExamWindowFixture::SetUp();
+        PrintWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ResetReportState();
-        reports::clearRegistrations();
-        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12, .seed = 5}));
-        DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        YearConnection.execute(QStringLiteral("DELETE FROM exmDangKyThi"));
-        YearConnection.execute(QStringLiteral("DELETE FROM exmPhanNhomMon"));
-        YearConnection.execute(QStringLiteral("DELETE FROM exmDSnhom"));
+        ASSERT_NO_FATAL_FAILURE(
+            openEmptyExam({.pupils = 12, .seed = 5}, {"exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"}));
         db::Statement subjects(YearConnection, QStringLiteral("SELECT Mamon FROM mDSMonhoc ORDER BY Mamon"));
         while (subjects.step())
             m_subjects << subjects.value(0).toString();
-    }
-
-    void TearDown() override
-    {
-        reports::clearRegistrations();
-        ResetReportState();
-        ExamWindowFixture::TearDown();
     }
 
     void addGroup(const QString& code, const QString& name, const QVariant& rooms)

@@ -10,32 +10,18 @@
 #include "examday/ExamDayWindows.h"
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
+#include "support/DocumentReading.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
+using testsupport::ruledTables;
+using testsupport::runningText;
+
 namespace {
 
 const StatusSheetChoice Choice{u"01"_s, u"Khối 9"_s, u"TO"_s, u"Toán"_s};
-
-std::vector<int> sheetTables(const VPDocument& doc)
-{
-    std::vector<int> out;
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            out.push_back(i);
-    return out;
-}
-
-QString runningText(const VPDocument& doc, int page)
-{
-    QStringList out;
-    for (const vp::TextItem& t : doc.page(page).texts)
-        if (t.table < 0)
-            out << t.text;
-    return out.join(u'|');
-}
 
 QStringList column(const vp::TableOut& t, int col)
 {
@@ -130,7 +116,7 @@ TEST_F(StatusDetailSheetsTest, BlankSheetsOnePerRoomWithTypedCandidatesAndNoTrai
     VPDocument doc;
     layOut(doc, data);
 
-    const std::vector<int> tables = sheetTables(doc);
+    const std::vector<int> tables = ruledTables(doc);
     ASSERT_EQ(tables.size(), 2u);
     const vp::TableOut& first = doc.table(tables[0]);
     const vp::TableOut& last = doc.table(tables[1]);
@@ -185,7 +171,7 @@ TEST_F(StatusDetailSheetsTest, FilledSheetsCarryTheRecordsOfTheSubject)
     ASSERT_EQ(CheckStatusSheets(data), StatusSheetRefusal::None);
     VPDocument doc;
     layOut(doc, data);
-    const std::vector<int> tables = sheetTables(doc);
+    const std::vector<int> tables = ruledTables(doc);
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(doc.PageCount(), 2); // the roomless candidate draws no sheet and no break
     const vp::TableOut& room1 = doc.table(tables[0]);
@@ -260,14 +246,14 @@ TEST_F(StatusDetailSheetsTest, DrawsIntoThePrintWindowAndAgainOnlyWhileTheChoose
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->VP->IsDocOpen());
     EXPECT_EQ(p->txtPage->text(), u"Tr: 1/2"_s);
-    EXPECT_EQ(sheetTables(*p->VP).size(), 2u);
-    EXPECT_EQ(p->VP->table(sheetTables(*p->VP)[0]).cols, 8);
+    EXPECT_EQ(ruledTables(*p->VP).size(), 2u);
+    EXPECT_EQ(p->VP->table(ruledTables(*p->VP)[0]).cols, 8);
 
     // The redraws read the chooser's choice as it is then: filled sheets of
     // a subject with one record.
     record(pupils().at(4), true, 1, 3, QVariant());
     ASSERT_TRUE(reports::redraw(ReportCode::FilledStatusDetailSheets));
-    std::vector<int> tables = sheetTables(*p->VP);
+    std::vector<int> tables = ruledTables(*p->VP);
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(p->VP->table(tables[0]).rows, 1);
     EXPECT_EQ(column(p->VP->table(tables[1]), 6), QStringList{u"Bị nhắc nhở"_s});
@@ -282,5 +268,5 @@ TEST_F(StatusDetailSheetsTest, DrawsIntoThePrintWindowAndAgainOnlyWhileTheChoose
     p->VP->KillDoc();
     EXPECT_FALSE(reports::redraw(ReportCode::StatusDetailSheets));
     EXPECT_FALSE(reports::redraw(ReportCode::FilledStatusDetailSheets));
-    EXPECT_TRUE(sheetTables(*p->VP).empty());
+    EXPECT_TRUE(ruledTables(*p->VP).empty());
 }

@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VP.h"
 #include "print/frmPrint.h"
+#include "support/WindowReading.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -43,20 +44,11 @@ Drawn drawnNotices(const VPDocument& doc)
     return out;
 }
 
-QStringList gridColumn(const grid::FlexGrid* g, int col)
-{
-    QStringList out;
-    for (int r = 1; r < g->Rows(); ++r)
-        out << g->TextMatrix(r, col);
-    return out;
-}
+using testsupport::gridColumn;
 
 int tickedRows(const grid::FlexGrid* g)
 {
-    int n = 0;
-    for (int r = 1; r < g->Rows(); ++r)
-        n += g->CellChecked(r, Dialog::ColTick) == grid::Checked ? 1 : 0;
-    return n;
+    return testsupport::tickedRows(g, Dialog::ColTick);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "support/FailOnUnexpected.h"
+#include "support/WindowReading.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,13 +48,7 @@ protected:
             list->vsfGridDSKythi->setIsSelected(row, true);
     }
 
-    static QStringList column(frmDSKythi* list, int col)
-    {
-        QStringList texts;
-        for (int row = 1; row < list->vsfGridDSKythi->Rows(); ++row)
-            texts << list->vsfGridDSKythi->TextMatrix(row, col);
-        return texts;
-    }
+    static QStringList column(frmDSKythi* list, int col) { return testsupport::gridColumn(list->vsfGridDSKythi, col); }
 
     static qint64 listed(const QString& code)
     {

@@ -6,12 +6,12 @@
 // clean; every window is unloaded afterwards.
 #include "common/DataFont.h"
 #include "data/CurrentExam.h"
-#include "data/ExamWindowFixture.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
+#include "support/PrintWindowFixture.h"
 
 #include <QString>
 #include <QVariant>
@@ -19,32 +19,21 @@
 
 namespace testsupport {
 
-class MarkSearchFixture : public ExamWindowFixture
+class MarkSearchFixture : public PrintWindowFixture
 {
 protected:
     void SetUp() override { SetUpCharset(3); }
 
     void SetUpCharset(int charset)
     {
-        ExamWindowFixture::SetUp();
+        PrintWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ResetReportState();
-        reports::clearRegistrations();
-        ASSERT_NO_FATAL_FAILURE(openExamSchool({.charset = charset, .pupils = 4}));
-        DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        for (const char* table : {"exmDiem", "exmChitietThi", "exmPhach", "exmTuibaithi", "exmDangKyThi",
-                                  "exmPhanNhomMon", "exmDSnhom", "exmInfo"})
-            YearConnection.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        ASSERT_NO_FATAL_FAILURE(openEmptyExam({.charset = charset, .pupils = 4},
+                                              {"exmDiem", "exmChitietThi", "exmPhach", "exmTuibaithi", "exmDangKyThi",
+                                               "exmPhanNhomMon", "exmDSnhom", "exmInfo"}));
         YearConnection.execute(QStringLiteral("INSERT INTO exmInfo (ExamCode, ExamName) VALUES ('HK1', ?)"),
                                {stored(QStringLiteral("Thi học kỳ I"))});
         CurrentExam.ExamName = stored(QStringLiteral("Thi học kỳ I"));
-    }
-
-    void TearDown() override
-    {
-        reports::clearRegistrations();
-        ResetReportState();
-        ExamWindowFixture::TearDown();
     }
 
     static QString stored(const QString& text) { return VietTextHelper::encode(text, DataCharset); }

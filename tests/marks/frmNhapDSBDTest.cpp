@@ -11,6 +11,7 @@
 #include "marks/MarksWindows.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
+#include "support/WindowReading.h"
 
 #include <QTest>
 
@@ -36,13 +37,7 @@ protected:
         return w;
     }
 
-    static QStringList column(frmNhapDSBD* w, int col = 2)
-    {
-        QStringList out;
-        for (int r = 1; r < w->vsfDSDiem->Rows(); ++r)
-            out << w->vsfDSDiem->TextMatrix(r, col);
-        return out;
-    }
+    static QStringList column(frmNhapDSBD* w, int col = 2) { return testsupport::gridColumn(w->vsfDSDiem, col); }
 
     static void key(frmNhapDSBD* w, Qt::Key k) { QTest::keyClick(w->vsfDSDiem, k); }
     static void type(frmNhapDSBD* w, const char* keys) { QTest::keyClicks(w->vsfDSDiem, QString::fromLatin1(keys)); }

@@ -13,6 +13,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
+#include "support/WindowReading.h"
 
 #include <QTest>
 #include <QTimer>
@@ -61,13 +62,7 @@ protected:
         return w;
     }
 
-    static QStringList column(const grid::FlexGrid* g, int col)
-    {
-        QStringList out;
-        for (int r = 2; r < g->Rows(); ++r)
-            out << g->TextMatrix(r, col);
-        return out;
-    }
+    static QStringList column(const grid::FlexGrid* g, int col) { return testsupport::gridColumn(g, col, 2); }
 
     // Runs `steps` on the criteria dialog once it is shown modally by the
     // window's button.

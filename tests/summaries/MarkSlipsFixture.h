@@ -6,11 +6,11 @@
 // the test on any message it was not told to expect; every window unloaded
 // afterwards.
 #include "common/DataFont.h"
-#include "data/ExamWindowFixture.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
+#include "support/PrintWindowFixture.h"
 
 #include <QDate>
 #include <QStringList>
@@ -19,31 +19,20 @@
 
 namespace testsupport {
 
-class MarkSlipsFixture : public ExamWindowFixture
+class MarkSlipsFixture : public PrintWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ExamWindowFixture::SetUp();
+        PrintWindowFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ResetReportState();
-        reports::clearRegistrations();
-        ASSERT_NO_FATAL_FAILURE(openExamSchool({.pupils = 12, .seed = 7}));
-        DataFont = FontSpec{QStringLiteral("Times New Roman"), 11};
-        for (const char* table : {"exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"})
-            YearConnection.execute(QStringLiteral("DELETE FROM ") + QLatin1StringView(table));
+        ASSERT_NO_FATAL_FAILURE(openEmptyExam(
+            {.pupils = 12, .seed = 7}, {"exmDiem", "exmChitietThi", "exmDangKyThi", "exmPhanNhomMon", "exmDSnhom"}));
         db::Statement subjects(YearConnection, QStringLiteral("SELECT Mamon, Tenmon FROM mDSMonhoc ORDER BY Mamon"));
         while (subjects.step()) {
             m_subjects << subjects.value(0).toString();
             m_subjectNames << subjects.value(1).toString();
         }
-    }
-
-    void TearDown() override
-    {
-        reports::clearRegistrations();
-        ResetReportState();
-        ExamWindowFixture::TearDown();
     }
 
     void addGroup(const QString& code, const QString& name)

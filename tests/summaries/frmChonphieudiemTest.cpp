@@ -11,6 +11,7 @@
 #include "platform/print/VP.h"
 #include "print/frmPrint.h"
 #include "summaries/SummariesWindows.h"
+#include "support/WindowReading.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -21,20 +22,11 @@ using Dialog = frmChonphieudiem;
 
 namespace {
 
-QStringList gridColumn(const grid::FlexGrid* g, int col)
-{
-    QStringList out;
-    for (int r = 1; r < g->Rows(); ++r)
-        out << g->TextMatrix(r, col);
-    return out;
-}
+using testsupport::gridColumn;
 
 int tickedRows(const grid::FlexGrid* g)
 {
-    int n = 0;
-    for (int r = 1; r < g->Rows(); ++r)
-        n += g->CellChecked(r, Dialog::ColTick) == grid::Checked ? 1 : 0;
-    return n;
+    return testsupport::tickedRows(g, Dialog::ColTick);
 }
 
 QStringList items(const QListWidget* list)

@@ -1,0 +1,71 @@
+#pragma once
+// Reading a laid-out print document the way the printout tests do: the
+// running text of a page and of the document, the ruled tables, a table row's texts, and a
+// stand-in for the standard heading drawn first.
+#include "platform/print/VPDocument.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace testsupport {
+
+// Every text of running text on a page (outside tables), joined by '|'.
+inline QString runningText(const VPDocument& doc, int page)
+{
+    QStringList out;
+    for (const vp::TextItem& t : doc.page(page).texts)
+        if (t.table < 0)
+            out << t.text;
+    return out.join(u'|');
+}
+
+// The lines of running text of the whole document as built, tabs kept,
+// empty lines left out.
+inline QStringList flowLines(const VPDocument& doc)
+{
+    QStringList out;
+    for (const vp::Block& b : doc.flow()) {
+        QString line;
+        for (const vp::Run& r : b.runs)
+            line += r.text;
+        if (b.kind == vp::Block::Line && !line.isEmpty())
+            out << line;
+    }
+    return out;
+}
+
+// The indexes of the tables with borders all round (a heading has none).
+inline std::vector<int> ruledTables(const VPDocument& doc)
+{
+    std::vector<int> out;
+    for (int i = 0; i < doc.tableCount(); ++i)
+        if (doc.table(i).border == vp::BorderAll)
+            out.push_back(i);
+    return out;
+}
+
+// The texts of a table row, column by column.
+inline QStringList rowTexts(const vp::TableOut& t, int row)
+{
+    QStringList out;
+    for (int c = 1; c <= t.cols; ++c)
+        out << t.cell(row, c).text;
+    return out;
+}
+
+// A stand-in for the standard heading: a borderless table of one row and
+// two cells.
+inline void standInHeading(VPDocument& doc)
+{
+    doc.StartTable();
+    doc.setTableBorder(vp::BorderNone);
+    doc.setTableCell(vp::TableRows, QVariant(1));
+    doc.setTableCell(vp::TableCols, QVariant(2));
+    doc.setTableCell(vp::CellText, 1, 1, QVariant(QStringLiteral("SỞ GD&ĐT")));
+    doc.setTableCell(vp::CellText, 1, 2, QVariant(QStringLiteral("Kỳ thi")));
+    doc.EndTable();
+}
+
+} // namespace testsupport
