@@ -180,11 +180,11 @@ struct TableCellOut
     int rowSpan = 1;
     bool covered = false;    // inside another cell's span
     // How the text fits the cell (no word is broken): the font it is drawn
-    // in (`font`, or a smaller size of it), its number of lines, and the
-    // width of its one line when that line is the text itself (else -1).
+    // in (`font`, or a smaller size of it), its number of lines, and whether
+    // its one line is the text itself.
     int fitFont = 0;
     int lineCount = 1;
-    double lineWidth = -1;
+    bool wholeText = false;
 };
 
 struct TableOut
@@ -395,6 +395,7 @@ private:
     void emitTableRun(const vp::TableRun& run, vp::PageItemLists& out) const;
     // The settings of a cell as they apply; forLayout leaves out its text and font settings.
     ResolvedCell resolveCell(const OpenTable& t, int row, int col, bool forLayout = false) const;
+    void resolveCellsInPlace(OpenTable& t) const;
     double resolvedColWidth(const OpenTable& t, int col) const;
     double naturalRowHeight(const OpenTable& t, int row) const;
     double cellTextHeight(int font, const QString& text, double width) const;

@@ -64,16 +64,25 @@ void VPDocument::resizeTable(OpenTable& t, int rows, int cols)
 {
     rows = std::clamp(rows, 0, kMaxRows);
     cols = std::clamp(cols, 0, kMaxCols);
+    const size_t n = size_t(rows) * size_t(cols);
     if (cols != t.cols) {
-        std::vector<OpenTable::Cell> cells(size_t(rows) * size_t(cols));
+        std::vector<OpenTable::Cell> cells(n, OpenTable::blankCell());
+        std::vector<std::unique_ptr<Props>> props(t.cellProps.empty() ? 0 : n);
         for (int r = 1; r <= std::min(rows, t.rows); ++r)
-            for (int c = 1; c <= std::min(cols, t.cols); ++c)
-                cells[size_t((r - 1) * cols + (c - 1))] = std::move(t.cell(r, c));
+            for (int c = 1; c <= std::min(cols, t.cols); ++c) {
+                const size_t to = size_t((r - 1) * cols + (c - 1));
+                cells[to] = std::move(t.cell(r, c));
+                if (!props.empty())
+                    props[to] = std::move(t.cellProps[t.index(r, c)]);
+            }
         t.cells = std::move(cells);
+        t.cellProps = std::move(props);
         t.colWidth.resize(size_t(cols), std::numeric_limits<double>::quiet_NaN());
         t.colProps.resize(size_t(cols));
     } else {
-        t.cells.resize(size_t(rows) * size_t(cols));
+        t.cells.resize(n, OpenTable::blankCell());
+        if (!t.cellProps.empty())
+            t.cellProps.resize(n);
     }
     t.rowHeight.resize(size_t(rows));
     t.header.resize(size_t(rows), 0);
@@ -213,10 +222,7 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
     } else {
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c) {
-                OpenTable::Cell& cell = t.cell(r, c);
-                if (!cell.props)
-                    cell.props = std::make_unique<Props>();
-                apply(*cell.props);
+                apply(t.ownProps(r, c));
             }
     }
 }
@@ -227,7 +233,7 @@ VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int 
     const Props& tp = t.tableProps;
     const Props& rp = t.rowProps[size_t(r - 1)];
     const Props& cp = t.colProps[size_t(c - 1)];
-    const Props* xp = cell.props.get();
+    const Props* xp = t.props(r, c);
 
     ResolvedCell out;
     const int baseFont = cell.font >= 0 ? cell.font : currentFontId();
@@ -268,6 +274,58 @@ VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int 
     return out;
 }
 
+namespace {
+
+bool hasSettings(const Props& p)
+{
+    return p.align.seq || p.fontName.seq || p.fontSize.seq || p.bold.seq || p.italic.seq || p.underline.seq
+        || p.fore.seq || p.back.seq || p.edges.seq;
+}
+
+} // namespace
+
+// Every cell's settings as they apply, written into the cell. A cell with
+// no settings of its own in a row without any takes what its column and the
+// table give: resolved once per column for each font and colour its texts
+// were set in.
+void VPDocument::resolveCellsInPlace(OpenTable& t) const
+{
+    struct ColumnCache
+    {
+        int baseFont = -2;
+        QRgb baseColor = 0;
+        ResolvedCell rc;
+    };
+    std::vector<ColumnCache> columns(size_t(t.cols));
+    for (int r = 1; r <= t.rows; ++r) {
+        const bool plainRow = !hasSettings(t.rowProps[size_t(r - 1)]);
+        for (int c = 1; c <= t.cols; ++c) {
+            OpenTable::Cell& cell = t.cell(r, c);
+            const ResolvedCell* rc = nullptr;
+            ResolvedCell own;
+            if (plainRow && !t.props(r, c)) {
+                ColumnCache& cache = columns[size_t(c - 1)];
+                if (cache.baseFont != cell.font || cache.baseColor != cell.color) {
+                    cache.rc = resolveCell(t, r, c, true);
+                    cache.baseFont = cell.font;
+                    cache.baseColor = cell.color;
+                }
+                rc = &cache.rc;
+            } else {
+                own = resolveCell(t, r, c, true);
+                rc = &own;
+            }
+            if (m_fonts->capitals(rc->font))
+                cell.text = cell.text.toUpper();
+            cell.font = rc->font;
+            cell.color = rc->color;
+            cell.back = rc->back;
+            cell.align = rc->align;
+            cell.edges = rc->edges;
+        }
+    }
+}
+
 double VPDocument::resolvedColWidth(const OpenTable& t, int col) const
 {
     const double w = t.colWidth[size_t(col - 1)];
@@ -299,7 +357,7 @@ double VPDocument::fitCell(TableCellOut& cell, double width) const
     const CellFit fit = fitCellText(*m_fonts, cell.font, cell.text, width - 2 * CellPadX);
     cell.fitFont = fit.font;
     cell.lineCount = fit.lines;
-    cell.lineWidth = fit.width;
+    cell.wholeText = fit.wholeText;
     return double(fit.lines) * m_fonts->lineHeight(fit.font) + 2 * CellPadY;
 }
 
@@ -431,7 +489,7 @@ void VPDocument::EndTable()
     if (!m_line.empty())
         flushLine();
     std::unique_ptr<OpenTable> open = std::move(m_table);
-    const OpenTable& t = *open;   // its texts are moved into the laid-out table
+    OpenTable& t = *open;
 
     TableOut out;
     out.rows = t.rows;
@@ -449,21 +507,8 @@ void VPDocument::EndTable()
         out.setHeights[size_t(r - 1)] = t.setHeight(r);
         out.header[size_t(r - 1)] = t.header[size_t(r - 1)] != 0;
     }
-    out.cells.resize(t.cells.size());
-    for (int r = 1; r <= t.rows; ++r)
-        for (int c = 1; c <= t.cols; ++c) {
-            const ResolvedCell rc = resolveCell(t, r, c, true);
-            TableCellOut& oc = out.cells[size_t((r - 1) * t.cols + (c - 1))];
-            QString& text = open->cell(r, c).text;
-            oc.text = m_fonts->capitals(rc.font) ? text.toUpper() : std::move(text);
-            oc.font = rc.font;
-            oc.color = rc.color;
-            oc.back = rc.back;
-            oc.align = rc.align;
-            oc.edges = rc.edges;
-            oc.colSpan = t.cell(r, c).colSpan;
-            oc.rowSpan = t.cell(r, c).rowSpan;
-        }
+    resolveCellsInPlace(t);
+    out.cells = std::move(t.cells);
     open.reset();
 
     // Spans: clip them to the table and mark the cells they cover.
@@ -578,16 +623,19 @@ std::vector<VPDocument::RowPlacement> VPDocument::paginateTable(const TableOut& 
     double y = m_y;
     double pageStart = top;   // below the repeated header rows
     auto height = [&](int r) { return t.rowHeights[size_t(r - 1)]; };
+    std::vector<int> headerRows;
+    for (int r = 1; r <= t.rows; ++r)
+        if (t.header[size_t(r - 1)])
+            headerRows.push_back(r);
 
     auto breakPage = [&](int beforeRow) {
         addPage();
         page = PageCount() - 1;
         y = top;
-        for (int r = 1; r < beforeRow; ++r)
-            if (t.header[size_t(r - 1)]) {
-                placed.push_back(RowPlacement{r, page, y, true});
-                y += height(r);
-            }
+        for (size_t k = 0; k < headerRows.size() && headerRows[k] < beforeRow; ++k) {
+            placed.push_back(RowPlacement{headerRows[k], page, y, true});
+            y += height(headerRows[k]);
+        }
         pageStart = y;
     };
 
@@ -785,9 +833,8 @@ private:
             out.texts.push_back(
                 TextItem{QPointF(x, y0 + asc + double(i) * lh), w, text, font, cell.color, tableIndex, row, col});
         };
-        if (cell.lineWidth >= 0) {
-            // One line, the text itself, measured when the table was fitted.
-            place(cell.text, cell.lineWidth, 0);
+        if (cell.wholeText) {
+            place(cell.text, fonts.width(font, cell.text), 0);
             return;
         }
         wrapCellText(fonts, font, cell.text, inner.width(), lines);
