@@ -201,6 +201,7 @@ struct TableOut
     double pen = 15, penLR = 30, penTB = 30;
     int firstPage = 0;                  // 1-based
     int lastPage = 0;
+    bool rowSpans = false;              // some cell spans rows
 
     const TableCellOut& cell(int row, int col) const { return cells[size_t((row - 1) * cols + (col - 1))]; }
     double width() const;

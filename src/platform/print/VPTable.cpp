@@ -177,6 +177,7 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c)
                 (setting == ColSpan ? t.cell(r, c).colSpan : t.cell(r, c).rowSpan) = n;
+        t.spans = t.spans || n > 1;
         return;
     }
     default:
@@ -509,10 +510,11 @@ void VPDocument::EndTable()
     }
     resolveCellsInPlace(t);
     out.cells = std::move(t.cells);
+    const bool spans = t.spans;
     open.reset();
 
     // Spans: clip them to the table and mark the cells they cover.
-    for (int r = 1; r <= out.rows; ++r)
+    for (int r = 1; spans && r <= out.rows; ++r)
         for (int c = 1; c <= out.cols; ++c) {
             TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
             if (cell.covered) {
@@ -521,6 +523,7 @@ void VPDocument::EndTable()
             }
             cell.colSpan = std::min(cell.colSpan, out.cols - c + 1);
             cell.rowSpan = std::min(cell.rowSpan, out.rows - r + 1);
+            out.rowSpans = out.rowSpans || cell.rowSpan > 1;
             for (int rr = r; rr < r + cell.rowSpan; ++rr)
                 for (int cc = c; cc < c + cell.colSpan; ++cc)
                     if (rr != r || cc != c)
@@ -546,7 +549,7 @@ void VPDocument::EndTable()
         }
     for (int r = 1; r <= out.rows; ++r)
         out.rowHeights[size_t(r - 1)] = std::max(out.rowHeights[size_t(r - 1)], out.setHeights[size_t(r - 1)]);
-    for (int r = 1; r <= out.rows; ++r)
+    for (int r = 1; out.rowSpans && r <= out.rows; ++r)
         for (int c = 1; c <= out.cols; ++c) {
             TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
             if (cell.covered || cell.rowSpan <= 1)
@@ -641,7 +644,7 @@ std::vector<VPDocument::RowPlacement> VPDocument::paginateTable(const TableOut& 
 
     int r = 1;
     while (r <= t.rows) {
-        const int end = lastJoinedRow(t, r);
+        const int end = t.rowSpans ? lastJoinedRow(t, r) : r;
         double H = 0;
         bool allHeader = true;
         for (int k = r; k <= end; ++k) {

@@ -94,6 +94,7 @@ struct VPDocument::OpenTable
     // The settings of single cells, beside `cells` once a cell has one.
     std::vector<std::unique_ptr<vp::Props>> cellProps;
     quint32 seq = 0;
+    bool spans = false;             // some cell was given a span
 
     size_t index(int r, int c) const { return size_t((r - 1) * cols + (c - 1)); }
     Cell& cell(int r, int c) { return cells[index(r, c)]; }
