@@ -108,7 +108,7 @@ void VPDocument::ensureDoc()
 
 void VPDocument::addPage()
 {
-    Page p;
+    Page p(this);
     p.size = QSizeF(PageWidth(), PageHeight());
     p.paperSize = m_paperSize;
     p.orientation = m_orientation;
@@ -161,6 +161,60 @@ QString VPDocument::resolvePlaceholders(const QString& text, int page) const
 QString VPDocument::pageHeader(int number) const { return resolvePlaceholders(page(number).header, number); }
 
 QString VPDocument::pageFooter(int number) const { return resolvePlaceholders(page(number).footer, number); }
+
+// ---- the items of a page ------------------------------------------------
+
+const PageItemLists& PageStore::lists() const
+{
+    if (runs.empty())
+        return own;
+    if (!made) {
+        made = std::make_unique<PageItemLists>();
+        doc->makePageItems(*this, *made);
+    }
+    return *made;
+}
+
+PageItemLists Page::items() const
+{
+    if (store->runs.empty())
+        return store->own;
+    if (store->made)
+        return *store->made;
+    PageItemLists out;
+    store->doc->makePageItems(*store, out);
+    return out;
+}
+
+void VPDocument::makePageItems(const PageStore& store, PageItemLists& out) const
+{
+    const PageItemLists& own = store.own;
+    // Room for every item at once: a box, a text, two lines per cell.
+    size_t cells = own.cells.size();
+    for (const TableRun& run : store.runs)
+        cells += run.rows.size() * size_t(m_tables[size_t(run.table)].cols);
+    out.cells.reserve(cells);
+    out.texts.reserve(own.texts.size() + cells);
+    out.lines.reserve(own.lines.size() + 2 * cells + 64);
+    out.fills.reserve(own.fills.size());
+
+    size_t fills = 0, lines = 0, texts = 0, boxes = 0;
+    auto copyOwn = [](const auto& from, auto& to, size_t& done, size_t end) {
+        to.insert(to.end(), from.begin() + qsizetype(done), from.begin() + qsizetype(end));
+        done = end;
+    };
+    for (const TableRun& run : store.runs) {
+        copyOwn(own.fills, out.fills, fills, run.fillsBefore);
+        copyOwn(own.lines, out.lines, lines, run.linesBefore);
+        copyOwn(own.texts, out.texts, texts, run.textsBefore);
+        copyOwn(own.cells, out.cells, boxes, run.cellsBefore);
+        emitTableRun(run, out);
+    }
+    copyOwn(own.fills, out.fills, fills, own.fills.size());
+    copyOwn(own.lines, out.lines, lines, own.lines.size());
+    copyOwn(own.texts, out.texts, texts, own.texts.size());
+    copyOwn(own.cells, out.cells, boxes, own.cells.size());
+}
 
 // ---- running text ---------------------------------------------------------
 
@@ -381,12 +435,13 @@ void VPDocument::layoutLine(std::vector<Run>& runs, bool recordFlow)
             addPage();
         const double lw = lineWidths[li];
         const double offset = h == 0 ? 0.0 : h == 1 ? (avail - lw) / 2.0 : avail - lw;
-        Page& page = m_pages.back();
+        PageStore& page = *m_pages.back().store;
+        page.made.reset();
         for (const Piece& p : line) {
             if (p.text == u"\t"_s || p.text.isEmpty())
                 continue;
-            page.texts.push_back(TextItem{QPointF(left + offset + p.x, m_y + ascent), p.width, p.text,
-                                          p.font, p.color, -1, 0, 0});
+            page.own.texts.push_back(
+                TextItem{QPointF(left + offset + p.x, m_y + ascent), p.width, p.text, p.font, p.color, -1, 0, 0});
         }
         m_y += height;
     }

@@ -30,6 +30,8 @@
 #include <memory>
 #include <vector>
 
+class VPDocument;
+
 namespace vp {
 
 // One run of text on a page, drawn from the left end of its baseline.
@@ -68,8 +70,83 @@ struct CellBox
     bool repeated = false;   // a header row repeated on a continuation page
 };
 
+// The items of a page, each kind in drawing order.
+struct PageItemLists
+{
+    std::vector<FillItem> fills;
+    std::vector<LineItem> lines;
+    std::vector<TextItem> texts;
+    std::vector<CellBox> cells;
+};
+
+// Rows of one table placed on one page: where each row stands. A page keeps
+// its table rows in this form and makes their boxes, lines, fills and texts
+// from the laid-out table when they are read, so a long table costs a few
+// bytes a row rather than a few hundred a cell.
+struct PlacedRow
+{
+    int row = 0;           // from 1
+    bool repeated = false; // a header row repeated on a continuation page
+    double y = 0;          // top edge
+};
+
+struct TableRun
+{
+    int table = 0; // 0-based
+    // The page's own items (running text) that come before these rows.
+    quint32 fillsBefore = 0, linesBefore = 0, textsBefore = 0, cellsBefore = 0;
+    std::vector<PlacedRow> rows;
+};
+
+// What a page holds: the items of its running text as they are, its table
+// rows as placed, and, once the page's items have been read, all of them.
+struct PageStore
+{
+    const VPDocument* doc = nullptr;
+    PageItemLists own;
+    std::vector<TableRun> runs;
+    mutable std::unique_ptr<PageItemLists> made; // dropped when the page changes
+
+    const PageItemLists& lists() const;
+};
+
+// The items of one kind on a page, read like a const vector.
+template<class T, std::vector<T> PageItemLists::*Kind>
+class PageItems
+{
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    explicit PageItems(const PageStore* store)
+        : m_store(store)
+    {
+    }
+
+    const_iterator begin() const { return items().begin(); }
+    const_iterator end() const { return items().end(); }
+    size_t size() const { return items().size(); }
+    bool empty() const { return items().empty(); }
+    const T& operator[](size_t i) const { return items()[i]; }
+    const T& front() const { return items().front(); }
+    const T& back() const { return items().back(); }
+
+private:
+    const std::vector<T>& items() const { return m_store->lists().*Kind; }
+    const PageStore* m_store;
+};
+
 struct Page
 {
+    explicit Page(const VPDocument* doc)
+        : store(std::make_unique<PageStore>()),
+          fills(store.get()),
+          lines(store.get()),
+          texts(store.get()),
+          cells(store.get())
+    {
+        store->doc = doc;
+    }
+
     QSizeF size;              // twips
     int paperSize = 9;
     int orientation = Portrait;
@@ -78,10 +155,16 @@ struct Page
     QString header;           // running header and footer as set for this page
     QString footer;
     int headerFont = 0;
-    std::vector<FillItem> fills;
-    std::vector<LineItem> lines;
-    std::vector<TextItem> texts;
-    std::vector<CellBox> cells;
+
+    std::unique_ptr<PageStore> store; // before the views, which point into it
+    PageItems<FillItem, &PageItemLists::fills> fills;
+    PageItems<LineItem, &PageItemLists::lines> lines;
+    PageItems<TextItem, &PageItemLists::texts> texts;
+    PageItems<CellBox, &PageItemLists::cells> cells;
+
+    // Every item of the page, made afresh and not kept: for readers that go
+    // through many pages once (printing, export).
+    PageItemLists items() const;
 };
 
 // A table as it was laid out.
@@ -97,11 +180,11 @@ struct TableCellOut
     int rowSpan = 1;
     bool covered = false;    // inside another cell's span
     // How the text fits the cell (no word is broken): the font it is drawn
-    // in (`font`, or a smaller size of it), its number of lines, and the
-    // width of its one line when that line is the text itself (else -1).
+    // in (`font`, or a smaller size of it), its number of lines, and whether
+    // its one line is the text itself.
     int fitFont = 0;
     int lineCount = 1;
-    double lineWidth = -1;
+    bool wholeText = false;
 };
 
 struct TableOut
@@ -118,6 +201,7 @@ struct TableOut
     double pen = 15, penLR = 30, penTB = 30;
     int firstPage = 0;                  // 1-based
     int lastPage = 0;
+    bool rowSpans = false;              // some cell spans rows
 
     const TableCellOut& cell(int row, int col) const { return cells[size_t((row - 1) * cols + (col - 1))]; }
     double width() const;
@@ -144,6 +228,9 @@ struct Block
 
 class VPDocument
 {
+    friend struct vp::PageStore;
+    friend struct vp::Page;
+
 public:
     VPDocument();
     virtual ~VPDocument();
@@ -298,9 +385,18 @@ private:
     int currentFontId() const;
     void flushLine();
     void layoutLine(std::vector<vp::Run>& runs, bool recordFlow);
+    // Placing a table on the pages: which rows go on which page and where,
+    // then each page's share of rows recorded as a run.
+    struct RowPlacement;
     void placeTable(vp::TableOut& table);
+    std::vector<RowPlacement> paginateTable(const vp::TableOut& table);
+    void recordTableRuns(int tableIndex, const std::vector<RowPlacement>& placed);
+    // The items of a page's table rows and running text, in drawing order.
+    void makePageItems(const vp::PageStore& store, vp::PageItemLists& out) const;
+    void emitTableRun(const vp::TableRun& run, vp::PageItemLists& out) const;
     // The settings of a cell as they apply; forLayout leaves out its text and font settings.
     ResolvedCell resolveCell(const OpenTable& t, int row, int col, bool forLayout = false) const;
+    void resolveCellsInPlace(OpenTable& t) const;
     double resolvedColWidth(const OpenTable& t, int col) const;
     double naturalRowHeight(const OpenTable& t, int row) const;
     double cellTextHeight(int font, const QString& text, double width) const;

@@ -147,4 +147,30 @@ double FontTable::width(int id, const QString& text)
     return w;
 }
 
+bool FontTable::surelyFits(int id, const QString& text, double avail)
+{
+    Entry& e = *m_entries[id];
+    const double em = e.spec.size * 20.0;
+    const double room = (avail - 0.25 * em) / 1.05;
+    if (room <= 0)
+        return false;
+    if (e.charWidths.empty())
+        e.charWidths.assign(CharWidthsEnd, -1.0F);
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= CharWidthsEnd)
+            return false;
+        float& w = e.charWidths[u];
+        if (w == -1.0F)
+            w = e.metrics->inFontUcs4(u) ? float(e.metrics->horizontalAdvance(c)) : -2.0F;
+        if (w < 0)
+            return false;
+        sum += w;
+        if (sum > room)
+            return false;
+    }
+    return true;
+}
+
 } // namespace vp

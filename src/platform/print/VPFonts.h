@@ -68,6 +68,13 @@ public:
 
     // Advance width of a text without tabs or line breaks, in twips.
     double width(int id, const QString& text);
+    // Whether a text without tabs or line breaks surely fits `avail` twips,
+    // judged from the advances of its characters one by one, without
+    // shaping the text. Shaping (kerning, ligatures) takes a line a few
+    // hundredths of an em past that sum at most, so a text that fits with a
+    // quarter of an em and 5% to spare fits. False when it cannot tell: the
+    // caller then measures the text.
+    bool surelyFits(int id, const QString& text, double avail);
 
 private:
     struct Entry
@@ -80,8 +87,10 @@ private:
         double descent = 0;
         double lineHeight = 0;
         QHash<QString, double> widths;
+        std::vector<float> charWidths; // by UTF-16 code below CharWidthsEnd; -1 unknown, -2 not in the font
         QHash<int, int> sizes;   // twentieths of a point -> the font at that size
     };
+    static constexpr char16_t CharWidthsEnd = 0x2000; // Latin, Vietnamese, punctuation
     std::vector<std::unique_ptr<Entry>> m_entries;
     QHash<FontSpec, int> m_index;
 };

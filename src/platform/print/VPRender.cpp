@@ -59,15 +59,16 @@ void renderPage(QPainter& painter, const VPDocument& doc, int number)
     if (number < 1 || number > doc.PageCount())
         return;
     const Page& page = doc.page(number);
+    const PageItemLists items = page.items();
     FontTable& fonts = doc.fonts();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
-    for (const FillItem& f : page.fills)
+    for (const FillItem& f : items.fills)
         painter.fillRect(f.rect, QColor::fromRgba(f.color));
 
-    for (const LineItem& l : page.lines) {
+    for (const LineItem& l : items.lines) {
         QPen pen(QColor::fromRgba(l.color), l.pen);
         pen.setCapStyle(Qt::SquareCap);
         painter.setPen(pen);
@@ -77,7 +78,7 @@ void renderPage(QPainter& painter, const VPDocument& doc, int number)
     int font = -1;
     QRgb color = 0;
     bool penSet = false;
-    for (const TextItem& t : page.texts) {
+    for (const TextItem& t : items.texts) {
         if (t.font != font) {
             font = t.font;
             painter.setFont(fonts.font(font));

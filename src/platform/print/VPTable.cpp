@@ -64,16 +64,25 @@ void VPDocument::resizeTable(OpenTable& t, int rows, int cols)
 {
     rows = std::clamp(rows, 0, kMaxRows);
     cols = std::clamp(cols, 0, kMaxCols);
+    const size_t n = size_t(rows) * size_t(cols);
     if (cols != t.cols) {
-        std::vector<OpenTable::Cell> cells(size_t(rows) * size_t(cols));
+        std::vector<OpenTable::Cell> cells(n, OpenTable::blankCell());
+        std::vector<std::unique_ptr<Props>> props(t.cellProps.empty() ? 0 : n);
         for (int r = 1; r <= std::min(rows, t.rows); ++r)
-            for (int c = 1; c <= std::min(cols, t.cols); ++c)
-                cells[size_t((r - 1) * cols + (c - 1))] = std::move(t.cell(r, c));
+            for (int c = 1; c <= std::min(cols, t.cols); ++c) {
+                const size_t to = size_t((r - 1) * cols + (c - 1));
+                cells[to] = std::move(t.cell(r, c));
+                if (!props.empty())
+                    props[to] = std::move(t.cellProps[t.index(r, c)]);
+            }
         t.cells = std::move(cells);
+        t.cellProps = std::move(props);
         t.colWidth.resize(size_t(cols), std::numeric_limits<double>::quiet_NaN());
         t.colProps.resize(size_t(cols));
     } else {
-        t.cells.resize(size_t(rows) * size_t(cols));
+        t.cells.resize(n, OpenTable::blankCell());
+        if (!t.cellProps.empty())
+            t.cellProps.resize(n);
     }
     t.rowHeight.resize(size_t(rows));
     t.header.resize(size_t(rows), 0);
@@ -168,6 +177,7 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c)
                 (setting == ColSpan ? t.cell(r, c).colSpan : t.cell(r, c).rowSpan) = n;
+        t.spans = t.spans || n > 1;
         return;
     }
     default:
@@ -213,10 +223,7 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
     } else {
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c) {
-                OpenTable::Cell& cell = t.cell(r, c);
-                if (!cell.props)
-                    cell.props = std::make_unique<Props>();
-                apply(*cell.props);
+                apply(t.ownProps(r, c));
             }
     }
 }
@@ -227,7 +234,7 @@ VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int 
     const Props& tp = t.tableProps;
     const Props& rp = t.rowProps[size_t(r - 1)];
     const Props& cp = t.colProps[size_t(c - 1)];
-    const Props* xp = cell.props.get();
+    const Props* xp = t.props(r, c);
 
     ResolvedCell out;
     const int baseFont = cell.font >= 0 ? cell.font : currentFontId();
@@ -268,6 +275,58 @@ VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int 
     return out;
 }
 
+namespace {
+
+bool hasSettings(const Props& p)
+{
+    return p.align.seq || p.fontName.seq || p.fontSize.seq || p.bold.seq || p.italic.seq || p.underline.seq
+        || p.fore.seq || p.back.seq || p.edges.seq;
+}
+
+} // namespace
+
+// Every cell's settings as they apply, written into the cell. A cell with
+// no settings of its own in a row without any takes what its column and the
+// table give: resolved once per column for each font and colour its texts
+// were set in.
+void VPDocument::resolveCellsInPlace(OpenTable& t) const
+{
+    struct ColumnCache
+    {
+        int baseFont = -2;
+        QRgb baseColor = 0;
+        ResolvedCell rc;
+    };
+    std::vector<ColumnCache> columns(size_t(t.cols));
+    for (int r = 1; r <= t.rows; ++r) {
+        const bool plainRow = !hasSettings(t.rowProps[size_t(r - 1)]);
+        for (int c = 1; c <= t.cols; ++c) {
+            OpenTable::Cell& cell = t.cell(r, c);
+            const ResolvedCell* rc = nullptr;
+            ResolvedCell own;
+            if (plainRow && !t.props(r, c)) {
+                ColumnCache& cache = columns[size_t(c - 1)];
+                if (cache.baseFont != cell.font || cache.baseColor != cell.color) {
+                    cache.rc = resolveCell(t, r, c, true);
+                    cache.baseFont = cell.font;
+                    cache.baseColor = cell.color;
+                }
+                rc = &cache.rc;
+            } else {
+                own = resolveCell(t, r, c, true);
+                rc = &own;
+            }
+            if (m_fonts->capitals(rc->font))
+                cell.text = cell.text.toUpper();
+            cell.font = rc->font;
+            cell.color = rc->color;
+            cell.back = rc->back;
+            cell.align = rc->align;
+            cell.edges = rc->edges;
+        }
+    }
+}
+
 double VPDocument::resolvedColWidth(const OpenTable& t, int col) const
 {
     const double w = t.colWidth[size_t(col - 1)];
@@ -299,7 +358,7 @@ double VPDocument::fitCell(TableCellOut& cell, double width) const
     const CellFit fit = fitCellText(*m_fonts, cell.font, cell.text, width - 2 * CellPadX);
     cell.fitFont = fit.font;
     cell.lineCount = fit.lines;
-    cell.lineWidth = fit.width;
+    cell.wholeText = fit.wholeText;
     return double(fit.lines) * m_fonts->lineHeight(fit.font) + 2 * CellPadY;
 }
 
@@ -431,7 +490,7 @@ void VPDocument::EndTable()
     if (!m_line.empty())
         flushLine();
     std::unique_ptr<OpenTable> open = std::move(m_table);
-    const OpenTable& t = *open;   // its texts are moved into the laid-out table
+    OpenTable& t = *open;
 
     TableOut out;
     out.rows = t.rows;
@@ -449,25 +508,13 @@ void VPDocument::EndTable()
         out.setHeights[size_t(r - 1)] = t.setHeight(r);
         out.header[size_t(r - 1)] = t.header[size_t(r - 1)] != 0;
     }
-    out.cells.resize(t.cells.size());
-    for (int r = 1; r <= t.rows; ++r)
-        for (int c = 1; c <= t.cols; ++c) {
-            const ResolvedCell rc = resolveCell(t, r, c, true);
-            TableCellOut& oc = out.cells[size_t((r - 1) * t.cols + (c - 1))];
-            QString& text = open->cell(r, c).text;
-            oc.text = m_fonts->capitals(rc.font) ? text.toUpper() : std::move(text);
-            oc.font = rc.font;
-            oc.color = rc.color;
-            oc.back = rc.back;
-            oc.align = rc.align;
-            oc.edges = rc.edges;
-            oc.colSpan = t.cell(r, c).colSpan;
-            oc.rowSpan = t.cell(r, c).rowSpan;
-        }
+    resolveCellsInPlace(t);
+    out.cells = std::move(t.cells);
+    const bool spans = t.spans;
     open.reset();
 
     // Spans: clip them to the table and mark the cells they cover.
-    for (int r = 1; r <= out.rows; ++r)
+    for (int r = 1; spans && r <= out.rows; ++r)
         for (int c = 1; c <= out.cols; ++c) {
             TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
             if (cell.covered) {
@@ -476,6 +523,7 @@ void VPDocument::EndTable()
             }
             cell.colSpan = std::min(cell.colSpan, out.cols - c + 1);
             cell.rowSpan = std::min(cell.rowSpan, out.rows - r + 1);
+            out.rowSpans = out.rowSpans || cell.rowSpan > 1;
             for (int rr = r; rr < r + cell.rowSpan; ++rr)
                 for (int cc = c; cc < c + cell.colSpan; ++cc)
                     if (rr != r || cc != c)
@@ -501,7 +549,7 @@ void VPDocument::EndTable()
         }
     for (int r = 1; r <= out.rows; ++r)
         out.rowHeights[size_t(r - 1)] = std::max(out.rowHeights[size_t(r - 1)], out.setHeights[size_t(r - 1)]);
-    for (int r = 1; r <= out.rows; ++r)
+    for (int r = 1; out.rowSpans && r <= out.rows; ++r)
         for (int c = 1; c <= out.cols; ++c) {
             TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
             if (cell.covered || cell.rowSpan <= 1)
@@ -527,22 +575,49 @@ void VPDocument::EndTable()
     documentChanged();
 }
 
+struct VPDocument::RowPlacement
+{
+    int row;
+    int page; // index into m_pages
+    double y;
+    bool repeated;
+};
+
+namespace {
+
+// The last row of the rows that row spans join to row `r`.
+int lastJoinedRow(const TableOut& t, int r)
+{
+    int end = r;
+    for (int k = r; k <= end; ++k)
+        for (int c = 1; c <= t.cols; ++c) {
+            const TableCellOut& cell = t.cell(k, c);
+            if (!cell.covered && cell.rowSpan > 1)
+                end = std::max(end, k + cell.rowSpan - 1);
+        }
+    return end;
+}
+
+} // namespace
+
 void VPDocument::placeTable(TableOut& t)
 {
-    const int tableIndex = int(m_tables.size()) - 1;
     t.firstPage = PageCount();
     t.lastPage = PageCount();
     if (t.rows == 0 || t.cols == 0)
         return;
+    const std::vector<RowPlacement> placed = paginateTable(t);
+    t.firstPage = placed.empty() ? PageCount() : placed.front().page + 1;
+    t.lastPage = PageCount();
+    recordTableRuns(int(m_tables.size()) - 1, placed);
+}
 
-    struct Placement
-    {
-        int row;
-        int page;     // index into m_pages
-        double y;
-        bool repeated;
-    };
-    std::vector<Placement> placed;
+// Rows go on the page while they fit, rows joined by a row span together
+// (split only when they are taller than a page); each new page starts with
+// the header rows above the row that opens it.
+std::vector<VPDocument::RowPlacement> VPDocument::paginateTable(const TableOut& t)
+{
+    std::vector<RowPlacement> placed;
     placed.reserve(size_t(t.rows) + 8);
 
     const double top = bodyTop();
@@ -551,29 +626,25 @@ void VPDocument::placeTable(TableOut& t)
     double y = m_y;
     double pageStart = top;   // below the repeated header rows
     auto height = [&](int r) { return t.rowHeights[size_t(r - 1)]; };
+    std::vector<int> headerRows;
+    for (int r = 1; r <= t.rows; ++r)
+        if (t.header[size_t(r - 1)])
+            headerRows.push_back(r);
 
     auto breakPage = [&](int beforeRow) {
         addPage();
         page = PageCount() - 1;
         y = top;
-        for (int r = 1; r < beforeRow; ++r)
-            if (t.header[size_t(r - 1)]) {
-                placed.push_back(Placement{r, page, y, true});
-                y += height(r);
-            }
+        for (size_t k = 0; k < headerRows.size() && headerRows[k] < beforeRow; ++k) {
+            placed.push_back(RowPlacement{headerRows[k], page, y, true});
+            y += height(headerRows[k]);
+        }
         pageStart = y;
     };
 
     int r = 1;
     while (r <= t.rows) {
-        // Rows joined by a row span go together.
-        int end = r;
-        for (int k = r; k <= end; ++k)
-            for (int c = 1; c <= t.cols; ++c) {
-                const TableCellOut& cell = t.cell(k, c);
-                if (!cell.covered && cell.rowSpan > 1)
-                    end = std::max(end, k + cell.rowSpan - 1);
-            }
+        const int end = t.rowSpans ? lastJoinedRow(t, r) : r;
         double H = 0;
         bool allHeader = true;
         for (int k = r; k <= end; ++k) {
@@ -584,84 +655,175 @@ void VPDocument::placeTable(TableOut& t)
         const double need = H + (allHeader && end < t.rows ? height(end + 1) : 0.0);
         if (y + need > bottom + LayoutEps && y > pageStart + LayoutEps)
             breakPage(r);
-        if (y + H > bottom + LayoutEps && end > r) {
-            for (int k = r; k <= end; ++k) {
-                if (y + height(k) > bottom + LayoutEps && y > pageStart + LayoutEps)
-                    breakPage(k);
-                placed.push_back(Placement{k, page, y, false});
-                y += height(k);
-            }
-        } else {
-            for (int k = r; k <= end; ++k) {
-                placed.push_back(Placement{k, page, y, false});
-                y += height(k);
-            }
+        const bool splits = y + H > bottom + LayoutEps && end > r;
+        for (int k = r; k <= end; ++k) {
+            if (splits && y + height(k) > bottom + LayoutEps && y > pageStart + LayoutEps)
+                breakPage(k);
+            placed.push_back(RowPlacement{k, page, y, false});
+            y += height(k);
         }
         r = end + 1;
     }
     m_y = y;
-    t.firstPage = placed.empty() ? PageCount() : placed.front().page + 1;
-    t.lastPage = PageCount();
+    return placed;
+}
 
-    // Top and bottom of the table on each of its pages.
-    std::vector<double> segTop(m_pages.size(), -1), segBottom(m_pages.size(), -1);
-    for (const Placement& p : placed) {
-        if (segTop[size_t(p.page)] < 0)
-            segTop[size_t(p.page)] = p.y;
-        segBottom[size_t(p.page)] = p.y + height(p.row);
+// Each page's share of the placed rows becomes a run of that page, after
+// the items the page already holds.
+void VPDocument::recordTableRuns(int tableIndex, const std::vector<RowPlacement>& placed)
+{
+    for (size_t i = 0; i < placed.size();) {
+        const int page = placed[i].page;
+        PageStore& store = *m_pages[size_t(page)].store;
+        store.made.reset();
+        TableRun run;
+        run.table = tableIndex;
+        run.fillsBefore = quint32(store.own.fills.size());
+        run.linesBefore = quint32(store.own.lines.size());
+        run.textsBefore = quint32(store.own.texts.size());
+        run.cellsBefore = quint32(store.own.cells.size());
+        size_t n = 0;
+        while (i + n < placed.size() && placed[i + n].page == page)
+            ++n;
+        run.rows.reserve(n);
+        for (size_t k = i; k < i + n; ++k)
+            run.rows.push_back(PlacedRow{placed[k].row, placed[k].repeated, placed[k].y});
+        store.runs.push_back(std::move(run));
+        i += n;
     }
-    std::vector<double> colX(size_t(t.cols) + 1);
-    colX[0] = t.left;
-    for (int c = 1; c <= t.cols; ++c)
-        colX[size_t(c)] = colX[size_t(c - 1)] + t.colWidths[size_t(c - 1)];
+}
 
-    FontTable& fonts = *m_fonts;
-    std::vector<QString> lines;
+namespace {
 
-    auto emitCell = [&](Page& pg, int pageIndex, int row, int col, const TableCellOut& cell, const QRectF& rect,
-                        bool withText, bool repeated) {
+// Makes the items of one run of table rows: per cell its box, its fill, its
+// edges and its text lines.
+class RunEmitter
+{
+public:
+    RunEmitter(const TableOut& t, int tableIndex, const TableRun& run, FontTable& fonts, PageItemLists& out)
+        : t(t),
+          tableIndex(tableIndex),
+          rows(run.rows),
+          fonts(fonts),
+          out(out)
+    {
+        colX.resize(size_t(t.cols) + 1);
+        colX[0] = t.left;
+        for (int c = 1; c <= t.cols; ++c)
+            colX[size_t(c)] = colX[size_t(c - 1)] + t.colWidths[size_t(c - 1)];
+        // Top and bottom of the table on this page.
+        segTop = rows.front().y;
+        segBottom = rows.back().y + height(rows.back().row);
+    }
+
+    void emitRows()
+    {
+        bool firstBody = true;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const PlacedRow& p = rows[i];
+            // The first row of the body on a page that goes on from the one before.
+            const bool continuation = firstBody && !p.repeated && p.row > 1;
+            if (!p.repeated)
+                firstBody = false;
+            for (int c = 1; c <= t.cols; ++c) {
+                const TableCellOut& cell = t.cell(p.row, c);
+                if (!cell.covered) {
+                    const QRectF rect(colX[size_t(c - 1)], p.y, spanWidth(c, cell.colSpan),
+                                      spannedHeight(i, cell.rowSpan));
+                    emitCell(p.row, c, cell, rect, true, p.repeated);
+                } else if (continuation) {
+                    emitCutSpan(i, c);
+                }
+            }
+        }
+    }
+
+private:
+    double height(int r) const { return t.rowHeights[size_t(r - 1)]; }
+    double spanWidth(int c, int span) const { return colX[size_t(c - 1 + span)] - colX[size_t(c - 1)]; }
+
+    // Height of rows row..row+span-1 of placement i as far as they follow on this page.
+    double spannedHeight(size_t i, int span) const
+    {
+        const PlacedRow& p = rows[i];
+        double h = 0;
+        for (int j = 0; j < span; ++j) {
+            const size_t k = i + size_t(j);
+            if (k >= rows.size() || rows[k].row != p.row + j || rows[k].repeated != p.repeated)
+                break;
+            h += height(p.row + j);
+        }
+        return h;
+    }
+
+    // A cell spanning rows that a page break cut: its rest on this page,
+    // boxed, without text, drawn from the column where the cell starts.
+    void emitCutSpan(size_t i, int c)
+    {
+        const int row = rows[i].row;
+        for (int rr = row - 1; rr >= 1; --rr)
+            for (int cc = c; cc >= 1; --cc) {
+                const TableCellOut& a = t.cell(rr, cc);
+                if (a.covered || rr + a.rowSpan - 1 < row || cc + a.colSpan - 1 < c)
+                    continue;
+                if (cc != c)
+                    return;
+                const QRectF rect(colX[size_t(cc - 1)], rows[i].y, spanWidth(cc, a.colSpan),
+                                  spannedHeight(i, rr + a.rowSpan - row));
+                emitCell(rr, cc, a, rect, false, false);
+                return;
+            }
+    }
+
+    void emitCell(int row, int col, const TableCellOut& cell, const QRectF& rect, bool withText, bool repeated)
+    {
         if (rect.width() <= 0)
             return;
-        pg.cells.push_back(CellBox{rect, tableIndex, row, col, repeated});
+        out.cells.push_back(CellBox{rect, tableIndex, row, col, repeated});
         if (qAlpha(cell.back))
-            pg.fills.push_back(FillItem{rect, cell.back});
+            out.fills.push_back(FillItem{rect, cell.back});
+        emitEdges(col, cell, rect);
+        if (withText && !cell.text.isEmpty())
+            emitText(row, col, cell, rect);
+    }
 
-        const bool topOuter = std::abs(rect.top() - segTop[size_t(pageIndex)]) < LayoutEps;
-        const bool bottomOuter = std::abs(rect.bottom() - segBottom[size_t(pageIndex)]) < LayoutEps;
+    void emitEdges(int col, const TableCellOut& cell, const QRectF& rect)
+    {
+        const bool topOuter = std::abs(rect.top() - segTop) < LayoutEps;
+        const bool bottomOuter = std::abs(rect.bottom() - segBottom) < LayoutEps;
         const bool leftOuter = col == 1;
         const bool rightOuter = col + cell.colSpan - 1 == t.cols;
-        auto line = [&](const QLineF& l, double pen) {
+        auto line = [&](QPointF a, QPointF b, double pen) {
             if (pen > 0)
-                pg.lines.push_back(LineItem{l, pen, Black});
+                out.lines.push_back(LineItem{QLineF(a, b), pen, Black});
         };
-        const QLineF topL(rect.topLeft(), rect.topRight());
-        const QLineF bottomL(rect.bottomLeft(), rect.bottomRight());
-        const QLineF leftL(rect.topLeft(), rect.bottomLeft());
-        const QLineF rightL(rect.topRight(), rect.bottomRight());
+        const QPointF tl = rect.topLeft(), tr = rect.topRight(), bl = rect.bottomLeft(), br = rect.bottomRight();
         if (cell.edges == EdgesFromTable) {
             const int B = t.border;
             if (topOuter ? (B & BorderBox) : (B & BorderRows))
-                line(topL, topOuter ? t.penTB : t.pen);
+                line(tl, tr, topOuter ? t.penTB : t.pen);
             if (leftOuter ? (B & BorderBox) : (B & BorderColumns))
-                line(leftL, leftOuter ? t.penLR : t.pen);
+                line(tl, bl, leftOuter ? t.penLR : t.pen);
             if (rightOuter && (B & BorderBox))
-                line(rightL, t.penLR);
+                line(tr, br, t.penLR);
             if (bottomOuter && (B & BorderBox))
-                line(bottomL, t.penTB);
+                line(bl, br, t.penTB);
         } else {
             if (cell.edges & EdgeTop)
-                line(topL, topOuter ? t.penTB : t.pen);
+                line(tl, tr, topOuter ? t.penTB : t.pen);
             if (cell.edges & EdgeLeft)
-                line(leftL, leftOuter ? t.penLR : t.pen);
+                line(tl, bl, leftOuter ? t.penLR : t.pen);
             if (cell.edges & EdgeRight)
-                line(rightL, rightOuter ? t.penLR : t.pen);
+                line(tr, br, rightOuter ? t.penLR : t.pen);
             if (cell.edges & EdgeBottom)
-                line(bottomL, bottomOuter ? t.penTB : t.pen);
+                line(bl, br, bottomOuter ? t.penTB : t.pen);
         }
+    }
 
-        if (!withText || cell.text.isEmpty())
-            return;
-        const QRectF inner = rect.adjusted(CellPadX, CellPadY, -CellPadX, -CellPadY);
+    void emitText(int row, int col, const TableCellOut& cell, const QRectF& rect)
+    {
+        const QRectF inner
+            = rect.adjusted(VPDocument::CellPadX, VPDocument::CellPadY, -VPDocument::CellPadX, -VPDocument::CellPadY);
         const int font = cell.fitFont;
         const double lh = fonts.lineHeight(font);
         const double asc = fonts.ascent(font);
@@ -671,84 +833,34 @@ void VPDocument::placeTable(TableOut& t)
         const int h = horizontalOf(cell.align);
         auto place = [&](const QString& text, double w, size_t i) {
             const double x = h == 0 ? inner.left() : h == 1 ? inner.center().x() - w / 2.0 : inner.right() - w;
-            pg.texts.push_back(
+            out.texts.push_back(
                 TextItem{QPointF(x, y0 + asc + double(i) * lh), w, text, font, cell.color, tableIndex, row, col});
         };
-        if (cell.lineWidth >= 0) {
-            // One line, the text itself, measured when the table was fitted.
-            place(cell.text, cell.lineWidth, 0);
+        if (cell.wholeText) {
+            place(cell.text, fonts.width(font, cell.text), 0);
             return;
         }
         wrapCellText(fonts, font, cell.text, inner.width(), lines);
         for (size_t i = 0; i < lines.size(); ++i)
             if (!lines[i].isEmpty())
                 place(lines[i], fonts.width(font, lines[i]), i);
-    };
-
-    int lastPage = -1;
-    bool firstBody = false;
-    for (size_t i = 0; i < placed.size(); ++i) {
-        const Placement& p = placed[i];
-        if (p.page != lastPage) {
-            lastPage = p.page;
-            firstBody = true;
-            // Room for this page's share of the table at once: a box and a
-            // text per cell, a top and a left line per cell, the right border
-            // of each row and the bottom border under the last row.
-            size_t n = 0;
-            while (i + n < placed.size() && placed[i + n].page == p.page)
-                ++n;
-            const size_t cells = n * size_t(t.cols);
-            Page& pg = m_pages[size_t(p.page)];
-            pg.cells.reserve(pg.cells.size() + cells);
-            pg.texts.reserve(pg.texts.size() + cells);
-            pg.lines.reserve(pg.lines.size() + 2 * cells + n + size_t(t.cols));
-        }
-        const bool continuation = firstBody && !p.repeated && p.row > 1;
-        if (!p.repeated)
-            firstBody = false;
-        Page& pg = m_pages[size_t(p.page)];
-        // Height of rows r..r+span-1 as far as they follow on this page.
-        auto spannedHeight = [&](int fromRow, int span) {
-            double hsum = 0;
-            for (int j = 0; j < span; ++j) {
-                const size_t k = i + size_t(j);
-                if (k >= placed.size() || placed[k].page != p.page || placed[k].row != fromRow + j
-                    || placed[k].repeated != p.repeated)
-                    break;
-                hsum += height(fromRow + j);
-            }
-            return hsum;
-        };
-        for (int c = 1; c <= t.cols; ++c) {
-            const TableCellOut& cell = t.cell(p.row, c);
-            if (!cell.covered) {
-                const double w = colX[size_t(c - 1 + cell.colSpan)] - colX[size_t(c - 1)];
-                const QRectF rect(colX[size_t(c - 1)], p.y, w, spannedHeight(p.row, cell.rowSpan));
-                emitCell(pg, p.page, p.row, c, cell, rect, true, p.repeated);
-                continue;
-            }
-            if (!continuation)
-                continue;
-            // A cell spanning rows that a page break cut: its rest here, boxed, without text.
-            int ar = p.row, ac = c;
-            bool found = false;
-            for (int rr = p.row - 1; rr >= 1 && !found; --rr)
-                for (int cc = c; cc >= 1; --cc) {
-                    const TableCellOut& a = t.cell(rr, cc);
-                    if (!a.covered && rr + a.rowSpan - 1 >= p.row && cc + a.colSpan - 1 >= c) {
-                        ar = rr;
-                        ac = cc;
-                        found = true;
-                        break;
-                    }
-                }
-            if (!found || ac != c)
-                continue;
-            const TableCellOut& anchor = t.cell(ar, ac);
-            const double w = colX[size_t(ac - 1 + anchor.colSpan)] - colX[size_t(ac - 1)];
-            const QRectF rect(colX[size_t(ac - 1)], p.y, w, spannedHeight(p.row, ar + anchor.rowSpan - p.row));
-            emitCell(pg, p.page, ar, ac, anchor, rect, false, false);
-        }
     }
+
+    const TableOut& t;
+    const int tableIndex;
+    const std::vector<PlacedRow>& rows;
+    FontTable& fonts;
+    PageItemLists& out;
+    std::vector<double> colX;
+    double segTop = 0, segBottom = 0;
+    std::vector<QString> lines;
+};
+
+} // namespace
+
+void VPDocument::emitTableRun(const TableRun& run, PageItemLists& out) const
+{
+    if (run.rows.empty())
+        return;
+    RunEmitter(m_tables[size_t(run.table)], run.table, run, *m_fonts, out).emitRows();
 }

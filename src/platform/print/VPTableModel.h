@@ -70,15 +70,16 @@ inline QVariant colorToVariant(QRgb c) { return QVariant::fromValue(QColor::from
 
 struct VPDocument::OpenTable
 {
-    struct Cell
+    // A cell as set: its text, the document font and colour when the text
+    // was set (font -1 until then) and its spans. EndTable resolves its
+    // settings in place, so the cells become the laid-out table's.
+    using Cell = vp::TableCellOut;
+    static Cell blankCell()
     {
-        QString text;
-        int font = -1;              // document font when the text was set
-        QRgb color = vp::Black;
-        int colSpan = 1;
-        int rowSpan = 1;
-        std::unique_ptr<vp::Props> props;
-    };
+        Cell cell;
+        cell.font = -1;
+        return cell;
+    }
 
     int rows = 0;
     int cols = 0;
@@ -90,10 +91,24 @@ struct VPDocument::OpenTable
     std::vector<vp::Props> rowProps;
     std::vector<vp::Props> colProps;
     std::vector<Cell> cells;        // row-major
+    // The settings of single cells, beside `cells` once a cell has one.
+    std::vector<std::unique_ptr<vp::Props>> cellProps;
     quint32 seq = 0;
+    bool spans = false;             // some cell was given a span
 
-    Cell& cell(int r, int c) { return cells[size_t((r - 1) * cols + (c - 1))]; }
-    const Cell& cell(int r, int c) const { return cells[size_t((r - 1) * cols + (c - 1))]; }
+    size_t index(int r, int c) const { return size_t((r - 1) * cols + (c - 1)); }
+    Cell& cell(int r, int c) { return cells[index(r, c)]; }
+    const Cell& cell(int r, int c) const { return cells[index(r, c)]; }
+    const vp::Props* props(int r, int c) const { return cellProps.empty() ? nullptr : cellProps[index(r, c)].get(); }
+    vp::Props& ownProps(int r, int c)
+    {
+        if (cellProps.empty())
+            cellProps.resize(cells.size());
+        std::unique_ptr<vp::Props>& p = cellProps[index(r, c)];
+        if (!p)
+            p = std::make_unique<vp::Props>();
+        return *p;
+    }
     double setHeight(int r) const
     {
         const vp::Slot<double>* s = vp::latest({&allRowsHeight, &rowHeight[size_t(r - 1)]});

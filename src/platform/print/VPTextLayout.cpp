@@ -86,10 +86,17 @@ std::vector<QString> cellHardLines(const QString& text)
     return lines;
 }
 
+// Whether a text set in `font` is no wider than avail; measured only when
+// its characters' advances leave it in doubt.
+bool fitsWidth(FontTable& fonts, int font, const QString& text, double avail)
+{
+    return fonts.surelyFits(font, text, avail) || fonts.width(font, text) <= avail + LayoutEps;
+}
+
 // Breaks one line between words only; a word wider than avail stands alone.
 void wrapWords(FontTable& fonts, int font, const QString& line, double avail, std::vector<QString>& out)
 {
-    if (avail <= 0 || fonts.width(font, line) <= avail + LayoutEps) {
+    if (avail <= 0 || fitsWidth(fonts, font, line, avail)) {
         out.push_back(line);
         return;
     }
@@ -101,7 +108,7 @@ void wrapWords(FontTable& fonts, int font, const QString& line, double avail, st
             continue;
         }
         const QString cand = cur + u' ' + w;
-        if (fonts.width(font, cand) <= avail + LayoutEps) {
+        if (fitsWidth(fonts, font, cand, avail)) {
             cur = cand;
             continue;
         }
@@ -110,6 +117,21 @@ void wrapWords(FontTable& fonts, int font, const QString& line, double avail, st
     }
     if (!cur.isEmpty() || out.empty())
         out.push_back(cur);
+}
+
+bool hasWordWiderThan(FontTable& fonts, int font, const std::vector<QString>& lines, double avail)
+{
+    for (const QString& line : lines) {
+        if (!line.contains(u' ')) {
+            if (!fitsWidth(fonts, font, line, avail))
+                return true;
+            continue;
+        }
+        for (const QStringView w : QStringView(line).split(u' ', Qt::SkipEmptyParts))
+            if (!fitsWidth(fonts, font, w.toString(), avail))
+                return true;
+    }
+    return false;
 }
 
 double widestWord(FontTable& fonts, int font, const std::vector<QString>& lines)
@@ -132,38 +154,38 @@ CellFit fitCellText(FontTable& fonts, int font, const QString& text, double avai
 {
     CellFit fit;
     fit.font = font;
+    const int size20 = int(std::lround(fonts.spec(font).size * 20.0));
+    const int floor20 = std::min(size20, int(std::lround(MinFittedFontSize * 20.0)));
+    const bool canShrink = size20 > floor20;
     if (!hasBreakOrTab(text)) {
-        // The usual cell: one line that fits.
-        const double w = fonts.width(font, text);
-        if (avail <= 0 || w <= avail + LayoutEps) {
-            fit.width = w;
+        // The usual cell: one line that fits, most often seen to fit without
+        // measuring it (it is measured when it is drawn); or one word in a
+        // font that cannot be made smaller, which stands as it is whatever
+        // its width.
+        if (avail <= 0 || (!canShrink && !text.contains(u' ')) || fitsWidth(fonts, font, text, avail)) {
+            fit.wholeText = true;
             return fit;
         }
     }
     const std::vector<QString> lines = cellHardLines(text);
-    if (avail > 0) {
+    if (avail > 0 && canShrink && hasWordWiderThan(fonts, font, lines, avail)) {
         // A word that does not fit: the largest size at which every word
         // does, in steps of a twentieth of a point, down to the floor.
         const double widest = widestWord(fonts, font, lines);
-        const int size20 = int(std::lround(fonts.spec(font).size * 20.0));
-        const int floor20 = std::min(size20, int(std::lround(MinFittedFontSize * 20.0)));
-        if (widest > avail + LayoutEps && size20 > floor20) {
-            int s20 = std::clamp(int(std::floor(size20 * avail / widest)), floor20, size20 - 1);
-            int f = fonts.resized(font, s20 / 20.0);
-            while (s20 > floor20 && widestWord(fonts, f, lines) > avail + LayoutEps) {
-                --s20;
-                f = fonts.resized(font, s20 / 20.0);
-            }
-            fit.font = f;
+        int s20 = std::clamp(int(std::floor(size20 * avail / widest)), floor20, size20 - 1);
+        int f = fonts.resized(font, s20 / 20.0);
+        while (s20 > floor20 && widestWord(fonts, f, lines) > avail + LayoutEps) {
+            --s20;
+            f = fonts.resized(font, s20 / 20.0);
         }
+        fit.font = f;
     }
     static thread_local std::vector<QString> out;
     out.clear();
     for (const QString& line : lines)
         wrapWords(fonts, fit.font, line, avail, out);
     fit.lines = int(std::max<size_t>(1, out.size()));
-    if (out.size() == 1 && out.front() == text)
-        fit.width = fonts.width(fit.font, text);
+    fit.wholeText = out.size() == 1 && out.front() == text;
     return fit;
 }
 

@@ -39,9 +39,9 @@ inline constexpr double MinFittedFontSize = 6.0;   // points
 
 struct CellFit
 {
-    int font = 0;          // the font the text is drawn in
-    int lines = 1;         // its number of lines
-    double width = -1;     // when the one line is the text itself: its width; else -1
+    int font = 0;           // the font the text is drawn in
+    int lines = 1;          // its number of lines
+    bool wholeText = false; // one line that is the text itself
 };
 // How `text` set in `font` fits the inner width `avail` of a cell.
 CellFit fitCellText(FontTable& fonts, int font, const QString& text, double avail);

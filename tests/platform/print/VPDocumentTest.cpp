@@ -468,6 +468,34 @@ TEST(VPTable, LongTableBreaksAcrossPagesRepeatingItsHeaderRow)
     EXPECT_EQ(doc.table(0).lastPage, doc.PageCount());
 }
 
+TEST(VPTable, APageReadWhileTheDocumentGrowsShowsWhatFollowsInDrawingOrder)
+{
+    VPDocument doc;
+    a4WithMargins(doc);
+    doc.StartDoc();
+    doc.Paragraph(u"trước"_s);
+    ruledTable(doc, 4, true);
+    const size_t textsWithTable = doc.page(1).texts.size();   // read while the page is still being filled
+    doc.Paragraph(u"sau"_s);
+    doc.EndDoc();
+
+    const Page& page = doc.page(1);
+    const QStringList texts = textsOf(page);
+    ASSERT_EQ(size_t(texts.size()), textsWithTable + 1);
+    EXPECT_EQ(texts.front(), u"trước"_s);
+    EXPECT_EQ(texts.at(1), u"STT"_s);
+    EXPECT_EQ(texts.back(), u"sau"_s);
+
+    // What is drawn is what is read.
+    const PageItemLists drawn = page.items();
+    ASSERT_EQ(drawn.texts.size(), page.texts.size());
+    for (size_t i = 0; i < drawn.texts.size(); ++i)
+        EXPECT_EQ(drawn.texts[i].text, page.texts[i].text);
+    EXPECT_EQ(drawn.lines.size(), page.lines.size());
+    EXPECT_EQ(drawn.cells.size(), page.cells.size());
+    EXPECT_EQ(drawn.fills.size(), page.fills.size());
+}
+
 TEST(VPTable, HeaderRowIsNotRepeatedUnlessMarked)
 {
     VPDocument doc;
@@ -828,6 +856,31 @@ double widthAt12(const QString& text)
 }
 
 } // namespace
+
+TEST(VPTableFit, ATextJudgedToFitWithoutMeasuringFitsWhenMeasured)
+{
+    // Around the measured width of each text, in every face and style a
+    // report can name: surelyFits never says yes where the text is wider.
+    const QString texts[] = {u"Nguyễn Thị Thanh Hương"_s, u"AVAVAV TyTy"_s, u"12/05/2010"_s, u"10.0"_s,
+                             u"Trần Văn Ấn, Lê Ỷ"_s, u"W.A.V.E. \"Ừ\" (ÂY)"_s, u"ffi fl"_s, u"Đ"_s};
+    VPDocument doc;
+    FontTable& fonts = doc.fonts();
+    int yes = 0;
+    for (const QString& face : {u"Times New Roman"_s, u"Arial"_s, u"Courier New"_s, u".VnTime"_s})
+        for (const int style : {0, 1, 2, 3}) {
+            const int font = fonts.intern(FontSpec{face, 6, bool(style & 1), bool(style & 2)});
+            for (const QString& text : texts) {
+                const double width = fonts.width(font, text);
+                for (double avail = width * 0.8; avail <= width * 1.4; avail += width / 100) {
+                    if (!fonts.surelyFits(font, text, avail))
+                        continue;
+                    ++yes;
+                    EXPECT_LE(width, avail + LayoutEps) << qPrintable(face) << " " << style << " " << qPrintable(text);
+                }
+            }
+        }
+    EXPECT_GT(yes, 0);   // the judgement does say yes, well inside the cell
+}
 
 TEST(VPTableFit, AWordWiderThanItsCellShrinksTheTextInsteadOfBreakingIt)
 {
