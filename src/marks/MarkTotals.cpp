@@ -153,12 +153,12 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     // rows is found through his code.
     const QString subject = u" CROSS JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom AND p.MaMon = x.MaMon"_s + counted;
     db::Statement candidates = readOf(connection, u"k.rowid, k.MaHocSinh, k.PhongThi"_s, {}, groupCode, rooms);
-    db::Statement records = readOf(connection, u"k.rowid, p.rowid, x.DaThi"_s,
-                                   u"CROSS JOIN exmChitietThi AS x ON x.MaHocSinh = k.MaHocSinh"_s + subject,
-                                   groupCode, rooms);
-    db::Statement markRows = readOf(connection, u"k.rowid, p.rowid, x.MarkValue"_s,
-                                    u"CROSS JOIN exmDiem AS x ON x.MaHocSinh = k.MaHocSinh"_s + subject, groupCode,
-                                    rooms);
+    db::Statement records
+        = readOf(connection, u"k.rowid, p.rowid, x.DaThi"_s,
+                 u"CROSS JOIN exmChitietThi AS x ON x.MaHocSinh = k.MaHocSinh"_s + subject, groupCode, rooms);
+    db::Statement markRows
+        = readOf(connection, u"k.rowid, p.rowid, x.MarkValue"_s,
+                 u"CROSS JOIN exmDiem AS x ON x.MaHocSinh = k.MaHocSinh"_s + subject, groupCode, rooms);
     bool moreRecords = records.step(), moreMarks = markRows.step();
 
     std::vector<SubjectMark> marks;
@@ -181,8 +181,7 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
                 s.mark = markRows.value(2);
             }
         }
-        plan.candidates.append(
-            {candidates.value(1).toString(), candidates.value(2).toLongLong(), TotalOf(marks), key});
+        plan.candidates.append({candidates.value(1).toString(), candidates.value(2).toLongLong(), TotalOf(marks), key});
     }
     return plan;
 }
