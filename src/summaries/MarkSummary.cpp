@@ -30,6 +30,14 @@ void bindScope(db::Statement& read, const QString& groupCode, std::optional<qint
         read.bind(2, *room);
 }
 
+// A room's candidates in seat order: the order of the group's room index,
+// which the store then takes to find the room's candidates alone rather than
+// every candidate of the group.
+QString roomOrder(std::optional<qint64> room)
+{
+    return room ? u" ORDER BY exmDangKyThi.PhongThi, exmDangKyThi.SttPhongThi"_s : QString();
+}
+
 // The marks of the candidates of the scope in the group's subjects: the
 // candidates are the outer loop (CROSS JOIN keeps them there), so that a
 // candidate's marks are found through one lookup of his code, not one per
@@ -40,7 +48,7 @@ QString marksQuery(std::optional<qint64> room)
            u"CROSS JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh "
            u"CROSS JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
            u"AND exmPhanNhomMon.MaMon = exmDiem.MaMon WHERE "_s
-        + scopeCondition(room);
+        + scopeCondition(room) + roomOrder(room);
 }
 
 QString shown(const QVariant& stored)
@@ -167,7 +175,7 @@ static void ForEachExamDayRow(const db::Connection& year, const QString& groupCo
                        u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh "
                        u"CROSS JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
                        u"AND exmPhanNhomMon.MaMon = exmChitietThi.MaMon WHERE "_s
-                           + scopeCondition(room));
+                           + scopeCondition(room) + roomOrder(room));
     bindScope(read, groupCode, room);
     while (read.step())
         take({read.value(0).toLongLong(), IsTrue(read.value(1)), read.value(2).isNull() ? 0 : read.value(2).toInt()});
