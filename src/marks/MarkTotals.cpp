@@ -206,17 +206,21 @@ bool StoreTotals(const db::Connection& connection, const TotalsPlan& asked)
                               u"Tessarin.MarkTotals"_s);
 
     // Written in the order of the rows, each found by its key: the plan is
-    // this reading's, so the keys are those of its candidates.
+    // this reading's, so the keys are those of its candidates (the code and
+    // group checked all the same, as a key says nothing once rows move).
     std::vector<qsizetype> order(size_t(plan.candidates.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::sort(order.begin(), order.end(),
               [&](qsizetype a, qsizetype b) { return plan.candidates.at(a).key < plan.candidates.at(b).key; });
     ProgressRun run(u"Đang tổng hợp điểm thi ..."_s, plan.candidates.size());
-    db::Statement write(connection, u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 WHERE rowid = ?2"_s);
+    db::Statement write(connection, u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 "
+                        u"WHERE rowid = ?2 AND MaHocSinh = ?3 AND MaNhom = ?4"_s);
     for (size_t i = 0; i < order.size(); ++i) {
         const CandidateTotal& c = plan.candidates.at(order[i]);
         write.bind(1, c.result.outcome == Outcome::Total ? QVariant(c.result.total) : QVariant());
         write.bind(2, c.key);
+        write.bind(3, c.pupilCode);
+        write.bind(4, plan.groupCode);
         write.execute();
         write.reset();
         if (!run.step(qint64(i) + 1))
