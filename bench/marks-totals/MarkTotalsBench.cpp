@@ -14,10 +14,11 @@
 // candidate of the rooms to his weighted sum rounded to two decimals, Null
 // when a subject he sat has no mark or nothing counts.
 // FloorRows: the same reads and writes as the program, row by row on the
-// SQLite API: one query of the same joins, each candidate's total worked out
-// as the rows pass (missing marks, rounding) with the question's count, then
-// in one transaction the check that nothing was written since the reading
-// (data version and rows changed) and one UPDATE per candidate.
+// SQLite API: the candidates, their exam-day records and their marks read
+// side by side in pupil-code order, each candidate's total worked out as the
+// rows pass (missing marks, rounding) with the question's count, then in one
+// transaction the check that nothing was written since the reading (data
+// version and rows changed) and one UPDATE per candidate by row key.
 // FloorWithoutChecks: the aggregate UPDATE alone, without the count, the
 // check for missing marks and the rounding (the floor measured before).
 //
@@ -36,6 +37,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -210,77 +212,110 @@ void FloorRows(benchmark::State& state)
         return;
     }
     sqlite3* db = YearConnection.handle();
+    struct Subject
+    {
+        qint64 key = 0;
+        bool weighted = false;
+        double coefficient = 0;
+    };
     struct Row
     {
-        std::string pupil;
+        qint64 key = 0;
         double total = 0;
         bool hasTotal = false;
     };
     std::vector<Row> rows;
     qint64 missing = 0;
+    const QString where
+        = u" WHERE k.MaNhom = ?1 AND k.PhongThi IN ("_s + school().roomList + u") ORDER BY k.MaHocSinh"_s;
+    const QString subject = u" CROSS JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom AND p.MaMon = x.MaMon"_s;
+    const auto bound = [&](const QString& sql) {
+        sqlite3_stmt* statement = prepare(db, sql);
+        sqlite3_bind_text(statement, 1, "01", 2, SQLITE_STATIC);
+        for (qsizetype i = 0; i < school().rooms.size(); ++i)
+            sqlite3_bind_int64(statement, int(i) + 2, school().rooms.at(i));
+        return statement;
+    };
     for (auto _ : state) {
         const qint64 stamp = stampOf(db);
-        sqlite3_stmt* read
-            = prepare(db,
-                      u"SELECT k.rowid, k.MaHocSinh, p.MaMon IS NOT NULL, p.RegulationType, p.Coefficient, "
-                      u"c.MaHocSinh IS NOT NULL, c.DaThi, d.MaHocSinh IS NOT NULL, d.MarkValue "
-                      u"FROM exmDangKyThi AS k LEFT JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom "
-                      u"LEFT JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = p.MaMon "
-                      u"LEFT JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh AND d.MaMon = p.MaMon "
-                      u"WHERE k.MaNhom = ?1 AND k.PhongThi IN ("_s
-                          + school().roomList + u") ORDER BY k.rowid"_s);
-        sqlite3_bind_text(read, 1, "01", 2, SQLITE_STATIC);
-        for (qsizetype i = 0; i < school().rooms.size(); ++i)
-            sqlite3_bind_int64(read, int(i) + 2, school().rooms.at(i));
+        std::vector<Subject> subjects;
+        sqlite3_stmt* read = prepare(
+            db,
+            u"SELECT rowid, RegulationType = 1, Coefficient FROM exmPhanNhomMon WHERE MaNhom = '01' ORDER BY MaMon"_s);
+        while (sqlite3_step(read) == SQLITE_ROW)
+            subjects.push_back(
+                {sqlite3_column_int64(read, 0), sqlite3_column_int(read, 1) != 0, sqlite3_column_double(read, 2)});
+        sqlite3_finalize(read);
+        // The candidates, their exam-day records and their marks side by
+        // side in pupil-code order, each candidate's through one lookup.
+        sqlite3_stmt* candidates = bound(u"SELECT k.rowid FROM exmDangKyThi AS k"_s + where);
+        sqlite3_stmt* records = bound(u"SELECT k.rowid, p.rowid, x.DaThi FROM exmDangKyThi AS k "
+                                      u"CROSS JOIN exmChitietThi AS x ON x.MaHocSinh = k.MaHocSinh"_s
+                                      + subject + where);
+        sqlite3_stmt* marks = bound(u"SELECT k.rowid, p.rowid, x.MarkValue FROM exmDangKyThi AS k "
+                                    u"CROSS JOIN exmDiem AS x ON x.MaHocSinh = k.MaHocSinh"_s
+                                    + subject + where);
+        bool moreRecords = sqlite3_step(records) == SQLITE_ROW, moreMarks = sqlite3_step(marks) == SQLITE_ROW;
+        const size_t S = subjects.size();
+        std::vector<char> recorded(S), sat(S), markRow(S), marked(S);
+        std::vector<double> mark(S);
+        const auto indexOf = [&](qint64 key) {
+            size_t j = 0;
+            while (j < S && subjects[j].key != key)
+                ++j;
+            return j;
+        };
         rows.clear();
         missing = 0;
-        qint64 current = -1;
-        double sum = 0;
-        bool counted = false, lacking = false;
-        const auto finish = [&] {
-            if (current < 0)
-                return;
-            rows.back().hasTotal = counted && !lacking;
-            rows.back().total = std::floor(sum * 100 + 0.5 + 1e-9) / 100;
-            missing += lacking ? 1 : 0;
-        };
-        while (sqlite3_step(read) == SQLITE_ROW) {
-            const qint64 rowid = sqlite3_column_int64(read, 0);
-            if (rowid != current) {
-                finish();
-                current = rowid;
-                rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(read, 1)), 0, false});
-                sum = 0;
-                counted = lacking = false;
+        while (sqlite3_step(candidates) == SQLITE_ROW) {
+            const qint64 key = sqlite3_column_int64(candidates, 0);
+            std::fill(recorded.begin(), recorded.end(), 0);
+            std::fill(markRow.begin(), markRow.end(), 0);
+            for (; moreRecords && sqlite3_column_int64(records, 0) == key;
+                 moreRecords = sqlite3_step(records) == SQLITE_ROW) {
+                if (const size_t j = indexOf(sqlite3_column_int64(records, 1)); j < S) {
+                    recorded[j] = 1;
+                    sat[j] = sqlite3_column_int(records, 2) != 0;
+                }
             }
-            if (sqlite3_column_int(read, 2) == 0 || sqlite3_column_int(read, 5) == 0)
-                continue; // no subject, or no exam-day record
-            const bool markRow = sqlite3_column_int(read, 7) != 0;
-            const bool marked = markRow && sqlite3_column_type(read, 8) != SQLITE_NULL;
-            if (!marked && sqlite3_column_int(read, 6) != 0)
-                lacking = true;
-            if (!markRow)
-                continue;
-            const double mark = marked ? sqlite3_column_double(read, 8) : 0.0;
-            sum += sqlite3_column_int(read, 3) == 1 ? sqlite3_column_double(read, 4) * mark : mark;
-            counted = true;
+            for (; moreMarks && sqlite3_column_int64(marks, 0) == key; moreMarks = sqlite3_step(marks) == SQLITE_ROW) {
+                if (const size_t j = indexOf(sqlite3_column_int64(marks, 1)); j < S) {
+                    markRow[j] = 1;
+                    marked[j] = sqlite3_column_type(marks, 2) != SQLITE_NULL;
+                    mark[j] = sqlite3_column_double(marks, 2);
+                }
+            }
+            double sum = 0;
+            bool counted = false, lacking = false;
+            for (size_t j = 0; j < S; ++j) {
+                if (!recorded[j])
+                    continue;
+                const bool has = markRow[j] && marked[j];
+                lacking = lacking || (!has && sat[j]);
+                if (!markRow[j])
+                    continue;
+                sum += (subjects[j].weighted ? subjects[j].coefficient : 1.0) * (has ? mark[j] : 0.0);
+                counted = true;
+            }
+            rows.push_back({key, std::floor(sum * 100 + 0.5 + 1e-9) / 100, counted && !lacking});
+            missing += lacking ? 1 : 0;
         }
-        finish();
-        sqlite3_finalize(read);
+        sqlite3_finalize(candidates);
+        sqlite3_finalize(records);
+        sqlite3_finalize(marks);
 
         // (the question about the missing marks is asked here)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (stampOf(db) != stamp)
             state.SkipWithError("the data changed");
-        sqlite3_stmt* write = prepare(
-            db, u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 WHERE MaHocSinh = ?2 AND MaNhom = ?3"_s);
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+        sqlite3_stmt* write = prepare(db, u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 WHERE rowid = ?2"_s);
         for (const Row& r : rows) {
             if (r.hasTotal)
                 sqlite3_bind_double(write, 1, r.total);
             else
                 sqlite3_bind_null(write, 1);
-            sqlite3_bind_text(write, 2, r.pupil.data(), int(r.pupil.size()), SQLITE_STATIC);
-            sqlite3_bind_text(write, 3, "01", 2, SQLITE_STATIC);
+            sqlite3_bind_int64(write, 2, r.key);
             sqlite3_step(write);
             sqlite3_reset(write);
         }

@@ -6,7 +6,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -82,9 +86,33 @@ qint64 TotalsPlan::count(Outcome outcome) const
 
 namespace {
 
-// What tells whether the database has changed: SQLite's data version, which
-// moves with every commit of another connection, and the rows this
-// connection has changed.
+// "?,?,…", one per room, the first numbered `first`.
+QString roomPlaceholders(qsizetype rooms, int first)
+{
+    QString placeholders;
+    for (qsizetype i = 0; i < rooms; ++i)
+        placeholders += (i == 0 ? u"?"_s : u",?"_s) + QString::number(first + int(i));
+    return placeholders;
+}
+
+// One of the three readings below: the candidates of the rooms, then their
+// exam-day records and their mark rows of the group's subjects, each in the
+// order of the pupil codes (one per candidate), so that the three are read
+// side by side, a candidate's records and marks through one lookup of his
+// code each rather than one per subject.
+db::Statement readOf(const db::Connection& connection, const QString& columns, const QString& joins,
+                     const QString& groupCode, const QList<qint64>& rooms)
+{
+    db::Statement read(connection,
+                       u"SELECT "_s + columns + u" FROM exmDangKyThi AS k "_s + joins
+                           + u" WHERE k.MaNhom = ?1 AND k.PhongThi IN ("_s + roomPlaceholders(rooms.size(), 2)
+                           + u") ORDER BY k.MaHocSinh"_s);
+    read.bind(1, groupCode);
+    for (qsizetype i = 0; i < rooms.size(); ++i)
+        read.bind(int(i) + 2, rooms.at(i));
+    return read;
+}
+
 } // namespace
 
 TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupCode, const QList<qint64>& rooms,
@@ -99,60 +127,62 @@ TotalsPlan ComputeTotals(const db::Connection& connection, const QString& groupC
     plan.readAt = db::changeStamp(connection);
     if (rooms.isEmpty())
         return plan;
-    QString placeholders;
-    for (qsizetype i = 0; i < rooms.size(); ++i)
-        placeholders += i == 0 ? u"?"_s : u",?"_s;
-    // One row per candidate and subject of the group (one row with no
-    // subject for a candidate of a group without subjects), a candidate's
-    // rows together in the store's order of the registrations.
-    const QString subjects = scoringType == 0 ? u" AND p.RegulationType = 1"_s : QString();
-    db::Statement read(
-        connection,
-        u"SELECT k.rowid, k.MaHocSinh, k.PhongThi, p.MaMon IS NOT NULL, p.RegulationType, p.Coefficient, "
-        u"c.MaHocSinh IS NOT NULL, c.DaThi, d.MaHocSinh IS NOT NULL, d.MarkValue "
-        u"FROM exmDangKyThi AS k "
-        u"LEFT JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom"_s
-            + subjects
-            + u" LEFT JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh AND c.MaMon = p.MaMon "
-              u"LEFT JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh AND d.MaMon = p.MaMon "
-              u"WHERE k.MaNhom = ? AND k.PhongThi IN ("_s
-            + placeholders + u") ORDER BY k.rowid"_s);
-    read.bind(1, groupCode);
-    for (qsizetype i = 0; i < rooms.size(); ++i)
-        read.bind(int(i) + 2, rooms.at(i));
+
+    // The subjects that count, in the order of their codes; a candidate's
+    // records and marks find theirs by the key of its row.
+    const QString counted = scoringType == 0 ? u" AND p.RegulationType = 1"_s : QString();
+    std::vector<SubjectMark> subjects;
+    QHash<qint64, size_t> subjectOf;
+    {
+        db::Statement read(connection,
+                           u"SELECT p.rowid, p.RegulationType, p.Coefficient FROM exmPhanNhomMon AS p "
+                           u"WHERE p.MaNhom = ?1"_s
+                               + counted + u" ORDER BY p.MaMon"_s);
+        read.bind(1, groupCode);
+        while (read.step()) {
+            SubjectMark s;
+            const QVariant regulation = read.value(1);
+            s.regulationType = regulation.isNull() ? 0 : regulation.toInt();
+            s.coefficient = read.value(2).toDouble();
+            subjectOf.insert(read.value(0).toLongLong(), subjects.size());
+            subjects.push_back(s);
+        }
+    }
+
+    // CROSS JOIN keeps the candidates the outer loop, so that each of his
+    // rows is found through his code.
+    const QString subject = u" CROSS JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom AND p.MaMon = x.MaMon"_s + counted;
+    db::Statement candidates = readOf(connection, u"k.rowid, k.MaHocSinh, k.PhongThi"_s, {}, groupCode, rooms);
+    db::Statement records
+        = readOf(connection, u"k.rowid, p.rowid, x.DaThi"_s,
+                 u"CROSS JOIN exmChitietThi AS x ON x.MaHocSinh = k.MaHocSinh"_s + subject, groupCode, rooms);
+    db::Statement markRows
+        = readOf(connection, u"k.rowid, p.rowid, x.MarkValue"_s,
+                 u"CROSS JOIN exmDiem AS x ON x.MaHocSinh = k.MaHocSinh"_s + subject, groupCode, rooms);
+    bool moreRecords = records.step(), moreMarks = markRows.step();
 
     std::vector<SubjectMark> marks;
-    CandidateTotal current;
-    const auto finish = [&] {
-        current.result = TotalOf(marks);
-        plan.candidates.append(current);
-        marks.clear();
-    };
-    qint64 currentRow = 0;
-    bool any = false;
-    while (read.step()) {
-        const qint64 row = read.value(0).toLongLong();
-        if (!any || row != currentRow) {
-            if (any)
-                finish();
-            any = true;
-            currentRow = row;
-            current = CandidateTotal{read.value(1).toString(), read.value(2).toLongLong(), {}};
+    while (candidates.step()) {
+        const qint64 key = candidates.value(0).toLongLong();
+        marks = subjects;
+        // The rows of earlier candidates have been taken: a row of another
+        // key belongs to a later one.
+        for (; moreRecords && records.value(0).toLongLong() == key; moreRecords = records.step()) {
+            if (const auto it = subjectOf.constFind(records.value(1).toLongLong()); it != subjectOf.constEnd()) {
+                SubjectMark& s = marks[*it];
+                s.hasRecord = true;
+                s.sat = IsTrue(records.value(2));
+            }
         }
-        if (read.value(3).toLongLong() == 0)
-            continue; // no subject
-        SubjectMark s;
-        const QVariant regulation = read.value(4);
-        s.regulationType = regulation.isNull() ? 0 : regulation.toInt();
-        s.coefficient = read.value(5).toDouble();
-        s.hasRecord = read.value(6).toLongLong() != 0;
-        s.sat = s.hasRecord && IsTrue(read.value(7));
-        s.hasMarkRow = read.value(8).toLongLong() != 0;
-        s.mark = read.value(9);
-        marks.push_back(s);
+        for (; moreMarks && markRows.value(0).toLongLong() == key; moreMarks = markRows.step()) {
+            if (const auto it = subjectOf.constFind(markRows.value(1).toLongLong()); it != subjectOf.constEnd()) {
+                SubjectMark& s = marks[*it];
+                s.hasMarkRow = true;
+                s.mark = markRows.value(2);
+            }
+        }
+        plan.candidates.append({candidates.value(1).toString(), candidates.value(2).toLongLong(), TotalOf(marks), key});
     }
-    if (any)
-        finish();
     return plan;
 }
 
@@ -175,17 +205,25 @@ bool StoreTotals(const db::Connection& connection, const TotalsPlan& asked)
                               u"Run the totals again."_s,
                               u"Tessarin.MarkTotals"_s);
 
+    // Written in the order of the rows, each found by its key: the plan is
+    // this reading's, so the keys are those of its candidates (the code and
+    // group checked all the same, as a key says nothing once rows move).
+    std::vector<qsizetype> order(size_t(plan.candidates.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(),
+              [&](qsizetype a, qsizetype b) { return plan.candidates.at(a).key < plan.candidates.at(b).key; });
     ProgressRun run(u"Đang tổng hợp điểm thi ..."_s, plan.candidates.size());
-    db::Statement write(connection,
-                        u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 WHERE MaHocSinh = ?2 AND MaNhom = ?3"_s);
-    for (qsizetype i = 0; i < plan.candidates.size(); ++i) {
-        const CandidateTotal& c = plan.candidates.at(i);
+    db::Statement write(connection, u"UPDATE exmDangKyThi SET MarkSum = ?1, MarkTotal = ?1 "
+                        u"WHERE rowid = ?2 AND MaHocSinh = ?3 AND MaNhom = ?4"_s);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const CandidateTotal& c = plan.candidates.at(order[i]);
         write.bind(1, c.result.outcome == Outcome::Total ? QVariant(c.result.total) : QVariant());
-        write.bind(2, c.pupilCode);
-        write.bind(3, plan.groupCode);
+        write.bind(2, c.key);
+        write.bind(3, c.pupilCode);
+        write.bind(4, plan.groupCode);
         write.execute();
         write.reset();
-        if (!run.step(i + 1))
+        if (!run.step(qint64(i) + 1))
             return false;
     }
     transaction.commit();

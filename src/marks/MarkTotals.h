@@ -100,10 +100,11 @@ struct CandidateTotal
     QString pupilCode;
     qint64 room = 0;
     CandidateResult result;
+    qint64 key = 0; // the rowid of his registration
 };
 
 // What a run will write for the group's candidates of the given rooms, in
-// the store's order of the registrations.
+// the order of their pupil codes.
 // The state of the database a plan was read in.
 using ChangeStamp = db::ChangeStamp;
 

@@ -30,6 +30,27 @@ void bindScope(db::Statement& read, const QString& groupCode, std::optional<qint
         read.bind(2, *room);
 }
 
+// A room's candidates in seat order: the order of the group's room index,
+// which the store then takes to find the room's candidates alone rather than
+// every candidate of the group.
+QString roomOrder(std::optional<qint64> room)
+{
+    return room ? u" ORDER BY exmDangKyThi.PhongThi, exmDangKyThi.SttPhongThi"_s : QString();
+}
+
+// The marks of the candidates of the scope in the group's subjects: the
+// candidates are the outer loop (CROSS JOIN keeps them there), so that a
+// candidate's marks are found through one lookup of his code, not one per
+// subject.
+QString marksQuery(std::optional<qint64> room)
+{
+    return u"SELECT exmDangKyThi.rowid, exmPhanNhomMon.rowid, exmDiem.MarkValue FROM exmDangKyThi "
+           u"CROSS JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh "
+           u"CROSS JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
+           u"AND exmPhanNhomMon.MaMon = exmDiem.MaMon WHERE "_s
+        + scopeCondition(room) + roomOrder(room);
+}
+
 QString shown(const QVariant& stored)
 {
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
@@ -137,12 +158,7 @@ std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString&
 MarkTable ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room)
 {
     MarkTable marks;
-    db::Statement read(year,
-                       u"SELECT exmDangKyThi.rowid, exmPhanNhomMon.rowid, exmDiem.MarkValue FROM exmDangKyThi "
-                       u"INNER JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh "
-                       u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
-                       u"AND exmPhanNhomMon.MaMon = exmDiem.MaMon WHERE "_s
-                           + scopeCondition(room));
+    db::Statement read(year, marksQuery(room));
     bindScope(read, groupCode, room);
     while (read.step())
         marks.insert({read.value(0).toLongLong(), read.value(1).toLongLong()}, read.value(2));
@@ -152,13 +168,14 @@ MarkTable ReadMarks(const db::Connection& year, const QString& groupCode, std::o
 static void ForEachExamDayRow(const db::Connection& year, const QString& groupCode, std::optional<qint64> room,
                               const std::function<void(const ExamDayRow&)>& take)
 {
+    // As the marks: each candidate's rows through one lookup of his code.
     db::Statement read(year,
                        u"SELECT exmPhanNhomMon.rowid, exmChitietThi.DaThi, exmChitietThi.KyLuat "
-                       u"FROM exmDangKyThi INNER JOIN exmChitietThi "
+                       u"FROM exmDangKyThi CROSS JOIN exmChitietThi "
                        u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh "
-                       u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
+                       u"CROSS JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
                        u"AND exmPhanNhomMon.MaMon = exmChitietThi.MaMon WHERE "_s
-                           + scopeCondition(room));
+                           + scopeCondition(room) + roomOrder(room));
     bindScope(read, groupCode, room);
     while (read.step())
         take({read.value(0).toLongLong(), IsTrue(read.value(1)), read.value(2).isNull() ? 0 : read.value(2).toInt()});
@@ -412,12 +429,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
     for (int k = 0; k < S; ++k)
         subjectOf.insert(subjects[size_t(k)].key, k);
     if (!attempt([&] {
-            db::Statement read(year,
-                               u"SELECT exmDangKyThi.rowid, exmPhanNhomMon.rowid, exmDiem.MarkValue FROM exmDangKyThi "
-                               u"INNER JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh "
-                               u"INNER JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
-                               u"AND exmPhanNhomMon.MaMon = exmDiem.MaMon WHERE "_s
-                                   + scopeCondition(roomChoice));
+            db::Statement read(year, marksQuery(roomChoice));
             bindScope(read, groupCode, roomChoice);
             while (read.step()) {
                 const auto row = rowOf.constFind(read.value(0).toLongLong());

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace overallsummary {
@@ -49,22 +51,47 @@ SummaryRows ReadSummaryRows(const db::Connection& connection, const QString& gro
         rows.rooms.append(rooms.value(0).toLongLong());
 
     // Every mark of a subject the candidate sat, summed per room and
-    // subject; candidates without a room have no row to be shown in.
+    // subject; candidates without a room have no row to be shown in. The
+    // rows come room by room (the order of the group's room index), so a
+    // room's sums are kept only until the next room starts, and the store
+    // has nothing to sort; a subject's codes are one without regard to case,
+    // as the store groups them.
     db::Statement cells(connection,
-                        u"SELECT k.PhongThi, d.MaMon, SUM(d.MarkValue), COUNT(d.MarkValue) "
+                        u"SELECT k.PhongThi, d.MaMon, CAST(d.MarkValue AS REAL) "
                         u"FROM exmDangKyThi AS k "
                         u"INNER JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh "
                         u"INNER JOIN exmDiem AS d ON d.MaHocSinh = c.MaHocSinh AND d.MaMon = c.MaMon "
                         u"WHERE k.MaNhom = ? AND k.PhongThi IS NOT NULL AND c.DaThi <> 0 "
-                        u"GROUP BY k.PhongThi, d.MaMon"_s);
+                        u"AND d.MarkValue IS NOT NULL ORDER BY k.PhongThi"_s);
     cells.bind(1, groupCode);
+    struct Sum
+    {
+        QString key; // the code, ASCII letters in capitals (the store's NOCASE)
+        CellMarks cell;
+    };
+    std::vector<Sum> room;
+    const auto flush = [&] {
+        std::sort(room.begin(), room.end(), [](const Sum& a, const Sum& b) { return a.key < b.key; });
+        for (Sum& sum : room)
+            rows.cells.push_back(std::move(sum.cell));
+        room.clear();
+    };
     while (cells.step()) {
-        const qint64 count = cells.value(3).toLongLong();
-        if (count == 0)
-            continue; // only Null marks: no cell
-        rows.cells.push_back(
-            {cells.value(0).toLongLong(), cells.value(1).toString(), cells.value(2).toDouble(), count});
+        const qint64 number = cells.value(0).toLongLong();
+        if (!room.empty() && room.front().cell.room != number)
+            flush();
+        const QString code = cells.value(1).toString();
+        QString key = code;
+        for (QChar& ch : key)
+            if (ch >= u'a' && ch <= u'z')
+                ch = QChar(ch.unicode() - u'a' + u'A');
+        auto it = std::find_if(room.begin(), room.end(), [&](const Sum& sum) { return sum.key == key; });
+        if (it == room.end())
+            it = room.insert(room.end(), Sum{key, CellMarks{number, code, 0, 0}});
+        it->cell.sum += cells.value(2).toDouble();
+        ++it->cell.count;
     }
+    flush();
     return rows;
 }
 

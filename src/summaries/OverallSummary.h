@@ -11,8 +11,8 @@
 // group's own subjects count, so a room's total averages what its row shows.
 // Room 0 is a room like any other.
 //
-// Reading (ReadSummaryRows: four bound queries, every mark of the group read
-// in one aggregate query) and working out (ComputeSummary) are separate, and
+// Reading (ReadSummaryRows: bound queries, every mark of the group read in
+// one query in room order and summed room by room) and working out (ComputeSummary) are separate, and
 // the texts of the grid (SummaryGridTexts) are a third step, so that each is
 // tested without a window. Everything is kept in double precision; a shown
 // figure is RoundToDecimals(value, 2) in its shortest decimal form (8, 7.5,

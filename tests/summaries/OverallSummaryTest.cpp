@@ -69,6 +69,35 @@ TEST_F(OverallSummaryTest, ACandidateWithoutARoomCountsInNoTotal)
               (QStringList{u"2"_s, u"Tổng hợp"_s, u"5"_s, u"5"_s}));
 }
 
+TEST_F(OverallSummaryTest, ASubjectsCodesInAnyCaseMakeOneCellPerRoom)
+{
+    // The store matches codes without regard to case: s1 and S1 are one
+    // subject, its marks averaged together in each room, rooms kept apart
+    // whatever order the candidates were registered in.
+    addGroup(u"05"_s, u"Khối 8"_s);
+    addSubject(u"05"_s, u"S1"_s, 1);
+    const struct
+    {
+        const char16_t* pupil;
+        int room;
+        const char16_t* code;
+        double mark;
+    } marks[] = {{u"K1", 2, u"S1", 4}, {u"K2", 1, u"s1", 9}, {u"K3", 2, u"s1", 5}, {u"K4", 1, u"S1", 6}};
+    for (const auto& m : marks) {
+        addCandidate(QString::fromUtf16(m.pupil), u"05"_s, m.room);
+        sat(QString::fromUtf16(m.pupil), QString::fromUtf16(m.code), true, m.mark);
+    }
+    const SummaryRows rows = ReadSummaryRows(YearConnection, u"05"_s);
+    EXPECT_EQ(rows.cells.size(), 2u);
+    const Summary s = ComputeSummary(rows);
+    const std::vector<QStringList> expected = {
+        {u"1"_s, u"1"_s, u"7.5"_s, u"7.5"_s},
+        {u"2"_s, u"2"_s, u"4.5"_s, u"4.5"_s},
+        {u"3"_s, u"Tổng hợp"_s, u"6"_s, u"6"_s},
+    };
+    EXPECT_EQ(SummaryGridTexts(s, LetterGradeSet(), 3).rows, expected);
+}
+
 TEST_F(OverallSummaryTest, RefusalsAndOtherGroups)
 {
     const struct
