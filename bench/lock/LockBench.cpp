@@ -9,12 +9,14 @@
 // (the backup command, then the nine working tables emptied with their keys
 // suspended, the exam state stored and the keys checked, in one transaction);
 // the exam is put back into the working tables between iterations, outside
-// the timing.
+// the timing. Both free the emptied tables' pages without overwriting them
+// with zeros first.
 #include "../support/ArchiveFloor.h"
 #include "../support/SizedExam.h"
 #include "mainwin/ExamPeriods.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -50,12 +52,17 @@ bool copyOutAndReadBack(const QString& path)
 
 // The floor of the lock: the backup command's floor, then in one transaction
 // with the keys off the nine tables emptied, the exam state stored and the
-// keys checked, as the lock does.
+// keys checked, as the lock does. The freed pages are not overwritten with
+// zeros (the rows are in the archive just read back).
 bool copyOutAndEmpty(const QString& path)
 {
     if (!copyOutAndReadBack(path))
         return false;
     YearConnection.execute(u"PRAGMA foreign_keys = OFF"_s);
+    const qint64 secureDelete = YearConnection.scalar(u"PRAGMA secure_delete"_s).toLongLong();
+    YearConnection.execute(u"PRAGMA secure_delete = OFF"_s);
+    const auto restore
+        = qScopeGuard([&] { YearConnection.execute(u"PRAGMA secure_delete = "_s + QString::number(secureDelete)); });
     {
         db::Transaction transaction(YearConnection);
         const QStringList& tables = ArchivedExamTables();

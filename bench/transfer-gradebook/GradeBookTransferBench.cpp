@@ -1,7 +1,6 @@
 // Transferring the marks of 20,000 candidates of one group in nine subjects
 // (180,000 marks) into one column of the grade book, beside the floor: the
-// same reads, rounding and 180,000 inserts by one prepared statement in one
-// transaction.
+// same reads, rounding and 180,000 inserts in one transaction.
 //
 // Transfer: what the dialog's run does: read the marks with whether their
 // slot is taken, round them, and write them all in one transaction, into
@@ -9,9 +8,11 @@
 // Replace: the same run when every slot holds a mark already (each slot
 // emptied and filled).
 // Prepare: the reading and working out alone.
-// Floor: the taken slots of the column read into a set, the group's marks
-// read in one query, each rounded to the mark kind and inserted into an
-// empty slot.
+// Floor: in one transaction, the mark kind and the subjects looked up once
+// in their lists (the keys of the rows, checked row by row by SQLite
+// otherwise), the group's marks of attending pupils read in one query with
+// whether their slot is taken, each rounded to the mark kind, then staged in
+// a temporary table and inserted into the empty slots by one statement.
 // The rows written are removed again outside the timing.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
@@ -21,12 +22,12 @@
 #include "sample-school/SampleSchool.h"
 #include "transfer/GradeBookTransfer.h"
 
-#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -83,42 +84,69 @@ void Floor(benchmark::State& state)
     qint64 written = 0;
     for (auto _ : state) {
         {
+            const db::ForeignKeysSuspended keys(YearConnection);
             db::Transaction t(YearConnection);
-            QSet<QString> taken; // pupil and subject of the slots that hold a mark
-            db::Statement filled(YearConnection,
-                                 u"SELECT mahocsinh, mamon FROM mDiem "
-                                 u"WHERE madiem = ? AND orders = ? AND hocky = ?"_s);
-            filled.bindAll({r.kind.code, r.column, r.semester});
-            while (filled.step())
-                taken.insert(filled.value(0).toString().toUpper() + u'|' + filled.value(1).toString().toUpper());
+            // The keys of the rows written, once: the mark kind and the
+            // subjects in their lists (the pupils come from the year list).
+            QString subjects = u"?"_s;
+            for (qsizetype i = 1; i < r.subjects.size(); ++i)
+                subjects += u",?"_s;
+            db::Params listed;
+            for (const QString& subject : r.subjects)
+                listed << subject;
+            listed << r.kind.code;
+            if (YearConnection
+                    .scalar(u"SELECT (SELECT count(*) FROM mDSMonhoc WHERE Mamon IN ("_s + subjects
+                                + u")) + (SELECT count(*) FROM rPLDiem WHERE Madiem = ?)"_s,
+                            listed)
+                    .toLongLong()
+                != r.subjects.size() + 1) {
+                state.SkipWithError("a key is missing");
+                return;
+            }
             db::Statement marks(YearConnection,
-                                u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue FROM exmDiem d JOIN exmDangKyThi k "
-                                u"ON k.MaHocSinh = d.MaHocSinh WHERE k.MaNhom = ? AND d.MarkValue IS NOT NULL"_s);
-            marks.bindAll({r.group});
-            db::Statement insert(YearConnection,
-                                 u"INSERT INTO mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
-                                 u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
-            written = 0;
+                                u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue, g.rowid IS NOT NULL "
+                                u"FROM exmDangKyThi k JOIN mDSHocsinh s ON s.Mahocsinh = k.MaHocSinh "
+                                u"JOIN exmDiem d ON d.MaHocSinh = k.MaHocSinh "
+                                u"LEFT JOIN mDiem g ON g.mahocsinh = d.MaHocSinh AND g.madiem = ? "
+                                u"AND g.mamon = d.MaMon AND g.hocky = ? AND g.orders = ? "
+                                u"WHERE k.MaNhom = ? AND s.Khonghoc = 0 AND d.MarkValue IS NOT NULL"_s);
+            marks.bindAll({r.kind.code, r.semester, r.column, r.group});
+            // Read whole before the grade book is written, so that the
+            // reading's cursor on it is not moved under it at every insert.
+            struct Mark
+            {
+                QVariant pupil;
+                QString subject;
+                double value;
+            };
+            std::vector<Mark> toWrite;
             while (marks.step()) {
-                const QString pupil = marks.value(0).toString();
-                const QString subject = marks.value(1).toString();
-                if (!r.subjects.contains(subject) || taken.contains(pupil.toUpper() + u'|' + subject.toUpper()))
+                QString subject = marks.value(1).toString();
+                if (!r.subjects.contains(subject) || marks.value(3).toLongLong() != 0)
                     continue;
                 const std::optional<double> value
                     = gradebook::ValueToWrite(marks.value(2).toDouble(), r.kind, r.rounding, r.cap);
-                if (!value)
-                    continue;
-                insert.bind(1, pupil);
-                insert.bind(2, r.kind.code);
-                insert.bind(3, subject);
-                insert.bind(4, r.column);
-                insert.bind(5, *value);
-                insert.bind(6, r.semester);
-                insert.bind(7, r.status);
-                insert.execute();
-                insert.reset();
-                ++written;
+                if (value)
+                    toWrite.push_back({marks.value(0), std::move(subject), *value});
             }
+            // Into a table of the connection's own, then into the grade book
+            // by one statement (cheaper than one insert each into mDiem).
+            YearConnection.execute(u"CREATE TEMP TABLE floor_marks (pupil TEXT, subject TEXT, value REAL)"_s);
+            {
+                db::Statement stage(YearConnection, u"INSERT INTO temp.floor_marks VALUES (?, ?, ?)"_s);
+                for (const Mark& m : toWrite) {
+                    stage.bind(1, m.pupil);
+                    stage.bind(2, m.subject);
+                    stage.bind(3, m.value);
+                    stage.execute();
+                }
+            }
+            YearConnection.execute(u"INSERT INTO mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
+                                   u"SELECT pupil, ?, subject, ?, value, ?, ? FROM temp.floor_marks"_s,
+                                   {r.kind.code, r.column, r.semester, r.status});
+            YearConnection.execute(u"DROP TABLE temp.floor_marks"_s);
+            written = qint64(toWrite.size());
             t.commit();
         }
         state.PauseTiming();

@@ -164,17 +164,16 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
             if (!catalog.hasTable(table))
                 continue;
             const db::TableDef def = catalog.table(table);
-            QStringList columns;
             QStringList declarations;
-            for (const db::ColumnDef& c : def.columns) {
-                columns << q(c.name);
+            for (const db::ColumnDef& c : def.columns)
                 declarations << q(c.name) + u' ' + c.declaredType() + (c.noCase ? u" COLLATE NOCASE"_s : QString());
-            }
-            const QString list = columns.join(u", "_s);
             connection.execute(u"CREATE TABLE "_s + archive.alias() + u'.' + q(def.name) + u" ("_s
                                + declarations.join(u", "_s) + u')');
-            connection.execute(u"INSERT INTO "_s + archive.alias() + u'.' + q(def.name) + u" ("_s + list
-                               + u") SELECT "_s + list + u" FROM main."_s + q(def.name));
+            // The archive's table has the working table's columns in its
+            // order: SELECT * lets SQLite copy the records as they are
+            // instead of taking each row apart and putting it together.
+            connection.execute(u"INSERT INTO "_s + archive.alias() + u'.' + q(def.name) + u" SELECT * FROM main."_s
+                               + q(def.name));
         }
         tablesDone(tables.size());
         transaction.commit();

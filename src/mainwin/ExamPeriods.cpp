@@ -68,6 +68,38 @@ QString openExamFailedMessage()
     return u"Lỗi trong khi <b>mở dữ liệu kỳ thi<nb>!<bo Đồ&ng ý><ie>"_s;
 }
 
+// For the lock's emptying: SQLite frees the pages of the emptied tables
+// without first overwriting them with zeros (the build's secure_delete,
+// which would write every freed page to the journal and to the file, the
+// whole exam twice). The rows are in the archive the lock has just written
+// and read back, so zeros over them keep nothing from anyone; pages whose
+// overwriting costs no further writing are still overwritten (FAST). The
+// connection's setting comes back at the end of the scope.
+class FreedPagesKept
+{
+public:
+    explicit FreedPagesKept(const db::Connection& connection)
+        : m_connection(connection),
+          m_previous(m_connection.scalar(u"PRAGMA main.secure_delete"_s).toLongLong())
+    {
+        m_connection.execute(u"PRAGMA main.secure_delete = FAST"_s);
+    }
+    ~FreedPagesKept()
+    {
+        try {
+            m_connection.execute(u"PRAGMA main.secure_delete = "_s + QString::number(m_previous));
+        } catch (...) {
+            // The connection is gone; a new one starts with the build's setting.
+        }
+    }
+    FreedPagesKept(const FreedPagesKept&) = delete;
+    FreedPagesKept& operator=(const FreedPagesKept&) = delete;
+
+private:
+    db::Connection m_connection;
+    qint64 m_previous;
+};
+
 // Puts the working tables back to "no exam" after an archive was imported
 // but not opened: emptied, and recorded as holding no exam, in one step (the
 // import recorded them as holding one).
@@ -243,6 +275,7 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
             // cannot change inside a transaction; it is back on at the end,
             // and the keys are checked once over the result.
             db::ForeignKeysSuspended suspended(year);
+            const FreedPagesKept freedPagesKept(year);
             db::Transaction transaction(year);
             if (!ClearExamTables(year))
                 throw db::DbException(db::ErrorCode::GeneralFailure, u"The exam tables could not be emptied."_s);

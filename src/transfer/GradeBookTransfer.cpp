@@ -154,48 +154,74 @@ QString Placeholders(qsizetype count)
     return list;
 }
 
-struct ExamMark
+// The marks of the request's subjects of the candidates of the group who are
+// pupils of the year list and still attend, pupil by pupil (each pupil's in
+// the order of the marks' key), with whether their target slot holds a mark.
+// A Null mark (a subject not sat) is no mark to transfer. The group's
+// registrations lead in pupil order (their group index), each pupil's marks
+// and grade-book slot are found by their keys, and the subjects filter the
+// pupil's few marks (the unary plus keeps SQLite from probing the key once a
+// subject), so nothing is sorted.
+db::Statement ReadExamMarks(const db::Connection& connection, const TransferRequest& request)
 {
-    QString pupil;
-    QString subject;
-    double mark = 0;
-    bool occupied = false;
-};
-
-// The marks of the subjects of the request's candidates of the group who are
-// pupils of the year list and still attend, with whether their target slot
-// holds a mark. A Null mark (a subject not sat) is no mark to transfer.
-QList<ExamMark> ReadExamMarks(const db::Connection& connection, const TransferRequest& request)
-{
-    db::Statement read(
-        connection,
-        u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue, EXISTS (SELECT 1 FROM mDiem AS g WHERE g.mahocsinh = d.MaHocSinh "
-        u"AND g.madiem = ?1 AND g.mamon = d.MaMon AND g.hocky = ?2 AND g.orders = ?3) "
-        u"FROM exmDiem AS d WHERE d.MarkValue IS NOT NULL "
-        u"AND d.MaHocSinh IN (SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ?4) "
-        u"AND d.MaHocSinh IN (SELECT Mahocsinh FROM mDSHocsinh WHERE Khonghoc = 0) "
-        u"AND d.MaMon IN ("_s
-            + Placeholders(request.subjects.size()) + u") ORDER BY d.MaHocSinh, d.MaMon"_s);
+    db::Statement read(connection,
+                       u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue, g.rowid IS NOT NULL "
+                       u"FROM exmDangKyThi AS k "
+                       u"INNER JOIN mDSHocsinh AS s ON s.Mahocsinh = k.MaHocSinh "
+                       u"INNER JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh "
+                       u"LEFT JOIN mDiem AS g ON g.mahocsinh = d.MaHocSinh AND g.madiem = ?1 "
+                       u"AND g.mamon = d.MaMon AND g.hocky = ?2 AND g.orders = ?3 "
+                       u"WHERE k.MaNhom = ?4 AND s.Khonghoc = 0 AND d.MarkValue IS NOT NULL "
+                       u"AND +d.MaMon IN ("_s
+                           + Placeholders(request.subjects.size()) + u") ORDER BY k.MaHocSinh"_s);
     read.bind(1, request.kind.code);
     read.bind(2, request.semester);
     read.bind(3, request.column);
     read.bind(4, request.group);
     for (qsizetype i = 0; i < request.subjects.size(); ++i)
         read.bind(int(i) + 5, request.subjects.at(i));
-    QList<ExamMark> marks;
-    while (read.step())
-        marks.append({read.value(0).toString(), read.value(1).toString(), read.value(2).toDouble(),
-                      read.value(3).toLongLong() != 0});
-    return marks;
+    return read;
 }
 
-} // namespace
+// The text read, sharing the data of an equal text of `seen` (each subject
+// comes once a pupil), else added to it.
+QString sharedText(const QVariant& value, QStringList& seen)
+{
+    QString text = value.toString();
+    for (const QString& known : seen)
+        if (known == text)
+            return known;
+    seen.append(text);
+    return text;
+}
 
-namespace {
+// What the keys of mDiem would refuse, checked once for the run: the mark
+// kind and each subject must be in their lists. The pupils are: the plan
+// holds only pupils of the year list, read in the writing transaction or
+// with nothing written since.
+void checkParents(const db::Connection& connection, const TransferRequest& request, const TransferPlan& plan)
+{
+    db::Connection c(connection);
+    const auto refuse = [](const QString& what) {
+        throw db::DbException(db::ErrorCode::IntegrityViolation,
+                              what + u" is not in the school's lists; nothing was written."_s,
+                              u"Tessarin.GradeBookTransfer"_s);
+    };
+    if (!c.scalar(u"SELECT 1 FROM rPLDiem WHERE Madiem = ?"_s, {request.kind.code}).isValid())
+        refuse(u"The mark kind "_s + QString::number(request.kind.code));
+    QStringList subjects;
+    db::Statement listed(c, u"SELECT 1 FROM mDSMonhoc WHERE Mamon = ?"_s);
+    for (const PlannedMark& m : plan.marks) {
+        if (subjects.contains(m.subject))
+            continue;
+        subjects.append(m.subject);
+        listed.reset();
+        listed.bind(1, m.subject);
+        if (!listed.step())
+            refuse(u"The subject "_s + m.subject);
+    }
+}
 
-// What tells whether the database has changed: SQLite's data version, which
-// moves with every commit of another connection, and the rows this
-// connection has changed.
 } // namespace
 
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request)
@@ -206,26 +232,43 @@ TransferPlan PrepareTransfer(const db::Connection& connection, const TransferReq
         plan.outcome = PlanOutcome::NoColumns;
         return plan;
     }
-    const QList<ExamMark> marks = request.subjects.isEmpty() ? QList<ExamMark>() : ReadExamMarks(connection, request);
-    if (marks.isEmpty()) {
+    if (request.subjects.isEmpty()) {
+        plan.outcome = PlanOutcome::NoMarks;
+        return plan;
+    }
+    db::Statement read = ReadExamMarks(connection, request);
+    bool anyMark = false;
+    QString lastPupil; // its marks come together: one copy of the code serves them
+    QStringList subjects;
+    while (read.step()) {
+        anyMark = true;
+        if (request.limit > 10)
+            break; // refused below: only whether there are marks counts
+        const double mark = read.value(2).toDouble();
+        if (!Passes(mark, request.comparison, request.limit))
+            continue;
+        const std::optional<double> value
+            = ValueToWrite(mark * request.coefficient, request.kind, request.rounding, request.cap);
+        if (!value) {
+            ++plan.overMaximum;
+            continue;
+        }
+        const bool occupied = read.value(3).toLongLong() != 0;
+        QString pupil = read.value(0).toString();
+        if (pupil == lastPupil)
+            pupil = lastPupil;
+        else
+            lastPupil = pupil;
+        plan.marks.append({pupil, sharedText(read.value(1), subjects), *value, occupied});
+        plan.replaced += occupied ? 1 : 0;
+    }
+    if (!anyMark) {
         plan.outcome = PlanOutcome::NoMarks;
         return plan;
     }
     if (request.limit > 10) {
         plan.outcome = PlanOutcome::LimitAbove10;
         return plan;
-    }
-    for (const ExamMark& m : marks) {
-        if (!Passes(m.mark, request.comparison, request.limit))
-            continue;
-        const std::optional<double> value
-            = ValueToWrite(m.mark * request.coefficient, request.kind, request.rounding, request.cap);
-        if (!value) {
-            ++plan.overMaximum;
-            continue;
-        }
-        plan.marks.append({m.pupil, m.subject, *value, m.occupied});
-        plan.replaced += m.occupied ? 1 : 0;
     }
     if (plan.marks.isEmpty() && plan.overMaximum == 0)
         plan.outcome = PlanOutcome::NoneMatchFilter;
@@ -236,14 +279,19 @@ TransferPlan PrepareTransfer(const db::Connection& connection, const TransferReq
 
 bool WriteTransfer(const db::Connection& connection, const TransferRequest& request, const TransferPlan& asked)
 {
-    db::Transaction transaction(connection);
+    db::Connection c(connection);
+    // The keys of the rows written are checked below, once for the run
+    // (unless the caller holds a transaction, where the setting cannot
+    // change and SQLite checks each row).
+    const db::ForeignKeysSuspended keysSuspended(c);
+    db::Transaction transaction(c);
     // Prepared again under the write lock, so that what is written is what
     // the data holds now; refused when that would replace a slot the user
     // was not asked about (filled since), or the run no longer stands.
     // (A plan read when nothing has been written to the file since is what
     // a reading now would give.)
-    const bool unchanged = asked.readAt && *asked.readAt == db::changeStamp(connection);
-    const TransferPlan plan = unchanged ? asked : PrepareTransfer(connection, request);
+    const bool unchanged = asked.readAt && *asked.readAt == db::changeStamp(c);
+    const TransferPlan plan = unchanged ? asked : PrepareTransfer(c, request);
     bool fits = plan.outcome == PlanOutcome::Ready;
     if (fits && !unchanged) {
         QSet<QPair<QString, QString>> agreed;
@@ -258,37 +306,32 @@ bool WriteTransfer(const db::Connection& connection, const TransferRequest& requ
                               u"The marks or the grade book changed while the transfer was being confirmed; "
                               u"nothing was written. Run the transfer again."_s,
                               u"Tessarin.GradeBookTransfer"_s);
+    if (keysSuspended.active())
+        checkParents(c, request, plan);
 
+    // The marks are staged in a table of the connection's own, one progress
+    // step each, and go into the grade book in one statement: a slot that
+    // holds a mark is emptied and filled (the plan says which, and the user
+    // agreed), the others filled.
     ProgressRun run(u"Đang chuyển điểm vào sổ điểm ..."_s, plan.marks.size());
-    db::Statement empty(connection,
-                        u"DELETE FROM mDiem WHERE mahocsinh = ? AND madiem = ? AND mamon = ? "
-                        u"AND hocky = ? AND orders = ?"_s);
-    db::Statement insert(connection,
-                         u"INSERT INTO mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
-                         u"VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
-    for (qsizetype i = 0; i < plan.marks.size(); ++i) {
-        const PlannedMark& m = plan.marks.at(i);
-        if (m.replaces) {
-            empty.bind(1, m.pupil);
-            empty.bind(2, request.kind.code);
-            empty.bind(3, m.subject);
-            empty.bind(4, request.semester);
-            empty.bind(5, request.column);
-            empty.execute();
-            empty.reset();
+    c.execute(u"DROP TABLE IF EXISTS temp.GradeBookRun"_s);
+    c.execute(u"CREATE TEMP TABLE GradeBookRun (pupil TEXT, subject TEXT, value REAL)"_s);
+    {
+        db::Statement stage(c, u"INSERT INTO temp.GradeBookRun (pupil, subject, value) VALUES (?, ?, ?)"_s);
+        for (qsizetype i = 0; i < plan.marks.size(); ++i) {
+            const PlannedMark& m = plan.marks.at(i);
+            stage.bind(1, m.pupil);
+            stage.bind(2, m.subject);
+            stage.bind(3, m.value);
+            stage.execute();
+            if (!run.step(i + 1))
+                return false;
         }
-        insert.bind(1, m.pupil);
-        insert.bind(2, request.kind.code);
-        insert.bind(3, m.subject);
-        insert.bind(4, request.column);
-        insert.bind(5, m.value);
-        insert.bind(6, request.semester);
-        insert.bind(7, request.status);
-        insert.execute();
-        insert.reset();
-        if (!run.step(i + 1))
-            return false;
     }
+    c.execute(u"INSERT OR REPLACE INTO main.mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
+              u"SELECT pupil, ?1, subject, ?2, value, ?3, ?4 FROM temp.GradeBookRun ORDER BY rowid"_s,
+              {request.kind.code, request.column, request.semester, request.status});
+    c.execute(u"DROP TABLE temp.GradeBookRun"_s);
     transaction.commit();
     return true;
 }

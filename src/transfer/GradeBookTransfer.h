@@ -8,8 +8,9 @@
 // comparison, multiplied by the coefficient and turned into the values to
 // write, the slots that already hold a mark counted), so that every refusal
 // and the question before replacing marks come before anything is written;
-// WriteTransfer then prepares it again and writes it in one transaction, reporting to
-// CurrentProgress() (a cancel or an error rolls it back whole). Codes reach
+// WriteTransfer then writes it in one transaction, prepared again there when
+// the data has changed since, reporting to CurrentProgress() (a cancel or an
+// error rolls it back whole). Codes reach
 // SQL bound; errors reach the caller as db::DbException.
 //
 // The values written never exceed the mark kind's highest mark: a mark above
@@ -127,6 +128,13 @@ struct PlannedMark
     bool replaces = false; // the slot holds a mark already
 };
 
+} // namespace gradebook
+
+// A plan's marks are moved, not copied, when their list grows.
+Q_DECLARE_TYPEINFO(gradebook::PlannedMark, Q_RELOCATABLE_TYPE);
+
+namespace gradebook {
+
 enum class PlanOutcome {
     Ready,
     NoColumns,       // the kind has no column (MaxNumber 0), or the column is outside 1..MaxNumber
@@ -150,12 +158,16 @@ struct TransferPlan
 // Reads and works out a run without writing anything.
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request);
 
-// Writes the run the plan was prepared for: prepared again inside the one
-// transaction (unless nothing was written to the file since `plan` was read) (the write lock, so a second copy of the
-// program waits or is refused as busy), each mark's slot emptied and filled, one progress step per mark. False when the
-// user cancelled (nothing written). Refused (db::DbException, nothing written) when the run no longer stands or would
-// replace a slot that held no mark in `plan`, the plan the user was asked
-// about.
+// Writes the run the plan was prepared for in one transaction (the write
+// lock, so a second copy of the program waits or is refused as busy):
+// prepared again inside it unless nothing was written to the file since
+// `plan` was read, the marks staged one progress step each, then every slot
+// filled (a slot holding a mark emptied first) by one statement. The keys of
+// the rows are checked once for the run (the mark kind and each subject in
+// their lists) instead of row by row. False when the user cancelled (nothing
+// written). Refused (db::DbException, nothing written) when the run no longer
+// stands, would replace a slot that held no mark in `plan` (the plan the user
+// was asked about), or names a kind or subject that is not listed.
 bool WriteTransfer(const db::Connection& connection, const TransferRequest& request, const TransferPlan& plan);
 
 } // namespace gradebook

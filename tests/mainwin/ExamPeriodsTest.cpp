@@ -122,6 +122,25 @@ TEST_F(ExamPeriodsTest, BackupLockAndReopenFromTheListGiveTheSameExam)
     EXPECT_FALSE(Forms::isLoaded(dlg));
 }
 
+// The lock frees the emptied tables' pages without zeroing them first; the
+// connection's own setting for that is back once the lock is over.
+TEST_F(ExamPeriodsTest, TheLockLeavesTheConnectionsSecureDeleteAsItWas)
+{
+    for (const int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        const QString code = u"KS"_s + QString::number(setting);
+        createExam(code);
+        fillExam(20, 2);
+        YearConnection.execute(u"PRAGMA secure_delete = "_s + QString::number(setting));
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
+        messages->expectMessage(u"Lệnh Khóa sổ Kỳ thi sẽ Xóa dữ liệu"_s, 6);
+        ASSERT_EQ(RunLockCommand(writeArchive), LockOutcome::Locked);
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM exmDiem"_s), 0);
+        EXPECT_EQ(count(u"PRAGMA secure_delete"_s), setting);
+        EXPECT_EQ(count(u"PRAGMA foreign_keys"_s), 1);
+    }
+}
+
 // What happens to the lock when its backup does not write the archive.
 struct KeptCase
 {

@@ -1,8 +1,9 @@
 // The grade-book transfer without its dialog: the rounding and cap rules,
 // the strict reading of the typed numbers and the boxes' key filter, and
 // runs on the hand-worked exam of the fixture (who is taken, the comparison,
-// marks already in the slot, the refusals, codes reaching SQL bound, a
-// failure or a cancel midway leaving the grade book as it was).
+// marks already in the slot, the refusals, codes reaching SQL bound, the
+// grade book's keys, a failure or a cancel midway leaving the grade book as
+// it was).
 #include "GradeBookTransferFixture.h"
 #include "common/Progress.h"
 #include "data/SchoolData.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -300,6 +302,48 @@ TEST_F(GradeBookTransferTest, AMarkChangedByASecondWriterAfterPreparingIsTheOneW
     EXPECT_TRUE(book.contains(row(p[0], 1, u"TOAN"_s, 2, 2, u"7"_s, 10)));
     EXPECT_FALSE(book.contains(row(p[0], 1, u"TOAN"_s, 2, 2, u"6"_s, 10)));
     other.close();
+}
+
+// The grade book's keys: a subject outside the school's subject list or a
+// mark kind that is not listed refuses the whole run, the same way whether
+// the transfer holds its own transaction (the keys checked once for the run)
+// or runs inside the caller's (SQLite checking each row).
+TEST_F(GradeBookTransferTest, ASubjectOrKindOutsideTheListsRefusesTheRun)
+{
+    fillExam();
+    addMark(p[0], u"XX"_s, 5); // an exam subject the school's list lacks
+    addGradeBookMark(p[1], 1, u"LY"_s, 2, 2, 2);
+    const QStringList before = gradeBook();
+    struct Case
+    {
+        const char* name;
+        std::function<void(TransferRequest&)> change;
+    };
+    const Case cases[] = {
+        {"subject", [](TransferRequest& r) { r.subjects << u"XX"_s; }},
+        {"kind", [](TransferRequest& r) { r.kind.code = 77; }},
+    };
+    for (const Case& c : cases) {
+        for (const bool callersTransaction : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (callersTransaction ? " in the caller's transaction" : ""));
+            TransferRequest r = request();
+            c.change(r);
+            const TransferPlan plan = PrepareTransfer(YearConnection, r);
+            ASSERT_EQ(plan.outcome, PlanOutcome::Ready);
+            std::optional<db::Transaction> outer;
+            if (callersTransaction)
+                outer.emplace(YearConnection);
+            try {
+                WriteTransfer(YearConnection, r, plan);
+                ADD_FAILURE() << "written";
+            } catch (const db::DbException& e) {
+                EXPECT_EQ(e.number(), db::ErrorCode::IntegrityViolation);
+            }
+            outer.reset();
+            EXPECT_EQ(gradeBook(), before);
+            EXPECT_EQ(YearConnection.scalar(u"PRAGMA foreign_keys"_s).toLongLong(), 1);
+        }
+    }
 }
 
 TEST_F(GradeBookTransferTest, FailureOrCancelMidwayLeavesTheGradeBookAsItWas)
