@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
+#include "support/DocumentReading.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ namespace {
 
 const vp::TableOut* listTable(const VPDocument& doc)
 {
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            return &doc.table(i);
-    return nullptr;
+    return testsupport::firstRuledTable(doc);
 }
 
 // The running texts of a page with their fonts' names: "text@font".

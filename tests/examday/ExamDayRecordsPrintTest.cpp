@@ -11,6 +11,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
+#include "support/DocumentReading.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -78,11 +79,7 @@ ExamDayRecordsList listOf(const std::vector<Candidate>& candidates)
 
 void layOut(VPDocument& doc, const ExamDayRecordsList& list, double printable = 11640)
 {
-    doc.setPaperSize(9);
-    doc.setOrientation(vp::Portrait);
-    const double margin = (doc.PageWidth() - printable) / 2;
-    doc.setMarginLeft(margin);
-    doc.setMarginRight(margin);
+    testsupport::setPrintableWidth(doc, printable);
     doc.StartDoc();
     DrawExamDayRecords(doc, list, FontSpec{u"Times New Roman"_s, 11},
                        {u"Hà Nội"_s, u"Trường THCS Đông Anh"_s, u"Thi học kỳ I"_s, u"2026-2027"_s});
@@ -91,10 +88,7 @@ void layOut(VPDocument& doc, const ExamDayRecordsList& list, double printable = 
 
 const vp::TableOut* recordsTable(const VPDocument& doc)
 {
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            return &doc.table(i);
-    return nullptr;
+    return testsupport::firstRuledTable(doc);
 }
 
 // The running texts of a page: "text@font" with "!" after a bold font.

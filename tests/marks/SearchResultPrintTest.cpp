@@ -6,6 +6,7 @@
 
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VPDocument.h"
+#include "support/DocumentReading.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,7 @@ SearchPrintList listOf(int candidates)
 
 const vp::TableOut* resultTable(const VPDocument& doc)
 {
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            return &doc.table(i);
-    return nullptr;
+    return testsupport::firstRuledTable(doc);
 }
 
 } // namespace

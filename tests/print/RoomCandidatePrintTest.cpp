@@ -6,6 +6,7 @@
 
 #include "data/SchoolSettings.h"
 #include "platform/print/VPDocument.h"
+#include "support/DocumentReading.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ RoomPrintList sampleList(int candidates)
 // Lays the list out on an A4 page whose printable width is `printable`.
 void layOut(VPDocument& doc, const RoomPrintList& list, double printable = 11640)
 {
-    doc.setPaperSize(9);
-    doc.setOrientation(vp::Portrait);
-    const double margin = (doc.PageWidth() - printable) / 2;
-    doc.setMarginLeft(margin);
-    doc.setMarginRight(margin);
+    testsupport::setPrintableWidth(doc, printable);
     doc.StartDoc();
     DrawRoomCandidateList(doc, list, FontSpec{u"Times New Roman"_s, 11},
                           {u"Hà Nội"_s, u"Trường THPT Hùng Vương"_s, u"Kiểm tra học kỳ I"_s, u"2026-2027"_s});
@@ -43,10 +40,7 @@ void layOut(VPDocument& doc, const RoomPrintList& list, double printable = 11640
 
 const vp::TableOut* listTable(const VPDocument& doc)
 {
-    for (int i = 0; i < doc.tableCount(); ++i)
-        if (doc.table(i).border == vp::BorderAll)
-            return &doc.table(i);
-    return nullptr;
+    return testsupport::firstRuledTable(doc);
 }
 
 // The running texts of a page with their fonts' names: "text@font".

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a laid-out print document the way the printout tests do: the
-// running text of a page and of the document, the ruled tables, a table row's texts, and a
-// stand-in for the standard heading drawn first.
+// running text of a page and of the document, the ruled tables, a table row's texts, a page of
+// a given printable width, and a stand-in for the standard heading drawn first.
 #include "platform/print/VPDocument.h"
 
 #include <QStringList>
@@ -44,6 +44,24 @@ inline std::vector<int> ruledTables(const VPDocument& doc)
         if (doc.table(i).border == vp::BorderAll)
             out.push_back(i);
     return out;
+}
+
+// The first table with borders all round, or none.
+inline const vp::TableOut* firstRuledTable(const VPDocument& doc)
+{
+    const std::vector<int> ruled = ruledTables(doc);
+    return ruled.empty() ? nullptr : &doc.table(ruled.front());
+}
+
+// An A4 page (portrait unless the caller turns it) whose printable width,
+// between equal side margins, is `printable` twips.
+inline void setPrintableWidth(VPDocument& doc, double printable)
+{
+    doc.setPaperSize(9);
+    doc.setOrientation(vp::Portrait);
+    const double margin = (doc.PageWidth() - printable) / 2;
+    doc.setMarginLeft(margin);
+    doc.setMarginRight(margin);
 }
 
 // The texts of a table row, column by column.
