@@ -171,7 +171,7 @@ void Code(benchmark::State& state)
                 = *paperbags::BagCodes(symbol, subject, int(bags.bags.size()), {.fixedWidth = true, .typedLength = {}});
             for (qsizetype i = 0; i < bags.bags.size(); ++i)
                 bags.bags[i].code = bagCodes.at(i);
-            if (!paperbags::SaveBags(YearConnection, group, subject, bags.bags, bags.isNew).isEmpty())
+            if (!paperbags::SaveBags(YearConnection, group, subject, bags.bags, bags.isNew, bags.readAt).isEmpty())
                 state.SkipWithError("bag codes refused");
 
             const QList<papercodes::Paper> papers = papercodes::ListSubjectPapers(YearConnection, group, subject);

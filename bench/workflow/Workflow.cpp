@@ -264,7 +264,7 @@ void codes(QList<double>&)
                 symbol.value_or(u"A"_s), subject, int(bags.bags.size()), {.fixedWidth = true, .typedLength = {}});
             for (qsizetype i = 0; bagCodes && i < bags.bags.size(); ++i)
                 bags.bags[i].code = bagCodes->at(i);
-            if (!paperbags::SaveBags(YearConnection, g.code, subject, bags.bags, bags.isNew).isEmpty())
+            if (!paperbags::SaveBags(YearConnection, g.code, subject, bags.bags, bags.isNew, bags.readAt).isEmpty())
                 fail("codes", u"bags "_s + g.code + u' ' + subject);
             QStringList pupils;
             const QList<papercodes::Paper> papers = papercodes::ListSubjectPapers(YearConnection, g.code, subject);

@@ -101,6 +101,7 @@ QList<Entry> LoadSubjects(const db::Connection& connection, const QString& group
 Listing ListBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
 {
     Listing listing;
+    listing.readAt = db::changeStamp(connection); // before the reading: a change after it shows
     {
         db::Statement stored(connection,
                              u"SELECT PhongThi, Tuibaithi, SLbaithi FROM exmTuibaithi "
@@ -142,20 +143,24 @@ QStringList CodeCollisions(const db::Connection& connection, const QString& grou
 }
 
 QStringList SaveBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                     const QList<Bag>& bags, bool isNew)
+                     const QList<Bag>& bags, bool isNew, const std::optional<db::ChangeStamp>& listedAt)
 {
     db::Transaction transaction(connection);
     // The bags read again under the write lock must be the ones listed (in
     // any order): the same rooms, and for new bags the same paper counts,
-    // still new.
-    const Listing now = ListBags(connection, groupCode, subjectCode);
-    QHash<qint64, qint64> listed;
-    for (const Bag& bag : bags)
-        listed.insert(bag.room, bag.papers);
-    bool same = now.isNew == isNew && now.bags.size() == bags.size() && listed.size() == bags.size();
-    for (qsizetype i = 0; same && i < now.bags.size(); ++i) {
-        const auto at = listed.constFind(now.bags.at(i).room);
-        same = at != listed.cend() && (!isNew || *at == now.bags.at(i).papers);
+    // still new. A listing read when nothing has been written since is what
+    // a reading now would give.
+    bool same = listedAt && *listedAt == db::changeStamp(connection);
+    if (!same) {
+        const Listing now = ListBags(connection, groupCode, subjectCode);
+        QHash<qint64, qint64> listed;
+        for (const Bag& bag : bags)
+            listed.insert(bag.room, bag.papers);
+        same = now.isNew == isNew && now.bags.size() == bags.size() && listed.size() == bags.size();
+        for (qsizetype i = 0; same && i < now.bags.size(); ++i) {
+            const auto at = listed.constFind(now.bags.at(i).room);
+            same = at != listed.cend() && (!isNew || *at == now.bags.at(i).papers);
+        }
     }
     if (!same)
         throw db::DbException(db::ErrorCode::NotAllowed,

@@ -12,14 +12,13 @@
 // bag of another group (codes compared trimmed and case-blind, as the key
 // columns compare). Every value reaches SQL bound. Errors reach the caller
 // as db::DbException.
+#include "platform/db/Connection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-namespace db {
-class Connection;
-}
 struct ExamInfo;
 
 namespace paperbags {
@@ -57,6 +56,7 @@ struct Listing
 {
     QList<Bag> bags;
     bool isNew = false; // counted from attendance: nothing stored for the group and subject yet
+    std::optional<db::ChangeStamp> readAt; // the data as it stood when the listing was read
 };
 
 // A group of the group list, and a subject of a group's subject list.
@@ -92,9 +92,11 @@ QStringList CodeCollisions(const db::Connection& connection, const QString& grou
 // colliding codes and writes nothing when there are any. The bags are listed
 // again under the write lock (BEGIN IMMEDIATE); when they are no longer the
 // ones given (other rooms, other counts of new bags, bags stored or removed
-// meanwhile) it throws db::DbException and writes nothing.
+// meanwhile) it throws db::DbException and writes nothing. Given the stamp
+// of the listing the bags come from (`Listing::readAt`), the listing is not
+// read again while nothing has been written to the data since it was read.
 QStringList SaveBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                     const QList<Bag>& bags, bool isNew);
+                     const QList<Bag>& bags, bool isNew, const std::optional<db::ChangeStamp>& listedAt = {});
 
 // Whether bag and paper codes may be made now: school-year data open, an
 // exam loaded at the stage "Tiến hành thi" with bags and codes, an

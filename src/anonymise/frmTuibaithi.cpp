@@ -213,7 +213,8 @@ void frmTuibaithi::CmdUpdate_Click()
     {
         const HourglassCursor hourglass;
         try {
-            collisions = SaveBags(YearConnection, m_groupCode, m_subjectCode, m_listing.bags, m_listing.isNew);
+            collisions = SaveBags(YearConnection, m_groupCode, m_subjectCode, m_listing.bags, m_listing.isNew,
+                                  m_listing.readAt);
         } catch (...) {
             // Nothing was stored: the bags stay new and a later save adds them.
             CaptureError();
@@ -226,6 +227,7 @@ void frmTuibaithi::CmdUpdate_Click()
         return;
     }
     m_listing.isNew = false;
+    m_listing.readAt.reset();
 }
 
 void frmTuibaithi::AskSaveBagCodes()
@@ -238,6 +240,7 @@ void frmTuibaithi::AskSaveBagCodes()
     }
     CmdUpdate->setEnabled(false);
     m_listing.isNew = false;
+    m_listing.readAt.reset();
     m_bagsListed = false;
 }
 

@@ -200,6 +200,29 @@ TEST_F(PaperBagsTest, BagsChangedByASecondWriterSinceTheyWereListedAreNotSaved)
     other.close();
 }
 
+TEST_F(PaperBagsTest, AListingsStampSparesTheRecountOnlyWhileNothingWasWritten)
+{
+    // Written since the listing, by another copy or by this one: the bags
+    // are counted again, and the one paper of the bag is gone.
+    db::Connection other = db::Connection::open(YearDbPath);
+    for (db::Connection* writer : {&other, &YearConnection}) {
+        Listing van = ListBags(YearConnection, u"01"_s, u"VAN"_s);
+        ASSERT_TRUE(van.isNew && van.readAt);
+        writer->execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'a1' AND MaMon = 'VAN'"_s);
+        van.bags[0].code = u"AVAN3"_s;
+        EXPECT_THROW(SaveBags(YearConnection, u"01"_s, u"VAN"_s, van.bags, van.isNew, van.readAt), db::DbException);
+        EXPECT_TRUE(storedBags(u"01"_s, u"VAN"_s).isEmpty());
+        writer->execute(u"UPDATE exmChitietThi SET DaThi = 1 WHERE MaHocSinh = 'a1' AND MaMon = 'VAN'"_s);
+    }
+    other.close();
+    // Nothing written since: stored as listed.
+    Listing l = ListBags(YearConnection, u"01"_s, u"TOAN"_s);
+    l.bags[0].code = u"ATOAN1"_s;
+    l.bags[1].code = u"ATOAN2"_s;
+    EXPECT_TRUE(SaveBags(YearConnection, u"01"_s, u"TOAN"_s, l.bags, l.isNew, l.readAt).isEmpty());
+    EXPECT_EQ(storedBags(u"01"_s, u"TOAN"_s), (QStringList{u"1:ATOAN1:1"_s, u"3:ATOAN2:2"_s}));
+}
+
 TEST_F(PaperBagsTest, AFailedSaveLeavesNoBagOfTheSubject)
 {
     YearConnection.execute(u"CREATE TRIGGER failSecond BEFORE INSERT ON exmTuibaithi WHEN NEW.PhongThi = 3 "
