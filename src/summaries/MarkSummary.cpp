@@ -56,11 +56,6 @@ QString shown(const QVariant& stored)
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
 }
 
-QString optionalNumber(const QVariant& value)
-{
-    return value.isNull() ? QString() : MarkText(value.toDouble());
-}
-
 QString line(const QString& prefix, const QString& count, const QString& percent)
 {
     return prefix + count + u" [Chiếm : "_s + percent + u"%]"_s;

@@ -55,8 +55,9 @@ TEST(MarkInputTest, TextsThatCannotBeMarksAreRefused)
     for (const auto& c : cases) {
         const std::optional<double> read = ReadTypedMark(c.text);
         EXPECT_EQ(read.has_value(), c.mark.has_value()) << c.text.size() << ' ' << c.text.left(20).toStdString();
-        if (read && c.mark)
+        if (read && c.mark) {
             EXPECT_NEAR(*read, *c.mark, 1e-12) << c.text.toStdString();
+        }
     }
 }
 
