@@ -16,25 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const vp::TableOut* listTable(const VPDocument& doc)
-{
-    return testsupport::firstRuledTable(doc);
-}
-
-// The running texts of a page with their fonts' names: "text@font".
-QStringList runningText(const VPDocument& doc, int page)
-{
-    QStringList out;
-    for (const vp::TextItem& t : doc.page(page).texts)
-        if (t.table < 0)
-            out << t.text + u'@' + doc.fonts().spec(t.font).name;
-    return out;
-}
-
-} // namespace
-
 class RoomCandidatePrintTest : public testsupport::ChonNhomFixture
 {
 protected:
@@ -88,7 +69,7 @@ TEST_F(RoomCandidatePrintTest, PrintsTheShownRoomInItsOnScreenOrderAndNotAfterTh
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->VP->IsDocOpen());
     EXPECT_EQ(p->txtPage->text(), u"Tr : 1/1"_s);
-    const vp::TableOut* t = listTable(*p->VP);
+    const vp::TableOut* t = testsupport::firstRuledTable(*p->VP);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->rows, 4);
     QStringList names, seats, stt;
@@ -103,13 +84,13 @@ TEST_F(RoomCandidatePrintTest, PrintsTheShownRoomInItsOnScreenOrderAndNotAfterTh
     EXPECT_EQ(t->cell(1, 4).text, u"Giới\ntính"_s);
     const double W = p->VP->PageWidth() - p->VP->MarginLeft() - p->VP->MarginRight();
     EXPECT_NEAR(t->width(), W, 0.5);
-    EXPECT_TRUE(runningText(*p->VP, 1).join(u'|').contains(
+    EXPECT_TRUE(testsupport::runningTextWithFonts(*p->VP, 1).join(u'|').contains(
         u"Phòng thi số : 2@Times New Roman|Số lượng thí sinh : 3@Times New Roman"_s));
 
     // The print window draws it again while the list is open...
     w->MoveDown();
     ASSERT_TRUE(reports::redraw(ReportCode::RoomCandidateList));
-    EXPECT_EQ(listTable(*p->VP)->cell(3, 2).text, u"Chi"_s);
+    EXPECT_EQ(testsupport::firstRuledTable(*p->VP)->cell(3, 2).text, u"Chi"_s);
 
     // ...and, once the list has closed, draws nothing instead of reading a
     // closed grid; the print window stays.
@@ -119,9 +100,9 @@ TEST_F(RoomCandidatePrintTest, PrintsTheShownRoomInItsOnScreenOrderAndNotAfterTh
     EXPECT_FALSE(reports::canRedraw(ReportCode::RoomCandidateList));
     p->VP->KillDoc();
     EXPECT_FALSE(reports::redraw(ReportCode::RoomCandidateList));
-    EXPECT_EQ(listTable(*p->VP), nullptr);
+    EXPECT_EQ(testsupport::firstRuledTable(*p->VP), nullptr);
     EXPECT_EQ(Forms::find<frmPrint>(), p);
     // Asked for by name with no list open, the printout does nothing either.
     mainwin::MainWindowCommands::open(mainwin::OpenRequest{u"PrintDanhsachHSthi"_s});
-    EXPECT_EQ(listTable(*p->VP), nullptr);
+    EXPECT_EQ(testsupport::firstRuledTable(*p->VP), nullptr);
 }

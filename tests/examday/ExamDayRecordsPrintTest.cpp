@@ -86,11 +86,6 @@ void layOut(VPDocument& doc, const ExamDayRecordsList& list, double printable = 
     doc.EndDoc();
 }
 
-const vp::TableOut* recordsTable(const VPDocument& doc)
-{
-    return testsupport::firstRuledTable(doc);
-}
-
 // The running texts of a page: "text@font" with "!" after a bold font.
 QStringList runningText(const VPDocument& doc, int page)
 {
@@ -128,7 +123,7 @@ TEST(ExamDayRecordsPrintLayout, TheTableCopiesTheGridWithTicksAsWordsOverThePrin
         SCOPED_TRACE(printable);
         VPDocument doc;
         layOut(doc, listOf(Room), printable);
-        const vp::TableOut* t = recordsTable(doc);
+        const vp::TableOut* t = testsupport::firstRuledTable(doc);
         ASSERT_NE(t, nullptr);
         ASSERT_EQ(t->rows, 4);
         ASSERT_EQ(t->cols, 9);
@@ -169,8 +164,8 @@ TEST(ExamDayRecordsPrintLayout, TitleLinesTakeTheCharsetsTitleFontAndAnEmptyRoom
                   (QStringList{u"THÔNG TIN CHI TIẾT CỦA QÚA TRÌNH THI@"_s + title + u'!', u"KHỐI 9@"_s + title + u'!',
                                u"Môn thi : Toán@Times New Roman!"_s, u"Phòng thi số : 4@Times New Roman"_s,
                                u"Số lượng thí sinh : 0@Times New Roman"_s}));
-        ASSERT_NE(recordsTable(doc), nullptr);
-        EXPECT_EQ(recordsTable(doc)->rows, 1);
+        ASSERT_NE(testsupport::firstRuledTable(doc), nullptr);
+        EXPECT_EQ(testsupport::firstRuledTable(doc)->rows, 1);
         EXPECT_EQ(doc.PageCount(), 1);
     }
     DataCharset = saved;
@@ -227,15 +222,15 @@ TEST_F(ExamDayRecordsPrintTest, DrawsIntoThePrintWindowAndAgainOnlyWhileItsWindo
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->VP->IsDocOpen());
     EXPECT_EQ(p->txtPage->text(), u"Tr : 1/1"_s);
-    ASSERT_NE(recordsTable(*p->VP), nullptr);
-    EXPECT_EQ(recordsTable(*p->VP)->rows, 4);
+    ASSERT_NE(testsupport::firstRuledTable(*p->VP), nullptr);
+    EXPECT_EQ(testsupport::firstRuledTable(*p->VP)->rows, 4);
     const double W = p->VP->PageWidth() - p->VP->MarginLeft() - p->VP->MarginRight();
-    EXPECT_NEAR(recordsTable(*p->VP)->width(), W, 0.5);
+    EXPECT_NEAR(testsupport::firstRuledTable(*p->VP)->width(), W, 0.5);
 
     // Drawn again, the grid is read as it is then: an edit not saved shows.
     w->grid->setCellChecked(2, 5, grid::Checked);
     ASSERT_TRUE(reports::redraw(ReportCode::ExamDayRecords));
-    EXPECT_EQ(recordsTable(*p->VP)->cell(3, 6).text, u"Có"_s);
+    EXPECT_EQ(testsupport::firstRuledTable(*p->VP)->cell(3, 6).text, u"Có"_s);
 
     // Once the window has closed the redraw reads nothing and draws nothing.
     Forms::unload(w);
@@ -244,5 +239,5 @@ TEST_F(ExamDayRecordsPrintTest, DrawsIntoThePrintWindowAndAgainOnlyWhileItsWindo
     EXPECT_FALSE(reports::redraw(ReportCode::ExamDayRecords));
     Forms::deleteUnloaded();
     EXPECT_FALSE(reports::redraw(ReportCode::ExamDayRecords));
-    EXPECT_EQ(recordsTable(*p->VP), nullptr);
+    EXPECT_EQ(testsupport::firstRuledTable(*p->VP), nullptr);
 }

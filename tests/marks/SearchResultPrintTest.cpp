@@ -49,11 +49,6 @@ SearchPrintList listOf(int candidates)
     return ReadSearchGrid(g);
 }
 
-const vp::TableOut* resultTable(const VPDocument& doc)
-{
-    return testsupport::firstRuledTable(doc);
-}
-
 } // namespace
 
 TEST(SearchResultPrintLayout, TheGridBecomesOneTableOverThePrintableWidth)
@@ -70,13 +65,10 @@ TEST(SearchResultPrintLayout, TheGridBecomesOneTableOverThePrintableWidth)
                          {u"Hà Nội"_s, u"Trường THPT Đông Anh"_s, u"Thi học kỳ I"_s, u"2026-2027"_s});
         doc.EndDoc();
 
-        QStringList running;
-        for (const vp::TextItem& t : doc.page(1).texts)
-            if (t.table < 0)
-                running << t.text + u'@' + doc.fonts().spec(t.font).name;
+        const QStringList running = testsupport::runningTextWithFonts(doc, 1);
         EXPECT_EQ(running, QStringList{u"DANH SÁCH HỌC SINH TÌM ĐƯỢC@.VNTimeH"_s});
 
-        const vp::TableOut* t = resultTable(doc);
+        const vp::TableOut* t = testsupport::firstRuledTable(doc);
         ASSERT_NE(t, nullptr);
         ASSERT_EQ(t->rows, 4); // the caption row and three candidates; the "MÔN" row is not printed
         ASSERT_EQ(t->cols, 8);

@@ -38,21 +38,6 @@ void layOut(VPDocument& doc, const RoomPrintList& list, double printable = 11640
     doc.EndDoc();
 }
 
-const vp::TableOut* listTable(const VPDocument& doc)
-{
-    return testsupport::firstRuledTable(doc);
-}
-
-// The running texts of a page with their fonts' names: "text@font".
-QStringList runningText(const VPDocument& doc, int page)
-{
-    QStringList out;
-    for (const vp::TextItem& t : doc.page(page).texts)
-        if (t.table < 0)
-            out << t.text + u'@' + doc.fonts().spec(t.font).name;
-    return out;
-}
-
 } // namespace
 
 TEST(RoomCandidatePrintLayout, ColumnsSpreadTheGridsProportionsOverThePrintableWidth)
@@ -83,7 +68,7 @@ TEST(RoomCandidatePrintLayout, ALongRoomRunsOverPagesWithItsHeaderRowRepeated)
     VPDocument doc;
     layOut(doc, sampleList(60));
     ASSERT_GE(doc.PageCount(), 2);
-    const vp::TableOut* t = listTable(doc);
+    const vp::TableOut* t = testsupport::firstRuledTable(doc);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->rows, 61);
     ASSERT_EQ(t->cols, 6);
@@ -94,10 +79,10 @@ TEST(RoomCandidatePrintLayout, ALongRoomRunsOverPagesWithItsHeaderRowRepeated)
 
     // Heading, title lines and room line on page 1 only (the room line's
     // tabs part its two halves); the count trimmed.
-    EXPECT_EQ(runningText(doc, 1),
+    EXPECT_EQ(testsupport::runningTextWithFonts(doc, 1),
               (QStringList{u"DANH SÁCH HỌC SINH THI@Times New Roman"_s, u"KHỐI 9@Times New Roman"_s,
                            u"Phòng thi số : 3@Times New Roman"_s, u"Số lượng thí sinh : 60@Times New Roman"_s}));
-    EXPECT_TRUE(runningText(doc, 2).isEmpty());
+    EXPECT_TRUE(testsupport::runningTextWithFonts(doc, 2).isEmpty());
 
     // The header row: the captions in the table's own font, bold, centred,
     // repeated at the top of every further page.
@@ -151,12 +136,12 @@ TEST(RoomCandidatePrintLayout, TitleFontFollowsTheCharsetWhileTheHeaderRowKeepsI
         DataCharset = c.charset;
         VPDocument doc;
         layOut(doc, sampleList(2));
-        const QStringList lines = runningText(doc, 1);
+        const QStringList lines = testsupport::runningTextWithFonts(doc, 1);
         ASSERT_EQ(lines.size(), 4);
         EXPECT_TRUE(lines[0].endsWith(u'@' + c.title)) << qPrintable(lines[0]);
         EXPECT_TRUE(lines[1].endsWith(u'@' + c.title)) << qPrintable(lines[1]);
         EXPECT_TRUE(lines[2].endsWith(u"@Times New Roman"_s));
-        EXPECT_EQ(doc.fonts().spec(listTable(doc)->cell(1, 1).font).name, HeaderFontName);
+        EXPECT_EQ(doc.fonts().spec(testsupport::firstRuledTable(doc)->cell(1, 1).font).name, HeaderFontName);
     }
     DataCharset = saved;
     DataFont = savedFont;

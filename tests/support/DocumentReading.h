@@ -21,6 +21,17 @@ inline QString runningText(const VPDocument& doc, int page)
     return out.join(u'|');
 }
 
+// The running texts of a page, one entry each, with their fonts' names:
+// "text@font".
+inline QStringList runningTextWithFonts(const VPDocument& doc, int page)
+{
+    QStringList out;
+    for (const vp::TextItem& t : doc.page(page).texts)
+        if (t.table < 0)
+            out << t.text + u'@' + doc.fonts().spec(t.font).name;
+    return out;
+}
+
 // The lines of running text of the whole document as built, tabs kept,
 // empty lines left out.
 inline QStringList flowLines(const VPDocument& doc)
