@@ -29,6 +29,13 @@ constexpr int Yes = 6;
 constexpr int No = 7;
 constexpr int Tcvn3 = 1;
 
+// A file standing where the export goes.
+bool writeOldList(const QString& path)
+{
+    QFile old(path);
+    return old.open(QIODevice::WriteOnly) && old.write("the old list") == 12;
+}
+
 QByteArray contents(const QString& path)
 {
     QFile f(path);
@@ -173,11 +180,7 @@ TEST_F(frmEpGVExcelTest, RefusesAnEmptyPathAndACancelledChoiceEmptiesIt)
 TEST_F(frmEpGVExcelTest, AnExistingFileIsReplacedOnlyOnYes)
 {
     const QString path = dir.file(u"ds.xls"_s);
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the old list");
-    }
+    ASSERT_TRUE(writeOldList(path));
     frmEpGVExcel* w = choose(path);
     messages().expectMessage(u"Tên tệp này đã tồn tại!<br>Bạn có muốn ghi đè không?"_s, No);
     w->cmdOk_Click();
@@ -197,11 +200,7 @@ TEST_F(frmEpGVExcelTest, AnExistingFileIsReplacedOnlyOnYes)
 TEST_F(frmEpGVExcelTest, ACancelledExportKeepsTheOldFileAndTheWindow)
 {
     const QString path = dir.file(u"ds.xls"_s);
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the old list");
-    }
+    ASSERT_TRUE(writeOldList(path));
     frmEpGVExcel* w = choose(path);
     SilentProgress progress;
     progress.cancelAtStep = 2;
@@ -223,11 +222,7 @@ TEST_F(frmEpGVExcelTest, ACancelledExportKeepsTheOldFileAndTheWindow)
 TEST_F(frmEpGVExcelTest, AFailedSaveKeepsTheOldFileAndTheWindow)
 {
     const QString path = dir.file(u"ds.xls"_s);
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the old list");
-    }
+    ASSERT_TRUE(writeOldList(path));
     grid::FlexGrid* g = list->vsfDSHS;
     g->setRows(65536); // a list longer than the file can hold
     frmEpGVExcel* w = choose(path);
