@@ -9,8 +9,8 @@
 // codes).
 // Floor: the same reads, codes, checks for shared codes and inserts in plain
 // SQL, one transaction per group and subject for the bags and one for the
-// papers, as the windows save; without the windows' second reading, under
-// the write lock, of the bags and papers listed.
+// papers, as the windows save, each checking that nothing was written since
+// its listing was read.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "anonymise/PaperBags.h"
@@ -118,29 +118,28 @@ void Floor(benchmark::State& state)
                 }
                 t.commit();
             }
+            // The papers listed once, with the codes the group's others who
+            // sat hold; written under the lock while nothing has changed.
+            const db::ChangeStamp listedAt = db::changeStamp(YearConnection);
             QStringList pupils;
+            QSet<QString> others;
             db::Statement sat(YearConnection,
-                              u"SELECT k.MaHocSinh FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
+                              u"SELECT k.MaHocSinh, p.Phach, k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi "
+                              u"WHERE MaNhom = ?1 AND MaMon = ?2) FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
                               u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                              u"WHERE k.MaNhom = ?1 AND k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi "
-                              u"WHERE MaNhom = ?1 AND MaMon = ?2) "
-                              u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+                              u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
+                              u"WHERE k.MaNhom = ?1 ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
             sat.bindAll({group, subject});
-            while (sat.step())
-                pupils << sat.value(0).toString();
+            while (sat.step()) {
+                if (sat.value(2).toInt() == 1)
+                    pupils << sat.value(0).toString();
+                else if (!sat.value(1).isNull())
+                    others.insert(key(sat.value(1).toString()));
+            }
             const QStringList codes = papercodes::AutomaticCodes(int(pupils.size()));
             db::Transaction t(YearConnection);
-            const QSet<QString> given(pupils.cbegin(), pupils.cend());
-            QSet<QString> others;
-            db::Statement held(YearConnection,
-                               u"SELECT k.MaHocSinh, p.Phach FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
-                               u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                               u"CROSS JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-                               u"WHERE k.MaNhom = ?1"_s);
-            held.bindAll({group, subject});
-            while (held.step())
-                if (!given.contains(held.value(0).toString()))
-                    others.insert(key(held.value(1).toString()));
+            if (db::changeStamp(YearConnection) != listedAt)
+                state.SkipWithError("the papers changed");
             for (qsizetype i = 0; i < pupils.size(); ++i) {
                 if (others.contains(codes.at(i)))
                     state.SkipWithError("a paper code is shared");
@@ -174,14 +173,14 @@ void Code(benchmark::State& state)
             if (!paperbags::SaveBags(YearConnection, group, subject, bags.bags, bags.isNew, bags.readAt).isEmpty())
                 state.SkipWithError("bag codes refused");
 
-            const QList<papercodes::Paper> papers = papercodes::ListSubjectPapers(YearConnection, group, subject);
+            const papercodes::SubjectPapers papers = papercodes::ListSubjectPapers(YearConnection, group, subject);
 
             QStringList pupils;
-            pupils.reserve(papers.size());
-            for (const papercodes::Paper& p : papers)
+            pupils.reserve(papers.papers.size());
+            for (const papercodes::Paper& p : papers.papers)
                 pupils.append(p.pupilCode);
             if (!papercodes::SaveCodes(YearConnection, group, subject, pupils,
-                                       papercodes::AutomaticCodes(int(papers.size())))
+                                       papercodes::AutomaticCodes(int(papers.papers.size())), &papers)
                      .isEmpty())
                 state.SkipWithError("paper codes refused");
         }

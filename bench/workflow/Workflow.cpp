@@ -267,11 +267,11 @@ void codes(QList<double>&)
             if (!paperbags::SaveBags(YearConnection, g.code, subject, bags.bags, bags.isNew, bags.readAt).isEmpty())
                 fail("codes", u"bags "_s + g.code + u' ' + subject);
             QStringList pupils;
-            const QList<papercodes::Paper> papers = papercodes::ListSubjectPapers(YearConnection, g.code, subject);
-            for (const papercodes::Paper& p : papers)
+            const papercodes::SubjectPapers papers = papercodes::ListSubjectPapers(YearConnection, g.code, subject);
+            for (const papercodes::Paper& p : papers.papers)
                 pupils << p.pupilCode;
             if (!papercodes::SaveCodes(YearConnection, g.code, subject, pupils,
-                                       papercodes::AutomaticCodes(int(papers.size())))
+                                       papercodes::AutomaticCodes(int(papers.papers.size())), &papers)
                      .isEmpty())
                 fail("codes", u"papers "_s + g.code + u' ' + subject);
         }

@@ -33,23 +33,26 @@ QString text(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-// The candidates of the group who sat the subject in a room that has a bag,
-// with their stored code; the caller adds its own condition and order. The
-// group's candidates are read first (CROSS JOIN keeps that order), so only
-// their records are looked up; the group's bagged rooms are read once.
-const QString PapersQuery
-    = u"SELECT k.MaHocSinh, k.SBD, p.Phach FROM exmDangKyThi k "
+// Every candidate of the group who sat the subject: pupil code, candidate
+// number, stored code and whether his room has a bag (1); the caller adds
+// its own condition and order. The group's candidates are read first (CROSS
+// JOIN keeps that order), so only their records are looked up; the group's
+// bagged rooms are read once.
+const QString SatQuery
+    = u"SELECT k.MaHocSinh, k.SBD, p.Phach, k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
+      u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1) FROM exmDangKyThi k "
       u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
       u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-      u"WHERE k.MaNhom = ?2 AND k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
-      u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1) "_s;
+      u"WHERE k.MaNhom = ?2 "_s;
 
-QList<Paper> readPapers(db::Statement& read)
+bool bagged(const db::Statement& read)
 {
-    QList<Paper> papers;
-    while (read.step())
-        papers.append({.pupilCode = text(read.value(0)), .number = read.value(1), .code = read.value(2)});
-    return papers;
+    return read.value(3).toInt() == 1;
+}
+
+Paper paperOf(const db::Statement& read)
+{
+    return {.pupilCode = text(read.value(0)), .number = read.value(1), .code = read.value(2)};
 }
 
 } // namespace
@@ -94,33 +97,46 @@ QList<Bag> LoadBags(const db::Connection& connection, const QString& groupCode, 
     return bags;
 }
 
-QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
+SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString& groupCode,
+                                const QString& subjectCode)
 {
+    SubjectPapers listing;
+    listing.readAt = db::changeStamp(connection); // before the reading: a change after it shows
     // The group's candidates are read in key order (the unary plus keeps the
     // room index from being chosen for the order), so that their records are
     // looked up page by page, and sorted by room and seat afterwards.
-    db::Statement read(connection, PapersQuery + u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+    db::Statement read(connection, SatQuery + u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
     read.bindAll({subjectCode, groupCode});
-    return readPapers(read);
+    while (read.step()) {
+        if (bagged(read))
+            listing.papers.append(paperOf(read));
+        else if (!read.value(2).isNull())
+            listing.unbaggedCodes.append(read.value(2).toString());
+    }
+    return listing;
 }
 
 QList<Paper> ListBagPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                            qint64 room)
 {
-    db::Statement read(connection, PapersQuery + u"AND k.PhongThi = ? ORDER BY k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+    db::Statement read(connection, SatQuery + u"AND k.PhongThi = ?3 ORDER BY k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
     read.bindAll({subjectCode, groupCode, room});
-    return readPapers(read);
+    QList<Paper> papers;
+    while (read.step())
+        if (bagged(read))
+            papers.append(paperOf(read));
+    return papers;
 }
 
 QStringList SaveCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                      const QStringList& pupilCodes, const QStringList& codes)
+                      const QStringList& pupilCodes, const QStringList& codes, const SubjectPapers* listed)
 {
     db::Transaction transaction(connection);
-    // Read again under the write lock, in one pass: every candidate of the
-    // group who sat the subject, whether his room has a bag, and his stored
-    // code. The candidates come from the index of group and pupil, so the
-    // rows are in the order of the pupil codes (the key of the codes
-    // written) and each page is visited once.
+    // Every candidate of the group who sat the subject, whether his room has
+    // a bag, and his stored code: as listed when nothing has been written
+    // since, else read again under the write lock. Either way the candidates
+    // are taken in the order of the pupil codes (the key of the codes
+    // written), so that each page is visited once.
     struct Held
     {
         QString pupil;
@@ -130,17 +146,23 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     };
     QList<Held> held;
     QHash<QString, qsizetype> heldAt;
-    {
-        db::Statement read(connection,
-                           u"SELECT k.MaHocSinh, k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
-                           u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1), p.Phach FROM exmDangKyThi k "
-                           u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                           u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-                           u"WHERE k.MaNhom = ?2"_s);
+    if (listed && listed->readAt && *listed->readAt == db::changeStamp(connection)) {
+        held.reserve(listed->papers.size() + listed->unbaggedCodes.size());
+        for (const Paper& p : listed->papers)
+            held.append({.pupil = p.pupilCode, .code = p.code, .bagged = true});
+        std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
+            return a.pupil.compare(b.pupil, Qt::CaseInsensitive) < 0;
+        });
+        for (qsizetype i = 0; i < held.size(); ++i)
+            heldAt.insert(held.at(i).pupil, i);
+        for (const QString& code : listed->unbaggedCodes)
+            held.append({.pupil = QString(), .code = code});
+    } else {
+        db::Statement read(connection, SatQuery);
         read.bindAll({subjectCode, groupCode});
         while (read.step()) {
             heldAt.insert(text(read.value(0)), held.size());
-            held.append({.pupil = text(read.value(0)), .code = read.value(2), .bagged = read.value(1).toInt() == 1});
+            held.append({.pupil = text(read.value(0)), .code = read.value(2), .bagged = bagged(read)});
         }
     }
     // Every paper given must still be one (its candidate in the group, sat

@@ -17,14 +17,14 @@
 // compared trimmed and case-blind). Papers of different groups lie in bags of their
 // own, so their codes may repeat. Every value reaches SQL bound. Errors
 // reach the caller as db::DbException.
+#include "platform/db/Connection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-namespace db {
-class Connection;
-}
+#include <optional>
 
 namespace papercodes {
 
@@ -60,9 +60,17 @@ struct Paper
     QVariant number;
     QVariant code;
 };
+// The group's papers of a subject as listed for coding.
+struct SubjectPapers
+{
+    QList<Paper> papers;       // of the candidates who sat in a room that has a bag, by room and seat
+    QStringList unbaggedCodes; // the codes stored for the others who sat (their room has no bag)
+    std::optional<db::ChangeStamp> readAt; // the data as it stood when the listing was read
+};
 // Every paper of the group's candidates who sat the subject in a room that
-// has a bag, by room and seat.
-QList<Paper> ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode);
+// has a bag, by room and seat, with what a save of their codes checks.
+SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString& groupCode,
+                                const QString& subjectCode);
 // The papers of one bag (given by its room), by seat.
 QList<Paper> ListBagPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                            qint64 room);
@@ -74,7 +82,10 @@ QList<Paper> ListBagPapers(const db::Connection& connection, const QString& grou
 // are any. The papers are read again under the write lock (BEGIN
 // IMMEDIATE): a pupil given whose paper is no longer one of the group's
 // bagged papers of the subject throws db::DbException and writes nothing.
+// Given the listing of the subject's papers the pupils come from, they are
+// not read again while nothing has been written to the data since it was
+// read.
 QStringList SaveCodes(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-                      const QStringList& pupilCodes, const QStringList& codes);
+                      const QStringList& pupilCodes, const QStringList& codes, const SubjectPapers* listed = nullptr);
 
 } // namespace papercodes

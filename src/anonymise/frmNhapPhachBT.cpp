@@ -17,6 +17,8 @@
 #include <QCloseEvent>
 #include <QSignalBlocker>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace papercodes;
 
@@ -115,6 +117,7 @@ void frmNhapPhachBT::cutGrid()
     VSFPhachBT->setRows(1);
     m_papers.clear();
     m_codes.clear();
+    m_listing.reset();
 }
 
 void frmNhapPhachBT::setModeControls(bool custom)
@@ -214,15 +217,18 @@ bool frmNhapPhachBT::showPapers(const QList<Paper>& papers, const QString& empty
 
 bool frmNhapPhachBT::DSTSThiDPTD()
 {
-    QList<Paper> papers;
+    SubjectPapers listing;
     try {
-        papers = ListSubjectPapers(YearConnection, m_groupCode, m_subjectCode);
+        listing = ListSubjectPapers(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
         ShowQueryError();
         ShowMessage(ProductTitle(), SubjectListFailure);
         return false;
     }
-    return showPapers(papers, NobodySat);
+    if (!showPapers(listing.papers, NobodySat))
+        return false;
+    m_listing = std::move(listing); // a save checks against it while nothing has been written since
+    return true;
 }
 
 bool frmNhapPhachBT::DSTSThiDPTC()
@@ -287,7 +293,9 @@ void frmNhapPhachBT::CmdUpdate_Click()
     {
         const HourglassCursor hourglass;
         try {
-            collisions = SaveCodes(YearConnection, m_groupCode, m_subjectCode, pupils, m_codes);
+            const std::optional<SubjectPapers> listing = std::exchange(m_listing, std::nullopt);
+            collisions = SaveCodes(YearConnection, m_groupCode, m_subjectCode, pupils, m_codes,
+                                   listing ? &*listing : nullptr);
         } catch (...) {
             // Nothing was stored.
             CaptureError();

@@ -73,6 +73,7 @@ private:
     bool m_bagsFailed = false; // the last bag list could not be read
     QList<papercodes::Paper> m_papers;
     QStringList m_codes;
+    std::optional<papercodes::SubjectPapers> m_listing; // the subject's listing shown, in automatic mode
     bool m_unsaved = false;
     bool m_filling = false;
 };

@@ -86,8 +86,14 @@ TEST_F(PaperCodesTest, PapersComeByRoomAndSeatFromBaggedRoomsOnly)
     for (const Bag& b : LoadBags(YearConnection, u"01"_s, u"TOAN"_s))
         bags << QString::number(b.room) + u':' + b.code;
     EXPECT_EQ(bags, (QStringList{u"1:ATOAN1"_s, u"2:ATOAN2"_s}));
-    EXPECT_EQ(pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s)),
-              (QStringList{u"c4"_s, u"c3"_s, u"c2"_s, u"c1"_s}));
+    // The others who sat (c6, in a room without a bag) bring only their codes.
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES "
+                           u"('c6', 'TOAN', 'X6'), ('c5', 'TOAN', 'X5'), ('c2', 'TOAN', 'X2')"_s);
+    const SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
+    EXPECT_EQ(pupils(listing.papers), (QStringList{u"c4"_s, u"c3"_s, u"c2"_s, u"c1"_s}));
+    EXPECT_EQ(listing.papers.at(2).code, QVariant(u"X2"_s));
+    EXPECT_TRUE(listing.papers.at(0).code.isNull());
+    EXPECT_EQ(listing.unbaggedCodes, QStringList{u"X6"_s});
     EXPECT_EQ(pupils(ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 2)), (QStringList{u"c3"_s, u"c2"_s, u"c1"_s}));
     EXPECT_EQ(pupils(ListBagPapers(YearConnection, u"01"_s, u"TOAN"_s, 5)), QStringList{});
 }
@@ -123,7 +129,7 @@ TEST_F(PaperCodesTest, SavingAddsOrReplacesByPupilAndRefusesSharedCodes)
         SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, room2, CustomCodes(u"TOAN"_s, 1, 2, 3, Layout::SubjectFirst))
             .isEmpty());
     // Coding the whole subject again replaces every code, the lone one's too.
-    const QStringList all = pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s));
+    const QStringList all = pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s).papers);
     EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, AutomaticCodes(4)).isEmpty());
     EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"c5:TOAN12"_s, u"d1:TOAN01"_s}));
 }
@@ -153,7 +159,8 @@ TEST_F(PaperCodesTest, AFailedSaveKeepsTheStoredCodes)
 TEST_F(PaperCodesTest, OnlyTheGroupsBaggedPapersOfTheSubjectTakeCodes)
 {
     // Each pupil given beside c1 is not one of the group's bagged papers of
-    // the subject, as the save reads them again: the whole save is refused.
+    // the subject, as the save reads them again or finds them in the listing
+    // still standing: the whole save is refused.
     const QString notPapers[] = {
         u"d1"_s, // another group's candidate
         u"c5"_s, // did not sit the subject
@@ -161,18 +168,51 @@ TEST_F(PaperCodesTest, OnlyTheGroupsBaggedPapersOfTheSubjectTakeCodes)
         u"zz"_s, // not registered
         u"C1"_s, // not the pupil code as listed
     };
-    for (const QString& pupil : notPapers) {
-        EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c1"_s, pupil}, {u"1"_s, u"2"_s}),
-                     db::DbException)
-            << pupil.toStdString();
-        EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty()) << pupil.toStdString();
-        EXPECT_FALSE(YearConnection.inTransaction());
+    const SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
+    for (const SubjectPapers* listed : {static_cast<const SubjectPapers*>(nullptr), &listing}) {
+        for (const QString& pupil : notPapers) {
+            EXPECT_THROW(
+                SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c1"_s, pupil}, {u"1"_s, u"2"_s}, listed),
+                db::DbException)
+                << pupil.toStdString();
+            EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty()) << pupil.toStdString();
+            EXPECT_FALSE(YearConnection.inTransaction());
+        }
     }
     // Given in any order, a pupil given twice keeping the later code.
     EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c4"_s, u"c2"_s, u"c1"_s, u"c2"_s},
-                          {u"7"_s, u"8"_s, u"9"_s, u"5"_s})
+                          {u"7"_s, u"8"_s, u"9"_s, u"5"_s}, &listing)
                     .isEmpty());
     EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:9"_s, u"c2:5"_s, u"c4:7"_s}));
+}
+
+TEST_F(PaperCodesTest, AListingsStampSparesTheReadingOnlyWhileNothingWasWritten)
+{
+    // Written since the listing, by another copy or by this one: the papers
+    // are read again, and c2 no longer sat.
+    db::Connection other = db::Connection::open(YearDbPath);
+    for (db::Connection* writer : {&other, &YearConnection}) {
+        const SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
+        ASSERT_TRUE(listing.readAt);
+        writer->execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'c2' AND MaMon = 'TOAN'"_s);
+        EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, pupils(listing.papers), AutomaticCodes(4),
+                               &listing),
+                     db::DbException);
+        EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
+        writer->execute(u"UPDATE exmChitietThi SET DaThi = 1 WHERE MaHocSinh = 'c2' AND MaMon = 'TOAN'"_s);
+    }
+    other.close();
+    // Nothing written since: the codes of the others who sat still count,
+    // and a refused save leaves the listing standing.
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('c6', 'TOAN', ' toan2 ')"_s);
+    const SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
+    const QStringList all = pupils(listing.papers);
+    EXPECT_EQ(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, {u"TOAN1"_s, u"TOAN2"_s, u"TOAN3"_s, u"TOAN4"_s},
+                        &listing),
+              QStringList{u"TOAN2"_s});
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, AutomaticCodes(4), &listing).isEmpty());
+    EXPECT_EQ(storedCodes(u"TOAN"_s),
+              (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"c6: toan2 "_s}));
 }
 
 TEST_F(PaperCodesTest, CodesOfTheGroupsPapersOutsideTheBagsCountAsTheyCompare)

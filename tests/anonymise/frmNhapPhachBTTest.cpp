@@ -7,6 +7,7 @@
 #include "PaperBagsFixture.h"
 #include "anonymise/CodeCollisions.h"
 #include "data/SchoolData.h"
+#include "platform/db/Connection.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/WindowReading.h"
 
@@ -121,6 +122,26 @@ TEST_F(frmNhapPhachBTTest, AutomaticCodesRunAcrossTheBaggedRooms)
     w = Forms::get<frmNhapPhachBT>();
     EXPECT_TRUE(w->isLoaded);
     EXPECT_EQ(w->VSFPhachBT->TextMatrix(0, 2), u"Phách"_s); // the header row stands with no bag listed
+}
+
+TEST_F(frmNhapPhachBTTest, PapersChangedByAnotherCopySinceTheListingAreNotSaved)
+{
+    frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+    ASSERT_TRUE(w->isLoaded);
+    w->optDPTudong->click();
+    ASSERT_EQ(column(w, 1), (QStringList{u"K04"_s, u"K02"_s, u"K01"_s, u"K03"_s}));
+    db::Connection other = db::Connection::open(YearDbPath);
+    other.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'a2' AND MaMon = 'TOAN'"_s);
+    other.close();
+    w->CmdNhapphach->click();
+    messages().expectMessage(SaveFailure);
+    w->CmdUpdate->click();
+    EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
+    // Coded again, the save is still refused: the paper listed is gone.
+    w->CmdNhapphach->click();
+    messages().expectMessage(SaveFailure);
+    w->CmdUpdate->click();
+    EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
 }
 
 TEST_F(frmNhapPhachBTTest, SharedCodesAndFailedSavesStoreNothing)
