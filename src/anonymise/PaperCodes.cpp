@@ -38,12 +38,11 @@ QString text(const QVariant& value)
 // its own condition and order. The group's candidates are read first (CROSS
 // JOIN keeps that order), so only their records are looked up; the group's
 // bagged rooms are read once.
-const QString SatQuery
-    = u"SELECT k.MaHocSinh, k.SBD, p.Phach, k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
-      u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1) FROM exmDangKyThi k "
-      u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-      u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-      u"WHERE k.MaNhom = ?2 "_s;
+const QString SatQuery = u"SELECT k.MaHocSinh, k.SBD, p.Phach, k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
+                         u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1) FROM exmDangKyThi k "
+                         u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                         u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
+                         u"WHERE k.MaNhom = ?2 "_s;
 
 bool bagged(const db::Statement& read)
 {
@@ -97,8 +96,7 @@ QList<Bag> LoadBags(const db::Connection& connection, const QString& groupCode, 
     return bags;
 }
 
-SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString& groupCode,
-                                const QString& subjectCode)
+SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode)
 {
     SubjectPapers listing;
     listing.readAt = db::changeStamp(connection); // before the reading: a change after it shows
@@ -150,9 +148,8 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
         held.reserve(listed->papers.size() + listed->unbaggedCodes.size());
         for (const Paper& p : listed->papers)
             held.append({.pupil = p.pupilCode, .code = p.code, .bagged = true});
-        std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
-            return a.pupil.compare(b.pupil, Qt::CaseInsensitive) < 0;
-        });
+        std::sort(held.begin(), held.end(),
+                  [](const Held& a, const Held& b) { return a.pupil.compare(b.pupil, Qt::CaseInsensitive) < 0; });
         for (qsizetype i = 0; i < held.size(); ++i)
             heldAt.insert(held.at(i).pupil, i);
         for (const QString& code : listed->unbaggedCodes)

@@ -63,14 +63,13 @@ struct Paper
 // The group's papers of a subject as listed for coding.
 struct SubjectPapers
 {
-    QList<Paper> papers;       // of the candidates who sat in a room that has a bag, by room and seat
-    QStringList unbaggedCodes; // the codes stored for the others who sat (their room has no bag)
+    QList<Paper> papers;                   // of the candidates who sat in a room that has a bag, by room and seat
+    QStringList unbaggedCodes;             // the codes stored for the others who sat (their room has no bag)
     std::optional<db::ChangeStamp> readAt; // the data as it stood when the listing was read
 };
 // Every paper of the group's candidates who sat the subject in a room that
 // has a bag, by room and seat, with what a save of their codes checks.
-SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString& groupCode,
-                                const QString& subjectCode);
+SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode);
 // The papers of one bag (given by its room), by seat.
 QList<Paper> ListBagPapers(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                            qint64 room);

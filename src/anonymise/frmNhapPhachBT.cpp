@@ -294,8 +294,8 @@ void frmNhapPhachBT::CmdUpdate_Click()
         const HourglassCursor hourglass;
         try {
             const std::optional<SubjectPapers> listing = std::exchange(m_listing, std::nullopt);
-            collisions = SaveCodes(YearConnection, m_groupCode, m_subjectCode, pupils, m_codes,
-                                   listing ? &*listing : nullptr);
+            collisions
+                = SaveCodes(YearConnection, m_groupCode, m_subjectCode, pupils, m_codes, listing ? &*listing : nullptr);
         } catch (...) {
             // Nothing was stored.
             CaptureError();

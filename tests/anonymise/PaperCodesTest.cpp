@@ -171,9 +171,8 @@ TEST_F(PaperCodesTest, OnlyTheGroupsBaggedPapersOfTheSubjectTakeCodes)
     const SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
     for (const SubjectPapers* listed : {static_cast<const SubjectPapers*>(nullptr), &listing}) {
         for (const QString& pupil : notPapers) {
-            EXPECT_THROW(
-                SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c1"_s, pupil}, {u"1"_s, u"2"_s}, listed),
-                db::DbException)
+            EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c1"_s, pupil}, {u"1"_s, u"2"_s}, listed),
+                         db::DbException)
                 << pupil.toStdString();
             EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty()) << pupil.toStdString();
             EXPECT_FALSE(YearConnection.inTransaction());
@@ -195,8 +194,7 @@ TEST_F(PaperCodesTest, AListingsStampSparesTheReadingOnlyWhileNothingWasWritten)
         const SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
         ASSERT_TRUE(listing.readAt);
         writer->execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'c2' AND MaMon = 'TOAN'"_s);
-        EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, pupils(listing.papers), AutomaticCodes(4),
-                               &listing),
+        EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, pupils(listing.papers), AutomaticCodes(4), &listing),
                      db::DbException);
         EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
         writer->execute(u"UPDATE exmChitietThi SET DaThi = 1 WHERE MaHocSinh = 'c2' AND MaMon = 'TOAN'"_s);
@@ -207,12 +205,11 @@ TEST_F(PaperCodesTest, AListingsStampSparesTheReadingOnlyWhileNothingWasWritten)
     YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('c6', 'TOAN', ' toan2 ')"_s);
     const SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
     const QStringList all = pupils(listing.papers);
-    EXPECT_EQ(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, {u"TOAN1"_s, u"TOAN2"_s, u"TOAN3"_s, u"TOAN4"_s},
-                        &listing),
-              QStringList{u"TOAN2"_s});
+    EXPECT_EQ(
+        SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, {u"TOAN1"_s, u"TOAN2"_s, u"TOAN3"_s, u"TOAN4"_s}, &listing),
+        QStringList{u"TOAN2"_s});
     EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, all, AutomaticCodes(4), &listing).isEmpty());
-    EXPECT_EQ(storedCodes(u"TOAN"_s),
-              (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"c6: toan2 "_s}));
+    EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c1:4"_s, u"c2:3"_s, u"c3:2"_s, u"c4:1"_s, u"c6: toan2 "_s}));
 }
 
 TEST_F(PaperCodesTest, CodesOfTheGroupsPapersOutsideTheBagsCountAsTheyCompare)
