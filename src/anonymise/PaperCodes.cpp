@@ -148,8 +148,9 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
         held.reserve(listed->papers.size() + listed->unbaggedCodes.size());
         for (const Paper& p : listed->papers)
             held.append({.pupil = p.pupilCode, .code = p.code, .bagged = true});
-        std::sort(held.begin(), held.end(),
-                  [](const Held& a, const Held& b) { return a.pupil.compare(b.pupil, Qt::CaseInsensitive) < 0; });
+        // Near the key's order is all the writing needs: the plain order of
+        // the texts serves.
+        std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.pupil < b.pupil; });
         for (qsizetype i = 0; i < held.size(); ++i)
             heldAt.insert(held.at(i).pupil, i);
         for (const QString& code : listed->unbaggedCodes)
