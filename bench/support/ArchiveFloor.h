@@ -26,7 +26,7 @@ inline void CopyTablesOut(db::Connection& year, const QStringList& tables, const
     const QString temporary = path + u".floor.tmp"_s;
     QFile::remove(temporary);
     QFile(temporary).open(QIODevice::WriteOnly);
-    const QString alias = year.attachFile(temporary);
+    const QString alias = year.attachFile(temporary, db::Connection::AttachAccess::ReadWrite);
     year.execute(u"PRAGMA "_s + alias + u".journal_mode = OFF"_s);
     {
         const db::Catalog catalog(year);
