@@ -14,7 +14,8 @@
 // rooms of 24. --rooms N measures at most N rooms, spread evenly, of each
 // group and subject in the two per-room steps (every room without it); the
 // rooms not measured get the same records and marks by plain SQL, outside
-// the timing, so that every later step sees the whole exam.
+// the timing, written in the order the windows save them, so that every
+// later step sees the whole exam laid out as a school's file is.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "anonymise/PaperBags.h"
@@ -240,13 +241,17 @@ void examDayRecords(QList<double>& times)
 
 // Writes the rows of `table` that the steps left out, one for each candidate
 // and subject of his group: `columns` from `values` over k (the
-// registration) and m (the group's subject).
+// registration) and m (the group's subject). They are written group by
+// group, subject by subject, room by room and seat by seat, as the windows
+// save them, so that the table's rows lie as they do in a school's file.
 void fillRest(const QString& table, const QString& columns, const QString& values)
 {
     YearConnection.execute(u"INSERT INTO "_s + table + u" ("_s + columns + u") SELECT "_s + values
                            + u" FROM exmDangKyThi k JOIN exmPhanNhomMon m ON m.MaNhom = k.MaNhom WHERE NOT EXISTS "
                              u"(SELECT 1 FROM "_s
-                           + table + u" x WHERE x.MaMon = m.MaMon AND x.MaHocSinh = k.MaHocSinh)"_s);
+                           + table
+                           + u" x WHERE x.MaMon = m.MaMon AND x.MaHocSinh = k.MaHocSinh) "
+                             u"ORDER BY k.MaNhom, m.MaMon, k.PhongThi, k.SttPhongThi, k.SBD"_s);
 }
 
 void fillExamDayRest()
