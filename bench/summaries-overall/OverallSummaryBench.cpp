@@ -1,6 +1,8 @@
 // The overall mark summary of one group of 20,000 candidates (about 280
 // rooms, nine subjects, one of them letter-marked), beside the floor: the
-// one aggregate query over the same joins, its rows stepped through.
+// program's two reads (the subjects each candidate sat, and his marks, both
+// in seat order) stepped side by side, each mark of a subject sat added to
+// its room and subject's sum.
 //
 // Figures: reading the group's subjects, rooms and marks, working out every
 // cell and total, and the texts of the grid.
@@ -20,6 +22,7 @@
 #include "summaries/OverallSummary.h"
 #include "summaries/frmBaocaoTH.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -71,18 +74,44 @@ void Floor(benchmark::State& state)
     }
     qint64 cells = 0;
     for (auto _ : state) {
-        db::Statement q(YearConnection,
-                        u"SELECT k.PhongThi, d.MaMon, SUM(d.MarkValue) / COUNT(d.MarkValue) "
-                        u"FROM exmDangKyThi AS k "
-                        u"INNER JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh "
-                        u"INNER JOIN exmDiem AS d ON d.MaHocSinh = c.MaHocSinh AND d.MaMon = c.MaMon "
-                        u"WHERE k.MaNhom = ? AND c.DaThi <> 0 GROUP BY k.PhongThi, d.MaMon"_s);
-        q.bind(1, u"01"_s);
-        cells = 0;
-        while (q.step()) {
-            benchmark::DoNotOptimize(q.value(2));
-            ++cells;
+        db::Statement sat(YearConnection,
+                          u"SELECT k.rowid, k.PhongThi, c.MaMon FROM exmDangKyThi AS k "
+                          u"LEFT JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                          u"WHERE k.MaNhom = ?1 AND k.PhongThi IS NOT NULL "
+                          u"ORDER BY k.PhongThi, k.SttPhongThi, k.rowid"_s);
+        db::Statement marks(YearConnection,
+                            u"SELECT k.rowid, d.MaMon, d.MarkValue FROM exmDangKyThi AS k "
+                            u"INNER JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh "
+                            u"WHERE k.MaNhom = ?1 AND k.PhongThi IS NOT NULL AND d.MarkValue IS NOT NULL "
+                            u"ORDER BY k.PhongThi, k.SttPhongThi, k.rowid"_s);
+        sat.bind(1, u"01"_s);
+        marks.bind(1, u"01"_s);
+        QHash<std::pair<qint64, QString>, std::pair<double, qint64>> sums;
+        QStringList satCodes;
+        bool more = marks.step();
+        qint64 rowid = -1, room = 0;
+        const auto take = [&] {
+            for (; more && marks.value(0).toLongLong() == rowid; more = marks.step()) {
+                const QString subject = marks.value(1).toString().toUpper();
+                if (satCodes.contains(subject)) {
+                    auto& sum = sums[{room, subject}];
+                    sum.first += marks.value(2).toDouble();
+                    ++sum.second;
+                }
+            }
+        };
+        while (sat.step()) {
+            if (sat.value(0).toLongLong() != rowid) {
+                take();
+                rowid = sat.value(0).toLongLong();
+                room = sat.value(1).toLongLong();
+                satCodes.clear();
+            }
+            satCodes.append(sat.value(2).toString().toUpper());
         }
+        take();
+        cells = sums.size();
+        benchmark::DoNotOptimize(sums);
     }
     state.counters["cells"] = double(cells);
 }

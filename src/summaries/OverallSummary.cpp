@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -51,46 +52,103 @@ SummaryRows ReadSummaryRows(const db::Connection& connection, const QString& gro
         rows.rooms.append(rooms.value(0).toLongLong());
 
     // Every mark of a subject the candidate sat, summed per room and
-    // subject; candidates without a room have no row to be shown in. The
-    // rows come room by room (the order of the group's room index), so a
-    // room's sums are kept only until the next room starts, and the store
-    // has nothing to sort; a subject's codes are one without regard to case,
-    // as the store groups them.
-    db::Statement cells(connection,
-                        u"SELECT k.PhongThi, d.MaMon, CAST(d.MarkValue AS REAL) "
-                        u"FROM exmDangKyThi AS k "
-                        u"INNER JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh "
-                        u"INNER JOIN exmDiem AS d ON d.MaHocSinh = c.MaHocSinh AND d.MaMon = c.MaMon "
-                        u"WHERE k.MaNhom = ? AND k.PhongThi IS NOT NULL AND c.DaThi <> 0 "
-                        u"AND d.MarkValue IS NOT NULL ORDER BY k.PhongThi"_s);
-    cells.bind(1, groupCode);
+    // subject; candidates without a room have no row to be shown in. Two
+    // reads go side by side through the group's candidates in seat order
+    // (the group's room index): the subjects each one sat, and his marks.
+    // Each finds a candidate's rows with one lookup of his code (one read
+    // joining both would look every mark up again by pupil and subject), and
+    // the rows are met room by room, the order the exam-day and mark windows
+    // save them in, so their pages come in turn; read in pupil order they
+    // would be fetched from all over their tables.
+    // A mark counts when its subject is one he sat, codes compared without
+    // regard to case as the store compares them. A room's rows end before
+    // the next room's start, so a room's sums are kept only until then.
+    db::Statement sat(connection,
+                      u"SELECT k.rowid, k.PhongThi, c.MaMon FROM exmDangKyThi AS k "
+                      u"LEFT JOIN exmChitietThi AS c ON c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                      u"WHERE k.MaNhom = ?1 AND k.PhongThi IS NOT NULL "
+                      u"ORDER BY k.PhongThi, k.SttPhongThi, k.rowid"_s);
+    db::Statement marks(connection,
+                        u"SELECT k.rowid, d.MaMon, CAST(d.MarkValue AS REAL) FROM exmDangKyThi AS k "
+                        u"INNER JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh "
+                        u"WHERE k.MaNhom = ?1 AND k.PhongThi IS NOT NULL AND d.MarkValue IS NOT NULL "
+                        u"ORDER BY k.PhongThi, k.SttPhongThi, k.rowid"_s);
+    sat.bind(1, groupCode);
+    marks.bind(1, groupCode);
+
+    // The codes met, each with its key (ASCII letters in capitals, the
+    // store's NOCASE); a code is found by its text among the few there are.
+    struct Code
+    {
+        QString text;
+        int key = 0;
+    };
+    std::vector<Code> codes;
+    QStringList keys;
+    const auto codeOf = [&](const QVariant& value) {
+        const QString text = value.toString();
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (codes[i].text == text)
+                return int(i);
+        QString key = text;
+        for (QChar& ch : key)
+            if (ch >= u'a' && ch <= u'z')
+                ch = QChar(ch.unicode() - u'a' + u'A');
+        qsizetype k = keys.indexOf(key);
+        if (k < 0) {
+            k = keys.size();
+            keys.append(key);
+        }
+        codes.push_back({text, int(k)});
+        return int(codes.size() - 1);
+    };
+
     struct Sum
     {
-        QString key; // the code, ASCII letters in capitals (the store's NOCASE)
+        int key = 0;
         CellMarks cell;
     };
     std::vector<Sum> room;
     const auto flush = [&] {
-        std::sort(room.begin(), room.end(), [](const Sum& a, const Sum& b) { return a.key < b.key; });
+        std::sort(room.begin(), room.end(), [&keys](const Sum& a, const Sum& b) { return keys[a.key] < keys[b.key]; });
         for (Sum& sum : room)
             rows.cells.push_back(std::move(sum.cell));
         room.clear();
     };
-    while (cells.step()) {
-        const qint64 number = cells.value(0).toLongLong();
-        if (!room.empty() && room.front().cell.room != number)
-            flush();
-        const QString code = cells.value(1).toString();
-        QString key = code;
-        for (QChar& ch : key)
-            if (ch >= u'a' && ch <= u'z')
-                ch = QChar(ch.unicode() - u'a' + u'A');
-        auto it = std::find_if(room.begin(), room.end(), [&](const Sum& sum) { return sum.key == key; });
-        if (it == room.end())
-            it = room.insert(room.end(), Sum{key, CellMarks{number, code, 0, 0}});
-        it->cell.sum += cells.value(2).toDouble();
-        ++it->cell.count;
+
+    // Both reads list the candidates in the same order, the marks only those
+    // with one: a candidate's marks are the rows of his rowid at the front.
+    std::vector<int> satKeys;
+    bool moreMarks = marks.step();
+    const auto takeMarks = [&](qint64 rowid, qint64 number) {
+        while (moreMarks && marks.value(0).toLongLong() == rowid) {
+            const Code& code = codes[size_t(codeOf(marks.value(1)))];
+            if (std::find(satKeys.begin(), satKeys.end(), code.key) != satKeys.end()) {
+                if (!room.empty() && room.front().cell.room != number)
+                    flush();
+                auto it = std::find_if(room.begin(), room.end(), [&](const Sum& sum) { return sum.key == code.key; });
+                if (it == room.end())
+                    it = room.insert(room.end(), Sum{code.key, CellMarks{number, code.text, 0, 0}});
+                it->cell.sum += marks.value(2).toDouble();
+                ++it->cell.count;
+            }
+            moreMarks = marks.step();
+        }
+    };
+    std::optional<std::pair<qint64, qint64>> candidate; // rowid and room of the candidate being read
+    while (sat.step()) {
+        const qint64 rowid = sat.value(0).toLongLong();
+        if (!candidate || candidate->first != rowid) {
+            if (candidate)
+                takeMarks(candidate->first, candidate->second);
+            candidate = {rowid, sat.value(1).toLongLong()};
+            satKeys.clear();
+        }
+        if (const QVariant code = sat.value(2); !code.isNull())
+            satKeys.push_back(codes[size_t(codeOf(code))].key);
     }
+    if (candidate)
+        takeMarks(candidate->first, candidate->second);
     flush();
     return rows;
 }

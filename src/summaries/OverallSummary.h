@@ -11,8 +11,9 @@
 // group's own subjects count, so a room's total averages what its row shows.
 // Room 0 is a room like any other.
 //
-// Reading (ReadSummaryRows: bound queries, every mark of the group read in
-// one query in room order and summed room by room) and working out (ComputeSummary) are separate, and
+// Reading (ReadSummaryRows: bound queries, the subjects each candidate sat
+// and his marks read side by side in seat order and summed room by room) and
+// working out (ComputeSummary) are separate, and
 // the texts of the grid (SummaryGridTexts) are a third step, so that each is
 // tested without a window. Everything is kept in double precision; a shown
 // figure is RoundToDecimals(value, 2) in its shortest decimal form (8, 7.5,
