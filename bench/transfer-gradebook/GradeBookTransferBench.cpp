@@ -10,9 +10,12 @@
 // Prepare: the reading and working out alone.
 // Floor: in one transaction, the mark kind and the subjects looked up once
 // in their lists (the keys of the rows, checked row by row by SQLite
-// otherwise), the group's marks of attending pupils read in one query with
-// whether their slot is taken, each rounded to the mark kind, then staged in
-// a temporary table and inserted into the empty slots by one statement.
+// otherwise), the group's marks of attending pupils read in one query and,
+// beside them, one row a pupil with the subjects whose slot is taken (one
+// range of the grade book's key a pupil rather than a search a mark), each
+// mark rounded to the mark kind, then the marks of the empty slots inserted
+// with one statement a pupil (cheaper than one a mark, or staging them in a
+// temporary table for one INSERT ... SELECT).
 // The rows written are removed again outside the timing.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
@@ -104,16 +107,27 @@ void Floor(benchmark::State& state)
                 state.SkipWithError("a key is missing");
                 return;
             }
+            // Beside the marks, one row a pupil in the same order: the
+            // positions of the subjects whose slot holds a mark (one range of
+            // the grade book's key a pupil).
+            QString positions;
+            for (qsizetype i = 0; i < r.subjects.size(); ++i)
+                positions += u" WHEN ?"_s + QString::number(i + 5) + u" THEN "_s + QString::number(i);
+            db::Statement filledSlots(YearConnection,
+                                      u"SELECT k.MaHocSinh, (SELECT group_concat(CASE g.mamon"_s + positions
+                                          + u" END) FROM mDiem g WHERE g.mahocsinh = k.MaHocSinh AND g.madiem = ?1 "
+                                            u"AND g.hocky = ?2 AND g.orders = ?3) FROM exmDangKyThi k "
+                                            u"JOIN mDSHocsinh s ON s.Mahocsinh = k.MaHocSinh "
+                                            u"WHERE k.MaNhom = ?4 AND s.Khonghoc = 0 ORDER BY k.MaHocSinh"_s);
+            filledSlots.bindAll(db::Params{r.kind.code, r.semester, r.column, r.group}
+                                + listed.mid(0, r.subjects.size()));
             db::Statement marks(YearConnection,
-                                u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue, g.rowid IS NOT NULL "
+                                u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue "
                                 u"FROM exmDangKyThi k JOIN mDSHocsinh s ON s.Mahocsinh = k.MaHocSinh "
                                 u"JOIN exmDiem d ON d.MaHocSinh = k.MaHocSinh "
-                                u"LEFT JOIN mDiem g ON g.mahocsinh = d.MaHocSinh AND g.madiem = ? "
-                                u"AND g.mamon = d.MaMon AND g.hocky = ? AND g.orders = ? "
-                                u"WHERE k.MaNhom = ? AND s.Khonghoc = 0 AND d.MarkValue IS NOT NULL"_s);
-            marks.bindAll({r.kind.code, r.semester, r.column, r.group});
-            // Read whole before the grade book is written, so that the
-            // reading's cursor on it is not moved under it at every insert.
+                                u"WHERE k.MaNhom = ? AND s.Khonghoc = 0 AND d.MarkValue IS NOT NULL "
+                                u"ORDER BY k.MaHocSinh"_s);
+            marks.bind(1, r.group);
             struct Mark
             {
                 QVariant pupil;
@@ -121,31 +135,53 @@ void Floor(benchmark::State& state)
                 double value;
             };
             std::vector<Mark> toWrite;
+            bool slotRow = filledSlots.step();
+            QString filled; // of the pupil of the marks
+            QString pupil;
             while (marks.step()) {
                 QString subject = marks.value(1).toString();
-                if (!r.subjects.contains(subject) || marks.value(3).toLongLong() != 0)
+                const qsizetype position = r.subjects.indexOf(subject);
+                if (position < 0)
                     continue;
+                const QVariant code = marks.value(0);
+                if (code.toString() != pupil) {
+                    pupil = code.toString();
+                    while (slotRow && filledSlots.value(0).toString() != pupil)
+                        slotRow = filledSlots.step();
+                    filled = slotRow ? filledSlots.value(1).toString() : QString();
+                }
+                if (!filled.isEmpty() && filled.split(u',').contains(QString::number(position)))
+                    continue; // into empty slots only
                 const std::optional<double> value
                     = gradebook::ValueToWrite(marks.value(2).toDouble(), r.kind, r.rounding, r.cap);
                 if (value)
-                    toWrite.push_back({marks.value(0), std::move(subject), *value});
+                    toWrite.push_back({code, std::move(subject), *value});
             }
-            // Into a table of the connection's own, then into the grade book
-            // by one statement (cheaper than one insert each into mDiem).
-            YearConnection.execute(u"CREATE TEMP TABLE floor_marks (pupil TEXT, subject TEXT, value REAL)"_s);
-            {
-                db::Statement stage(YearConnection, u"INSERT INTO temp.floor_marks VALUES (?, ?, ?)"_s);
-                for (const Mark& m : toWrite) {
-                    stage.bind(1, m.pupil);
-                    stage.bind(2, m.subject);
-                    stage.bind(3, m.value);
-                    stage.execute();
+            // One insert a pupil, its code bound once.
+            std::vector<std::unique_ptr<db::Statement>> inserts(r.subjects.size());
+            for (std::size_t i = 0; i < toWrite.size();) {
+                std::size_t end = i + 1;
+                while (end < toWrite.size() && toWrite[end].pupil == toWrite[i].pupil)
+                    ++end;
+                std::unique_ptr<db::Statement>& insert = inserts[end - i - 1];
+                if (!insert) {
+                    QString sql = u"INSERT INTO mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) VALUES "_s;
+                    for (std::size_t m = 0; m < end - i; ++m)
+                        sql += (m == 0 ? u"(?1, ?2, ?"_s : u", (?1, ?2, ?"_s) + QString::number(6 + 2 * m)
+                            + u", ?3, ?"_s + QString::number(7 + 2 * m) + u", ?4, ?5)"_s;
+                    insert = std::make_unique<db::Statement>(YearConnection, sql);
+                    insert->bind(2, r.kind.code);
+                    insert->bind(3, r.column);
+                    insert->bind(4, r.semester);
+                    insert->bind(5, r.status);
                 }
+                insert->bind(1, toWrite[i].pupil);
+                for (std::size_t m = 0; i < end; ++i, ++m) {
+                    insert->bind(int(6 + 2 * m), toWrite[i].subject);
+                    insert->bind(int(7 + 2 * m), toWrite[i].value);
+                }
+                insert->execute();
             }
-            YearConnection.execute(u"INSERT INTO mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
-                                   u"SELECT pupil, ?, subject, ?, value, ?, ? FROM temp.floor_marks"_s,
-                                   {r.kind.code, r.column, r.semester, r.status});
-            YearConnection.execute(u"DROP TABLE temp.floor_marks"_s);
             written = qint64(toWrite.size());
             t.commit();
         }

@@ -7,7 +7,9 @@
 #include <QPair>
 #include <QSet>
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -156,43 +158,126 @@ QString Placeholders(qsizetype count)
 
 // The marks of the request's subjects of the candidates of the group who are
 // pupils of the year list and still attend, pupil by pupil (each pupil's in
-// the order of the marks' key), with whether their target slot holds a mark.
-// A Null mark (a subject not sat) is no mark to transfer. The group's
-// registrations lead in pupil order (their group index), each pupil's marks
-// and grade-book slot are found by their keys, and the subjects filter the
-// pupil's few marks (the unary plus keeps SQLite from probing the key once a
-// subject), so nothing is sorted.
+// the order of the marks' key). A Null mark (a subject not sat) is no mark to
+// transfer. The group's registrations lead in pupil order (their group
+// index), each pupil's marks are read by a range on their key, and the
+// subjects filter the pupil's few marks (the unary plus keeps SQLite from
+// probing the key once a subject), so nothing is sorted.
 db::Statement ReadExamMarks(const db::Connection& connection, const TransferRequest& request)
 {
     db::Statement read(connection,
-                       u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue, g.rowid IS NOT NULL "
+                       u"SELECT d.MaHocSinh, d.MaMon, d.MarkValue "
                        u"FROM exmDangKyThi AS k "
                        u"INNER JOIN mDSHocsinh AS s ON s.Mahocsinh = k.MaHocSinh "
                        u"INNER JOIN exmDiem AS d ON d.MaHocSinh = k.MaHocSinh "
-                       u"LEFT JOIN mDiem AS g ON g.mahocsinh = d.MaHocSinh AND g.madiem = ?1 "
-                       u"AND g.mamon = d.MaMon AND g.hocky = ?2 AND g.orders = ?3 "
-                       u"WHERE k.MaNhom = ?4 AND s.Khonghoc = 0 AND d.MarkValue IS NOT NULL "
+                       u"WHERE k.MaNhom = ?1 AND s.Khonghoc = 0 AND d.MarkValue IS NOT NULL "
                        u"AND +d.MaMon IN ("_s
                            + Placeholders(request.subjects.size()) + u") ORDER BY k.MaHocSinh"_s);
-    read.bind(1, request.kind.code);
-    read.bind(2, request.semester);
-    read.bind(3, request.column);
-    read.bind(4, request.group);
+    read.bind(1, request.group);
     for (qsizetype i = 0; i < request.subjects.size(); ++i)
-        read.bind(int(i) + 5, request.subjects.at(i));
+        read.bind(int(i) + 2, request.subjects.at(i));
     return read;
 }
 
-// The text read, sharing the data of an equal text of `seen` (each subject
-// comes once a pupil), else added to it.
-QString sharedText(const QVariant& value, QStringList& seen)
+// Whether two codes are equal as the grade book's keys compare them
+// (SQLite's NOCASE: only the letters A to Z folded).
+bool sameCode(const QString& a, const QString& b)
 {
-    QString text = value.toString();
-    for (const QString& known : seen)
-        if (known == text)
+    if (a.size() != b.size())
+        return false;
+    const auto folded = [](QChar c) { return c >= u'A' && c <= u'Z' ? c.unicode() + (u'a' - u'A') : c.unicode(); };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (folded(a.at(i)) != folded(b.at(i)))
+            return false;
+    return true;
+}
+
+// The target slots that hold a mark, read beside the marks: a row for every
+// attending pupil of the group, in the order of ReadExamMarks, with the
+// positions in the request's list of the subjects whose slot holds a mark
+// ("0,3"; Null when none does). One range of the grade book's key (pupil,
+// mark kind) is read a pupil instead of one search of the whole key a mark;
+// a slot's subject is matched as the key compares it (the first equal one of
+// the list, as for the marks' subjects).
+class FilledSlots
+{
+public:
+    FilledSlots(const db::Connection& connection, const TransferRequest& request)
+        : m_read(connection, sql(request.subjects.size()))
+    {
+        m_read.bind(1, request.kind.code);
+        m_read.bind(2, request.semester);
+        m_read.bind(3, request.column);
+        m_read.bind(4, request.group);
+        for (qsizetype i = 0; i < request.subjects.size(); ++i)
+            m_read.bind(int(i) + 5, request.subjects.at(i));
+        next();
+    }
+
+    // Moves on to the next pupil whose marks are read (the pupils come in the
+    // same order here, every one of them).
+    void moveTo(const QString& pupil)
+    {
+        while (m_row && !sameCode(m_rowPupil, pupil))
+            next();
+        m_positions.clear();
+        if (!m_row)
+            return;
+        if (const QVariant filled = m_read.value(1); !filled.isNull())
+            for (QStringView position : QStringView(filled.toString()).split(u','))
+                m_positions.append(position.toInt());
+        next();
+    }
+
+    // Whether the slot of the subject at `position` in the request's list
+    // holds a mark, for the pupil moved to.
+    bool holds(qsizetype position) const { return m_positions.contains(int(position)); }
+
+private:
+    static QString sql(qsizetype subjects)
+    {
+        QString positions;
+        for (qsizetype i = 0; i < subjects; ++i)
+            positions += u" WHEN ?"_s + QString::number(i + 5) + u" THEN "_s + QString::number(i);
+        return u"SELECT k.MaHocSinh, (SELECT group_concat(CASE g.mamon"_s + positions
+            + u" END) FROM mDiem AS g WHERE g.mahocsinh = k.MaHocSinh AND g.madiem = ?1 AND g.hocky = ?2 "
+              u"AND g.orders = ?3) FROM exmDangKyThi AS k "
+              u"INNER JOIN mDSHocsinh AS s ON s.Mahocsinh = k.MaHocSinh "
+              u"WHERE k.MaNhom = ?4 AND s.Khonghoc = 0 ORDER BY k.MaHocSinh"_s;
+    }
+
+    void next()
+    {
+        m_row = m_read.step();
+        if (m_row)
+            m_rowPupil = m_read.value(0).toString();
+    }
+
+    db::Statement m_read;
+    bool m_row = false;
+    QString m_rowPupil;
+    QList<int> m_positions;
+};
+
+// A subject read with the marks: its text (one copy for the run) and its
+// position in the request's list (the first equal one, as the key compares).
+struct SubjectRead
+{
+    QString text;
+    qsizetype position = -1;
+};
+
+const SubjectRead& subjectRead(const QVariant& value, QList<SubjectRead>& seen, const QStringList& requested)
+{
+    const QString text = value.toString();
+    for (const SubjectRead& known : seen)
+        if (known.text == text)
             return known;
-    seen.append(text);
-    return text;
+    qsizetype position = 0;
+    while (position < requested.size() && !sameCode(requested.at(position), text))
+        ++position;
+    seen.append({text, position});
+    return seen.last();
 }
 
 // What the keys of mDiem would refuse, checked once for the run: the mark
@@ -222,6 +307,58 @@ void checkParents(const db::Connection& connection, const TransferRequest& reque
     }
 }
 
+// The grade book's inserts of one pupil's marks: one statement writes up to
+// MaxMarks marks of a pupil (the statement of each count made when first
+// needed), so that the statement's start and end and the binding of the
+// pupil's code come once a pupil rather than once a mark.
+class PupilInserts
+{
+public:
+    static constexpr qsizetype MaxMarks = 16;
+
+    PupilInserts(const db::Connection& connection, const TransferRequest& request)
+        : m_connection(connection),
+          m_request(request)
+    {
+    }
+
+    // `count` marks (1 to MaxMarks) of the same pupil.
+    void write(const PlannedMark* marks, qsizetype count)
+    {
+        db::Statement& insert = statement(count);
+        insert.bind(1, marks[0].pupil);
+        for (qsizetype i = 0; i < count; ++i) {
+            insert.bind(int(6 + 2 * i), marks[i].subject);
+            insert.bind(int(7 + 2 * i), marks[i].value);
+        }
+        insert.execute();
+    }
+
+private:
+    db::Statement& statement(qsizetype count)
+    {
+        std::optional<db::Statement>& made = m_statements[size_t(count - 1)];
+        if (!made) {
+            // ?1 the pupil, ?2 to ?5 the slot and status, then a subject and a value a mark.
+            QString sql = u"INSERT OR REPLACE INTO main.mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
+                          u"VALUES "_s;
+            for (qsizetype i = 0; i < count; ++i)
+                sql += (i == 0 ? u"(?1, ?2, ?"_s : u", (?1, ?2, ?"_s) + QString::number(6 + 2 * i) + u", ?3, ?"_s
+                    + QString::number(7 + 2 * i) + u", ?4, ?5)"_s;
+            made.emplace(m_connection, sql);
+            made->bind(2, m_request.kind.code);
+            made->bind(3, m_request.column);
+            made->bind(4, m_request.semester);
+            made->bind(5, m_request.status);
+        }
+        return *made;
+    }
+
+    db::Connection m_connection;
+    const TransferRequest& m_request;
+    std::array<std::optional<db::Statement>, MaxMarks> m_statements;
+};
+
 } // namespace
 
 TransferPlan PrepareTransfer(const db::Connection& connection, const TransferRequest& request)
@@ -236,10 +373,11 @@ TransferPlan PrepareTransfer(const db::Connection& connection, const TransferReq
         plan.outcome = PlanOutcome::NoMarks;
         return plan;
     }
+    FilledSlots filled(connection, request);
     db::Statement read = ReadExamMarks(connection, request);
     bool anyMark = false;
     QString lastPupil; // its marks come together: one copy of the code serves them
-    QStringList subjects;
+    QList<SubjectRead> subjects;
     while (read.step()) {
         anyMark = true;
         if (request.limit > 10)
@@ -253,13 +391,16 @@ TransferPlan PrepareTransfer(const db::Connection& connection, const TransferReq
             ++plan.overMaximum;
             continue;
         }
-        const bool occupied = read.value(3).toLongLong() != 0;
         QString pupil = read.value(0).toString();
-        if (pupil == lastPupil)
+        if (pupil == lastPupil) {
             pupil = lastPupil;
-        else
+        } else {
             lastPupil = pupil;
-        plan.marks.append({pupil, sharedText(read.value(1), subjects), *value, occupied});
+            filled.moveTo(pupil);
+        }
+        const SubjectRead& subject = subjectRead(read.value(1), subjects, request.subjects);
+        const bool occupied = filled.holds(subject.position);
+        plan.marks.append({std::move(pupil), subject.text, *value, occupied});
         plan.replaced += occupied ? 1 : 0;
     }
     if (!anyMark) {
@@ -309,29 +450,22 @@ bool WriteTransfer(const db::Connection& connection, const TransferRequest& requ
     if (keysSuspended.active())
         checkParents(c, request, plan);
 
-    // The marks are staged in a table of the connection's own, one progress
-    // step each, and go into the grade book in one statement: a slot that
-    // holds a mark is emptied and filled (the plan says which, and the user
-    // agreed), the others filled.
+    // In the plan's order (the grade book's key order), one statement for a
+    // pupil's marks with the pupil's code bound once, one progress step a
+    // mark: a slot that holds a mark is emptied and filled (the plan says
+    // which, and the user agreed), the others filled.
     ProgressRun run(u"Đang chuyển điểm vào sổ điểm ..."_s, plan.marks.size());
-    c.execute(u"DROP TABLE IF EXISTS temp.GradeBookRun"_s);
-    c.execute(u"CREATE TEMP TABLE GradeBookRun (pupil TEXT, subject TEXT, value REAL)"_s);
-    {
-        db::Statement stage(c, u"INSERT INTO temp.GradeBookRun (pupil, subject, value) VALUES (?, ?, ?)"_s);
-        for (qsizetype i = 0; i < plan.marks.size(); ++i) {
-            const PlannedMark& m = plan.marks.at(i);
-            stage.bind(1, m.pupil);
-            stage.bind(2, m.subject);
-            stage.bind(3, m.value);
-            stage.execute();
+    PupilInserts inserts(c, request);
+    for (qsizetype i = 0; i < plan.marks.size();) {
+        const QString& pupil = plan.marks.at(i).pupil;
+        qsizetype end = i + 1;
+        while (end < plan.marks.size() && end - i < PupilInserts::MaxMarks && plan.marks.at(end).pupil == pupil)
+            ++end;
+        inserts.write(plan.marks.constData() + i, end - i);
+        for (; i < end; ++i)
             if (!run.step(i + 1))
                 return false;
-        }
     }
-    c.execute(u"INSERT OR REPLACE INTO main.mDiem (mahocsinh, madiem, mamon, orders, value, hocky, type) "
-              u"SELECT pupil, ?1, subject, ?2, value, ?3, ?4 FROM temp.GradeBookRun ORDER BY rowid"_s,
-              {request.kind.code, request.column, request.semester, request.status});
-    c.execute(u"DROP TABLE temp.GradeBookRun"_s);
     transaction.commit();
     return true;
 }

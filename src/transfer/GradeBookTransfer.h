@@ -161,13 +161,14 @@ TransferPlan PrepareTransfer(const db::Connection& connection, const TransferReq
 // Writes the run the plan was prepared for in one transaction (the write
 // lock, so a second copy of the program waits or is refused as busy):
 // prepared again inside it unless nothing was written to the file since
-// `plan` was read, the marks staged one progress step each, then every slot
-// filled (a slot holding a mark emptied first) by one statement. The keys of
-// the rows are checked once for the run (the mark kind and each subject in
-// their lists) instead of row by row. False when the user cancelled (nothing
-// written). Refused (db::DbException, nothing written) when the run no longer
-// stands, would replace a slot that held no mark in `plan` (the plan the user
-// was asked about), or names a kind or subject that is not listed.
+// `plan` was read, then every slot filled (a slot holding a mark emptied
+// first) in the plan's order, one statement a pupil and one progress step a
+// mark. The keys of the rows are checked once for the run (the mark kind and
+// each subject in their lists) instead of row by row. False when the user
+// cancelled (nothing written). Refused (db::DbException, nothing written)
+// when the run no longer stands, would replace a slot that held no mark in
+// `plan` (the plan the user was asked about), or names a kind or subject that
+// is not listed.
 bool WriteTransfer(const db::Connection& connection, const TransferRequest& request, const TransferPlan& plan);
 
 } // namespace gradebook

@@ -244,6 +244,62 @@ TEST_F(GradeBookTransferTest, MarksAlreadyInTheSlotAreCountedAndReplacedOthersKe
         EXPECT_TRUE(book.contains(kept)) << kept.toStdString();
 }
 
+// The slots holding a mark are read a pupil at a time beside the marks: each
+// found for its own pupil and subject, as the keys compare codes (letters in
+// either case, here p1's mark of LY stored in small letters), also when
+// pupils before it have a filled slot but no mark to transfer.
+TEST_F(GradeBookTransferTest, FilledSlotsAreFoundForTheirOwnPupilAndSubject)
+{
+    fillExam();
+    YearConnection.execute(u"UPDATE exmDiem SET MaHocSinh = lower(MaHocSinh), MaMon = 'ly' "
+                           u"WHERE MaHocSinh = ? AND MaMon = 'LY'"_s,
+                           {p[1]});
+    struct Slot
+    {
+        int pupil;
+        const char16_t* subject;
+        bool lowerCase; // the pupil's code and the subject stored in small letters
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Slot> filled;
+        Comparison comparison;
+        QStringList replaced; // "pupil subject" of the planned marks that replace
+    };
+    const Case cases[] = {
+        {"codes in small letters", {{1, u"LY", true}}, Comparison::None, {p[1].toLower() + u" ly"_s}},
+        {"a pupil with filled slots and no mark taken",
+         {{0, u"TOAN", false}, {0, u"LY", false}, {0, u"HOA", false}},
+         Comparison::Less,
+         {}},
+        {"after a pupil without filled slots", {{2, u"LY", false}}, Comparison::Less, {p[2] + u" LY"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YearConnection.execute(u"DELETE FROM mDiem"_s);
+        for (const Slot& s : c.filled) {
+            const QString subject = QString::fromUtf16(s.subject);
+            addGradeBookMark(s.lowerCase ? p[s.pupil].toLower() : p[s.pupil], 1,
+                             s.lowerCase ? subject.toLower() : subject, 2, 1, 2);
+        }
+        TransferRequest r = request();
+        r.comparison = c.comparison;
+        r.limit = 5; // Less: p1's TOAN 4.5 and p2's LY 3
+        const TransferPlan plan = PrepareTransfer(YearConnection, r);
+        ASSERT_EQ(plan.outcome, PlanOutcome::Ready);
+        QStringList replaced;
+        for (const PlannedMark& m : plan.marks)
+            if (m.replaces)
+                replaced << m.pupil + u' ' + m.subject;
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(plan.replaced, c.replaced.size());
+        // Written, a slot replaced stays one row.
+        ASSERT_TRUE(WriteTransfer(YearConnection, r, plan));
+        EXPECT_EQ(gradeBook().size(), plan.marks.size() + c.filled.size() - c.replaced.size());
+    }
+}
+
 TEST_F(GradeBookTransferTest, RefusesKindsWithoutColumnsAndMarksAboveTheHighestWithoutCap)
 {
     fillExam();
