@@ -130,7 +130,7 @@ void Floor(benchmark::State& state)
             marks.bind(1, r.group);
             struct Mark
             {
-                QVariant pupil;
+                QString pupil;
                 QString subject;
                 double value;
             };
@@ -143,9 +143,9 @@ void Floor(benchmark::State& state)
                 const qsizetype position = r.subjects.indexOf(subject);
                 if (position < 0)
                     continue;
-                const QVariant code = marks.value(0);
-                if (code.toString() != pupil) {
-                    pupil = code.toString();
+                const QString code = marks.value(0).toString();
+                if (code != pupil) {
+                    pupil = code;
                     while (slotRow && filledSlots.value(0).toString() != pupil)
                         slotRow = filledSlots.step();
                     filled = slotRow ? filledSlots.value(1).toString() : QString();
@@ -155,7 +155,7 @@ void Floor(benchmark::State& state)
                 const std::optional<double> value
                     = gradebook::ValueToWrite(marks.value(2).toDouble(), r.kind, r.rounding, r.cap);
                 if (value)
-                    toWrite.push_back({code, std::move(subject), *value});
+                    toWrite.push_back({pupil, std::move(subject), *value});
             }
             // One insert a pupil, its code bound once.
             std::vector<std::unique_ptr<db::Statement>> inserts(r.subjects.size());
