@@ -96,17 +96,18 @@ QString roomPlaceholders(qsizetype rooms, int first)
 }
 
 // One of the three readings below: the candidates of the rooms, then their
-// exam-day records and their mark rows of the group's subjects, each in the
-// order of the pupil codes (one per candidate), so that the three are read
-// side by side, a candidate's records and marks through one lookup of his
-// code each rather than one per subject.
+// exam-day records and their mark rows of the group's subjects, each in seat
+// order (the group's room index; one order for the three), so that the three
+// are read side by side, a candidate's records and marks through one lookup
+// of his code each rather than one per subject. Seat order is the order the
+// exam-day and mark windows save the rows in, so their pages come in turn.
 db::Statement readOf(const db::Connection& connection, const QString& columns, const QString& joins,
                      const QString& groupCode, const QList<qint64>& rooms)
 {
     db::Statement read(connection,
                        u"SELECT "_s + columns + u" FROM exmDangKyThi AS k "_s + joins
                            + u" WHERE k.MaNhom = ?1 AND k.PhongThi IN ("_s + roomPlaceholders(rooms.size(), 2)
-                           + u") ORDER BY k.MaHocSinh"_s);
+                           + u") ORDER BY k.PhongThi, k.SttPhongThi, k.rowid"_s);
     read.bind(1, groupCode);
     for (qsizetype i = 0; i < rooms.size(); ++i)
         read.bind(int(i) + 2, rooms.at(i));

@@ -104,7 +104,7 @@ struct CandidateTotal
 };
 
 // What a run will write for the group's candidates of the given rooms, in
-// the order of their pupil codes.
+// seat order (room, seat, then the order of registration).
 // The state of the database a plan was read in.
 using ChangeStamp = db::ChangeStamp;
 
