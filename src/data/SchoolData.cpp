@@ -127,8 +127,16 @@ bool OpenJetConnection(const QString& path, db::Connection& connection)
         if (connection.isOpen())
             connection.close();
         connection = opener() ? opener()(path) : db::Connection::open(path);
-        if (connection.isOpen())
+        if (connection.isOpen()) {
+            // An exam's records and marks lie room by room and subject by
+            // subject, as they were saved, while many reads go by pupil: with
+            // SQLite's own 2 MB a read of a large exam would fetch the same
+            // pages from the file again and again. The cache only grows with
+            // the pages read. (Archives and other files read once keep the
+            // small cache: filling a large one costs more than it saves.)
+            connection.execute(u"PRAGMA cache_size = -65536"_s); // KiB
             return true;
+        }
     } catch (const db::DbException&) {
         // A file that does not open gives false; the caller says so.
     }

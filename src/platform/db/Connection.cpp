@@ -31,12 +31,6 @@ namespace {
 // GeneralFailure when a statement reaches it).
 constexpr qint64 QuickCheckLimit = 64LL * 1024 * 1024;
 constexpr int BusyTimeoutMs = 5000;
-// The most a connection's page cache may hold. An exam's records and marks
-// lie room by room and subject by subject, as they were saved, while many
-// reads go by pupil: with SQLite's own 2 MB a read of a large exam fetches
-// the same pages from the file again and again. The cache only grows with
-// the pages read.
-constexpr const char* PageCachePragma = "PRAGMA cache_size=-65536"; // in KiB
 
 QString notFoundMessage(const QString& path)
 {
@@ -332,8 +326,6 @@ Connection Connection::openFile(const QString& path, Connection::OpenMode mode, 
         sqlite3_busy_timeout(handle, BusyTimeoutMs);
         validate(handle, absolute, exists && (fullCheck || QFileInfo(absolute).size() <= QuickCheckLimit));
         rc = exec(handle, "PRAGMA foreign_keys=ON");
-        if (rc == SQLITE_OK)
-            rc = exec(handle, PageCachePragma);
         if (rc == SQLITE_OK)
             rc = detail::registerAccessFunctions(handle);
         if (rc != SQLITE_OK)
