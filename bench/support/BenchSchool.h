@@ -40,7 +40,8 @@ inline QString MakeProgramFolder(const QString& dir, const char* builtSystemDb)
     if (!QFile::copy(QString::fromUtf8(builtSystemDb), system))
         return {};
     QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner);
-    SystemConnection = db::Connection::open(system);
+    if (!OpenJetConnection(system, SystemConnection))
+        return {};
     return app;
 }
 
@@ -59,8 +60,9 @@ inline QString OpenBenchSchool(const SampleSchoolOptions& options, bool clearExa
     YearDbPath = school.yearDbPath;
     CurrentSchoolYear = school.schoolYear;
     DataCharset = options.charset;
-    SchoolConnection = db::Connection::open(SchoolDbPath);
-    YearConnection = db::Connection::open(YearDbPath);
+    // Opened as the program opens them.
+    if (!OpenJetConnection(SchoolDbPath, SchoolConnection) || !OpenJetConnection(YearDbPath, YearConnection))
+        return u"school files"_s;
     if (PrepareExamTables(YearConnection) != ExamTablesStatus::Ready
         || (clearExamTables && !ClearExamTables(YearConnection)))
         return u"exam tables"_s;
