@@ -1,11 +1,13 @@
 // A damaged or hostile .xls file, read as the import reads it: the compound
 // document, the workbook globals and every worksheet. Checks that a failure
 // keeps no sheets and has a message, that a workbook read has a sheet, that
-// every sheet lies inside the file format's grid and that every text is NFC.
+// every sheet lies inside the file format's grid and that every text is NFC
+// and holds no U+0000.
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/SheetReader.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -28,15 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (result.sheets.isEmpty())
         __builtin_trap();
+    // Each text is checked once however many cells share it. Qt composes a
+    // long text in time that grows with the square of its length: that texts
+    // compose is checked up to 8,192 code units (the unit tests check longer ones).
+    QSet<const QChar*> checked;
+    const auto composedText = [&](const QString& text) {
+        if (checked.contains(text.constData()))
+            return true;
+        checked.insert(text.constData());
+        return !text.contains(QChar(u'\0'))
+            && (text.size() > 8192 || text == text.normalized(QString::NormalizationForm_C));
+    };
     for (const sheet::Sheet& s : result.sheets) {
         if (s.rowCount() < 0 || s.rowCount() > 65536 || s.columnCount() < 0 || s.columnCount() > 256
-            || s.name() != s.name().normalized(QString::NormalizationForm_C) || (s.hasData() && s.rowCount() == 0))
+            || !composedText(s.name()) || (s.hasData() && s.rowCount() == 0))
             __builtin_trap();
         for (int r = 0; r < s.rowCount() && r < 300; ++r) {
             for (int c = 0; c < s.columnCount(); ++c) {
                 const sheet::SheetCell cell = s.cell(r, c);
                 if (cell.type == sheet::SheetCell::Type::Text
-                    && (cell.text.isEmpty() || cell.text != cell.text.normalized(QString::NormalizationForm_C)))
+                    && (cell.text.isEmpty() || !composedText(cell.text)))
                     __builtin_trap();
                 cell.displayText();
             }

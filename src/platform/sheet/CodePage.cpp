@@ -1,6 +1,7 @@
 #include "platform/sheet/CodePage.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 namespace sheet {
 namespace {
@@ -62,9 +63,11 @@ QByteArray converterName(int codePage)
 
 CodePage::CodePage(int codePage)
 {
-    // 1252 also for the codes that stand for it, for ASCII and for Unicode, which an Excel 5 file cannot hold as bytes
-    if (codePage == 1252 || codePage == 367 || codePage == 1200 || codePage == 32769)
+    // 1252 also for the codes that stand for it and for ASCII
+    if (codePage == 1252 || codePage == 367 || codePage == 32769)
         table_ = 1252;
+    else if (codePage == 1200)
+        utf16_ = true;
     else if (codePage == 1258)
         table_ = 1258;
     else
@@ -75,6 +78,13 @@ QString CodePage::decode(const QByteArray& bytes) const
 {
     if (table_ != 0)
         return byTable(bytes, table_);
+    if (utf16_) {
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = qFromLittleEndian<quint16>(bytes.constData() + 2 * i);
+        return text;
+    }
     if (converter_.isEmpty())
         return {};
     // bytes the code page does not have become U+FFFD

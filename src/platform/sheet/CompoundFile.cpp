@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,12 @@ quint16 u16(const QByteArray& b, qsizetype at)
     return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(b.constData()) + at);
 }
 
+constexpr quint32 kNoEntry = 0xFFFFFFFF;
+constexpr qsizetype kEntrySize = 128;
+
+// Every walk through the container's chains and trees stops at the first
+// sector or entry seen twice and at the first one the file cannot hold, so that
+// the work and the memory of a read stay within a small multiple of the file.
 class Reader
 {
 public:
@@ -43,25 +50,33 @@ public:
         sector_ = qsizetype(1) << shift;
         miniSector_ = qsizetype(1) << miniShift;
         miniCutoff_ = u32(file_, 0x38);
+        // each allocation table sector is a sector of the file
+        const quint32 fatCount = u32(file_, 0x2C);
+        if (fatCount > quint32(sectors()))
+            return false;
         // the sectors of the allocation table: 109 in the header, the rest in a chain
         QList<quint32> fatSectors;
         for (int i = 0; i < 109; ++i)
             fatSectors.append(u32(file_, 0x4C + 4 * i));
+        std::vector<bool> seen(sectors(), false);
         quint32 difat = u32(file_, 0x44);
-        for (qsizetype guard = 0; difat < kEndOfChain && guard < maxSectors(); ++guard) {
+        while (difat < kEndOfChain && quint32(fatSectors.size()) < fatCount) {
             const qsizetype at = offset(difat);
-            if (at < 0)
+            if (at < 0 || seen[difat])
                 return false;
+            seen[difat] = true;
             const qsizetype per = sector_ / 4 - 1;
             for (qsizetype i = 0; i < per; ++i)
                 fatSectors.append(u32(file_, at + 4 * i));
             difat = u32(file_, at + 4 * per);
         }
-        const quint32 fatCount = u32(file_, 0x2C);
+        std::fill(seen.begin(), seen.end(), false);
+        fat_.reserve(qsizetype(fatCount) * (sector_ / 4));
         for (quint32 i = 0; i < fatCount && i < quint32(fatSectors.size()); ++i) {
             const qsizetype at = offset(fatSectors[i]);
-            if (at < 0)
+            if (at < 0 || seen[fatSectors[i]])
                 return false;
+            seen[fatSectors[i]] = true;
             for (qsizetype k = 0; k < sector_ / 4; ++k)
                 fat_.append(u32(file_, at + 4 * k));
         }
@@ -70,12 +85,13 @@ public:
         QByteArray miniFatBytes;
         if (u32(file_, 0x3C) < kEndOfChain && !chain(u32(file_, 0x3C), -1, &miniFatBytes))
             return false;
+        miniFat_.reserve(miniFatBytes.size() / 4);
         for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
             miniFat_.append(u32(miniFatBytes, i));
-        if (directory_.size() < 128)
+        if (directory_.size() < kEntrySize)
             return false;
         // every entry's name must fit its field
-        for (qsizetype at = 0; at + 128 <= directory_.size(); at += 128) {
+        for (qsizetype at = 0; at + kEntrySize <= directory_.size(); at += kEntrySize) {
             const quint16 nameBytes = u16(directory_, at + 0x40);
             if (nameBytes > 64 || nameBytes % 2 != 0)
                 return false;
@@ -84,11 +100,18 @@ public:
         return chain(u32(directory_, 0x74), -1, &miniStream_);
     }
 
+    // The stream `name` among the root storage's own entries: those of the
+    // tree below the root entry, not those of the storages inside it.
     std::optional<QByteArray> stream(const QString& name, bool* broken)
     {
-        for (qsizetype at = 0; at + 128 <= directory_.size(); at += 128) {
+        const std::optional<std::vector<bool>> own = rootEntries();
+        if (!own) {
+            *broken = true;
+            return std::nullopt;
+        }
+        for (qsizetype at = 0; at + kEntrySize <= directory_.size(); at += kEntrySize) {
             const quint16 nameBytes = u16(directory_, at + 0x40);
-            if (directory_.at(at + 0x42) != 2 || nameBytes < 2 || nameBytes > 64)
+            if (!(*own)[at / kEntrySize] || directory_.at(at + 0x42) != 2 || nameBytes < 2 || nameBytes > 64)
                 continue;
             const QString entry
                 = QString::fromUtf16(reinterpret_cast<const char16_t*>(directory_.constData() + at), nameBytes / 2 - 1);
@@ -108,24 +131,51 @@ public:
     }
 
 private:
-    qsizetype maxSectors() const { return file_.size() / sector_ + 1; }
+    // The whole sectors after the header.
+    qsizetype sectors() const { return std::max<qsizetype>(file_.size() / sector_ - 1, 0); }
     qsizetype offset(quint32 sector) const
     {
         const qsizetype at = (qsizetype(sector) + 1) * sector_;
         return sector < kEndOfChain && at + sector_ <= file_.size() ? at : -1;
     }
 
+    // Which entries belong to the root storage: the red-black tree of siblings
+    // below the root entry's child. nullopt when the tree leaves the directory
+    // or comes back to an entry.
+    std::optional<std::vector<bool>> rootEntries() const
+    {
+        const qsizetype count = directory_.size() / kEntrySize;
+        std::vector<bool> own(count, false);
+        std::vector<bool> seen(count, false);
+        seen[0] = true;
+        QList<quint32> next{u32(directory_, 0x4C)};
+        while (!next.isEmpty()) {
+            const quint32 id = next.takeLast();
+            if (id == kNoEntry)
+                continue;
+            if (id >= quint32(count) || seen[id])
+                return std::nullopt;
+            seen[id] = true;
+            own[id] = true;
+            next.append(u32(directory_, id * kEntrySize + 0x44));
+            next.append(u32(directory_, id * kEntrySize + 0x48));
+        }
+        return own;
+    }
+
     // Follows a chain of whole sectors; size -1 takes the whole chain.
     bool chain(quint32 sector, qsizetype size, QByteArray* out) const
     {
-        for (qsizetype guard = 0; sector != kEndOfChain; ++guard) {
-            if (guard > maxSectors() || sector >= quint32(fat_.size()))
-                return false;
+        std::vector<bool> seen(sectors(), false);
+        if (size >= 0)
+            out->reserve(std::min(size, file_.size()));
+        while (sector != kEndOfChain) {
             if (size >= 0 && out->size() >= size)
                 break;
             const qsizetype at = offset(sector);
-            if (at < 0)
+            if (at < 0 || sector >= quint32(fat_.size()) || seen[sector])
                 return false;
+            seen[sector] = true;
             out->append(file_.constData() + at, sector_);
             sector = fat_[sector];
         }
@@ -139,9 +189,12 @@ private:
 
     bool miniChain(quint32 sector, qsizetype size, QByteArray* out) const
     {
-        for (qsizetype guard = 0; out->size() < size; ++guard) {
-            if (guard > miniFat_.size() || sector >= quint32(miniFat_.size()))
+        std::vector<bool> seen(miniFat_.size(), false);
+        out->reserve(std::min(size, miniStream_.size()));
+        while (out->size() < size) {
+            if (sector >= quint32(miniFat_.size()) || seen[sector])
                 return false;
+            seen[sector] = true;
             const qsizetype at = qsizetype(sector) * miniSector_;
             if (at + miniSector_ > miniStream_.size())
                 return false;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +123,14 @@ public:
         }
         return out;
     }
+    // The bytes left in the bodies.
+    qsizetype remaining() const
+    {
+        qsizetype left = parts_[part_].size() - at_;
+        for (qsizetype i = part_ + 1; i < parts_.size(); ++i)
+            left += parts_[i].size();
+        return left;
+    }
     // `count` characters of an Excel 97 text, 8 bits (Latin-1) or 16 bits (UTF-16)
     // each. Where a record ends inside them, the next one starts with an option
     // byte that tells the width of the characters that go on there.
@@ -175,6 +185,111 @@ private:
     qsizetype part_ = 0;
     qsizetype at_ = 0;
 };
+
+// Which characters begin a piece of text that composes (NFC) on its own:
+// starters that compose with nothing before them and whose decomposition
+// begins with such a starter. Cut before them, a text composes piece by piece
+// exactly as it does whole.
+class PieceStarts
+{
+public:
+    static const PieceStarts& instance()
+    {
+        static const PieceStarts starts;
+        return starts;
+    }
+    bool startsPiece(char32_t c) const { return c > QChar::LastValidCodePoint || !inside_[c]; }
+
+private:
+    PieceStarts()
+        : inside_(QChar::LastValidCodePoint + 1, false)
+    {
+        const auto codePoints = [](const QString& text) {
+            QList<char32_t> out;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                    out.append(QChar::surrogateToUcs4(text.at(i), text.at(i + 1)));
+                    ++i;
+                } else {
+                    out.append(text.at(i).unicode());
+                }
+            }
+            return out;
+        };
+        QList<char32_t> decomposed;
+        for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+            if (QChar::combiningClass(c) != 0)
+                inside_[c] = true;
+            if (QChar::decompositionTag(c) == QChar::Canonical)
+                decomposed.append(c);
+        }
+        // the second character of a pair that composes, the conjoining vowels and finals of Hangul among them
+        for (const char32_t c : std::as_const(decomposed)) {
+            const QList<char32_t> parts = codePoints(QChar::decomposition(c));
+            if (parts.size() >= 2)
+                inside_[parts.at(1)] = true;
+        }
+        for (char32_t c = 0x1161; c <= 0x1175; ++c)
+            inside_[c] = true;
+        for (char32_t c = 0x11A8; c <= 0x11C2; ++c)
+            inside_[c] = true;
+        // a character whose decomposition begins with one of those
+        for (const char32_t c : std::as_const(decomposed)) {
+            char32_t first = c;
+            for (int depth = 0; depth < 4 && QChar::decompositionTag(first) == QChar::Canonical; ++depth) {
+                const QList<char32_t> parts = codePoints(QChar::decomposition(first));
+                if (parts.isEmpty())
+                    break;
+                first = parts.first();
+                if (first <= QChar::LastValidCodePoint && inside_[first]) {
+                    inside_[c] = true;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<bool> inside_;
+};
+
+// The marks one letter carries: far fewer than this in any writing (the
+// Unicode stream-safe format allows 30); a longer run is no text.
+constexpr int kMostMarks = 32;
+// Texts are composed in pieces of about this many code units, each cut before a
+// piece start, so that the work stays linear in the text's length.
+constexpr qsizetype kPiece = 64;
+
+// A text as it goes into a sheet: without U+0000 and composed (NFC). A run of
+// more combining characters than any letter carries is damage.
+QString composed(QString text)
+{
+    text.remove(QChar(u'\0'));
+    const PieceStarts& starts = PieceStarts::instance();
+    QString out;
+    qsizetype piece = 0;
+    int marks = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t c = text.at(i).unicode();
+        qsizetype width = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            width = 2;
+        }
+        if (starts.startsPiece(c)) {
+            marks = 0;
+            if (i - piece >= kPiece) {
+                out += QStringView(text).mid(piece, i - piece).toString().normalized(QString::NormalizationForm_C);
+                piece = i;
+            }
+        } else if (++marks > kMostMarks) {
+            damaged(u"a text holds more combining characters in a row than a letter carries"_s);
+        }
+        i += width;
+    }
+    if (piece == 0)
+        return text.normalized(QString::NormalizationForm_C);
+    out += QStringView(text).mid(piece).toString().normalized(QString::NormalizationForm_C);
+    return out;
+}
 
 // An Excel 97 text: its length in 16 (`longLength`) or 8 bits, an option byte
 // and the characters; in the shared strings (`richExtended`) also the
@@ -239,13 +354,47 @@ private:
     qsizetype at_;
 };
 
+// An Excel 5 text of the workbook globals, kept until the code page is known:
+// its length and the rest of its record, which holds at least that many bytes.
+struct ByteText
+{
+    qsizetype length = 0;
+    QByteArray bytes;
+};
+
+ByteText byteText(Body& body, qsizetype length)
+{
+    ByteText t{length, body.bytes(body.remaining())};
+    if (t.bytes.size() < length)
+        damaged(u"a record is shorter than its contents"_s);
+    return t;
+}
+
+// The bytes of an Excel 5 text of `length`, out of the `available` bytes left
+// in its records. In code page 1200 the length counts characters of two bytes
+// where the records hold that many, else bytes.
+qsizetype textBytes(qsizetype length, qsizetype available, const CodePage& codePage)
+{
+    if (!codePage.isUtf16())
+        return length;
+    const qsizetype bytes = available >= 2 * length ? 2 * length : length;
+    if (bytes % 2 != 0)
+        damaged(u"a UTF-16 text of an odd number of bytes"_s);
+    return bytes;
+}
+
+QString decoded(const ByteText& t, const CodePage& codePage)
+{
+    return codePage.decode(t.bytes.left(textBytes(t.length, t.bytes.size(), codePage)));
+}
+
 struct SheetEntry
 {
     qsizetype position = 0; // of its BOF record in the stream
     bool hidden = false;
     bool worksheet = false;
     QString name;
-    QByteArray nameBytes; // Excel 5: in the code page
+    ByteText nameBytes; // Excel 5: in the code page
 };
 
 // What the workbook globals tell about every sheet.
@@ -255,7 +404,7 @@ struct Globals
     int codePage = 1252;
     bool from1904 = false;
     QHash<int, QString> formats;
-    QHash<int, QByteArray> formatBytes; // Excel 5: in the code page
+    QHash<int, ByteText> formatBytes; // Excel 5: in the code page
     QList<quint16> xfFormats;           // the format of each XF, by XF index
     QList<SheetEntry> sheets;
     QStringList strings; // the shared strings, composed
@@ -295,7 +444,7 @@ Globals readGlobals(const QByteArray& stream)
             if (g.biff8)
                 g.formats.insert(index, unicodeText(body, true));
             else
-                g.formatBytes.insert(index, body.bytes(body.u8()));
+                g.formatBytes.insert(index, byteText(body, body.u8()));
             break;
         }
         case XF:
@@ -310,7 +459,7 @@ Globals readGlobals(const QByteArray& stream)
             if (g.biff8)
                 e.name = unicodeText(body, false);
             else
-                e.nameBytes = body.bytes(body.u8());
+                e.nameBytes = byteText(body, body.u8());
             g.sheets.append(e);
             break;
         }
@@ -324,7 +473,7 @@ Globals readGlobals(const QByteArray& stream)
             const quint32 count = strings.u32();
             // each string takes at least three bytes, so the count read bounds the work
             for (quint32 i = 0; i < count; ++i)
-                g.strings.append(unicodeText(strings, true, true).normalized(QString::NormalizationForm_C));
+                g.strings.append(composed(unicodeText(strings, true, true)));
             break;
         }
         default: break;
@@ -408,8 +557,12 @@ private:
         }
         case LABEL:
         case RSTRING: {
-            const auto [row, column, xf] = position(body);
-            set(row, column, textCell(text(body)));
+            // a long text goes on in CONTINUE records
+            QList<QByteArrayView> parts{r.body};
+            records.continues(&parts);
+            Body whole(parts);
+            const auto [row, column, xf] = position(whole);
+            set(row, column, textCell(text(whole)));
             break;
         }
         case RK: {
@@ -466,10 +619,7 @@ private:
             Body whole(parts);
             const auto [row, column] = *formulaText_;
             formulaText_.reset();
-            set(row, column,
-                textCell(g_.biff8
-                             ? unicodeText(whole, true).normalized(QString::NormalizationForm_C)
-                             : codePage_.decode(whole.bytes(whole.u16())).normalized(QString::NormalizationForm_C)));
+            set(row, column, textCell(text(whole)));
             break;
         }
         case BLANK: {
@@ -520,11 +670,13 @@ private:
         return {row, column, body.u16()};
     }
 
+    // A text of 16-bit length, composed.
     QString text(Body& body) const
     {
         if (g_.biff8)
-            return unicodeText(body, true).normalized(QString::NormalizationForm_C);
-        return codePage_.decode(body.bytes(body.u16())).normalized(QString::NormalizationForm_C);
+            return composed(unicodeText(body, true));
+        const quint16 length = body.u16();
+        return composed(codePage_.decode(body.bytes(textBytes(length, body.remaining(), codePage_))));
     }
 
     NumberShape shape(quint16 xf) const { return xf < g_.xfShapes.size() ? g_.xfShapes[xf] : NumberShape::Number; }
@@ -555,15 +707,21 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
         damaged(u"unknown code page %1"_s.arg(g.codePage));
     for (SheetEntry& e : g.sheets) {
         if (!g.biff8)
-            e.name = codePage.decode(e.nameBytes);
-        e.name = e.name.normalized(QString::NormalizationForm_C);
+            e.name = decoded(e.nameBytes, codePage);
+        e.name = composed(e.name);
     }
     for (auto it = g.formatBytes.cbegin(); it != g.formatBytes.cend(); ++it)
-        g.formats.insert(it.key(), codePage.decode(it.value()));
+        g.formats.insert(it.key(), decoded(it.value(), codePage));
+    // each format's shape once, however many XFs share it
+    QHash<int, NumberShape> shapes;
     g.xfShapes.reserve(g.xfFormats.size());
     for (const quint16 format : std::as_const(g.xfFormats)) {
-        const auto own = g.formats.constFind(format);
-        g.xfShapes.append(own != g.formats.cend() ? FormatShape(*own) : BuiltInFormatShape(format));
+        auto shape = shapes.constFind(format);
+        if (shape == shapes.cend()) {
+            const auto own = g.formats.constFind(format);
+            shape = shapes.insert(format, own != g.formats.cend() ? FormatShape(*own) : BuiltInFormatShape(format));
+        }
+        g.xfShapes.append(*shape);
     }
 
     // The sheets are read in the order they lie in the stream, each after the
@@ -637,16 +795,16 @@ WorkbookReadResult ReadWorkbook(const QByteArray& file)
 {
     if (!CompoundFile::hasSignature(file))
         return failure(Kind::NotSpreadsheet, u"no compound document signature"_s);
-    // Excel 97 keeps its workbook in "Workbook", Excel 5 in "Book"
-    bool broken = false;
-    std::optional<QByteArray> stream = CompoundFile::stream(file, u"Workbook"_s, &broken);
-    if (!stream && !broken)
-        stream = CompoundFile::stream(file, u"Book"_s, &broken);
-    if (broken)
-        return failure(Kind::Damaged, u"broken compound document"_s);
-    if (!stream)
-        return failure(Kind::NotSpreadsheet, u"no workbook stream"_s);
     try {
+        // Excel 97 keeps its workbook in "Workbook", Excel 5 in "Book"
+        bool broken = false;
+        std::optional<QByteArray> stream = CompoundFile::stream(file, u"Workbook"_s, &broken);
+        if (!stream && !broken)
+            stream = CompoundFile::stream(file, u"Book"_s, &broken);
+        if (broken)
+            return failure(Kind::Damaged, u"broken compound document"_s);
+        if (!stream)
+            return failure(Kind::NotSpreadsheet, u"no workbook stream"_s);
         WorkbookReadResult result;
         result.sheets = readWorkbookStream(*stream);
         return result;
@@ -654,6 +812,9 @@ WorkbookReadResult ReadWorkbook(const QByteArray& file)
         return failure(Kind::PasswordProtected, u"the workbook is encrypted"_s);
     } catch (const Damage& d) {
         return failure(Kind::Damaged, d.detail);
+    } catch (const std::bad_alloc&) {
+        // the reader's memory is bounded by the file's size: a file too large for the memory left
+        return failure(Kind::Damaged, u"out of memory"_s);
     }
 }
 
@@ -662,7 +823,12 @@ WorkbookReadResult ReadWorkbookFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(Kind::CannotOpen, file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+        return failure(Kind::Damaged, u"out of memory"_s);
+    }
     if (file.error() != QFileDevice::NoError)
         return failure(Kind::CannotOpen, file.errorString());
     return ReadWorkbook(bytes);

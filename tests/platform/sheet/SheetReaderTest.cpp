@@ -653,3 +653,140 @@ TEST(SheetReader, EncryptedWorkbookIsPasswordProtected)
                                           {{u"S"_s, record(0x00FD, QByteArray(3, '\x5A'))}});
     EXPECT_EQ(readStream(encrypted).error.kind, Kind::PasswordProtected);
 }
+
+// Hostile containers: every chain that comes back to a sector it has passed,
+// or claims more than the file holds, is damage found before memory grows.
+TEST(SheetReader, LoopingAndOversizedChainsAreDamage)
+{
+    for (const char* file : {
+             "chain-difat-claims-every-sector.xls", // the table's index points to itself, 0xFFFFFFFF table sectors
+             "chain-difat-loop.xls",                // the same with a count the file could hold
+             "chain-fat-sector-twice.xls",          // one sector twice in the allocation table
+             "chain-directory-loop.xls",
+             "chain-stream-loop.xls",      // the workbook's chain goes back to its start
+             "chain-stream-huge.xls",      // a workbook of nearly 4 GB in a file of 5 KB
+             "chain-mini-stream-loop.xls", // a small workbook's chain in the mini stream loops
+             "chain-mini-fat-loop.xls",
+             "directory-tree-loop.xls", // the root storage's tree of entries comes back to an entry
+         }) {
+        const auto read = sheet::ReadWorkbookFile(fixture(file));
+        EXPECT_EQ(read.error.kind, Kind::Damaged) << file << ": " << read.error.detail.toStdString();
+        EXPECT_TRUE(read.sheets.isEmpty()) << file;
+    }
+}
+
+// A workbook embedded as an object lies in a storage of its own below the
+// root; only the file's own workbook stream is read.
+TEST(SheetReader, OnlyTheRootStoragesWorkbookIsRead)
+{
+    const auto read = sheet::ReadWorkbookFile(fixture("embedded-workbook.xls"));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    ASSERT_EQ(read.sheets.size(), 1);
+    EXPECT_EQ(read.sheets.first().name(), u"Danh sách"_s);
+    EXPECT_EQ(read.sheets.first().cell(0, 0), SheetCell::fromText(u"Bảng của tệp"_s));
+
+    const auto embeddedOnly = sheet::ReadWorkbookFile(fixture("embedded-workbook-only.xls"));
+    EXPECT_EQ(embeddedOnly.error.kind, Kind::NotSpreadsheet) << embeddedOnly.error.detail.toStdString();
+}
+
+// Another program's Excel 5 export in code page 1200 holds its texts as
+// UTF-16LE, their lengths counting characters or bytes; no text keeps a U+0000.
+TEST(SheetReader, Biff5CodePage1200TextsAreUtf16)
+{
+    const auto read = sheet::ReadWorkbookFile(fixture("biff5-codepage-1200.xls"));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    ASSERT_EQ(read.sheets.size(), 2);
+    EXPECT_EQ(read.sheets[0].name(), u"Danh sách"_s); // its length in characters
+    EXPECT_EQ(read.sheets[1].name(), u"Lớp 10A"_s);   // its length in bytes
+    const sheet::Sheet& list = read.sheets[0];
+    EXPECT_EQ(list.cell(0, 0), SheetCell::fromText(u"Trần Thị B"_s));
+    EXPECT_EQ(list.cell(1, 0), SheetCell::fromText(u"Nguyễn Văn An"_s));
+    EXPECT_EQ(list.cell(2, 0), SheetCell::fromText(u"Lê"_s)); // "Lê" and a U+0000
+    // 1,500 characters over a LABEL and a CONTINUE record, split inside a character's two bytes
+    EXPECT_EQ(list.cell(3, 0), SheetCell::fromText(u"Trần Thị Bích Ngọc, "_s.repeated(75)));
+    EXPECT_EQ(read.sheets[1].cell(0, 0), SheetCell::fromText(u"Ổn"_s));
+
+    // a code page without a converter is refused as before
+    const auto unknown = sheet::ReadWorkbookFile(fixture("biff5-codepage-unknown.xls"));
+    EXPECT_EQ(unknown.error.kind, Kind::Damaged) << unknown.error.detail.toStdString();
+}
+
+// Excel 5 writes a LABEL longer than its record's 2,080 bytes on in CONTINUE records.
+TEST(SheetReader, Biff5LabelOverContinueRecordsArrivesWhole)
+{
+    const auto read = sheet::ReadWorkbookFile(fixture("biff5-long-label.xls"));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    const sheet::Sheet& s = read.sheets.first();
+    // code page 1258: tone marks apart from their letters, composed on reading
+    const QString stored = u"Pha\u0323m Thi\u0323 H\u01b0\u01a1\u0300ng "_s.repeated(200).left(3000);
+    EXPECT_EQ(s.cell(0, 0), SheetCell::fromText(stored));
+    EXPECT_EQ(s.cell(0, 0).text.left(15), u"Phạm Thị Hường "_s);
+    EXPECT_EQ(s.cell(1, 0), SheetCell::fromText(u"AB"_s)); // bytes 0 dropped
+    EXPECT_EQ(s.rowCount(), 2);
+}
+
+// Texts are composed in pieces cut where composing cannot cross, so that a
+// long text costs time in proportion to its length and comes out as if
+// composed whole; a run of combining characters longer than any letter
+// carries is no text.
+TEST(SheetReader, LongTextsComposeAsWholeAndMarkRunsAreBounded)
+{
+    const auto decomposed = sheet::ReadWorkbookFile(fixture("long-decomposed-text.xls"));
+    ASSERT_TRUE(decomposed.ok()) << decomposed.error.detail.toStdString();
+    const QString nfd = u"Nguyễn Thị Hường, Đỗ Ánh Dương; "_s.normalized(QString::NormalizationForm_D).repeated(300);
+    EXPECT_EQ(decomposed.sheets.first().cell(0, 0).text, u"Nguyễn Thị Hường, Đỗ Ánh Dương; "_s.repeated(300));
+    EXPECT_EQ(decomposed.sheets.first().cell(0, 0).text, nfd.normalized(QString::NormalizationForm_C));
+    const auto run = sheet::ReadWorkbookFile(fixture("combining-marks-run.xls"));
+    EXPECT_EQ(run.error.kind, Kind::Damaged) << run.error.detail.toStdString();
+
+    // characters that compose or reorder across their neighbours: Latin marks, Vietnamese letters,
+    // Hangul jamo, Tamil and Kannada vowel signs, Tibetan vowels that decompose into marks,
+    // Greek with iota subscripts, a musical note outside the basic plane
+    const QStringList pool{u"a"_s,      u"e"_s,      u" "_s,      u"\u0301"_s, u"\u0323"_s, u"\u0302"_s,
+                           u"\u031B"_s, u"\u1EBF"_s, u"\u1100"_s, u"\u1161"_s, u"\u11A8"_s, u"\uAC00"_s,
+                           u"\u0B95"_s, u"\u0BC6"_s, u"\u0BBE"_s, u"\u0CC6"_s, u"\u0CC2"_s, u"\u0CD5"_s,
+                           u"\u0F40"_s, u"\u0F73"_s, u"\u0F71"_s, u"\u0F72"_s, u"\u03B1"_s, u"\u0345"_s,
+                           u"\u0344"_s, u"\u1F00"_s, u"𝅗𝅥"_s,      QString(1, QChar(0))};
+    quint32 state = 12345;
+    const auto label = [](int row, const QString& text) {
+        return record(0x0204, at(row, 0).u16(int(text.size())).u8(1).wide(text));
+    };
+    QByteArray cells;
+    QStringList texts;
+    for (int row = 0; row < 8; ++row) {
+        QString text;
+        while (text.size() < 1500) {
+            state = state * 1103515245u + 12345u;
+            text += pool.at(int((state >> 16) % pool.size()));
+        }
+        texts << text;
+        cells += label(row, text);
+    }
+    const struct
+    {
+        const char* what;
+        QString text;
+        bool read;
+    } runs[] = {
+        {"32 marks on one letter", u"a"_s + u"\u0301\u0323"_s.repeated(16), true},
+        {"33 marks on one letter", u"a"_s + u"\u0301\u0323"_s.repeated(16) + u"\u0301"_s, false},
+        {"33 Tibetan vowels of two marks each", u"\u0F40"_s + u"\u0F73"_s.repeated(33), false},
+        {"two marks on each of many letters", u"e\u0323\u0302"_s.repeated(500), true},
+    };
+    for (const auto& c : runs) {
+        SCOPED_TRACE(c.what);
+        const auto read = readStream(workbookStream({}, {{u"S"_s, label(0, c.text)}}));
+        EXPECT_EQ(read.ok(), c.read) << read.error.detail.toStdString();
+        if (c.read)
+            EXPECT_EQ(read.sheets.first().cell(0, 0).text, c.text.normalized(QString::NormalizationForm_C));
+        else
+            EXPECT_EQ(read.error.kind, Kind::Damaged);
+    }
+    const auto read = readStream(workbookStream({}, {{u"S"_s, cells}}));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    for (int row = 0; row < texts.size(); ++row) {
+        QString whole = texts[row];
+        whole.remove(QChar(u'\0'));
+        EXPECT_EQ(read.sheets.first().cell(row, 0).text, whole.normalized(QString::NormalizationForm_C)) << row;
+    }
+}

@@ -76,3 +76,7 @@ wb.save("candidates-fourth-sheet.xls")
 PY
 # a workbook of one text of 33,000 UTF-16 characters over eight string-table
 # records, taken as it came (sst-33000-u16.xls)
+# the small foreign and hostile files, written byte by byte: containers whose
+# chains loop, workbooks embedded below the root storage, Excel 5 texts in code
+# page 1200 and over CONTINUE records, runs of combining marks
+/usr/bin/python3 make-hostile-fixtures.py
