@@ -8,8 +8,8 @@ namespace sheet {
 
 // A small reader and writer of the compound document container of .xls files.
 // The reader finds a stream of the root storage by name and returns its bytes;
-// every offset and chain is checked against the file, a broken container gives
-// nullopt. The writer makes a container of one stream.
+// every offset and chain is checked against the file, each chain and the root's
+// tree of entries walked once, and a broken container gives nullopt. The writer makes a container of one stream.
 class CompoundFile
 {
 public:

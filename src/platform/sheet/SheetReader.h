@@ -40,12 +40,15 @@ struct SheetReadResult
 };
 
 // Reads the worksheets of an Excel 5 (BIFF5) or Excel 97 (BIFF8) workbook
-// (.xls) into typed cells: texts arrive as Unicode in NFC, numbers as integers
+// (.xls) into typed cells: texts arrive as Unicode in NFC without U+0000 (Excel
+// 5 texts in code page 1200 as UTF-16LE), numbers as integers
 // or numbers, or as dates, date-times and times where their format shows them
 // so; a formula gives the value it was saved with, TRUE and FALSE 1 and 0, an
 // error value an empty cell. A sheet is as large as the cells it holds. Every
 // record is checked against the file before it is read: a file that does not
-// hold together is damaged, and nothing of it is returned.
+// hold together is damaged, and nothing of it is returned; so is a text with
+// a run of more combining characters than a letter carries. Time and memory
+// grow linearly with the file's size; no exception leaves these functions.
 WorkbookReadResult ReadWorkbookFile(const QString& path);
 // The same from the contents of a file.
 WorkbookReadResult ReadWorkbook(const QByteArray& file);
