@@ -1,6 +1,7 @@
 #include "anonymise/PaperBags.h"
 
 #include "anonymise/CodeCollisions.h"
+#include "anonymise/SatCandidates.h"
 #include "common/LegacyRuntime.h"
 #include "data/CurrentExam.h"
 #include "data/ExamGroupList.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -115,7 +117,32 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
     }
     if (!listing.bags.isEmpty())
         return listing;
-    // The group's candidates are read in key order (the unary plus keeps the
+    // The group's candidates with a room, read beside the subject's records
+    // (both in key order) and counted by room, the few rooms in their order.
+    {
+        const auto before
+            = [](const QVariant& a, const QVariant& b) { return satcandidates::OrderValues(a, b, false) < 0; };
+        std::map<QVariant, qint64, decltype(before)> rooms(before);
+        auto last = rooms.end();
+        db::Statement candidates(connection,
+                                 u"SELECT CAST(MaHocSinh AS BLOB), PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
+                                 u"AND +PhongThi IS NOT NULL AND +PhongThi <> 0 ORDER BY MaHocSinh"_s);
+        candidates.bind(1, groupCode);
+        const bool walked = satcandidates::WalkSat(
+            connection, subjectCode, candidates, [&rooms, &last, &before](const db::Statement& row, const QByteArray&) {
+                const QVariant room = row.value(1);
+                if (last == rooms.end() || before(last->first, room) || before(room, last->first))
+                    last = rooms.try_emplace(room, 0).first;
+                ++last->second;
+            });
+        if (walked) {
+            for (const auto& [room, papers] : rooms)
+                listing.bags.append({.room = room.toLongLong(), .code = QString(), .papers = papers});
+            listing.isNew = !listing.bags.isEmpty();
+            return listing;
+        }
+    }
+    // Otherwise the group's candidates are read in key order (the unary plus keeps the
     // room index from being chosen for the order), so that their records are
     // looked up page by page; the few rooms are sorted afterwards. A
     // candidate without a room (none or 0) is in no bag.
