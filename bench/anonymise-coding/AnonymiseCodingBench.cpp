@@ -128,11 +128,12 @@ void besideRecords(db::Statement& candidates, db::Statement& sat, Take take)
 
 // For every group and subject, in two transactions as the windows save: the
 // bags counted from attendance by room, their codes made, checked against
-// the subject's other bags and inserted; the papers of those who sat in a
-// bagged room sorted by room and seat, their automatic codes checked against
-// the codes the group's other papers of the subject hold (the candidates who
-// sat, trimmed and case-blind) and inserted. Both reads walk the group's
-// candidates beside the subject's records of who sat.
+// each other and the subject's other bags and inserted; the papers of those
+// who sat in a bagged room sorted by room and seat, their automatic codes
+// checked against each other and the codes the group's other papers of the
+// subject hold (the candidates who sat, trimmed and case-blind) and
+// inserted. Both reads walk the group's candidates beside the subject's
+// records of who sat.
 void Floor(benchmark::State& state)
 {
     if (!useExam(int(state.range(0)))) {
@@ -180,8 +181,10 @@ void Floor(benchmark::State& state)
                     others.insert(key(read.value(0).toString()));
                 qsizetype i = 0;
                 for (auto it = counts.cbegin(); it != counts.cend(); ++it, ++i) {
-                    if (others.contains(key(codes.at(i))))
+                    const QString k = key(codes.at(i));
+                    if (others.contains(k))
                         state.SkipWithError("a bag code is shared");
+                    others.insert(k);
                     bag.bindAll({group, subject, it.key(), codes.at(i), it.value()});
                     bag.execute();
                     bag.reset();
@@ -224,8 +227,10 @@ void Floor(benchmark::State& state)
             if (db::changeStamp(YearConnection) != listedAt)
                 state.SkipWithError("the papers changed");
             for (size_t i = 0; i < listed.size(); ++i) {
-                if (others.contains(codes.at(qsizetype(i))))
+                const QString k = key(codes.at(qsizetype(i)));
+                if (others.contains(k))
                     state.SkipWithError("a paper code is shared");
+                others.insert(k);
                 paper.bindAll({QString::fromUtf8(listed[i].pupil), subject, codes.at(qsizetype(i))});
                 paper.execute();
                 paper.reset();

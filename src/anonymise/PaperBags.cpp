@@ -142,10 +142,10 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
             return listing;
         }
     }
-    // Otherwise the group's candidates are read in key order (the unary plus keeps the
-    // room index from being chosen for the order), so that their records are
-    // looked up page by page; the few rooms are sorted afterwards. A
-    // candidate without a room (none or 0) is in no bag.
+    // Otherwise the group's candidates are read in key order (the unary plus
+    // keeps the room index from being chosen for the order), so that their
+    // records are looked up page by page; the few rooms are sorted
+    // afterwards. A candidate without a room (none or 0) is in no bag.
     db::Statement counted(connection,
                           u"SELECT k.PhongThi, COUNT(k.PhongThi) FROM exmDangKyThi k "
                           u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
