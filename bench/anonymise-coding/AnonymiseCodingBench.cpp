@@ -1,6 +1,6 @@
-// Coding the bags and papers of 20,000 candidates (three groups) in nine
-// subjects, beside the floor of the same reads, checks and inserts in plain
-// SQL.
+// Coding the bags and papers of 20,000 and of 80,000 candidates (three
+// groups) in nine subjects, beside the floor of the same reads, checks and
+// inserts in plain SQL.
 //
 // Code: for every group and subject, what the two windows do from choosing
 // the subject to "Cập nhật": list the bags counted from attendance, make
@@ -10,7 +10,12 @@
 // Floor: the same reads, codes, checks for shared codes and inserts in plain
 // SQL, one transaction per group and subject for the bags and one for the
 // papers, as the windows save, each checking that nothing was written since
-// its listing was read.
+// its listing was read. Each read takes the group's candidates in the order
+// of their pupil codes beside the subject's records of who sat, two ranges
+// of two indexes in that same order, instead of looking a record up for
+// each candidate.
+//
+// The size as argument; the school is made once with pupils for the largest.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "anonymise/PaperBags.h"
@@ -20,21 +25,28 @@
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "sample-school/SampleSchool.h"
 
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Candidates = benchsupport::MediumExam; // 20,000
-
 struct School
 {
+    QTemporaryDir dir;
+    std::unique_ptr<ScriptedMessageScope> messages;
+    bool tried = false;
+    bool opened = false;
+    int candidates = 0; // of the exam made last; 0 while none is whole
     QList<std::pair<QString, QString>> groupSubjects;
     int papers = 0;
 };
@@ -51,31 +63,80 @@ void emptyCodes()
     YearConnection.execute(u"DELETE FROM exmTuibaithi"_s);
 }
 
-bool setUpSchool()
+// The school opened once, the exam of `candidates` made in it (its codes
+// and bags emptied) unless it is the one made last.
+bool useExam(int candidates)
 {
-    static benchsupport::BenchExamOnce exam;
-    return benchsupport::OpenBenchExamOnce(exam, 3, Candidates, TESSARIN_SYSTEM_DB_PATH, [] {
-        School& s = school();
-        db::Statement gs(YearConnection, u"SELECT MaNhom, MaMon FROM exmPhanNhomMon ORDER BY MaNhom, MaMon"_s);
-        while (gs.step())
-            s.groupSubjects.append({gs.value(0).toString(), gs.value(1).toString()});
-        s.papers = YearConnection.scalar(u"SELECT count(*) FROM exmPhach"_s).toInt();
-        emptyCodes();
-        return s.groupSubjects.size() == 27 && s.papers == Candidates * 9;
-    });
+    School& s = school();
+    if (!s.tried) {
+        s.tried = true;
+        s.opened = benchsupport::OpenPrintingBenchSchool(s.dir, s.messages, benchsupport::LargeExam,
+                                                         TESSARIN_SYSTEM_DB_PATH);
+    }
+    if (!s.opened)
+        return false;
+    if (s.candidates == candidates)
+        return true;
+    s.candidates = 0;
+    benchsupport::EmptyBenchExam(YearConnection);
+    benchsupport::FillBenchExam(YearConnection, 3, candidates);
+    s.groupSubjects.clear();
+    db::Statement gs(YearConnection, u"SELECT MaNhom, MaMon FROM exmPhanNhomMon ORDER BY MaNhom, MaMon"_s);
+    while (gs.step())
+        s.groupSubjects.append({gs.value(0).toString(), gs.value(1).toString()});
+    s.papers = YearConnection.scalar(u"SELECT count(*) FROM exmPhach"_s).toInt();
+    emptyCodes();
+    if (s.groupSubjects.size() != 27 || s.papers != candidates * 9)
+        return false;
+    s.candidates = candidates;
+    return true;
+}
+
+// Pupil codes as the indexes order them (their bytes, A-Z as a-z).
+int compareCodes(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const int x = std::tolower(uchar(a[i]));
+        const int y = std::tolower(uchar(b[i]));
+        if (x != y)
+            return x - y;
+    }
+    return int(a.size() - b.size());
+}
+
+// Steps `candidates` (the pupil code's bytes first, in the codes' order)
+// beside `sat` (the subject's records of who sat, the same) and calls `take`
+// for each candidate who sat.
+template<typename Take>
+void besideRecords(db::Statement& candidates, db::Statement& sat, Take take)
+{
+    bool haveRecord = sat.step();
+    QByteArray record = haveRecord ? sat.value(0).toByteArray() : QByteArray();
+    while (candidates.step()) {
+        const QByteArray pupil = candidates.value(0).toByteArray();
+        int order = -1;
+        while (haveRecord && (order = compareCodes(record, pupil)) < 0) {
+            haveRecord = sat.step();
+            if (haveRecord)
+                record = sat.value(0).toByteArray();
+        }
+        if (haveRecord && order == 0)
+            take(pupil);
+    }
 }
 
 // For every group and subject, in two transactions as the windows save: the
 // bags counted from attendance by room, their codes made, checked against
-// the subject's other bags and inserted; the papers of those who sat in a
-// bagged room read by room and seat, their automatic codes checked against
-// the codes the group's other papers of the subject hold (the candidates who
-// sat, trimmed and case-blind) and inserted. Each read takes the group's
-// candidates in key order and looks up their records, as any query here
-// must to be fast.
+// each other and the subject's other bags and inserted; the papers of those
+// who sat in a bagged room sorted by room and seat, their automatic codes
+// checked against each other and the codes the group's other papers of the
+// subject hold (the candidates who sat, trimmed and case-blind) and
+// inserted. Both reads walk the group's candidates beside the subject's
+// records of who sat.
 void Floor(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!useExam(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -88,20 +149,29 @@ void Floor(benchmark::State& state)
                           u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) "
                           u"VALUES (?, ?, ?, ?, ?)"_s);
         db::Statement paper(YearConnection, u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?)"_s);
+        db::Statement sat(YearConnection,
+                          u"SELECT CAST(MaHocSinh AS BLOB) FROM exmChitietThi WHERE MaMon = ? AND DaThi <> 0 "
+                          u"ORDER BY MaHocSinh"_s);
+        db::Statement rooms(YearConnection,
+                            u"SELECT CAST(MaHocSinh AS BLOB), PhongThi FROM exmDangKyThi "
+                            u"WHERE MaNhom = ? AND +PhongThi <> 0 ORDER BY MaHocSinh"_s);
+        db::Statement candidates(YearConnection,
+                                 u"SELECT CAST(k.MaHocSinh AS BLOB), k.PhongThi, k.SttPhongThi, k.SBD, p.Phach, "
+                                 u"k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi WHERE MaNhom = ?1 AND MaMon = ?2) "
+                                 u"FROM exmDangKyThi k LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh "
+                                 u"AND p.MaMon = ?2 WHERE k.MaNhom = ?1 ORDER BY k.MaHocSinh"_s);
         for (const auto& [group, subject] : std::as_const(school().groupSubjects)) {
             const QString symbol
                 = YearConnection.scalar(u"SELECT GP FROM exmDSnhom WHERE MaNhom = ?"_s, {group}).toString();
             {
-                QList<std::pair<qint64, qint64>> rooms;
-                db::Statement count(YearConnection,
-                                    u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
-                                    u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                                    u"WHERE k.MaNhom = ?1 GROUP BY +k.PhongThi ORDER BY +k.PhongThi"_s);
-                count.bindAll({group, subject});
-                while (count.step())
-                    rooms.append({count.value(0).toLongLong(), count.value(1).toLongLong()});
-                const QStringList codes
-                    = *paperbags::BagCodes(symbol, subject, int(rooms.size()), {.fixedWidth = true, .typedLength = {}});
+                QMap<qint64, qint64> counts;
+                sat.reset();
+                sat.bind(1, subject);
+                rooms.reset();
+                rooms.bind(1, group);
+                besideRecords(rooms, sat, [&](const QByteArray&) { ++counts[rooms.value(1).toLongLong()]; });
+                const QStringList codes = *paperbags::BagCodes(symbol, subject, int(counts.size()),
+                                                               {.fixedWidth = true, .typedLength = {}});
                 db::Transaction t(YearConnection);
                 QSet<QString> others;
                 db::Statement read(YearConnection,
@@ -109,10 +179,13 @@ void Floor(benchmark::State& state)
                 read.bindAll({subject, group});
                 while (read.step())
                     others.insert(key(read.value(0).toString()));
-                for (qsizetype i = 0; i < rooms.size(); ++i) {
-                    if (others.contains(key(codes.at(i))))
+                qsizetype i = 0;
+                for (auto it = counts.cbegin(); it != counts.cend(); ++it, ++i) {
+                    const QString k = key(codes.at(i));
+                    if (others.contains(k))
                         state.SkipWithError("a bag code is shared");
-                    bag.bindAll({group, subject, rooms.at(i).first, codes.at(i), rooms.at(i).second});
+                    others.insert(k);
+                    bag.bindAll({group, subject, it.key(), codes.at(i), it.value()});
                     bag.execute();
                     bag.reset();
                 }
@@ -121,29 +194,44 @@ void Floor(benchmark::State& state)
             // The papers listed once, with the codes the group's others who
             // sat hold; written under the lock while nothing has changed.
             const db::ChangeStamp listedAt = db::changeStamp(YearConnection);
-            QStringList pupils;
+            struct Listed
+            {
+                qint64 room, seat;
+                QString number;
+                QByteArray pupil;
+            };
+            std::vector<Listed> listed;
             QSet<QString> others;
-            db::Statement sat(YearConnection,
-                              u"SELECT k.MaHocSinh, p.Phach, k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi "
-                              u"WHERE MaNhom = ?1 AND MaMon = ?2) FROM exmDangKyThi k CROSS JOIN exmChitietThi c "
-                              u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                              u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
-                              u"WHERE k.MaNhom = ?1 ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
-            sat.bindAll({group, subject});
-            while (sat.step()) {
-                if (sat.value(2).toInt() == 1)
-                    pupils << sat.value(0).toString();
-                else if (!sat.value(1).isNull())
-                    others.insert(key(sat.value(1).toString()));
-            }
-            const QStringList codes = papercodes::AutomaticCodes(int(pupils.size()));
+            sat.reset();
+            sat.bind(1, subject);
+            candidates.reset();
+            candidates.bindAll({group, subject});
+            besideRecords(candidates, sat, [&](const QByteArray& pupil) {
+                if (candidates.value(5).toInt() == 1)
+                    listed.push_back({candidates.value(1).toLongLong(), candidates.value(2).toLongLong(),
+                                      candidates.value(3).toString(), pupil});
+                else if (!candidates.value(4).isNull())
+                    others.insert(key(candidates.value(4).toString()));
+            });
+            std::sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+                if (a.room != b.room)
+                    return a.room < b.room;
+                if (a.seat != b.seat)
+                    return a.seat < b.seat;
+                if (const int r = a.number.compare(b.number, Qt::CaseInsensitive))
+                    return r < 0;
+                return compareCodes(a.pupil, b.pupil) < 0;
+            });
+            const QStringList codes = papercodes::AutomaticCodes(int(listed.size()));
             db::Transaction t(YearConnection);
             if (db::changeStamp(YearConnection) != listedAt)
                 state.SkipWithError("the papers changed");
-            for (qsizetype i = 0; i < pupils.size(); ++i) {
-                if (others.contains(codes.at(i)))
+            for (size_t i = 0; i < listed.size(); ++i) {
+                const QString k = key(codes.at(qsizetype(i)));
+                if (others.contains(k))
                     state.SkipWithError("a paper code is shared");
-                paper.bindAll({pupils.at(i), subject, codes.at(i)});
+                others.insert(k);
+                paper.bindAll({QString::fromUtf8(listed[i].pupil), subject, codes.at(qsizetype(i))});
                 paper.execute();
                 paper.reset();
             }
@@ -155,7 +243,7 @@ void Floor(benchmark::State& state)
 
 void Code(benchmark::State& state)
 {
-    if (!setUpSchool()) {
+    if (!useExam(int(state.range(0)))) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
@@ -190,6 +278,22 @@ void Code(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(Code)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Size by size, the floor beside the program, so that each exam is made once.
+    for (const int candidates : {benchsupport::MediumExam, benchsupport::LargeExam}) {
+        benchmark::RegisterBenchmark("Floor", Floor)
+            ->ArgName("candidates")
+            ->Arg(candidates)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Code", Code)
+            ->ArgName("candidates")
+            ->Arg(candidates)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    school().messages.reset();
+    return 0;
+}

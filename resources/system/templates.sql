@@ -116,8 +116,10 @@ CREATE TABLE mauExmChitietThi (
     PRIMARY KEY (MaMon, MaHocSinh)
 );
 
--- The pupil's key.
+-- The pupil's key; a subject's records in pupil order with whether each
+-- candidate sat (read beside a group's candidates without visiting the rows).
 CREATE INDEX mauExmChitietThi_HocSinh ON mauExmChitietThi (MaHocSinh);
+CREATE INDEX mauExmChitietThi_MonHocSinhThi ON mauExmChitietThi (MaMon, MaHocSinh, DaThi);
 
 -- Marks, 0 to 10 with two decimals.
 CREATE TABLE mauExmDiem (

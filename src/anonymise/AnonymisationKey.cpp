@@ -68,12 +68,22 @@ bool waitingFileAt(const QString& path)
     return !path.isEmpty() && QFileInfo(keyfile::WaitingPath(path)).isFile();
 }
 
+// Whether a set-up that stopped part-way left a file beside the path: the
+// new file waiting, or a temporary file of its writing.
+bool leftBehindAt(const QString& path)
+{
+    return waitingFileAt(path) || !keyfile::LeftoverFiles(path).isEmpty();
+}
+
 // Settles a key file left waiting beside `path` by a set-up that stopped
 // before it was done. The caller holds the write lock and `key` is what the
 // database holds now: a file whose secret the database took is put in place
 // (the set-up had committed), any other is removed (it never did).
+// A temporary file of a writing that was stopped goes in any case: no set-up
+// is writing while the lock is held, and none that stopped committed it.
 void settleWaitingFile(const StoredKey& key, const QString& path)
 {
+    keyfile::RemoveLeftoverFiles(path);
     if (!waitingFileAt(path))
         return;
     const QString waiting = keyfile::WaitingPath(path);
@@ -111,7 +121,7 @@ QString TypedKey(const QString& first, const QString& second, const QString& thi
 StoredKey ReadStoredKey(db::Connection& year, const QString& examCode)
 {
     StoredKey key = readKeyColumns(year, examCode);
-    if (waitingFileAt(key.fileName)) {
+    if (leftBehindAt(key.fileName)) {
         // Decided under the write lock, so that a set-up running now has
         // either not committed yet (its file is not waiting yet) or has.
         db::Transaction transaction(year);
@@ -190,6 +200,10 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
     const auto bytes = keyfile::KeyFileBytes(setup.examName, setup.schoolYear, fileSecret, stored.keyPhach, 2);
     if (!bytes || path.trimmed().isEmpty())
         return SetupOutcome::FileNotWritten;
+    // What an earlier set-up to this path left when it stopped goes first
+    // (at the stored path the reading above has settled it already).
+    if (path != stored.fileName)
+        settleWaitingFile(stored, path);
     try {
         {
             keyfile::PendingFile waiting(keyfile::WaitingPath(path), *bytes);

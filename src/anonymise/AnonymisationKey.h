@@ -48,7 +48,8 @@ struct StoredKey
 // Reads the exam's key columns (the code bound as given). A hard key's file
 // left waiting beside its path by a set-up that stopped part-way is settled
 // first, under the write lock: put in place when the database took its
-// secret, else removed. Throws db::DbException when the columns cannot be
+// secret, else removed; the temporary files of a writing that was stopped
+// (keyfile::LeftoverFiles) are removed with it. Throws db::DbException when the columns cannot be
 // read or the exam has no row.
 StoredKey ReadStoredKey(db::Connection& year, const QString& examCode);
 
@@ -101,7 +102,9 @@ enum class SetupOutcome {
 // (keyfile::WaitingPath) until the database has committed, and only then
 // replaces the file at the path, so a stop at any moment leaves the old key
 // with its old file or the new key with its new file: a file left waiting is
-// placed or removed by the next ReadStoredKey. KeyPhachStatus is not
+// placed or removed by the next ReadStoredKey, or removed by the next set-up
+// of a hard key at its path, and so are the temporary files of a writing
+// that was stopped (keyfile::LeftoverFiles). KeyPhachStatus is not
 // touched. On Saved, CurrentExam's key fields follow. Throws db::DbException
 // when the database refuses (then nothing changed).
 SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySetup& setup);

@@ -3,8 +3,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DurableFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
@@ -89,12 +91,20 @@ bool WriteKeyPhachFile(const QString& examName, const QString& schoolYear, const
     return file.place();
 }
 
+namespace {
+
+// The temporary name's pattern: six random letters or digits in place of
+// the X's, then the suffix.
+const QString TemporarySuffix = u".XXXXXX.tmp"_s;
+
+} // namespace
+
 PendingFile::PendingFile(const QString& path, const QByteArray& bytes)
     : m_path(path)
 {
     if (path.isEmpty() || QFileInfo(path).isDir())
         return;
-    QTemporaryFile file(path + u".XXXXXX.tmp"_s);
+    QTemporaryFile file(path + TemporarySuffix);
     file.setAutoRemove(false);
     if (!file.open())
         return;
@@ -124,6 +134,32 @@ bool PendingFile::place()
     }
     m_temporary.clear();
     return true;
+}
+
+QStringList LeftoverFiles(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.fileName().isEmpty())
+        return {};
+    // A pending file of the path itself or of its waiting file.
+    const QRegularExpression made(u"\\A"_s + QRegularExpression::escape(info.fileName())
+                                  + u"(?:\\.new)?\\.[A-Za-z0-9]{6}\\.tmp\\z"_s);
+    const QDir folder = info.dir();
+    QStringList found;
+    for (const QFileInfo& entry :
+         folder.entryInfoList({u"*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (made.match(entry.fileName()).hasMatch() && entry.isFile() && !entry.isSymLink())
+            found.append(entry.filePath());
+    }
+    return found;
+}
+
+int RemoveLeftoverFiles(const QString& path)
+{
+    int removed = 0;
+    for (const QString& file : LeftoverFiles(path))
+        removed += QFile::remove(file) ? 1 : 0;
+    return removed;
 }
 
 QString WaitingPath(const QString& path)

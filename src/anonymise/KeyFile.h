@@ -17,6 +17,7 @@
 // database and show no message.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace keyfile {
@@ -67,6 +68,18 @@ QString WaitingPath(const QString& path);
 // is no waiting file or it cannot be renamed; the file at the path is then as
 // it was.
 bool PlaceWaitingFile(const QString& path);
+
+// What a PendingFile stopped by a kill before it was placed leaves beside
+// the path, or beside its waiting file: "<name>.XXXXXX.tmp" and
+// "<name>.new.XXXXXX.tmp" in the path's folder, <name> the path's file name
+// and XXXXXX six letters or digits, as the temporary names are made. Plain
+// files only, never a folder or a link; none when the path is empty or its
+// folder cannot be read.
+QStringList LeftoverFiles(const QString& path);
+// Removes the leftover files beside the path and returns how many went. Only
+// while no write beside the path can be under way: the key's set-up writes
+// under the database's write lock, and so must the caller hold it.
+int RemoveLeftoverFiles(const QString& path);
 
 // Writes the file through a PendingFile. False when nothing was written (a
 // character that cannot be scrambled, an empty path, a folder that does not

@@ -1,6 +1,7 @@
 #include "anonymise/PaperBags.h"
 
 #include "anonymise/CodeCollisions.h"
+#include "anonymise/SatCandidates.h"
 #include "common/LegacyRuntime.h"
 #include "data/CurrentExam.h"
 #include "data/ExamGroupList.h"
@@ -9,8 +10,10 @@
 #include "platform/db/DbError.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -114,13 +117,40 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
     }
     if (!listing.bags.isEmpty())
         return listing;
-    // The group's candidates are read in key order (the unary plus keeps the
-    // room index from being chosen for the order), so that their records are
-    // looked up page by page; the few rooms are sorted afterwards.
+    // The group's candidates with a room, read beside the subject's records
+    // (both in key order) and counted by room, the few rooms in their order.
+    {
+        const auto before
+            = [](const QVariant& a, const QVariant& b) { return satcandidates::OrderValues(a, b, false) < 0; };
+        std::map<QVariant, qint64, decltype(before)> rooms(before);
+        auto last = rooms.end();
+        db::Statement candidates(connection,
+                                 u"SELECT CAST(MaHocSinh AS BLOB), PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
+                                 u"AND +PhongThi IS NOT NULL AND +PhongThi <> 0 ORDER BY MaHocSinh"_s);
+        candidates.bind(1, groupCode);
+        const bool walked = satcandidates::WalkSat(
+            connection, subjectCode, candidates, [&rooms, &last, &before](const db::Statement& row, const QByteArray&) {
+                const QVariant room = row.value(1);
+                if (last == rooms.end() || before(last->first, room) || before(room, last->first))
+                    last = rooms.try_emplace(room, 0).first;
+                ++last->second;
+            });
+        if (walked) {
+            for (const auto& [room, papers] : rooms)
+                listing.bags.append({.room = room.toLongLong(), .code = QString(), .papers = papers});
+            listing.isNew = !listing.bags.isEmpty();
+            return listing;
+        }
+    }
+    // Otherwise the group's candidates are read in key order (the unary plus
+    // keeps the room index from being chosen for the order), so that their
+    // records are looked up page by page; the few rooms are sorted
+    // afterwards. A candidate without a room (none or 0) is in no bag.
     db::Statement counted(connection,
                           u"SELECT k.PhongThi, COUNT(k.PhongThi) FROM exmDangKyThi k "
                           u"CROSS JOIN exmChitietThi c ON c.MaMon = ? AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-                          u"WHERE k.MaNhom = ? GROUP BY +k.PhongThi ORDER BY +k.PhongThi"_s);
+                          u"WHERE k.MaNhom = ? AND k.PhongThi IS NOT NULL AND k.PhongThi <> 0 "
+                          u"GROUP BY +k.PhongThi ORDER BY +k.PhongThi"_s);
     counted.bindAll({subjectCode, groupCode});
     while (counted.step())
         listing.bags.append(
@@ -145,6 +175,16 @@ QStringList CodeCollisions(const db::Connection& connection, const QString& grou
 QStringList SaveBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
                      const QList<Bag>& bags, bool isNew, const std::optional<db::ChangeStamp>& listedAt)
 {
+    // A room is part of a bag's key: two bags of one room are refused as such,
+    // before anything is written.
+    QSet<qint64> rooms;
+    for (const Bag& bag : bags) {
+        if (rooms.contains(bag.room))
+            throw db::DbException(db::ErrorCode::NotAllowed,
+                                  u"Two bags of the subject are given for room %1; nothing was stored."_s.arg(bag.room),
+                                  u"Tessarin.PaperBags"_s);
+        rooms.insert(bag.room);
+    }
     db::Transaction transaction(connection);
     // The bags read again under the write lock must be the ones listed (in
     // any order): the same rooms, and for new bags the same paper counts,

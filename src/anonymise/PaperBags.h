@@ -78,7 +78,8 @@ QList<Entry> LoadSubjects(const db::Connection& connection, const QString& group
 
 // The stored bags of the group and subject by room; without any, one new bag
 // per room holding a candidate of the group who sat the subject, with the
-// number who sat there, and isNew set. Empty when neither exists.
+// number who sat there, and isNew set. A candidate without a room (none, or
+// room 0) is in no bag. Empty when neither exists.
 Listing ListBags(const db::Connection& connection, const QString& groupCode, const QString& subjectCode);
 
 // The codes among `codes` that two bags of the subject would share: codes
@@ -88,7 +89,8 @@ QStringList CodeCollisions(const db::Connection& connection, const QString& grou
                            const QStringList& codes);
 
 // Stores the bags' codes (trimmed) in one transaction: new bags are added
-// with room and paper count, stored ones get their code by room. Returns the
+// with room and paper count, stored ones get their code by room. Bags given
+// twice for a room throw db::DbException and write nothing. Returns the
 // colliding codes and writes nothing when there are any. The bags are listed
 // again under the write lock (BEGIN IMMEDIATE); when they are no longer the
 // ones given (other rooms, other counts of new bags, bags stored or removed

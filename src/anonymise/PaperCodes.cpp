@@ -1,6 +1,7 @@
 #include "anonymise/PaperCodes.h"
 
 #include "anonymise/CodeCollisions.h"
+#include "anonymise/SatCandidates.h"
 #include "common/LegacyRuntime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -37,12 +38,69 @@ QString text(const QVariant& value)
 // number, stored code and whether his room has a bag (1); the caller adds
 // its own condition and order. The group's candidates are read first (CROSS
 // JOIN keeps that order), so only their records are looked up; the group's
-// bagged rooms are read once.
+// bagged rooms are read once. One bag's few papers are read so, and the
+// whole subject's when its candidates cannot be read beside the records.
 const QString SatQuery = u"SELECT k.MaHocSinh, k.SBD, p.Phach, k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
                          u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1) FROM exmDangKyThi k "
                          u"CROSS JOIN exmChitietThi c ON c.MaMon = ?1 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
                          u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = c.MaMon "
                          u"WHERE k.MaNhom = ?2 "_s;
+
+// The group's candidates in the order of their pupil codes, for reading
+// beside the subject's records (satcandidates::WalkSat): the pupil code's
+// bytes, candidate number, stored code, whether his room has a bag (1),
+// room and seat.
+const QString CandidatesQuery
+    = u"SELECT CAST(k.MaHocSinh AS BLOB), k.SBD, p.Phach, k.PhongThi IN (SELECT t.PhongThi FROM exmTuibaithi t "
+      u"WHERE t.MaNhom = ?2 AND t.MaMon = ?1), k.PhongThi, k.SttPhongThi FROM exmDangKyThi k "
+      u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ?1 "
+      u"WHERE k.MaNhom = ?2 ORDER BY k.MaHocSinh"_s;
+
+// A candidate of the group who sat the subject, as CandidatesQuery gives him.
+struct Sitter
+{
+    QByteArray pupil;
+    QVariant number;
+    QVariant code;
+    bool bagged = false;
+    QVariant room;
+    QVariant seat;
+};
+
+// The group's candidates who sat the subject, in the order of their pupil
+// codes; nullopt when they cannot be read beside the records.
+std::optional<QList<Sitter>> readSitters(const db::Connection& connection, const QString& groupCode,
+                                         const QString& subjectCode)
+{
+    QList<Sitter> sitters;
+    db::Statement candidates(connection, CandidatesQuery);
+    candidates.bindAll({subjectCode, groupCode});
+    const bool walked = satcandidates::WalkSat(connection, subjectCode, candidates,
+                                               [&sitters](const db::Statement& row, const QByteArray& pupil) {
+                                                   sitters.append({.pupil = pupil,
+                                                                   .number = row.value(1),
+                                                                   .code = row.value(2),
+                                                                   .bagged = row.value(3).toInt() == 1,
+                                                                   .room = row.value(4),
+                                                                   .seat = row.value(5)});
+                                               });
+    if (!walked)
+        return std::nullopt;
+    return sitters;
+}
+
+// By room and seat, then candidate number and pupil code: the order of
+// "ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh".
+bool bySeat(const Sitter& a, const Sitter& b)
+{
+    if (const int r = satcandidates::OrderValues(a.room, b.room, false))
+        return r < 0;
+    if (const int r = satcandidates::OrderValues(a.seat, b.seat, false))
+        return r < 0;
+    if (const int r = satcandidates::OrderValues(a.number, b.number, true))
+        return r < 0;
+    return satcandidates::CompareNoCase(a.pupil, b.pupil) < 0;
+}
 
 bool bagged(const db::Statement& read)
 {
@@ -100,9 +158,23 @@ SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString&
 {
     SubjectPapers listing;
     listing.readAt = db::changeStamp(connection); // before the reading: a change after it shows
-    // The group's candidates are read in key order (the unary plus keeps the
-    // room index from being chosen for the order), so that their records are
-    // looked up page by page, and sorted by room and seat afterwards.
+    // The group's candidates read beside the subject's records, both in key
+    // order, then sorted by room and seat.
+    if (std::optional<QList<Sitter>> sitters = readSitters(connection, groupCode, subjectCode)) {
+        if (!std::is_sorted(sitters->cbegin(), sitters->cend(), bySeat))
+            std::sort(sitters->begin(), sitters->end(), bySeat);
+        listing.papers.reserve(sitters->size());
+        for (const Sitter& s : std::as_const(*sitters)) {
+            if (s.bagged)
+                listing.papers.append({.pupilCode = QString::fromUtf8(s.pupil), .number = s.number, .code = s.code});
+            else if (!s.code.isNull())
+                listing.unbaggedCodes.append(s.code.toString());
+        }
+        return listing;
+    }
+    // Otherwise in key order (the unary plus keeps the room index from being
+    // chosen for the order), each candidate's record looked up, and sorted
+    // by room and seat afterwards.
     db::Statement read(connection, SatQuery + u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
     read.bindAll({subjectCode, groupCode});
     while (read.step()) {
@@ -150,11 +222,21 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
             held.append({.pupil = p.pupilCode, .code = p.code, .bagged = true});
         // Near the key's order is all the writing needs: the plain order of
         // the texts serves.
-        std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.pupil < b.pupil; });
+        const auto byPupil = [](const Held& a, const Held& b) { return a.pupil < b.pupil; };
+        if (!std::is_sorted(held.cbegin(), held.cend(), byPupil))
+            std::sort(held.begin(), held.end(), byPupil);
+        heldAt.reserve(held.size());
         for (qsizetype i = 0; i < held.size(); ++i)
             heldAt.insert(held.at(i).pupil, i);
         for (const QString& code : listed->unbaggedCodes)
             held.append({.pupil = QString(), .code = code});
+    } else if (const std::optional<QList<Sitter>> sitters = readSitters(connection, groupCode, subjectCode)) {
+        held.reserve(sitters->size());
+        for (const Sitter& s : *sitters) {
+            const QString pupil = QString::fromUtf8(s.pupil);
+            heldAt.insert(pupil, held.size());
+            held.append({.pupil = pupil, .code = s.code, .bagged = s.bagged});
+        }
     } else {
         db::Statement read(connection, SatQuery);
         read.bindAll({subjectCode, groupCode});
@@ -185,6 +267,7 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     // A code left with a candidate who has since been marked absent belongs
     // to no paper and is not counted.
     QHash<QString, int> uses;
+    uses.reserve(held.size());
     for (const Held& h : std::as_const(held)) {
         const QString code = h.given >= 0 ? codes.at(h.given) : h.code.isNull() ? QString() : h.code.toString();
         if (const QString key = codecollisions::Key(code); !key.isEmpty())

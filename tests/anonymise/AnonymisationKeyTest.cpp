@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 using namespace anonkey;
@@ -305,6 +306,52 @@ TEST_F(AnonymisationKeyTest, AStopBetweenAnyTwoStepsLeavesOneKeyWithItsOwnFile)
                 current = setup.key;
         }
     }
+}
+
+TEST_F(AnonymisationKeyTest, WhatAKilledWritingOfTheKeyFileLeftGoesAtTheNextReadingOrSetUp)
+{
+    const QString key = setUpKey(2);
+    const QString elsewhere = dataDir() + u"/elsewhere.key"_s;
+    // A kill while the new file or its waiting copy was being written leaves
+    // the temporary file, holding the secret of a key never committed.
+    const auto killedWriting = [](const QString& path) {
+        for (const QString& target : {path, keyfile::WaitingPath(path)}) {
+            QTemporaryFile file(target + u".XXXXXX.tmp"_s);
+            file.setAutoRemove(false);
+            ASSERT_TRUE(file.open());
+            file.write(*keyfile::KeyFileBytes(u"Thi"_s, u"2026-2027"_s, GenerateKey(), 1, 2));
+            ASSERT_TRUE(QFile::exists(file.fileName())); // named as the program's writing names it
+        }
+    };
+    const QString foreign = keyFilePath() + u".copy.tmp"_s;
+    QFile(foreign).open(QIODevice::WriteOnly);
+    ASSERT_NO_FATAL_FAILURE(killedWriting(keyFilePath()));
+    ASSERT_NO_FATAL_FAILURE(killedWriting(elsewhere));
+    ASSERT_EQ(keyfile::LeftoverFiles(keyFilePath()).size(), 2);
+
+    // The next reading of the key, by another copy of the program, removes
+    // those beside the key's path; the key still opens with its file.
+    {
+        db::Connection again = db::Connection::open(YearDbPath);
+        const StoredKey s = ReadStoredKey(again, ExamCode);
+        EXPECT_TRUE(keyfile::LeftoverFiles(keyFilePath()).isEmpty());
+        EXPECT_EQ(keyfile::LeftoverFiles(elsewhere).size(), 2);
+        EXPECT_EQ(CheckKey(s, key, key, s.fileName), OpenCheck::Ok);
+        again.close();
+    }
+    // A set-up at another path removes those beside that path before it
+    // writes; a file of another's making stays.
+    KeySetup setup{.type = 2,
+                   .key = GenerateKey(),
+                   .keyFilePath = elsewhere,
+                   .currentKey = key,
+                   .examName = CurrentExam.ExamName,
+                   .schoolYear = CurrentSchoolYear};
+    ASSERT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::Saved);
+    EXPECT_TRUE(keyfile::LeftoverFiles(elsewhere).isEmpty());
+    EXPECT_EQ(QDir(dataDir()).entryList({u"*.tmp"_s}, QDir::Files), QStringList{QFileInfo(foreign).fileName()});
+    EXPECT_FALSE(QFile::exists(keyfile::WaitingPath(elsewhere)));
+    EXPECT_EQ(CheckKey(stored(), setup.key, setup.key, elsewhere), OpenCheck::Ok);
 }
 
 TEST_F(AnonymisationKeyTest, EachStepChecksLevelStageAndKeyStateItself)

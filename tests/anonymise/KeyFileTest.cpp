@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -125,4 +126,56 @@ TEST(KeyFileTest, WritingReplacesAWholeFileOrLeavesTheEarlierOne)
         EXPECT_TRUE(pending.written());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"KeyPhach.key"_s});
+}
+
+TEST(KeyFileTest, LeftoversAreTheStoppedWritingsOfThePathAndItsWaitingFileOnly)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"KeyPhach.key"_s);
+    ASSERT_TRUE(WriteKeyPhachFile(u"Thi"_s, u"2026-2027"_s, Key, 1, 2, path));
+    // The names that writings of the file and of its waiting file make, left
+    // as a kill before they were placed leaves them.
+    QStringList made;
+    {
+        const PendingFile file(path, QByteArray("abc"));
+        const PendingFile waiting(WaitingPath(path), QByteArray("abc"));
+        made = QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files, QDir::Name);
+    }
+    ASSERT_EQ(made.size(), 2);
+    for (const QString& name : std::as_const(made))
+        writeBytes(dir.file(name), QByteArray(85, 'x'));
+    // Names of others' making, a folder and a link of the shape.
+    const QStringList others = {
+        u"KeyPhach.key.tmp"_s,
+        u"KeyPhach.key.abc.tmp"_s,
+        u"KeyPhach.key.AbCdEfG.tmp"_s,
+        u"KeyPhach.key.AbC-Ef.tmp"_s,
+        u"KeyPhach.key.new.new.AbCdEf.tmp"_s,
+        u"KeyPhach.key.AbCdEf.tmp.bak"_s,
+        u"KeyPhach.key.AbCdEf.TMP"_s,
+        u"Other.key.AbCdEf.tmp"_s,
+        u"xKeyPhach.key.AbCdEf.tmp"_s,
+        u"KeyPhachXkey.AbCdEf.tmp"_s,
+        u"KeyPhach.key.old.AbCdEf.tmp"_s,
+    };
+    for (const QString& name : others)
+        writeBytes(dir.file(name), QByteArray("other"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"KeyPhach.key.QwErTy.tmp"_s));
+    ASSERT_TRUE(QFile::link(path, dir.file(u"KeyPhach.key.LnKaBc.tmp"_s)));
+
+    QStringList found;
+    for (const QString& file : LeftoverFiles(path))
+        found << QFileInfo(file).fileName();
+    found.sort();
+    EXPECT_EQ(found, made);
+    EXPECT_EQ(RemoveLeftoverFiles(path), 2);
+    EXPECT_TRUE(LeftoverFiles(path).isEmpty());
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(dir.file(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(u"KeyPhach.key.QwErTy.tmp"_s)).isDir());
+    EXPECT_TRUE(QFileInfo(dir.file(u"KeyPhach.key.LnKaBc.tmp"_s)).isSymLink());
+    EXPECT_EQ(ReadKeyPhachFile(path), Key);
+
+    EXPECT_TRUE(LeftoverFiles(QString()).isEmpty());
+    EXPECT_EQ(RemoveLeftoverFiles(dir.file(u"no-such-folder/KeyPhach.key"_s)), 0);
 }

@@ -258,6 +258,69 @@ TEST_F(PaperBagsTest, ListsAndCodesReachSqlBound)
     EXPECT_EQ(storedBags(u"'9"_s, u"T'O"_s), QStringList{u"4:Q'T'O1:1"_s});
 }
 
+TEST_F(PaperBagsTest, CandidatesWithoutARoomAreInNoBagWhenListedOrSaved)
+{
+    // Registrations of a group in rooms none (Null), 0 and others, as files
+    // written elsewhere hold them; who sat the subject. No room and room 0
+    // both mean that the candidate has no room.
+    struct Registration
+    {
+        QVariant room;
+        bool sat;
+    };
+    const struct
+    {
+        const char* name;
+        QList<Registration> registrations;
+        QStringList bags; // listed, then stored with the codes made for them
+    } cases[] = {
+        {"none, 0 and a room", {{QVariant(), true}, {0, true}, {0, true}, {1, true}}, {u"1:GT1:1"_s}},
+        {"none and 0 only", {{QVariant(), true}, {0, true}}, {}},
+        {"0 sat, rooms after it",
+         {{0, true}, {3, true}, {2, true}, {2, false}, {QVariant(), false}},
+         {u"2:GT1:1"_s, u"3:GT2:1"_s}},
+        {"nobody without a room sat", {{QVariant(), false}, {0, false}, {5, true}}, {u"5:GT1:1"_s}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString group = u"G"_s + QString::number(++n);
+        addGroup(group, u"Nhóm "_s + group, u"G"_s);
+        addSubject(group, u"T"_s, u"Tin"_s);
+        int seat = 0;
+        for (const Registration& r : c.registrations) {
+            ++seat;
+            addCandidate(group + u'-' + QString::number(seat), group, r.room, seat, group + QString::number(seat),
+                         r.sat ? QStringList{u"T"_s} : QStringList{});
+        }
+        Listing l = ListBags(YearConnection, group, u"T"_s);
+        EXPECT_EQ(l.isNew, !c.bags.isEmpty());
+        const QStringList codes = *BagCodes(u"G"_s, u"T"_s, int(l.bags.size()), CodeOptions());
+        for (qsizetype i = 0; i < l.bags.size(); ++i)
+            l.bags[i].code = codes.at(i);
+        EXPECT_EQ(texts(l.bags), c.bags);
+        // Saved as listed, with the listing's stamp and without it.
+        EXPECT_NO_THROW(EXPECT_TRUE(SaveBags(YearConnection, group, u"T"_s, l.bags, l.isNew, l.readAt).isEmpty()));
+        EXPECT_EQ(storedBags(group, u"T"_s), c.bags);
+        YearConnection.execute(u"DELETE FROM exmTuibaithi WHERE MaNhom = ?"_s, {group});
+        EXPECT_NO_THROW(EXPECT_TRUE(SaveBags(YearConnection, group, u"T"_s, l.bags, l.isNew).isEmpty()));
+        EXPECT_EQ(storedBags(group, u"T"_s), c.bags);
+        YearConnection.execute(u"DELETE FROM exmTuibaithi WHERE MaNhom = ?"_s, {group});
+    }
+
+    // Two bags given for one room are refused by the save itself, before the
+    // table's key would be: nothing is stored.
+    const QList<Bag> twice = {{.room = 1, .code = u"A1"_s, .papers = 1}, {.room = 1, .code = u"A2"_s, .papers = 1}};
+    try {
+        SaveBags(YearConnection, u"01"_s, u"VAN"_s, twice, true);
+        ADD_FAILURE() << "saved";
+    } catch (const db::DbException& e) {
+        EXPECT_EQ(e.number(), int(db::ErrorCode::NotAllowed));
+        EXPECT_EQ(e.source(), u"Tessarin.PaperBags"_s);
+    }
+    EXPECT_TRUE(storedBags(u"01"_s, u"VAN"_s).isEmpty());
+}
+
 TEST_F(PaperBagsTest, SubjectsMissingFromTheSubjectListComeUnnamed)
 {
     YearConnection.execute(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon) VALUES ('01', 'ZZ')"_s);

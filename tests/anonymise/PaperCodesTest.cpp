@@ -3,7 +3,9 @@
 // and the one-transaction save, refused when two papers of a group's subject
 // would share a code.
 #include "PaperBagsFixture.h"
+#include "anonymise/PaperBags.h"
 #include "anonymise/PaperCodes.h"
+#include "anonymise/SatCandidates.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 
@@ -231,6 +233,172 @@ TEST_F(PaperCodesTest, CodesOfTheGroupsPapersOutsideTheBagsCountAsTheyCompare)
         EXPECT_TRUE(e.description().startsWith(u"The paper of c5 "_s)) << e.description().toStdString();
     }
     EXPECT_EQ(storedCodes(u"TOAN"_s), (QStringList{u"c4:TOAN02"_s, u"c6: toan01 "_s}));
+}
+
+TEST_F(PaperCodesTest, ValuesAndPupilCodesAreOrderedAsSqliteOrdersThem)
+{
+    const QVariant values[] = {
+        QVariant(),
+        QVariant(qint64(-3)),
+        QVariant(qint64(2)),
+        QVariant(2.0),
+        QVariant(2.5),
+        QVariant(u""_s),
+        QVariant(u"a"_s),
+        QVariant(u"B"_s),
+        QVariant(u"b"_s),
+        QVariant(u"b1"_s),
+        QVariant(u"_"_s),
+        QVariant(u"ä"_s),
+        QVariant(u"Ä"_s),
+        QVariant(u"\uFFFD"_s),
+        QVariant(u"😀"_s),
+        QVariant(QByteArray("A")),
+        QVariant(QByteArray("\0", 1)),
+        QVariant(QByteArray()),
+    };
+    db::Statement sqlite(YearConnection,
+                         u"SELECT ?1 < ?2, ?1 = ?2, (?1 COLLATE NOCASE) < ?2, (?1 COLLATE NOCASE) = ?2"_s);
+    const auto sign = [](const QVariant& less, const QVariant& equal) {
+        return less.toInt() == 1 ? -1 : equal.toInt() == 1 ? 0 : 1;
+    };
+    for (const QVariant& a : values) {
+        for (const QVariant& b : values) {
+            if (a.isNull() || b.isNull())
+                continue; // NULL is compared by neither < nor =
+            sqlite.bindAll({a, b});
+            ASSERT_TRUE(sqlite.step());
+            const int r = satcandidates::OrderValues(a, b, false);
+            const int n = satcandidates::OrderValues(a, b, true);
+            EXPECT_EQ((r > 0) - (r < 0), sign(sqlite.value(0), sqlite.value(1)))
+                << a.toString().toStdString() << " " << b.toString().toStdString();
+            EXPECT_EQ((n > 0) - (n < 0), sign(sqlite.value(2), sqlite.value(3)))
+                << a.toString().toStdString() << " " << b.toString().toStdString();
+            if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+                const int bytes = satcandidates::CompareNoCase(a.toString().toUtf8(), b.toString().toUtf8());
+                EXPECT_EQ((bytes > 0) - (bytes < 0), sign(sqlite.value(2), sqlite.value(3)));
+            }
+            sqlite.reset();
+        }
+        if (!a.isNull())
+            EXPECT_LT(satcandidates::OrderValues(QVariant(), a, false), 0);
+    }
+}
+
+TEST_F(PaperCodesTest, PapersAndBagsReadBesideTheRecordsAreThoseTheJoinGives)
+{
+    // Pupil codes in both cases and beyond ASCII, records stored under
+    // another case than the registration, other groups' records between the
+    // group's, seats and numbers missing or equal, a room without a bag.
+    addSubject(u"01"_s, u"VAN"_s, u"Văn"_s);
+    YearConnection.execute(u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon) VALUES ('02', 'VAN')"_s);
+    const struct
+    {
+        const char16_t* pupil;
+        const char16_t* group;
+        QVariant room;
+        QVariant seat;
+        const char16_t* number;
+        bool sat;
+    } more[] = {
+        {u"C10", u"01", 2, 3, u"k07", true},          {u"c11", u"02", 2, 1, u"L02", true},
+        {u"Äb", u"01", 1, 4, u"K08", true},           {u"äa", u"01", 1, 4, u"k08", true},
+        {u"B_1", u"01", 2, QVariant(), u"K09", true}, {u"b1", u"01", 2, QVariant(), u"K09", false},
+        {u"Mx", u"01", 1, 2, u"K10", true},           {u"zz9", u"02", 3, 1, u"L03", true},
+        {u"😀1", u"01", 1, 9, u"K11", true},           {u"n0", u"01", 0, 1, u"K12", true},
+        {u"nn", u"01", QVariant(), 1, u"K13", true},
+    };
+    for (const auto& m : more)
+        addCandidate(QString::fromUtf16(m.pupil), QString::fromUtf16(m.group), m.room,
+                     m.seat.isNull() ? 0 : m.seat.toInt(), QString::fromUtf16(m.number),
+                     m.sat ? QStringList{u"TOAN"_s, u"VAN"_s} : QStringList{});
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SttPhongThi = NULL WHERE MaHocSinh IN ('B_1', 'b1')"_s);
+    YearConnection.execute(u"UPDATE exmChitietThi SET MaHocSinh = 'mX' WHERE MaHocSinh = 'Mx'"_s);
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('äa', 'TOAN', 'P1'), "
+                           u"('c6', 'TOAN', 'P6'), ('C10', 'VAN', 'V10')"_s);
+
+    const auto joined = [](const QString& group, const QString& subject) {
+        QStringList papers;
+        db::Statement read(
+            YearConnection,
+            u"SELECT k.MaHocSinh, IFNULL(p.Phach, '-'), k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi "
+            u"WHERE MaNhom = ?1 AND MaMon = ?2) FROM exmDangKyThi k JOIN exmChitietThi c "
+            u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+            u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ?2 WHERE k.MaNhom = ?1 "
+            u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+        read.bindAll({group, subject});
+        while (read.step())
+            papers << (read.value(2).toInt() == 1 ? u""_s : u"unbagged "_s) + read.value(0).toString() + u':'
+                    + read.value(1).toString();
+        return papers;
+    };
+    const auto listed = [](const QString& group, const QString& subject) {
+        const SubjectPapers l = ListSubjectPapers(YearConnection, group, subject);
+        QStringList papers;
+        for (const Paper& p : l.papers)
+            papers << p.pupilCode + u':' + (p.code.isNull() ? u"-"_s : p.code.toString());
+        for (const QString& code : l.unbaggedCodes)
+            papers << u"unbagged code "_s + code;
+        return papers;
+    };
+    const auto counted = [](const QString& group, const QString& subject) {
+        QStringList bags;
+        for (const paperbags::Bag& b : paperbags::ListBags(YearConnection, group, subject).bags)
+            bags << QString::number(b.room) + u':' + QString::number(b.papers);
+        return bags;
+    };
+    const auto countedByJoin = [](const QString& group, const QString& subject) {
+        QStringList bags;
+        db::Statement read(YearConnection,
+                           u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k JOIN exmChitietThi c ON c.MaMon = ?2 "
+                           u"AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 WHERE k.MaNhom = ?1 AND k.PhongThi <> 0 "
+                           u"GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+        read.bindAll({group, subject});
+        while (read.step())
+            bags << read.value(0).toString() + u':' + read.value(1).toString();
+        return bags;
+    };
+    const auto bagged = [](const QStringList& joinedPapers) {
+        QStringList papers, codes;
+        for (const QString& p : joinedPapers) {
+            if (!p.startsWith(u"unbagged "_s))
+                papers << p;
+            else if (!p.endsWith(u":-"_s))
+                codes << u"unbagged code "_s + p.section(u':', -1);
+        }
+        return papers + codes;
+    };
+
+    // Read beside the records, then the same with a pupil code stored as
+    // bytes, which comes out of the texts' order and is read the old way.
+    for (const bool outOfOrder : {false, true}) {
+        SCOPED_TRACE(outOfOrder ? "out of order" : "in order");
+        if (outOfOrder) {
+            YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, SBD, PhongThi, SttPhongThi) "
+                                   u"VALUES (CAST('a0' AS BLOB), '01', 'K00', 2, 9)"_s);
+            YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) "
+                                   u"VALUES ('TOAN', CAST('a0' AS BLOB), -1), ('VAN', CAST('a0' AS BLOB), -1)"_s);
+        }
+        for (const QString& group : {u"01"_s, u"02"_s}) {
+            EXPECT_EQ(listed(group, u"TOAN"_s), bagged(joined(group, u"TOAN"_s))) << group.toStdString();
+            EXPECT_EQ(counted(group, u"VAN"_s), countedByJoin(group, u"VAN"_s)) << group.toStdString();
+        }
+        EXPECT_EQ(listed(u"01"_s, u"TOAN"_s).size(), outOfOrder ? 12 : 11);
+        // The save reads them again so: every bagged paper takes a code, the
+        // one in a room without a bag does not.
+        const SubjectPapers papers = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
+        QStringList pupils;
+        for (const Paper& p : papers.papers) {
+            if (p.pupilCode != u"a0"_s) // its code could not refer to it
+                pupils << p.pupilCode;
+        }
+        EXPECT_TRUE(
+            SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, pupils, AutomaticCodes(int(pupils.size()))).isEmpty());
+        EXPECT_EQ(YearConnection.scalar(u"SELECT count(*) FROM exmPhach WHERE MaMon = 'TOAN'"_s).toInt(), 11);
+        EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"c6"_s}, {u"X"_s}), db::DbException);
+        EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"b1"_s}, {u"X"_s}), db::DbException);
+        YearConnection.execute(u"DELETE FROM exmPhach WHERE Phach NOT IN ('P1', 'P6', 'V10')"_s);
+    }
 }
 
 } // namespace

@@ -120,6 +120,7 @@ protected:
 
 const QStringList ExamIndexes = {
     u"exmChitietThi_HocSinh: exmChitietThi(MaHocSinh)"_s,
+    u"exmChitietThi_MonHocSinhThi: exmChitietThi(MaMon, MaHocSinh, DaThi)"_s,
     u"exmDangKyThi_NhomHocSinh: exmDangKyThi(MaNhom, MaHocSinh, PhongThi, SttPhongThi, SBD)"_s,
     u"exmDangKyThi_NhomPhong: exmDangKyThi(MaNhom, PhongThi, SttPhongThi)"_s,
     u"exmDangKyThi_NhomSBD: exmDangKyThi(MaNhom, SBD)"_s,

@@ -1,0 +1,39 @@
+#pragma once
+// The candidates of an exam group who sat a subject, read beside the
+// subject's exam-day records: the group's candidates in key order (the
+// index by group and pupil) and the subject's records of who sat in key
+// order (the index by subject and pupil that carries "sat"), two ranges
+// walked side by side instead of a lookup of a record per candidate.
+//
+// Pupil codes are compared as SQLite compares them in those indexes (their
+// UTF-8 bytes, A-Z as a-z), so the walk pairs exactly the rows a join on the
+// code pairs. A range that is found out of that order (a code stored as
+// something other than text) stops the walk, and the caller reads the old
+// way. Values are ordered as SQLite orders them (OrderValues), so lists
+// sorted here come in the order an ORDER BY gives.
+#include "platform/db/Connection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace satcandidates {
+
+// SQLite's NOCASE order of two texts given as their UTF-8 bytes: <0, 0, >0.
+int CompareNoCase(const QByteArray& a, const QByteArray& b);
+// SQLite's order of two values as read (null, then numbers, then texts, in
+// code-point order, A-Z as a-z when `noCase`, then blobs): <0, 0, >0.
+int OrderValues(const QVariant& a, const QVariant& b, bool noCase);
+
+// Steps `candidates`, whose column 0 is the pupil code as its bytes
+// (CAST(MaHocSinh AS BLOB)) and whose rows come in the order of the pupil
+// codes, beside the records of `subjectCode` whose candidate sat, and calls
+// `sat` with each row of a candidate who sat and its pupil code's bytes.
+// False when either range came out of order: the rows given to `sat` so far
+// are then not the whole answer. Throws db::DbException.
+bool WalkSat(const db::Connection& connection, const QString& subjectCode, db::Statement& candidates,
+             const std::function<void(const db::Statement& row, const QByteArray& pupil)>& sat);
+
+} // namespace satcandidates
