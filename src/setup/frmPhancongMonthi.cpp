@@ -126,6 +126,10 @@ bool frmPhancongMonthi::KTvsfGrid()
     grid::FlexGrid* g = vsfGridPhanMon;
     g->setRedraw(false);
     g->setEditable(grid::EditNone);
+    // Tab and Shift+Tab end the cell's edit and go on to the next or
+    // previous cell the row lets be edited (date, time, duration, kind,
+    // coefficient).
+    g->setTabBehavior(grid::TabCells);
     g->setFixedCols(0);
     g->setFixedRows(1);
     g->setCols(ColumnCount);

@@ -131,9 +131,10 @@ QString frmExportDaunam::groupName() const
 
 void frmExportDaunam::groupChosen()
 {
-    // A letter-marked subject starts without a minimum, a numerically
-    // marked one with 5 (applied only while it is ticked, until the
-    // conditions are saved).
+    // Every subject starts with the minimum 5, which the conditions dialog
+    // shows as the grade of that value for a letter-marked one. Until the
+    // conditions are saved it applies only to a ticked, numerically marked
+    // subject.
     const QString group = groupCode();
     lblSoHS->setText(QString::number(m_sources.registrationsOf(group)));
     sMarkTotal = 0;
@@ -151,7 +152,7 @@ void frmExportDaunam::groupChosen()
                                  u"1"_s,
                                  QString(),
                                  s.code,
-                                 s.kind == 1 ? u"5"_s : QString(),
+                                 u"5"_s,
                                  QString()};
         for (int c = 0; c < ColCount; ++c)
             g->setTextMatrix(r, c, cells[c]);

@@ -701,13 +701,16 @@ TEST_F(frmNHDSHSTest, TabMovesBetweenTheCellsToTypeInto)
     EXPECT_TRUE(marked(w, 1));
 
     // Without an editor: past the gender to the next row's name, and back.
+    // The row highlight goes with the cursor.
     key(Qt::Key_Tab);
     EXPECT_EQ(cursor(), std::pair(2, int(frmNHDSHS::ColHoten)));
+    EXPECT_EQ(g->SelectedRowList(), QList<int>{2});
     const std::pair<int, int> back[] = {
         {1, frmNHDSHS::ColGioitinh}, {1, frmNHDSHS::ColNgaysinh}, {1, frmNHDSHS::ColHoten}, {1, frmNHDSHS::ColHoten}};
     for (const auto& expected : back) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(cursor(), expected);
+        EXPECT_EQ(g->SelectedRowList(), QList<int>{expected.first});
     }
     EXPECT_EQ(QApplication::focusWidget(), g);
 

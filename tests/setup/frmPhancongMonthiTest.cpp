@@ -7,6 +7,9 @@
 #include "setup/frmPhancongMonthi.h"
 #include "support/FailOnUnexpected.h"
 
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -283,6 +286,87 @@ TEST_F(SubjectAssignmentWindow, AFailedSaveKeepsTheEditsAndTheWindow)
     // Closed by the program: dropped without a question.
     Forms::unload(w);
     EXPECT_FALSE(Forms::find<frmPhancongMonthi>());
+}
+
+// A date, Tab, a time, Tab, minutes typed into the grid fill the three
+// cells: Tab and Shift+Tab end the cell's edit and go on to the next or
+// previous cell the rows let be edited, past unticked rows and a
+// letter-marked subject's coefficient. Escape in an open editor drops that
+// edit only; with none open it closes the window, asking about the edits.
+TEST_F(SubjectAssignmentWindow, TabGoesFromCellToCellAndEscapeEndsOnlyTheEdit)
+{
+    frmPhancongMonthi* w = load();
+    grid::FlexGrid* g = w->vsfGridPhanMon;
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(w->SetupEditGrid(3, 2));
+    setCell(w, 3, 6, subjects::LetterMarkText());
+    const auto cursor = [g] { return std::pair{g->Row(), g->Col()}; };
+    const auto keys = [](const QString& text) {
+        for (QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QApplication::processEvents();
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+        QApplication::processEvents();
+    };
+
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 3)).center());
+    ASSERT_TRUE(g->IsEditing());
+    keys(u"20122026"_s);
+    key(Qt::Key_Tab);
+    keys(u"0130"_s);
+    key(Qt::Key_Tab);
+    keys(u"120"_s);
+    EXPECT_EQ(g->TextMatrix(1, 3), u"20/12/2026"_s);
+    EXPECT_EQ(g->TextMatrix(1, 4), u"13:30"_s) << "the time's edit ended as Enter ends it";
+    EXPECT_EQ(cursor(), std::pair(1, 5));
+    ASSERT_TRUE(g->IsEditing());
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, 5), u"120"_s);
+    EXPECT_EQ(cursor(), std::pair(1, 6));
+    EXPECT_EQ(QApplication::focusWidget(), g);
+
+    // On past the coefficient to the next ticked row, and back.
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cursor(), std::pair(3, 3));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(cursor(), std::pair(1, 7));
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Tab);
+    EXPECT_EQ(cursor(), std::pair(3, 6)) << "a letter-marked subject's coefficient is passed over";
+
+    // Shift+Tab out of an editor ends its edit too; Escape in one drops
+    // only what it holds.
+    g->Select(1, 5);
+    keys(u"45"_s);
+    ASSERT_TRUE(g->IsEditing());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g->TextMatrix(1, 5), u"45"_s);
+    EXPECT_EQ(cursor(), std::pair(1, 4));
+    keys(u"0715"_s);
+    ASSERT_TRUE(g->IsEditing());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, 4), u"13:30"_s);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ticked(w, 3));
+
+    // With no editor open, Escape is the window's.
+    messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(Forms::find<frmPhancongMonthi>());
+    const QStringList rows = stored(u"01"_s);
+    EXPECT_EQ(rows.size(), 2);
+    const QStringList toan = rows.filter(QRegularExpression(u"^TOAN\\|"_s));
+    ASSERT_EQ(toan.size(), 1);
+    EXPECT_TRUE(toan.at(0).startsWith(u"TOAN|2026-12-20"_s)) << toan.at(0).toStdString();
+    EXPECT_TRUE(toan.at(0).contains(u"13:30"_s)) << toan.at(0).toStdString();
+    EXPECT_TRUE(toan.at(0).contains(u"|45|"_s)) << toan.at(0).toStdString();
 }
 
 TEST_F(SubjectAssignmentWindow, AGroupThatCannotBeReadLeavesTheGridOnTheShownGroup)

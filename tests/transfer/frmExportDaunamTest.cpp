@@ -53,8 +53,7 @@ TEST_F(frmExportDaunamTest, OffersTheGroupsSubjectsAndCountsAndIsPluggedIntoTheM
     w->cboKhoi->setCurrentText(u"11"_s);
     EXPECT_EQ(w->lblExist->text(), u"1"_s);
 
-    // One row per subject: unticked, coefficient 1, a minimum of 5 only
-    // for the numerically marked subjects.
+    // One row per subject: unticked, coefficient 1, the minimum 5.
     const grid::FlexGrid* g = w->vsfOption;
     ASSERT_EQ(g->Rows(), 4);
     QStringList rows;
@@ -62,7 +61,7 @@ TEST_F(frmExportDaunamTest, OffersTheGroupsSubjectsAndCountsAndIsPluggedIntoTheM
         rows << QStringList{g->TextMatrix(r, 0), g->TextMatrix(r, 2), g->TextMatrix(r, 3),
                             g->TextMatrix(r, 5), g->TextMatrix(r, 6), QString::number(g->CellChecked(r, 1))}
                     .join(u'/');
-    EXPECT_EQ(rows, (QStringList{u"1/Toán/1/TOAN/5/2"_s, u"2/Ngữ văn/1/VAN/5/2"_s, u"3/Thể dục/1/TD//2"_s}));
+    EXPECT_EQ(rows, (QStringList{u"1/Toán/1/TOAN/5/2"_s, u"2/Ngữ văn/1/VAN/5/2"_s, u"3/Thể dục/1/TD/5/2"_s}));
 
     // Another group rebuilds the grid and forgets the conditions.
     w->sMarkTotal = 12;
@@ -144,9 +143,7 @@ TEST_F(frmExportDaunamTest, TheConditionsDialogShowsTheHeldMinimumsAndWritesChec
     EXPECT_EQ(d->lblTennhom->textFormat(), Qt::PlainText);
     grid::FlexGrid* g = d->vsfCondition;
     ASSERT_EQ(g->Rows(), 4);
-    // Toán and Ngữ văn ticked with 5, Thể dục (no minimum yet) unticked.
     EXPECT_EQ(g->TextMatrix(1, frmDKChuyen::ColMinimum), u"5"_s);
-    EXPECT_EQ(g->CellChecked(3, frmDKChuyen::ColTick), grid::Unchecked);
 
     // The total box: a point into the empty box, a sign and a letter are
     // dropped; a digit replaces a lone 0.
@@ -178,6 +175,51 @@ TEST_F(frmExportDaunamTest, TheConditionsDialogShowsTheHeldMinimumsAndWritesChec
     ASSERT_TRUE(again->blLoaded);
     EXPECT_EQ(again->vsfCondition->TextMatrix(3, frmDKChuyen::ColMinimum), u"KD"_s);
     again->cmdCancel_Click();
+}
+
+// The first opening for a group: every subject starts with the minimum 5,
+// shown ticked, as 5 for a numerically marked subject and as the grade of
+// that value (D of G 9, K 7, D 5, KD 4) for a letter-marked one. Saved as it
+// stands, every subject keeps 5; closed, nothing changes.
+TEST_F(frmExportDaunamTest, TheFirstOpeningShowsEverySubjectTickedWithTheMinimumFive)
+{
+    frmExportDaunam* w = open();
+    const auto openConditions = [w] {
+        frmDKChuyen::strManhom = w->groupCode();
+        frmDKChuyen::strTenNhom = w->groupName();
+        frmDKChuyen* d = Forms::get<frmDKChuyen>();
+        EXPECT_TRUE(d->blLoaded);
+        return d;
+    };
+    const auto shown = [](const frmDKChuyen* d) {
+        const grid::FlexGrid* g = d->vsfCondition;
+        QStringList rows;
+        for (int r = 1; r < g->Rows(); ++r)
+            rows << QStringList{g->TextMatrix(r, frmDKChuyen::ColName), g->TextMatrix(r, frmDKChuyen::ColMinimum),
+                                g->TextMatrix(r, frmDKChuyen::ColKind),
+                                g->CellChecked(r, frmDKChuyen::ColTick) == grid::Checked ? u"ticked"_s : u"-"_s}
+                        .join(u'/');
+        return rows;
+    };
+    const QStringList first{u"Toán/5/1/ticked"_s, u"Ngữ văn/5/1/ticked"_s, u"Thể dục/D/2/ticked"_s};
+
+    frmDKChuyen* d = openConditions();
+    EXPECT_EQ(shown(d), first);
+    d->cmdCancel_Click();
+    EXPECT_FALSE(w->conditionsSet);
+
+    // Another group and back: the first opening again.
+    w->cboDSNhom->setCurrentIndex(1);
+    w->cboDSNhom->setCurrentIndex(0);
+    d = openConditions();
+    EXPECT_EQ(shown(d), first);
+    d->txtSumMark->setText(u"0"_s);
+    d->cmdOK_Click();
+    EXPECT_FALSE(Forms::isLoaded(d));
+    EXPECT_TRUE(w->conditionsSet);
+    EXPECT_EQ(w->heldMinimum(u"TD"_s), u"5"_s);
+    EXPECT_EQ(shown(openConditions()), first);
+    Forms::find<frmDKChuyen>()->cmdCancel_Click();
 }
 
 // Leaving the minimum-total box: commas become points; a text that is no

@@ -28,8 +28,9 @@
 // scrollable cell. Moves bring the cursor's cell into view.
 //
 // Selection: in the Free and ByRow modes it follows the cursor; in ListBox
-// mode it is the user's (click, Ctrl+click, Shift+click) and code moving the
-// cursor leaves it alone. A right click changes neither cursor nor selection.
+// mode it is the user's (click, Ctrl+click, Shift+click, the arrow keys and
+// Tab) and code moving the cursor leaves it alone. A right click changes
+// neither cursor nor selection.
 //
 // Keys: KeyDown → KeyPress (printable keys and control characters) → KeyUp
 // for keys that reach the grid while no editor is open, before the grid acts
@@ -247,8 +248,9 @@ public:
     // one keeps the cursor and the editor) and move the cursor along the
     // rows to the next or previous scrollable cell, shown, that the window
     // lets be edited: BeforeEdit is asked for each cell on the way, as for
-    // an edit, and the first it does not cancel is taken; past the last such
-    // cell the cursor stays.
+    // an edit (whatever the editable mode), and the first it does not cancel
+    // is taken; past the last such cell the cursor stays. The selection
+    // moves with the cursor, as with the arrow keys, in every mode.
     int TabBehavior() const; // TabBehaviorMode
     void setTabBehavior(TabBehaviorMode mode);
     bool EditCell();                               // opens the current cell's editor; false when refused

@@ -78,13 +78,18 @@ void FlexGrid::tabToCell(bool forward)
             return;
         if (!shown(row, col) || m_model->isFixed(row, col))
             continue;
-        if (m_editable != EditNone) {
-            bool cancel = false;
-            emit BeforeEdit(row, col, cancel);
-            if (cancel)
-                continue;
-        }
-        moveCursorTo(row, col);
+        // Asked whatever the editable mode: a window that switches editing
+        // on and off per key still names its editable cells here.
+        bool cancel = false;
+        emit BeforeEdit(row, col, cancel);
+        if (cancel)
+            continue;
+        // The selection follows the cursor as the arrow keys move it, in the
+        // list-box mode too (there it is otherwise the user's alone).
+        QItemSelectionModel::SelectionFlags command = QItemSelectionModel::ClearAndSelect;
+        if (rowSelection())
+            command |= QItemSelectionModel::Rows;
+        selectionModel()->setCurrentIndex(m_model->index(row, col), command);
         return;
     }
 }

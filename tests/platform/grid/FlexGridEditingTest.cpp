@@ -645,3 +645,54 @@ TEST_F(FlexGridEditingTest, TabMovesToTheNextCellTheWindowLetsBeEdited)
 }
 
 } // namespace
+
+namespace {
+
+// Tab moves the highlight with the cursor, as an arrow key does: in the
+// list-box mode the chosen rows give way to the row Tab went to, in the
+// free mode the cell is the selection. The cells Tab stops at are those the
+// window lets be edited even while the grid's own editing is off, as in a
+// window that switches it on per key.
+TEST_F(FlexGridEditingTest, TabMovesTheHighlightAndAsksTheWindowWhateverTheEditableMode)
+{
+    fill(4, 3);
+    grid->setTabBehavior(TabCells);
+    grid->setFocus();
+    QObject::connect(grid.get(), &FlexGrid::BeforeEdit, grid.get(),
+                     [](int, int col, bool& cancel) { cancel = col == 0; });
+    const auto at = [this] { return std::pair{grid->Row(), grid->Col()}; };
+
+    grid->setSelectionMode(SelectListBox);
+    grid->setEditable(EditKbdMouse);
+    click(1, 2);
+    click(3, 1, Qt::ControlModifier);
+    ASSERT_EQ(grid->SelectedRowList(), (QList<int>{1, 3}));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(3, 2));
+    EXPECT_EQ(grid->SelectedRowList(), QList<int>{3});
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(at(), std::pair(2, 2)) << "past the column the window refuses";
+    EXPECT_EQ(grid->SelectedRowList(), QList<int>{2});
+    // Out of an open editor too.
+    typeText(u"x"_s);
+    ASSERT_TRUE(grid->IsEditing());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(3, 1));
+    EXPECT_EQ(grid->SelectedRowList(), QList<int>{3});
+    // Code moving the cursor still leaves the list-box selection alone.
+    grid->setRow(1);
+    EXPECT_EQ(grid->SelectedRowList(), QList<int>{3});
+
+    grid->setSelectionMode(SelectFree);
+    grid->setEditable(EditNone);
+    grid->Select(1, 1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(1, 2));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(2, 1)) << "the refused column is passed over with editing off";
+    EXPECT_TRUE(grid->selectionModel()->isSelected(grid->model()->index(2, 1)));
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 1);
+}
+
+} // namespace
