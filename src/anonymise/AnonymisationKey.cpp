@@ -52,7 +52,8 @@ StoredKey readKeyColumns(db::Connection& year, const QString& examCode)
             u"KeyPhachFileName FROM exmInfo WHERE ExamCode = ?"_s,
             {examCode.trimmed()});
     if (rs.eof())
-        throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s);
+        throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s,
+                              u"Bản ghi thông tin kỳ thi không có trong dữ liệu."_s);
     StoredKey key;
     key.keyPhach = byteOr0(rs.value(u"KeyPhach"_s));
     key.type = byteOr0(rs.value(u"KeyPhachType"_s));
@@ -263,7 +264,8 @@ quint8 FlipKeyStatus(db::Connection& year, const QString& examCode, quint8 statu
     const int changed
         = year.execute(u"UPDATE exmInfo SET KeyPhachStatus = ? WHERE ExamCode = ?"_s, {int(next), examCode.trimmed()});
     if (changed != 1)
-        throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s);
+        throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s,
+                              u"Bản ghi thông tin kỳ thi không có trong dữ liệu."_s);
     CurrentExam.KeyPhachStatus = next;
     return next;
 }

@@ -6,7 +6,6 @@
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/forms/Forms.h"
-#include "platform/msgbox/MessageBoxHost.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/frmPrint.h"
@@ -32,14 +31,6 @@ const QString NoBags = u"Môn thi này chưa mã hoá túi bài thi ! <b><bo Đ�
 const QString BagsFailed = u"Lỗi trong Function LoadTuibt trong frmChonNMTinPhach ! <b><bo Đó&ng><nb><ix>"_s;
 const QString ChooseAgain = u"Bạn hãy chọn lại môn thi ! <b><bo Đó&ng><nb><ix>"_s;
 const QString NoBagChosen = u"Bạn chưa chọn túi bài thi ! <b><bo Đó&ng><nb><ix>"_s;
-
-// What a failed read shows first, as a recordset that cannot be opened does:
-// the error's description and source in the plain message box.
-void ShowReadFailure()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-}
 
 QString shown(const QVariant& stored)
 {
@@ -119,7 +110,7 @@ bool BagPageDialog::LoadGroups()
     try {
         m_groups = ReadGroups(YearConnection);
     } catch (...) {
-        ShowReadFailure();
+        ShowQueryError();
         return false;
     }
     if (m_groups.isEmpty()) {
@@ -153,7 +144,7 @@ bool BagPageDialog::LoadSubjects()
     try {
         subjects = ReadSubjects(YearConnection, groupCode);
     } catch (...) {
-        ShowReadFailure();
+        ShowQueryError();
         return false;
     }
     if (subjects.isEmpty()) {
@@ -187,8 +178,7 @@ bool BagPageDialog::LoadTuibt()
         bags = ReadBags(YearConnection, groupCode, subjectCode);
     } catch (...) {
         bags.clear();
-        ShowReadFailure();
-        ShowMessage(ProductTitle(), BagsFailed);
+        ShowQueryError(BagsFailed);
         return false;
     }
     if (bags.isEmpty()) {
@@ -204,7 +194,7 @@ bool BagPageDialog::LoadRows()
         papers = ReadPaperRows(YearConnection, m_kind, groupCode, subjectCode);
     } catch (...) {
         papers.clear();
-        ShowReadFailure();
+        ShowQueryError();
         return false;
     }
     return !papers.isEmpty();
@@ -320,8 +310,7 @@ bool BagPageDialog::PrintMain()
                             + QString::number(p->VP->PageCount()));
         p->VP->EndDoc();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), m_texts.printFailed);
+        ShowQueryError(m_texts.printFailed);
         return false;
     }
     return true;

@@ -69,7 +69,8 @@ std::optional<ChosenGroup> LookUpGroup(const QComboBox* list, const QString& win
         if (list->currentIndex() >= 0)
             symbol = paperbags::GroupSymbol(YearConnection, code);
     } catch (...) {
-        ShowQueryError();
+        ShowQueryError(FunctionFailure(u"LmaNhom"_s, windowName));
+        return std::nullopt;
     }
     if (!symbol) {
         ShowMessage(ProductTitle(), FunctionFailure(u"LmaNhom"_s, windowName));

@@ -203,10 +203,15 @@ QStringList SaveBags(const db::Connection& connection, const QString& groupCode,
         }
     }
     if (!same)
-        throw db::DbException(db::ErrorCode::NotAllowed,
-                              u"The bags of the subject changed while their codes were being made; nothing was "
-                              u"stored. List the bags again."_s,
-                              u"Tessarin.PaperBags"_s);
+        throw db::DbException(
+            db::ErrorCode::NotAllowed,
+            u"The bags of the subject changed while their codes were being made; nothing was "
+            u"stored. List the bags again."_s,
+            u"Tessarin.PaperBags"_s,
+            u"Trong lúc mã hoá túi bài thi, một bản khác của chương trình đã thay đổi các túi bài thi "
+            u"của môn thi. Chưa có gì được ghi. Bạn hãy lấy lại danh sách túi bài thi rồi thực hiện "
+            u"lại."_s,
+            db::Cause::Changed);
     QStringList codes;
     for (const Bag& bag : bags)
         codes.append(TrimBlanks(bag.code));

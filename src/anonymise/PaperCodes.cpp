@@ -261,7 +261,11 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
         throw db::DbException(db::ErrorCode::NotAllowed,
                               u"The paper of %1 is no longer in a bag of the subject; no code was stored. "
                               u"List the papers again."_s.arg(pupilCodes.at(*missing)),
-                              u"Tessarin.PaperCodes"_s);
+                              u"Tessarin.PaperCodes"_s,
+                              u"Bài thi của học sinh %1 không còn nằm trong túi bài thi nào của môn thi (một bản khác "
+                              u"của chương trình đã thay đổi dữ liệu). Chưa có số phách nào được ghi. Bạn hãy lấy lại "
+                              u"danh sách bài thi rồi thực hiện lại."_s.arg(pupilCodes.at(*missing)),
+                              db::Cause::Changed);
     // The codes the group's papers of the subject would hold more than once
     // with the new codes in place; those among the new ones refuse the save.
     // A code left with a candidate who has since been marked absent belongs

@@ -105,9 +105,8 @@ bool frmChonNMinTuibaithi::DSMonhoc()
     try {
         rsMamon = ReadGroupSubjects(YearConnection, maNhom);
     } catch (...) {
-        CaptureError();
         rsMamon.clear();
-        ShowMessage(ProductTitle(), SubjectReadFailed);
+        ShowQueryError(SubjectReadFailed);
         return false;
     }
     if (rsMamon.empty()) {
@@ -232,8 +231,7 @@ bool frmChonNMinTuibaithi::PrintMain()
                             + QString::number(p->VP->PageCount()));
         p->VP->EndDoc();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), PrintFailed);
+        ShowQueryError(PrintFailed);
         // Without a print window to come back from, the dialog comes back.
         if (!Forms::find<frmPrint>()) {
             setModal(false);

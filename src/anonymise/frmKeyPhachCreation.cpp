@@ -71,8 +71,7 @@ void frmKeyPhachCreation::load()
         // Nothing is saved before the operator changes something.
         cmdCapnhat->setEnabled(false);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
         return;
     }
     isLoaded = true;

@@ -221,8 +221,7 @@ bool frmNhapPhachBT::DSTSThiDPTD()
     try {
         listing = ListSubjectPapers(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
-        ShowQueryError();
-        ShowMessage(ProductTitle(), SubjectListFailure);
+        ShowQueryError(SubjectListFailure);
         return false;
     }
     if (!showPapers(listing.papers, NobodySat))
@@ -240,8 +239,7 @@ bool frmNhapPhachBT::DSTSThiDPTC()
     try {
         papers = ListBagPapers(YearConnection, m_groupCode, m_subjectCode, m_bags.at(index).room);
     } catch (...) {
-        ShowQueryError();
-        ShowMessage(ProductTitle(), BagListFailure);
+        ShowQueryError(BagListFailure);
         return false;
     }
     return showPapers(papers, EmptyBag);
@@ -268,10 +266,9 @@ void frmNhapPhachBT::cmdNhapphach_Click()
             VSFPhachBT->setTextMatrix(r, ColCode, shown(codes.at(r - 1)));
         m_codes = codes;
     } catch (...) {
-        CaptureError();
         m_unsaved = false;
         CmdUpdate->setEnabled(false);
-        ShowMessage(ProductTitle(), CodingFailure);
+        ShowQueryError(CodingFailure);
         return;
     }
     m_unsaved = true;
@@ -298,8 +295,7 @@ void frmNhapPhachBT::CmdUpdate_Click()
                 = SaveCodes(YearConnection, m_groupCode, m_subjectCode, pupils, m_codes, listing ? &*listing : nullptr);
         } catch (...) {
             // Nothing was stored.
-            CaptureError();
-            ShowMessage(ProductTitle(), SaveFailure);
+            ShowQueryError(SaveFailure);
             return;
         }
     }
@@ -315,7 +311,7 @@ void frmNhapPhachBT::AskSavePhach()
 {
     if (!CmdUpdate->isEnabled())
         return;
-    if (ShowMessage(ProductTitle(), AskSave) == 6) {
+    if (ShowMessage(ProductTitle(), AskSave) == msgbox::ResultYes) {
         CmdUpdate_Click();
         return;
     }

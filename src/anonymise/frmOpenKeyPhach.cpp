@@ -92,8 +92,7 @@ void frmOpenKeyPhach::load()
             optGhepphach->setChecked(true);
         }
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
         return;
     }
     isLoaded = true;
@@ -149,8 +148,7 @@ void frmOpenKeyPhach::cmdChapnhan_Click()
         const HourglassCursor hourglass;
         check = anonkey::CheckKey(m_key, typed, confirmation, txtFileName->text());
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), u"<b>"_s + m_errorText + u"<nb><bo Đó&ng><ie>"_s);
+        ShowQueryError(u"<b>"_s + m_errorText + u"<nb><bo Đó&ng><ie>"_s);
         return;
     }
     switch (check) {
@@ -183,8 +181,7 @@ void frmOpenKeyPhach::cmdChapnhan_Click()
     try {
         anonkey::FlipKeyStatus(YearConnection, CurrentExam.ExamCode, m_key.status);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), u"<b>"_s + m_errorText + u"<nb><bo Đó&ng><ie>"_s);
+        ShowQueryError(u"<b>"_s + m_errorText + u"<nb><bo Đó&ng><ie>"_s);
         return;
     }
     dataHost().updateMenuState();

@@ -73,8 +73,7 @@ frmTuibaithi::frmTuibaithi(QWidget* parent)
             return;
     } catch (...) {
         m_filling = false;
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
         return;
     }
     isLoaded = true;
@@ -141,8 +140,7 @@ bool frmTuibaithi::DSPhongthi()
         listing = ListBags(YearConnection, m_groupCode, m_subjectCode);
     } catch (...) {
         m_listFailed = true;
-        ShowQueryError();
-        ShowMessage(ProductTitle(), ListFailure);
+        ShowQueryError(ListFailure);
         return false;
     }
     m_listing = listing;
@@ -217,8 +215,7 @@ void frmTuibaithi::CmdUpdate_Click()
                                   m_listing.readAt);
         } catch (...) {
             // Nothing was stored: the bags stay new and a later save adds them.
-            CaptureError();
-            ShowMessage(ProductTitle(), SaveFailure);
+            ShowQueryError(SaveFailure);
             return;
         }
     }
@@ -234,7 +231,7 @@ void frmTuibaithi::AskSaveBagCodes()
 {
     if (!CmdUpdate->isEnabled())
         return;
-    if (ShowMessage(ProductTitle(), AskSave) == 6) {
+    if (ShowMessage(ProductTitle(), AskSave) == msgbox::ResultYes) {
         CmdUpdate_Click();
         return;
     }

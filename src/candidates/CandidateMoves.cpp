@@ -37,7 +37,9 @@ QList<int> MoveToRoom(const db::Connection& connection, const QString& groupCode
         const int seat = NextSeat(connection, groupCode, target);
         if (seat > MaxSeat)
             throw db::DbException(db::ErrorCode::InvalidArgument,
-                                  u"Room "_s + QString::number(target) + u" has no seat number left."_s);
+                                  u"Room "_s + QString::number(target) + u" has no seat number left."_s, QString(),
+                                  u"Phòng thi số "_s + QString::number(target)
+                                      + u" không còn số thứ tự chỗ ngồi nào để xếp thêm học sinh."_s);
         write.bind(1, target);
         write.bind(2, seat);
         write.bind(3, groupCode);
@@ -46,7 +48,12 @@ QList<int> MoveToRoom(const db::Connection& connection, const QString& groupCode
         if (write.execute() != 1)
             throw db::DbException(db::ErrorCode::RowNotFound,
                                   u"The candidate "_s + pupil + u" is not in room "_s + QString::number(source)
-                                      + u" of the group."_s);
+                                      + u" of the group."_s,
+                                  QString(),
+                                  u"Học sinh "_s + pupil + u" không còn ở phòng thi số "_s + QString::number(source)
+                                      + u" của nhóm (một bản khác của chương trình đã thay đổi danh sách). Chưa có học "
+                                        u"sinh nào được chuyển. Bạn hãy lấy lại danh sách rồi thực hiện lại."_s,
+                                  db::Cause::Changed);
         write.reset();
         seats.append(seat);
     }

@@ -229,7 +229,11 @@ StoreResult StoreNumbers(const db::Connection& connection, const QString& groupC
             throw db::DbException(
                 db::ErrorCode::RowNotFound,
                 u"The candidate %1 is no longer in the group; no number was stored."_s.arg(pupilCodes.at(j)),
-                u"StoreNumbers"_s);
+                u"StoreNumbers"_s,
+                u"Học sinh %1 không còn trong nhóm thi (một bản khác của chương trình đã thay đổi danh sách). "
+                u"Chưa có số báo danh nào được ghi. Bạn hãy lấy lại danh sách rồi thực hiện lại."_s.arg(
+                    pupilCodes.at(j)),
+                db::Cause::Changed);
         result.rowsWritten += written;
         if ((j + 1) % 256 == 0 || j + 1 == count) {
             if (!run.step(j + 1)) {

@@ -90,6 +90,10 @@ std::optional<int> ParseRoomCount(const QString& typed)
 
 namespace {
 
+// A candidate of the division who left the group before it was stored.
+const QString LeftGroupReason = u"Học sinh %1 không còn trong nhóm thi (một bản khác của chương trình đã thay đổi "
+                                u"danh sách). Chưa có phòng thi nào được ghi. Bạn hãy phân phòng thi lại."_s;
+
 const QString CandidateColumns = u"SELECT MaHocSinh, SBD, SttPhongThi, PhongThi, Hoten, Ngaysinh, Gioitinh "
                                  u"FROM exmDangKyThi WHERE MaNhom = ? "_s;
 
@@ -157,13 +161,14 @@ void StoreRooms(const db::Connection& connection, const QVariant& groupCode, con
     for (const RoomRange& range : ranges) {
         if (range.count < 0)
             throw db::DbException(db::ErrorCode::InvalidArgument, u"A room cannot hold fewer than no candidates."_s,
-                                  u"StoreRooms"_s);
+                                  u"StoreRooms"_s, u"Số học sinh của một phòng thi không được là số âm."_s);
         total += range.count;
     }
     if (total != codesInOrder.size())
-        throw db::DbException(db::ErrorCode::InvalidArgument,
-                              u"The rooms hold %1 candidates, the group has %2."_s.arg(total).arg(codesInOrder.size()),
-                              u"StoreRooms"_s);
+        throw db::DbException(
+            db::ErrorCode::InvalidArgument,
+            u"The rooms hold %1 candidates, the group has %2."_s.arg(total).arg(codesInOrder.size()), u"StoreRooms"_s,
+            u"Các phòng thi có tổng cộng %1 học sinh, nhóm thi có %2 học sinh."_s.arg(total).arg(codesInOrder.size()));
 
     db::Connection db = connection;
     db::Transaction transaction(db);
@@ -194,12 +199,17 @@ void StoreRooms(const db::Connection& connection, const QVariant& groupCode, con
             const auto at = position.constFind(code);
             if (at == position.cend())
                 throw db::DbException(db::ErrorCode::RowNotFound,
-                                      u"The candidate %1 is no longer in the group."_s.arg(code), u"StoreRooms"_s);
+                                      u"The candidate %1 is no longer in the group."_s.arg(code), u"StoreRooms"_s,
+                                      LeftGroupReason.arg(code), db::Cause::Changed);
             if (*at <= previous)
-                throw db::DbException(db::ErrorCode::NotAllowed,
-                                      u"The group's candidates were renumbered while the rooms were being divided; "
-                                      u"no room was stored. Divide the rooms again."_s,
-                                      u"StoreRooms"_s);
+                throw db::DbException(
+                    db::ErrorCode::NotAllowed,
+                    u"The group's candidates were renumbered while the rooms were being divided; "
+                    u"no room was stored. Divide the rooms again."_s,
+                    u"StoreRooms"_s,
+                    u"Trong lúc phân phòng thi, một bản khác của chương trình đã đánh lại số báo danh "
+                    u"của nhóm thi. Chưa có phòng thi nào được ghi. Bạn hãy phân phòng thi lại."_s,
+                    db::Cause::Changed);
             previous = *at;
         }
     }
@@ -220,12 +230,15 @@ void StoreRooms(const db::Connection& connection, const QVariant& groupCode, con
             if (write.execute() != 1)
                 throw db::DbException(db::ErrorCode::RowNotFound,
                                       u"The candidate %1 is no longer in the group."_s.arg(codesInOrder.at(p)),
-                                      u"StoreRooms"_s);
+                                      u"StoreRooms"_s, LeftGroupReason.arg(codesInOrder.at(p)), db::Cause::Changed);
             write.reset();
         }
     }
     if (db.execute(u"UPDATE exmDSnhom SET SLPhongthi = ? WHERE MaNhom = ?"_s, {int(ranges.size()), groupCode}) != 1)
-        throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s, u"StoreRooms"_s);
+        throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s, u"StoreRooms"_s,
+                              u"Nhóm thi không còn trong dữ liệu (một bản khác của chương trình đã xoá nhóm). Chưa "
+                              u"có phòng thi nào được ghi."_s,
+                              db::Cause::Changed);
     transaction.commit();
 }
 

@@ -60,8 +60,7 @@ void frmChonNhomthi::load()
         try {
             m_groups = ReadExamGroupList(YearConnection);
         } catch (const db::DbException&) {
-            CaptureError();
-            ShowMessage(ProductTitle(), LoadFailure);
+            ShowQueryError(LoadFailure);
             return;
         }
         if (m_groups.isEmpty()) {
@@ -73,8 +72,7 @@ void frmChonNhomthi::load()
             cboNhomthi->addItem(g.name.isNull() ? QString() : VietTextHelper::decode(g.name, DataCharset));
         cboNhomthi->setCurrentIndex(0);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
         return;
     }
     isLoaded = true;

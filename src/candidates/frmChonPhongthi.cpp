@@ -11,7 +11,6 @@
 #include "data/SchoolData.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/msgbox/MessageBoxHost.h"
 
 using namespace Qt::StringLiterals;
 using namespace roomcandidates;
@@ -59,9 +58,7 @@ void frmChonPhongthi::load()
             }
             rooms = LoadRooms(YearConnection, currentGroup());
         } catch (...) {
-            const ErrorInfo error = CaptureError();
-            MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-            ShowMessage(ProductTitle(), LoadFailure);
+            ShowQueryError(LoadFailure);
             return;
         }
         if (rooms.isEmpty()) {
@@ -73,8 +70,7 @@ void frmChonPhongthi::load()
             cboPhongthi->addItem(ShownRoom(room));
         cboPhongthi->setCurrentIndex(0);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
         return;
     }
     isLoaded = true;
@@ -108,8 +104,7 @@ bool frmChonPhongthi::moveFrom(frmDieuchinhDSHSthi* list)
     try {
         candidatemoves::MoveToRoom(YearConnection, list->groupCode(), list->shownRoom(), target, pupils);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), MoveFailure);
+        ShowQueryError(MoveFailure);
         return false;
     }
     // The moved rows leave the grid, the rest are numbered again; the cursor
@@ -130,8 +125,7 @@ bool frmChonPhongthi::moveFrom(frmDieuchinhDSHSthi* list)
     try {
         list->ChangeSTTtoVSF();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), MoveFailure);
+        ShowQueryError(MoveFailure);
         return false;
     }
     return true;

@@ -183,8 +183,7 @@ bool frmDieuchinhDSHSthi::SetValuesLabel()
             {ShownText(SchoolName), ShownText(CurrentSchoolYear), u"Điều chỉnh Danh sách Học sinh thi"_s, 12},
             {{lblTenNhomThi, ShownText(groupName())}});
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LabelFailure);
+        ShowQueryError(LabelFailure);
         return false;
     }
     return true;
@@ -198,8 +197,7 @@ bool frmDieuchinhDSHSthi::KTComboPhongThi()
         try {
             rooms = LoadRooms(YearConnection, groupCode());
         } catch (...) {
-            ShowQueryError();
-            ShowMessage(ProductTitle(), RoomsFailure);
+            ShowQueryError(RoomsFailure);
             return false;
         }
         if (rooms.isEmpty()) {
@@ -231,8 +229,7 @@ bool frmDieuchinhDSHSthi::KTvsfGrid()
     try {
         candidates = LoadRoom(YearConnection, groupCode(), room);
     } catch (...) {
-        ShowQueryError();
-        ShowMessage(ProductTitle(), GridFailure);
+        ShowQueryError(GridFailure);
         return false;
     }
     grid::FlexGrid* g = vsfGridDieuchinhDSHSthi;
@@ -254,8 +251,7 @@ bool frmDieuchinhDSHSthi::KTvsfGrid()
     } catch (...) {
         // The rows filled so far stay.
         g->setRedraw(true);
-        CaptureError();
-        ShowMessage(ProductTitle(), GridFailure);
+        ShowQueryError(GridFailure);
         return false;
     }
     g->setRedraw(true);
@@ -300,8 +296,7 @@ bool frmDieuchinhDSHSthi::PrintDanhsachHSthi()
         p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
                             + QString::number(p->VP->PageCount()));
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), PrintFailure);
+        ShowQueryError(PrintFailure);
         return false;
     }
     return true;
@@ -392,8 +387,7 @@ bool frmDieuchinhDSHSthi::UpdateOnSequenced()
     try {
         roomcandidates::SaveSeatOrder(YearConnection, codes);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), SaveFailure);
+        ShowQueryError(SaveFailure);
         return false;
     }
     for (int r = 1; r < g->Rows(); ++r)
@@ -407,8 +401,7 @@ void frmDieuchinhDSHSthi::ChangeSTTtoVSF()
     try {
         candidates = LoadRoom(YearConnection, groupCode(), shownRoom());
     } catch (...) {
-        ShowQueryError();
-        ShowMessage(ProductTitle(), RenumberFailure);
+        ShowQueryError(RenumberFailure);
         return;
     }
     QStringList codes;

@@ -292,7 +292,7 @@ bool frmImHSExcel::CheckMapping()
         m_mapping,
         [&busy](const QString& question) {
             busy.reset();
-            const bool skip = ShowMessage(ProductTitle(), question) == 6;
+            const bool skip = ShowMessage(ProductTitle(), question) == msgbox::ResultYes;
             busy.emplace();
             return skip;
         },

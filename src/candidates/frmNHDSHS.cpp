@@ -211,7 +211,7 @@ bool frmNHDSHS::loadGroup(int index)
 {
     if (index < 0 || index >= m_groups.size())
         return false;
-    if (m_changed && ShowMessage(ProductTitle(), SaveQuestion) == 6 && !SaveData()) {
+    if (m_changed && ShowMessage(ProductTitle(), SaveQuestion) == msgbox::ResultYes && !SaveData()) {
         // A refused or failed save keeps the changes and the group they belong to.
         cboNhom->setCurrentIndex(m_groupIndex);
         return false;
@@ -478,7 +478,7 @@ void frmNHDSHS::DeleteRow(int row, bool noConfirm)
         && ShowMessage(ProductTitle(),
                        u"Bạn có thực sự muốn xoá học sinh <b>"_s + msgbox::escapeMarkup(g->TextMatrix(row, ColHoten))
                            + u"<nb>?<iq> <by Xoá><bn Không>"_s)
-            != 6)
+            != msgbox::ResultYes)
         return;
     g->setRowHidden(row, true);
     for (int r = row + 1; r < g->Rows(); ++r) {
@@ -510,7 +510,7 @@ void frmNHDSHS::DeleteSelectedRows()
             rows << r;
     if (rows.isEmpty()
         || ShowMessage(ProductTitle(), u"Bạn có thực sự muốn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không> "_s)
-            != 6)
+            != msgbox::ResultYes)
         return;
     const HourglassCursor busy;
     for (int r : rows)
@@ -559,7 +559,7 @@ void frmNHDSHS::Toolbar1_ButtonClick(const QString& key)
     } else if (k == u"help"_s) {
         dialogs::ShowHelp(HelpContextOwnList, this);
     } else if (k == u"exit"_s) {
-        if (m_changed && ShowMessage(ProductTitle(), SaveQuestion) == 6 && !SaveData())
+        if (m_changed && ShowMessage(ProductTitle(), SaveQuestion) == msgbox::ResultYes && !SaveData())
             return; // a refused save keeps the changes and the window
         Forms::unload(this);
     }

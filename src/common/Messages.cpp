@@ -17,7 +17,75 @@ ErrorInfo& lastError()
     return e;
 }
 
+QString causeReason(db::Cause cause)
+{
+    using db::Cause;
+    switch (cause) {
+    case Cause::Busy:
+        return u"Một bản khác của chương trình (trên máy này hoặc trên máy khác) đang ghi vào dữ liệu này. "
+               u"Bạn hãy đợi giây lát rồi thực hiện lại."_s;
+    case Cause::DiskFull:
+        return u"Ổ đĩa chứa dữ liệu đã đầy, không ghi thêm được. Bạn hãy giải phóng chỗ trống trên ổ đĩa rồi "
+               u"thực hiện lại."_s;
+    case Cause::ReadOnly:
+        return u"Tệp dữ liệu hoặc thư mục chứa nó chỉ cho phép đọc, không ghi được. Bạn hãy kiểm tra quyền ghi "
+               u"rồi thực hiện lại."_s;
+    case Cause::Io:
+        return u"Không đọc hoặc ghi được tệp dữ liệu trên ổ đĩa. Bạn hãy kiểm tra ổ đĩa (hoặc đường mạng) rồi "
+               u"thực hiện lại."_s;
+    case Cause::Corrupt: return u"Tệp dữ liệu bị hỏng hoặc không phải là tệp dữ liệu của chương trình."_s;
+    case Cause::CannotOpen: return u"Không mở được tệp dữ liệu: tệp không có hoặc không truy cập được."_s;
+    case Cause::OutOfMemory:
+        return u"Máy tính không đủ bộ nhớ để thực hiện việc này. Bạn hãy đóng bớt các chương trình khác rồi thực "
+               u"hiện lại."_s;
+    case Cause::Changed:
+        return u"Trong lúc bạn làm việc, một bản khác của chương trình đã ghi vào dữ liệu này; chưa có gì được "
+               u"ghi. Bạn hãy lấy lại danh sách rồi thực hiện lại."_s;
+    case Cause::None: break;
+    }
+    return {};
+}
+
+QString numberReason(qint32 number)
+{
+    namespace Code = db::ErrorCode;
+    switch (number) {
+    case 5: return u"Giá trị hoặc thao tác không hợp lệ."_s;
+    case 6: return u"Giá trị vượt quá giới hạn cho phép."_s;
+    case 7: return causeReason(db::Cause::OutOfMemory);
+    case 13: return u"Dữ liệu không đúng kiểu."_s;
+    case 91: return u"Dữ liệu cần dùng chưa được mở."_s;
+    case 94: return u"Thiếu dữ liệu ở chỗ phải có giá trị."_s;
+    case 438: return u"Thao tác này không được hỗ trợ."_s;
+    case Code::InvalidArgument: return u"Giá trị không hợp lệ."_s;
+    case Code::NoCurrentRecord: return u"Không có bản ghi cần dùng (bản ghi không có hoặc đã bị xoá)."_s;
+    case Code::NotAllowed: return u"Thao tác này không được phép lúc này."_s;
+    case Code::ItemNotFound: return u"Không tìm thấy trường dữ liệu hoặc mục cần dùng."_s;
+    case Code::ObjectClosed: return u"Dữ liệu chưa được mở hoặc đã đóng."_s;
+    case Code::GeneralFailure: return u"Lỗi khi truy cập tệp dữ liệu."_s;
+    case Code::CommandError: return u"Lỗi trong câu lệnh truy vấn dữ liệu."_s;
+    case Code::NoSuchTable: return u"Tệp dữ liệu thiếu bảng cần dùng."_s;
+    case Code::IntegrityViolation:
+        return u"Dữ liệu vi phạm ràng buộc của cơ sở dữ liệu (trùng khoá hoặc thiếu dữ liệu liên quan)."_s;
+    case Code::RowNotFound: return u"Bản ghi cần cập nhật không còn trong dữ liệu."_s;
+    default: return u"Lỗi không xác định."_s;
+    }
+}
+
 } // namespace
+
+QString ErrorReason(const ErrorInfo& error)
+{
+    if (!error.reason.isEmpty())
+        return error.reason;
+    const QString byCause = causeReason(error.cause);
+    return byCause.isEmpty() ? numberReason(error.number) : byCause;
+}
+
+QString WithErrorReason(const QString& markup, const ErrorInfo& error)
+{
+    return markup + u"<br>"_s + msgbox::escapeMarkup(ErrorReason(error));
+}
 
 QString ProductTitle()
 {
@@ -41,7 +109,7 @@ void SetLastError(const ErrorInfo& error)
 
 void SetLastError(const db::DbException& error)
 {
-    lastError() = ErrorInfo{error.number(), error.description(), error.source()};
+    lastError() = ErrorInfo{error.number(), error.description(), error.source(), error.reason(), error.cause()};
 }
 
 void ClearLastError()
@@ -57,9 +125,9 @@ ErrorInfo CaptureError()
     try {
         throw;
     } catch (const db::DbException& e) {
-        info = ErrorInfo{e.number(), e.description(), e.source()};
+        info = ErrorInfo{e.number(), e.description(), e.source(), e.reason(), e.cause()};
     } catch (const std::bad_alloc&) {
-        info = ErrorInfo{7, u"Out of memory"_s, {}};
+        info = ErrorInfo{7, u"Out of memory"_s, {}, {}, db::Cause::OutOfMemory};
     } catch (const std::exception& e) {
         info = ErrorInfo{5, QString::fromUtf8(e.what()), {}};
     } catch (...) {
@@ -88,7 +156,7 @@ void ShowErrorTitled(const QString& title, const ErrorInfo& error)
     if (error.number == 0)
         return;
     ShowMessage(title,
-                u"Lỗi số "_s + QString::number(error.number) + u": "_s + msgbox::escapeMarkup(error.description)
+                u"Lỗi số "_s + QString::number(error.number) + u": "_s + msgbox::escapeMarkup(ErrorReason(error))
                     + u"<ie><bo Đóng>"_s);
 }
 
@@ -118,12 +186,15 @@ void ShowGlobalError(const QString& procedure, const ErrorInfo& error)
     if (error.number == 0)
         return;
     ShowMessage(u"Global - "_s + procedure,
-                u"Lỗi số "_s + QString::number(error.number) + u" : "_s + msgbox::escapeMarkup(error.description)
+                u"Lỗi số "_s + QString::number(error.number) + u" : "_s + msgbox::escapeMarkup(ErrorReason(error))
                     + u"<ie><bo Đóng>"_s);
 }
 
-void ShowQueryError()
+void ShowQueryError(const QString& markup)
 {
     const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
+    if (markup.isEmpty())
+        MessageBoxHost::ShowPlain(ProductTitle(), ErrorReason(error) + u'\n' + error.source);
+    else
+        ShowMessage(ProductTitle(), WithErrorReason(markup, error));
 }

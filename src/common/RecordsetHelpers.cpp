@@ -58,8 +58,9 @@ void ReportBatchOpenFailure(const ErrorInfo& error, bool showErrors)
     if (error.number == db::ErrorCode::GeneralFailure)
         ShowMessage(ProductTitle(), AccessVersionMessage);
     else if (showErrors)
-        ShowMessage(ProductTitle(), u"Lỗi số "_s + QString::number(error.number) + u" : "_s
-                                        + msgbox::escapeMarkup(error.description) + u"<ie><bo Đóng>"_s);
+        ShowMessage(ProductTitle(),
+                    u"Lỗi số "_s + QString::number(error.number) + u" : "_s + msgbox::escapeMarkup(ErrorReason(error))
+                        + u"<ie><bo Đóng>"_s);
 }
 
 void CloseRecordset(RecordsetPtr& rs)
@@ -96,8 +97,8 @@ bool SetFieldOptimize(const db::Recordset* rs, const QString& field)
         return true;
     } catch (...) {
         const ErrorInfo error = CaptureError();
-        MessageBoxHost::ShowPlain(ProductTitle(), error.source + u" ("_s + QString::number(error.number)
-                                                      + u") "_s + error.description);
+        MessageBoxHost::ShowPlain(
+            ProductTitle(), error.source + u" ("_s + QString::number(error.number) + u") "_s + ErrorReason(error));
         return false;
     }
 }
@@ -137,9 +138,8 @@ bool FillDataInControl(QWidget* control, db::Recordset* rs, const QString& field
         }
         return true;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), u"Lỗi trong <b>Function : FillDataInControl ("_s
-                                        + control->objectName() + u")<nb>!<bo Đó&ng><ie>"_s);
+        ShowQueryError(u"Lỗi trong <b>Function : FillDataInControl ("_s + control->objectName()
+                       + u")<nb>!<bo Đó&ng><ie>"_s);
         return false;
     }
 }

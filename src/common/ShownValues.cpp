@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +65,11 @@ QString ShownGender(const QVariant& stored, NoGender none)
 QString ShownMark(double mark)
 {
     return QString::number(mark == 0 ? 0.0 : mark, 'g', 7);
+}
+
+QString ExactMark(double mark)
+{
+    return QString::number(mark == 0 ? 0.0 : mark, 'g', QLocale::FloatingPointShortest);
 }
 
 QString ShownMark(const QVariant& stored)

@@ -43,6 +43,10 @@ QString ShownMark(double mark);
 // The same for a stored mark: empty for Null, a text that is no number as it
 // is.
 QString ShownMark(const QVariant& stored);
+// A mark with every digit it holds (the shortest text that reads back as the
+// same number), for the messages that name a refused mark: 10.0000001 is not
+// shown as 10.
+QString ExactMark(double mark);
 
 // The grade a letter-marked mark reaches: G when the mark reaches G's value,
 // else A, else B, else C. Grades is the school's grade set (A, B, C, G each

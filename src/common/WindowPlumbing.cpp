@@ -19,8 +19,7 @@ bool LoadWindow(QWidget* window, const QString& failure, const std::function<boo
         ApplyDataFont(window, DataFont.name, 10);
         return load();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), failure);
+        ShowQueryError(failure);
         return false;
     }
 }

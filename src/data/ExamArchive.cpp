@@ -50,9 +50,9 @@ QString missingFileMessage()
            u"chọn<b>!<nb><bo Đó&ng><ie>"_s;
 }
 
-[[noreturn]] void fail(qint32 number, const QString& description)
+[[noreturn]] void fail(qint32 number, const QString& description, db::Cause cause = db::Cause::None)
 {
-    throw db::DbException(number, description, Source);
+    throw db::DbException(number, description, Source, QString(), cause);
 }
 
 // The archive cannot be imported whole: a table the import reads is not a
@@ -126,16 +126,18 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
         fail(db::ErrorCode::InvalidArgument, u"No archive path was given."_s);
     const QDir folder = target.absoluteDir();
     if (!folder.exists())
-        fail(db::ErrorCode::GeneralFailure, u"The folder '"_s + folder.path() + u"' does not exist."_s);
+        fail(db::ErrorCode::GeneralFailure, u"The folder '"_s + folder.path() + u"' does not exist."_s,
+             db::Cause::CannotOpen);
     const QString finalPath = target.absoluteFilePath();
     if (target.exists() && (!target.isFile() || db::LockMarker::isLive(finalPath)))
-        fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s);
+        fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s, db::Cause::Busy);
 
     RemoveBackupLeftovers(folder.path());
     QTemporaryFile temporary(folder.filePath(target.completeBaseName() + u".XXXXXX.tmp"_s));
     if (!temporary.open())
         fail(db::ErrorCode::GeneralFailure,
-             u"No file can be written in '"_s + folder.path() + u"': "_s + temporary.errorString());
+             u"No file can be written in '"_s + folder.path() + u"': "_s + temporary.errorString(),
+             db::Cause::ReadOnly);
     const QString temporaryPath = temporary.fileName();
     // Held from the start, so that another program's clean-up of leftovers
     // takes this backup for one in progress; a kill leaves the marker stale.
@@ -155,7 +157,8 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
         ProgressRun run(BackupProgressCaption(), tables.size());
         const auto tablesDone = [&run](qsizetype done) {
             if (!run.step(done))
-                fail(db::ErrorCode::GeneralFailure, u"The backup was cancelled."_s);
+                throw db::DbException(db::ErrorCode::GeneralFailure, u"The backup was cancelled."_s, Source,
+                                      u"Việc sao lưu đã bị huỷ."_s);
         };
         for (qsizetype i = 0; i < tables.size(); ++i) {
             if (i > 0)
@@ -184,7 +187,7 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
                                              | QFile::ReadGroup | QFile::ReadOther);
     // The old archive may have been opened meanwhile.
     if (QFileInfo::exists(finalPath) && db::LockMarker::isLive(finalPath))
-        fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s);
+        fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s, db::Cause::Busy);
     // Flushed, then renamed over the old archive in one step: the name holds
     // the old archive or the whole new one, also after a power loss.
     db::replaceFile(temporaryPath, finalPath);
@@ -263,7 +266,8 @@ QList<TableCopy> planImport(const db::Connection& connection, const QString& ali
     // Without its exmInfo table a file holds no exam: importing it would only
     // empty the working tables.
     if (plan.isEmpty() || plan.first().table.compare(u"exmInfo"_s, Qt::CaseInsensitive) != 0)
-        fail(db::ErrorCode::NoSuchTable, u"The file holds no exam (it has no table exmInfo)."_s);
+        throw db::DbException(db::ErrorCode::NoSuchTable, u"The file holds no exam (it has no table exmInfo)."_s,
+                              Source, u"Tệp không chứa dữ liệu kỳ thi nào."_s);
     return plan;
 }
 
@@ -359,8 +363,7 @@ bool BackupExamData(const db::Connection& yearConnection, const QString& path)
     try {
         writeArchive(yearConnection, path);
     } catch (const std::exception&) {
-        CaptureError();
-        ShowMessage(ProductTitle(), backupFailedMessage());
+        ShowQueryError(backupFailedMessage());
         return false;
     }
     return true;
@@ -375,12 +378,11 @@ bool ImportExamFile(const db::Connection& yearConnection, const QString& path)
     try {
         readArchive(yearConnection, path);
     } catch (const ArchiveShapeError& e) {
-        CaptureError();
+        CaptureError(); // the message names what does not fit
         ShowMessage(ProductTitle(), archiveShapeMessage(e.item()));
         return false;
     } catch (const std::exception&) {
-        CaptureError();
-        ShowMessage(ProductTitle(), importFailedMessage());
+        ShowQueryError(importFailedMessage());
         return false;
     }
     return true;

@@ -365,8 +365,7 @@ bool upgradeToV2(const db::Connection& connection, bool* reported)
         WriteSetting(connection, SettingsTable::Exam, u"Version"_s, u"2.0"_s, false);
         transaction.commit();
     } catch (const std::exception&) {
-        CaptureError();
-        ShowMessage(ProductTitle(), upgradeFailedMessage());
+        ShowQueryError(upgradeFailedMessage());
         if (reported)
             *reported = true;
         return false;
@@ -483,8 +482,7 @@ bool addMissingIndexes(const db::Connection& connection)
     try {
         AddMissingExamIndexes(connection);
     } catch (const std::exception&) {
-        CaptureError();
-        ShowMessage(ProductTitle(), upgradeFailedMessage());
+        ShowQueryError(upgradeFailedMessage());
         return false;
     }
     return true;

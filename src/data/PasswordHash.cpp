@@ -20,7 +20,7 @@ void initSodium()
     std::call_once(once, [] { ready = sodium_init() >= 0; });
     if (!ready)
         throw db::DbException(db::ErrorCode::GeneralFailure, u"The password library cannot be started."_s,
-                              u"PasswordHash"_s);
+                              u"PasswordHash"_s, u"Không khởi động được thư viện mã hoá mật khẩu."_s);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ QString HashPassword(const QString& password)
                           minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0) {
         throw db::DbException(db::ErrorCode::GeneralFailure, u"The password cannot be stored (out of memory)."_s,
-                              u"PasswordHash"_s);
+                              u"PasswordHash"_s, QString(), db::Cause::OutOfMemory);
     }
     return QString::fromLatin1(hash);
 }

@@ -321,10 +321,9 @@ QString generate(const QString& fullName, bool flag, int value, const QDate& bir
         if (std::optional<QString> code = firstFreeCode(isHeld, fields))
             return *code;
     }
-    throw db::DbException(NoFreeStudentCode,
-                          u"Không tạo được mã học sinh mới: mọi mã thử đều đã có trong danh sách học sinh "
-                          "hoặc danh sách dự thi."_s,
-                          Source);
+    const QString noCode = u"Không tạo được mã học sinh mới: mọi mã thử đều đã có trong danh sách học sinh "
+                           "hoặc danh sách dự thi."_s;
+    throw db::DbException(NoFreeStudentCode, noCode, Source, noCode);
 }
 
 } // namespace

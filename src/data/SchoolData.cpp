@@ -154,7 +154,8 @@ bool CompactDatabase(const QString& path)
     const bool markerFound = QFile::exists(db::LockMarker::markerPath(path));
     try {
         if (QFile::exists(copy) && !QFile::remove(copy))
-            throw db::DbException(db::ErrorCode::GeneralFailure, u"The old copy cannot be deleted."_s);
+            throw db::DbException(db::ErrorCode::GeneralFailure, u"The old copy cannot be deleted."_s, QString(),
+                                  u"Không xoá được bản sao cũ của tệp dữ liệu."_s, db::Cause::ReadOnly);
         // A marker whose program still runs means the file is in use: it is
         // neither removed nor compacted under that program.
         if (markerFound && !db::LockMarker::removeStale(path))

@@ -172,7 +172,7 @@ void SetCurrentFilePath(const QString& schoolDbPath)
         const ErrorInfo error = CaptureError();
         MessageBoxHost::ShowPlain(ProductTitle(),
                                   u"Loi so: "_s + QString::number(error.number) + u" - SetCurrentFilePath Procedure\n"_s
-                                      + error.description,
+                                      + ErrorReason(error),
                                   msgbox::PlainIcon::Error);
     }
 }

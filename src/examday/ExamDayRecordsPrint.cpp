@@ -121,8 +121,7 @@ bool PrintExamDayRecords(QWidget* window, std::function<ExamDayRecordsList()> re
         p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
                             + QString::number(p->VP->PageCount()));
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), PrintFailure);
+        ShowQueryError(PrintFailure);
         return false;
     }
     return true;

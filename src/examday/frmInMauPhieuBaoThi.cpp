@@ -8,7 +8,6 @@
 #include "data/SchoolSettings.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/msgbox/MessageBoxHost.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/ReportState.h"
@@ -25,13 +24,6 @@ namespace {
 QString shown(const QVariant& stored)
 {
     return stored.isNull() ? QString() : ShownText(stored.toString());
-}
-
-// What a failed read shows first: the error's description and source.
-void showReadError()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
 }
 
 } // namespace
@@ -83,7 +75,9 @@ frmInMauPhieuBaoThi::frmInMauPhieuBaoThi(QWidget* parent)
     }
 
     const LoadRefusal refusal = LoadData();
-    if (refusal != LoadRefusal::None)
+    if (refusal == LoadRefusal::GroupsUnreadable)
+        ShowQueryError(LoadRefusalMessage(refusal)); // with the reason of the read that failed
+    else if (refusal != LoadRefusal::None)
         ShowMessage(ProductTitle(), LoadRefusalMessage(refusal));
     CentreOnScreen(this);
     blLoad = refusal == LoadRefusal::None;
@@ -99,7 +93,7 @@ LoadRefusal frmInMauPhieuBaoThi::LoadData()
     try {
         m_groups = ReadNoticeGroups(YearConnection);
     } catch (...) {
-        showReadError();
+        CaptureError();
         return LoadRefusal::GroupsUnreadable;
     }
     if (m_groups.empty())
@@ -139,15 +133,14 @@ bool frmInMauPhieuBaoThi::showGroup(int index)
         try {
             candidates = ReadNoticeCandidates(YearConnection, group.code);
         } catch (...) {
-            showReadError();
-            ShowMessage(ProductTitle(), CandidatesUnreadableMessage());
+            ShowQueryError(CandidatesUnreadableMessage());
             keepShownGroup();
             return false;
         }
         try {
             subjects = ReadNoticeSubjects(YearConnection, group.code);
         } catch (...) {
-            showReadError();
+            ShowQueryError();
             keepShownGroup();
             return false;
         }

@@ -31,7 +31,7 @@ const QString NoGroupHasSubjects = u"Tất cả các nhóm thi <b>đều chưa �
 const QString NoSubjects = u"Chưa phân <b>môn thi<nb> cho nhóm thi này!<bo Đồ&ng ý><ix>"_s;
 const QString GeneralFailure = u"Lỗi xảy ra khi lấy dữ liệu!<br>Hãy liên hệ với Công ty Kalvoro.<nb><bo Đồ&ng ý><ie>"_s;
 
-// The chooser's general error: the description (empty after a failed
+// The chooser's general error: the reason (empty after a failed
 // reload), a line break and the message.
 void showGeneralFailure(const QString& description)
 {
@@ -78,7 +78,7 @@ void frmNhomMonthi::load()
             return;
         LastGroupIndex = cboNhomThi->currentIndex();
     } catch (...) {
-        showGeneralFailure(CaptureError().description);
+        showGeneralFailure(ErrorReason(CaptureError()));
         return;
     }
     isLoaded = true;
@@ -109,8 +109,7 @@ bool frmNhomMonthi::KTComboNhomthi()
     try {
         groups = LoadGroups(YearConnection);
     } catch (...) {
-        ShowQueryError();
-        ShowMessage(ProductTitle(), GroupsFailure);
+        ShowQueryError(GroupsFailure);
         return false;
     }
     if (groups.isEmpty()) {
@@ -170,8 +169,7 @@ bool frmNhomMonthi::KTComboMonThi()
             m_filling = false;
         }
     } catch (...) {
-        ShowQueryError();
-        ShowMessage(ProductTitle(), SubjectsFailure);
+        ShowQueryError(SubjectsFailure);
         return false;
     }
     if (subjects.isEmpty()) {
@@ -191,8 +189,7 @@ bool frmNhomMonthi::KTComboMonThi()
                 if (!remembered.isEmpty())
                     fillSubjects(LastGroupIndex, remembered);
             } catch (...) {
-                ShowQueryError();
-                ShowMessage(ProductTitle(), SubjectsFailure);
+                ShowQueryError(SubjectsFailure);
             }
         }
         return false;
@@ -207,7 +204,7 @@ void frmNhomMonthi::cboNhomThi_Click()
     try {
         KTComboMonThi();
     } catch (...) {
-        showGeneralFailure(CaptureError().description);
+        showGeneralFailure(ErrorReason(CaptureError()));
     }
 }
 
@@ -276,7 +273,7 @@ void frmNhomMonthi::cmdChon_Click()
         mainwin::ShowOpenedWindow(
             records, OpenRequest{u"frmTTChitietThi"_s, ShowMode::Child, Forms::mainWindow(), u"frmNhomMonthi"_s});
     } catch (...) {
-        showGeneralFailure(CaptureError().description);
+        showGeneralFailure(ErrorReason(CaptureError()));
     }
 }
 

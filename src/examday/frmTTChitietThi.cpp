@@ -169,8 +169,7 @@ bool frmTTChitietThi::ReloadForChoice(const Choice& choice)
         try {
             rooms = LoadRooms(YearConnection, choice.groupCode);
         } catch (...) {
-            ShowQueryError();
-            ShowMessage(ProductTitle(), RoomsFailure);
+            ShowQueryError(RoomsFailure);
             return false;
         }
         if (rooms.isEmpty()) {
@@ -180,8 +179,7 @@ bool frmTTChitietThi::ReloadForChoice(const Choice& choice)
         try {
             rows = LoadRoomRecords(YearConnection, choice.groupCode, choice.subjectCode, rooms.first());
         } catch (...) {
-            ShowQueryError();
-            ShowMessage(ProductTitle(), GridFailure);
+            ShowQueryError(GridFailure);
             return false;
         }
         if (rows.isEmpty()) {
@@ -211,8 +209,7 @@ bool frmTTChitietThi::KTvsfGrid()
         try {
             rows = LoadRoomRecords(YearConnection, m_choice.groupCode, m_choice.subjectCode, room);
         } catch (...) {
-            ShowQueryError();
-            ShowMessage(ProductTitle(), GridFailure);
+            ShowQueryError(GridFailure);
             restoreRoomEntry();
             return false;
         }
@@ -290,7 +287,7 @@ bool frmTTChitietThi::AskToSave()
 {
     if (!isModified)
         return true;
-    if (ShowMessage(ProductTitle(), SaveQuestion) == 6 && !SaveChangedData())
+    if (ShowMessage(ProductTitle(), SaveQuestion) == msgbox::ResultYes && !SaveChangedData())
         return false;
     isModified = false;
     return true;
@@ -304,8 +301,7 @@ bool frmTTChitietThi::SetValuesLabel()
             {ShownText(SchoolName), ShownText(CurrentSchoolYear), u"Thông tin chi tiết của qúa trình thi"_s, 11},
             {{lblTenNhomThi, ShownText(m_choice.groupName)}, {lblTenMonThi, ShownText(m_choice.subjectName)}});
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LabelFailure);
+        ShowQueryError(LabelFailure);
         return false;
     }
     return true;
@@ -328,7 +324,8 @@ bool frmTTChitietThi::SaveChangedData()
     try {
         result = SaveRecords(YearConnection, m_choice.subjectCode, entries, DataCharset);
     } catch (...) {
-        CaptureError();
+        ShowQueryError(SaveFailure);
+        return false;
     }
     if (result != SaveResult::Saved) {
         ShowMessage(ProductTitle(), SaveFailure);
@@ -413,8 +410,7 @@ void frmTTChitietThi::quickEntryKey(int& keyCode)
         g->setRow(QuickEntryNextRow(row, g->Rows() - 1));
         markModified();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), QuickEntryFailure);
+        ShowQueryError(QuickEntryFailure);
     }
 }
 

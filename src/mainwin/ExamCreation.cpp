@@ -100,7 +100,10 @@ void CreateExam(const db::Connection& yearConnection, const QString& schoolDbPat
     // from what was checked.
     if (CheckNewExam(year, exam, charset) != ExamCreationCheck::Ok)
         throw db::DbException(db::ErrorCode::NotAllowed, u"The new exam was refused by its checks."_s,
-                              u"Tessarin.CreateExam"_s);
+                              u"Tessarin.CreateExam"_s,
+                              u"Trong lúc tạo kỳ thi, một bản khác của chương trình đã thay đổi dữ liệu nên kỳ thi mới "
+                              u"không còn hợp lệ. Chưa có gì được ghi. Bạn hãy thực hiện lại."_s,
+                              db::Cause::Changed);
 
     const auto stored = [charset](const QString& typed) { return VietTextHelper::encode(typed.trimmed(), charset); };
     const QString code = stored(exam.code);
@@ -114,7 +117,7 @@ void CreateExam(const db::Connection& yearConnection, const QString& schoolDbPat
     if (rows.toLongLong() < 1) {
         if (!ClearExamTables(year))
             throw db::DbException(db::ErrorCode::GeneralFailure, u"The exam tables could not be emptied."_s,
-                                  u"Tessarin.CreateExam"_s);
+                                  u"Tessarin.CreateExam"_s, u"Không xoá được dữ liệu trong các bảng kỳ thi."_s);
         CopyOperatorsFromSchool(year, schoolDbPath);
     }
 

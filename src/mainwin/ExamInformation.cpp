@@ -36,7 +36,10 @@ void SaveExamSettings(const db::Connection& yearConnection, const QString& store
          int(settings.keyPhach), storedCode});
     if (changed == 0)
         throw db::DbException(db::ErrorCode::RowNotFound, u"The exam "_s + storedCode + u" has no exmInfo row."_s,
-                              u"Tessarin.SaveExamSettings"_s);
+                              u"Tessarin.SaveExamSettings"_s,
+                              u"Bản ghi thông tin của kỳ thi không còn trong dữ liệu (một bản khác của chương trình "
+                              u"đã thay đổi dữ liệu). Chưa có gì được ghi."_s,
+                              db::Cause::Changed);
     const QString backup = backupOnLock ? u"True"_s : u"False"_s;
     WriteSetting(year, SettingsTable::Exam, u"dataBackup"_s, backup);
     transaction.commit();

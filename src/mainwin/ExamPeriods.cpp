@@ -203,20 +203,23 @@ BackupOutcome RunBackupCommand(const ArchiveWriter& writer)
             BusyPointer busy;
             UnloadChildForms();
             if (CurrentExam.ExamCode.trimmed().isEmpty())
-                throw db::DbException(db::ErrorCode::InvalidArgument, u"The working exam has no code."_s);
+                throw db::DbException(db::ErrorCode::InvalidArgument, u"The working exam has no code."_s, QString(),
+                                      u"Kỳ thi hiện thời chưa có mã kỳ thi."_s);
             const QString folder = ExamArchiveFolder();
             // A file of the folder's name is not replaced: the folder cannot be made then.
             if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-                throw db::DbException(db::ErrorCode::GeneralFailure, u"The folder '"_s + folder
-                                                                         + u"' cannot be made."_s);
+                throw db::DbException(db::ErrorCode::GeneralFailure,
+                                      u"The folder '"_s + folder + u"' cannot be made."_s, QString(),
+                                      u"Không tạo được thư mục "_s + folder + u"."_s, db::Cause::ReadOnly);
             path = ExamArchivePath(CurrentExam.ExamCode);
         }
 
         const QFileInfo existing(path);
         if (existing.exists()) {
-            if (ShowMessage(ProductTitle(), u"<b>Tệp dữ liệu kỳ thi hiện thời đã tồn tại<nb>.<br>Bạn có muốn ghi đè "
-                                            u"không<b>?<nb><by &Có><bn &Không><iq>"_s)
-                != 6)
+            if (ShowMessage(ProductTitle(),
+                            u"<b>Tệp dữ liệu kỳ thi hiện thời đã tồn tại<nb>.<br>Bạn có muốn ghi đè "
+                            u"không<b>?<nb><by &Có><bn &Không><iq>"_s)
+                != msgbox::ResultYes)
                 return BackupOutcome::Declined;
             if (IsArchiveInUse(path)) {
                 ShowMessage(ProductTitle(), u"<b>Tệp dữ liệu kỳ thi hiện thời đang bị mở, không thể ghi đè được<nb>."
@@ -235,8 +238,7 @@ BackupOutcome RunBackupCommand(const ArchiveWriter& writer)
             }
         }
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), u"Lỗi khi <b>lấy tên file để backup<nb>!<bo Đó&ng><ie>"_s);
+        ShowQueryError(u"Lỗi khi <b>lấy tên file để backup<nb>!<bo Đó&ng><ie>"_s);
         return BackupOutcome::Error;
     }
 
@@ -250,9 +252,10 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
             ShowMessage(ProductTitle(), lockGuardMessage());
         return LockOutcome::NotConfirmed;
     }
-    if (ShowMessage(ProductTitle(), u"<b>Lệnh Khóa sổ Kỳ thi sẽ Xóa dữ liệu của kỳ thi hiện thời.<nb><br>Bạn có chắc "
-                                    u"chắn muốn thực hiện lệnh này không<b>?<nb><iq><by &Có><bn &Không>"_s)
-        != 6)
+    if (ShowMessage(ProductTitle(),
+                    u"<b>Lệnh Khóa sổ Kỳ thi sẽ Xóa dữ liệu của kỳ thi hiện thời.<nb><br>Bạn có chắc "
+                    u"chắn muốn thực hiện lệnh này không<b>?<nb><iq><by &Có><bn &Không>"_s)
+        != msgbox::ResultYes)
         return LockOutcome::NotConfirmed;
 
     try {
@@ -278,7 +281,8 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
             const FreedPagesKept freedPagesKept(year);
             db::Transaction transaction(year);
             if (!ClearExamTables(year))
-                throw db::DbException(db::ErrorCode::GeneralFailure, u"The exam tables could not be emptied."_s);
+                throw db::DbException(db::ErrorCode::GeneralFailure, u"The exam tables could not be emptied."_s,
+                                      QString(), u"Không xoá được dữ liệu trong các bảng kỳ thi."_s);
             storeExamDataStatus(year, 0);
             const db::Catalog catalog(year);
             for (const QString& table : ArchivedExamTables()) {
@@ -286,7 +290,11 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
                     && year.scalar(u"SELECT COUNT(*) FROM pragma_foreign_key_check(?)"_s, {table}).toLongLong() != 0)
                     throw db::DbException(db::ErrorCode::IntegrityViolation,
                                           u"Emptying the exam tables would leave rows of "_s + table
-                                              + u" without their parents."_s);
+                                              + u" without their parents."_s,
+                                          QString(),
+                                          u"Nếu xoá dữ liệu các bảng kỳ thi, bảng "_s + table
+                                              + u" sẽ còn những dòng mất dữ liệu liên quan; dữ liệu được giữ "
+                                                u"nguyên."_s);
             }
             transaction.commit();
         }
@@ -298,8 +306,7 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
         dataHost().updateMenuState();
         return LockOutcome::Locked;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), u"Lỗi khi <b>thực hiện khóa sổ kỳ thi hiện thời<nb>!<bo Đó&ng><ie>"_s);
+        ShowQueryError(u"Lỗi khi <b>thực hiện khóa sổ kỳ thi hiện thời<nb>!<bo Đó&ng><ie>"_s);
         return LockOutcome::Failed;
     }
 }
@@ -311,10 +318,11 @@ void OpenOtherSchoolData(QWidget* owner)
 {
     try {
         if (YearConnection.isOpen()) {
-            if (ShowMessage(ProductTitle(), u"<b>Lệnh mở CSDL năm học nhà trường sẽ đóng CSDL năm học hiện thời lại."
-                                            u"<nb><br>Bạn có chắc chắn muốn thực hiện lệnh này không<b>?<nb><iq>"
-                                            u"<by &Có><bn &Không>"_s)
-                != 6)
+            if (ShowMessage(ProductTitle(),
+                            u"<b>Lệnh mở CSDL năm học nhà trường sẽ đóng CSDL năm học hiện thời lại."
+                            u"<nb><br>Bạn có chắc chắn muốn thực hiện lệnh này không<b>?<nb><iq>"
+                            u"<by &Có><bn &Không>"_s)
+                != msgbox::ResultYes)
                 return;
             // Unloads the other windows, forgets the exam and closes both connections.
             dataHost().closeData();
@@ -346,9 +354,8 @@ void OpenOtherSchoolData(QWidget* owner)
             MoDLNamHoc(CurrentSchoolYear);
         dataHost().updateMenuState();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), u"<b>Dữ liệu không phải là file dữ liệu năm học nhà trường.<nb><br>Bạn không thể "
-                                    u"thực hiện được lệnh này<b>!<nb><bo Đó&ng><ie>"_s);
+        ShowQueryError(u"<b>Dữ liệu không phải là file dữ liệu năm học nhà trường.<nb><br>Bạn không thể "
+                       u"thực hiện được lệnh này<b>!<nb><bo Đó&ng><ie>"_s);
         dataHost().updateMenuState();
     }
 }
@@ -512,10 +519,10 @@ OpenArchiveOutcome OpenArchivedExam(const QString& path, bool outsideFile, const
         dataHost().setCaption(MainWindowCaption());
         return OpenArchiveOutcome::Opened;
     } catch (...) {
-        CaptureError();
+        const ErrorInfo error = CaptureError();
         CurrentExam = previousExam;
         ExamDataStatus = 0;
-        ShowMessage(ProductTitle(), openExamFailedMessage());
+        ShowMessage(ProductTitle(), WithErrorReason(openExamFailedMessage(), error));
         abandonImport();
         return OpenArchiveOutcome::NoExam;
     }

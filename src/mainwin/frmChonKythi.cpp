@@ -12,7 +12,6 @@
 #include "mainwin/ExamPeriods.h"
 #include "platform/dialogs/CommonDialogHelper.h"
 #include "platform/forms/Forms.h"
-#include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QScopeGuard>
@@ -62,9 +61,7 @@ void frmChonKythi::load()
         try {
             m_exams = ReadExamList(YearConnection, DataCharset);
         } catch (...) {
-            const ErrorInfo error = CaptureError();
-            MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-            ShowMessage(ProductTitle(), listFailedMessage());
+            ShowQueryError(listFailedMessage());
             return;
         }
         if (m_exams.isEmpty()) {
@@ -88,8 +85,7 @@ void frmChonKythi::load()
         cmdSelectFile->setEnabled(false);
         cboChonKythi->setFocus();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), listFailedMessage());
+        ShowQueryError(listFailedMessage());
         return;
     }
     isLoaded = true;

@@ -11,7 +11,6 @@
 #include "mainwin/frmTTKythiHienthoi.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QCloseEvent>
@@ -92,8 +91,7 @@ void frmDSKythi::load()
         lblNienkhoa->setText(u"Niên khóa : "_s + VietTextHelper::decode(CurrentSchoolYear, DataCharset));
         isListEmpty = false;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), u"Lỗi trong <b>Procedure : Form_Load() của frmDSKythi<nb>!<bo Đồ&ng ý><ie>"_s);
+        ShowQueryError(u"Lỗi trong <b>Procedure : Form_Load() của frmDSKythi<nb>!<bo Đồ&ng ý><ie>"_s);
         return;
     }
     isLoaded = true;
@@ -107,9 +105,7 @@ bool frmDSKythi::KTvsfGrid()
     try {
         exams = ReadExamList(YearConnection, DataCharset);
     } catch (...) {
-        const ErrorInfo error = CaptureError();
-        MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-        ShowMessage(ProductTitle(), failed);
+        ShowQueryError(failed);
         return false;
     }
     if (exams.isEmpty()) {
@@ -150,9 +146,8 @@ bool frmDSKythi::KTvsfGrid()
         }
         g->setRedraw(true);
     } catch (...) {
-        CaptureError();
         vsfGridDSKythi->setRedraw(true);
-        ShowMessage(ProductTitle(), failed);
+        ShowQueryError(failed);
         return false;
     }
     return true;
@@ -183,7 +178,7 @@ void frmDSKythi::DeleteSelectedExams()
         return;
     }
     if (ShowMessage(ProductTitle(), u"Bạn chắc chắn muốn <b>xóa kỳ thi được chọn<nb>?<by Đồ&ng ý><bn &Hủy lệnh><iq>"_s)
-        != 6)
+        != msgbox::ResultYes)
         return;
 
     BusyPointer busy;

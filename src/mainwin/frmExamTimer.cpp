@@ -153,8 +153,8 @@ void frmExamTimer::cmdOK_Click()
         try {
             const int written = WriteExamStage(YearConnection, SelectedStage);
             if (written == 0)
-                throw db::DbException(db::ErrorCode::RowNotFound, u"exmInfo holds no exam."_s,
-                                      u"frmExamTimer"_s);
+                throw db::DbException(db::ErrorCode::RowNotFound, u"exmInfo holds no exam."_s, u"frmExamTimer"_s,
+                                      u"Bản ghi thông tin kỳ thi không có trong dữ liệu."_s);
         } catch (...) {
             ShowErrorNumber(CaptureError(), this, u"cmdOK_Click"_s);
             return;
@@ -177,7 +177,7 @@ void frmExamTimer::Command1_Click()
     if (YearDbPath.isEmpty())
         return;
     if (ShowMessage(ProductTitle(), u"<b>Bạn thực sự muốn khóa sổ thi này bằng mọi giá?<nb><bn Không><by Đồng ý>"_s)
-        != 6)
+        != msgbox::ResultYes)
         return;
     // The lock asks its own confirmation; when it goes ahead it unloads every
     // window but the main window, this dialog included.

@@ -10,7 +10,6 @@
 #include "mainwin/ExamCreation.h"
 #include "mainwin/MainWindowState.h"
 #include "platform/forms/Forms.h"
-#include "platform/msgbox/MessageBoxHost.h"
 
 #include <QButtonGroup>
 
@@ -61,9 +60,7 @@ void frmKhoitaoKythiMoi::load()
         optKhongPhach->setChecked(true);
         optKhongPhach_Click();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(),
-                    u"Lỗi trong <b>Procedure : Form_Load() của frmKhoitaoKythiMoi<nb>!<bo Đó&ng><ie>"_s);
+        ShowQueryError(u"Lỗi trong <b>Procedure : Form_Load() của frmKhoitaoKythiMoi<nb>!<bo Đó&ng><ie>"_s);
         return;
     }
     isLoaded = true;
@@ -85,10 +82,8 @@ void frmKhoitaoKythiMoi::cmdChapnhan_Click()
     ExamCreationCheck check = ExamCreationCheck::Ok;
     try {
         check = CheckNewExam(YearConnection, exam, DataCharset, &heldExam);
-    } catch (const db::DbException& e) {
-        SetLastError(e);
-        MessageBoxHost::ShowPlain(ProductTitle(), e.description() + u'\n' + e.source());
-        ShowMessage(ProductTitle(), WriteFailedMessage);
+    } catch (const db::DbException&) {
+        ShowQueryError(WriteFailedMessage);
         return;
     }
     if (check != ExamCreationCheck::Ok) {
@@ -106,8 +101,7 @@ void frmKhoitaoKythiMoi::cmdChapnhan_Click()
     try {
         CreateExam(YearConnection, SchoolDbPath, CurrentSchoolYear, DataVersionText, exam, DataCharset);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), WriteFailedMessage);
+        ShowQueryError(WriteFailedMessage);
         return;
     }
 

@@ -128,8 +128,7 @@ void frmLogin::cmdDangNhap_Click()
             level = ToByte(rs->value(u"UserLevel"_s));
             CloseRecordset(rs);
         } catch (const db::DbException&) {
-            CaptureError();
-            ShowMessage(ProductTitle(), DatabaseErrorMessage);
+            ShowQueryError(DatabaseErrorMessage);
             return;
         }
     }
@@ -154,8 +153,7 @@ void frmLogin::cmdDangNhap_Click()
     try {
         UpdateSetting(YearConnection, SettingsTable::Exam, u"CurrentUser"_s, storedName);
     } catch (const db::DbException&) {
-        CaptureError();
-        ShowMessage(ProductTitle(), DatabaseErrorMessage);
+        ShowQueryError(DatabaseErrorMessage);
         return;
     }
 

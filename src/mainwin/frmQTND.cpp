@@ -65,14 +65,13 @@ frmQTND::frmQTND(QWidget* parent)
     isLoaded = false;
     try {
         if (!YearConnection.isOpen())
-            throw db::DbException(db::ErrorCode::ObjectClosed, u"The school-year data is not open."_s,
-                                  u"frmQTND"_s);
+            throw db::DbException(db::ErrorCode::ObjectClosed, u"The school-year data is not open."_s, u"frmQTND"_s,
+                                  u"Chưa mở dữ liệu năm học."_s);
         for (int level = 0; level < operators::LevelCount; ++level)
             fillList(level);
         isLoaded = true;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
     }
 }
 
@@ -190,7 +189,7 @@ void frmQTND::deleteOperator(int level)
         break;
     }
     const QString shownName = operators::NameForMessage(selected->userName, DataCharset);
-    if (ShowMessage(ProductTitle(), deleteQuestion(level, shownName)) != 6)
+    if (ShowMessage(ProductTitle(), deleteQuestion(level, shownName)) != msgbox::ResultYes)
         return;
     try {
         HourglassCursor wait;

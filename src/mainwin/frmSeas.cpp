@@ -565,7 +565,7 @@ void frmSeas::closeEvent(QCloseEvent* event)
         answer = ShowMessage(ProductTitle(),
                              u"Có chắc chắn <b>thoát khỏi<nb> chương trình không?<by &Có><bn &Không><iq>"_s);
     });
-    if (answer != 6) {
+    if (answer != msgbox::ResultYes) {
         event->ignore();
         return;
     }

@@ -80,7 +80,8 @@ void frmTTKythiHienthoi::load()
         if (ViewOtherExam) {
             list = Forms::find<frmDSKythi>();
             if (!list || !list->rsInfo)
-                throw db::DbException(db::ErrorCode::ObjectClosed, u"No archived exam is open for viewing."_s);
+                throw db::DbException(db::ErrorCode::ObjectClosed, u"No archived exam is open for viewing."_s,
+                                      QString(), u"Chưa mở kỳ thi lưu trữ nào để xem."_s);
             row = list->rsInfo.get();
         } else {
             if (!OpenExamInfoRow(own, YearConnection, CurrentExam.ExamCode)) {
@@ -107,9 +108,9 @@ void frmTTKythiHienthoi::load()
         txtLoaiC->setText(QString::number(LetterGrades.C.markValue));
         txtLoaiD->setText(QString::number(LetterGrades.G.markValue));
     } catch (...) {
-        CaptureError();
+        const ErrorInfo error = CaptureError();
         IgnoreFailure([&own] { CloseRecordset(own); });
-        ShowMessage(ProductTitle(), LoadFailedMessage);
+        ShowMessage(ProductTitle(), WithErrorReason(LoadFailedMessage, error));
         return;
     }
     isLoaded = true;
@@ -202,8 +203,7 @@ void frmTTKythiHienthoi::cmdChapnhan_Click()
     try {
         SaveExamSettings(YearConnection, CurrentExam.ExamCode, settings, backupOnLock, DataCharset);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), SaveFailedMessage);
+        ShowQueryError(SaveFailedMessage);
         return;
     }
     DataBackupOnLock = backupOnLock;

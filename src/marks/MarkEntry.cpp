@@ -1,5 +1,6 @@
 #include "marks/MarkEntry.h"
 
+#include "common/ShownValues.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
@@ -191,9 +192,11 @@ void SaveMarks(const db::Connection& connection, const Subject& subject, const M
         if (it.value() && !MarkAccepted(*it.value(), subject.numeric, grades))
             throw db::DbException(
                 db::ErrorCode::InvalidArgument,
-                u"The mark %1 of %2 is not a mark of the subject %3; nothing was saved."_s.arg(*it.value())
-                    .arg(it.key(), subject.code),
-                u"SaveMarks"_s);
+                u"The mark %1 of %2 is not a mark of the subject %3; nothing was saved."_s.arg(ExactMark(*it.value()),
+                                                                                               it.key(), subject.code),
+                u"SaveMarks"_s,
+                u"Điểm %1 của học sinh %2 không phải là điểm hợp lệ của môn %3. Chưa có điểm nào được ghi."_s.arg(
+                    ExactMark(*it.value()), it.key(), subject.code));
     const QString& subjectCode = subject.code;
     db::Transaction transaction(connection);
     db::Statement remove(connection, u"DELETE FROM exmDiem WHERE MaHocSinh = ? AND MaMon = ?"_s);

@@ -204,7 +204,11 @@ bool StoreTotals(const db::Connection& connection, const TotalsPlan& asked)
         throw db::DbException(db::ErrorCode::NotAllowed,
                               u"Marks went missing while the totals were being prepared; no total was written. "
                               u"Run the totals again."_s,
-                              u"Tessarin.MarkTotals"_s);
+                              u"Tessarin.MarkTotals"_s,
+                              u"Trong lúc chuẩn bị tổng hợp điểm, một bản khác của chương trình đã ghi vào dữ liệu: "
+                              u"có học sinh đã thi nay không còn điểm. Chưa có điểm tổng hợp nào được ghi. Bạn hãy "
+                              u"thực hiện lại việc tổng hợp điểm."_s,
+                              db::Cause::Changed);
 
     // Written in the order of the rows, each found by its key: the plan is
     // this reading's, so the keys are those of its candidates (the code and

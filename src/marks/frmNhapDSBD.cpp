@@ -449,9 +449,9 @@ bool frmNhapDSBD::askToSave()
     if (!isModified)
         return true;
     const int answer = ShowMessage(ProductTitle(), SaveQuestion);
-    if (answer == 6)
+    if (answer == msgbox::ResultYes)
         return SaveData();
-    if (answer != 7)
+    if (answer != msgbox::ResultNo)
         return false; // "Xem lại" or Escape: the marks stay, and so does the window
     discardChanges();
     return true;
@@ -494,12 +494,12 @@ void frmNhapDSBD::closeEvent(QCloseEvent* event)
     commitCurrentCell();
     while (isModified) {
         const int answer = ShowMessage(ProductTitle(), SaveQuestion);
-        if (answer == 6) {
+        if (answer == msgbox::ResultYes) {
             if (SaveData())
                 break;
             continue; // a failed save asks again
         }
-        if (answer == 7) {
+        if (answer == msgbox::ResultNo) {
             m_changes.discard();
             markChanged();
             break;

@@ -113,9 +113,8 @@ bool frmTieuchuanDiemthi::SetupGridDiemMonthi()
         g->setRedraw(true);
         return true;
     } catch (...) {
-        CaptureError();
         vsfGridDiemtungMonthi->setRedraw(true);
-        ShowMessage(ProductTitle(), GridFailure);
+        ShowQueryError(GridFailure);
         return false;
     }
 }

@@ -167,8 +167,7 @@ bool frmTimkiemHStheoDiem::KTComboNhomthi()
         cboNhomthi->setEnabled(false);
         return true;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), GroupsFailure);
+        ShowQueryError(GroupsFailure);
         return false;
     }
 }
@@ -191,8 +190,7 @@ bool frmTimkiemHStheoDiem::KTComboPhongThi()
         cboPhongthi->setEnabled(false);
         return true;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), RoomsFailure);
+        ShowQueryError(RoomsFailure);
         return false;
     }
 }
@@ -225,9 +223,8 @@ bool frmTimkiemHStheoDiem::TimkiemHocsinh()
     } catch (const marksearch::UnknownSubject&) {
         ShowMessage(ProductTitle(), SearchFailure);
         return false;
-    } catch (const db::DbException& e) {
-        MessageBoxHost::ShowPlain(ProductTitle(), e.description() + u'\n' + e.source());
-        ShowMessage(ProductTitle(), SearchFailure);
+    } catch (const db::DbException&) {
+        ShowQueryError(SearchFailure);
         return false;
     }
     const qsizetype n = qsizetype(result.rows.size());
@@ -304,8 +301,7 @@ bool frmTimkiemHStheoDiem::PrintFindResultHS()
         p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
                             + QString::number(p->VP->PageCount()));
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), PrintFailure);
+        ShowQueryError(PrintFailure);
         return false;
     }
     return true;

@@ -10,7 +10,6 @@
 #include "marks/MarkTotals.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
-#include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QListWidgetItem>
@@ -43,14 +42,6 @@ QString SkipQuestion(qint64 candidates)
           u"<br>Bạn có muốn tiếp tục không<b>?<nb><by &Có><bn &Không><ix>"_s;
 }
 
-// Reports the error being handled as a failed read does: its description
-// and source in a plain message.
-void ShowFailedQuery()
-{
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-}
-
 } // namespace
 
 frmTonghopDiemthi::frmTonghopDiemthi(QWidget* parent)
@@ -76,8 +67,7 @@ void frmTonghopDiemthi::load()
         try {
             groups = LoadGroups(YearConnection);
         } catch (...) {
-            ShowFailedQuery();
-            ShowMessage(ProductTitle(), LoadFailure);
+            ShowQueryError(LoadFailure);
             return;
         }
         if (groups.isEmpty()) {
@@ -92,8 +82,7 @@ void frmTonghopDiemthi::load()
             cboNhomthi->addItem(g.name.isNull() ? QString() : VietTextHelper::decode(g.name.toString(), DataCharset));
         }
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
         return;
     }
     m_listedIndex = -1;
@@ -161,8 +150,7 @@ bool frmTonghopDiemthi::SetupListBoxPhongthi(int index)
     try {
         rooms = LoadGroupRooms(YearConnection, code);
     } catch (...) {
-        ShowFailedQuery();
-        ShowMessage(ProductTitle(), ListFailure);
+        ShowQueryError(ListFailure);
         return false;
     }
     if (rooms.isEmpty()) {
@@ -252,9 +240,8 @@ void frmTonghopDiemthi::run(const QString& groupCode, const QList<qint64>& rooms
         plan = ComputeTotals(YearConnection, groupCode, rooms, scoring.value);
     } catch (...) {
         busy.reset();
-        ShowFailedQuery();
         EnabledOrDisabled(true);
-        ShowMessage(ProductTitle(), RunFailure);
+        ShowQueryError(RunFailure);
         return;
     }
     // Rooms whose candidates all left the group meanwhile: nothing to do.
@@ -263,7 +250,7 @@ void frmTonghopDiemthi::run(const QString& groupCode, const QList<qint64>& rooms
     const qint64 missing = plan.count(Outcome::MissingMark);
     if (missing > 0) {
         busy.reset();
-        if (ShowMessage(ProductTitle(), SkipQuestion(missing)) != 6) {
+        if (ShowMessage(ProductTitle(), SkipQuestion(missing)) != msgbox::ResultYes) {
             EnabledOrDisabled(true);
             BeforeTotalizer();
             return;
@@ -291,10 +278,9 @@ void frmTonghopDiemthi::run(const QString& groupCode, const QList<qint64>& rooms
     } catch (...) {
         m_running = false;
         busy.reset();
-        ShowFailedQuery();
         EnabledOrDisabled(true);
         BeforeTotalizer();
-        ShowMessage(ProductTitle(), RunFailure);
+        ShowQueryError(RunFailure);
         return;
     }
     m_running = false;

@@ -73,7 +73,8 @@ bool blankMask(const QString& text)
 db::DbException invalidRow(int row)
 {
     return db::DbException(13, u"Type mismatch"_s,
-                           u"SaveAssignments: row "_s + QString::number(row + 1) + u" holds no valid date and time"_s);
+                           u"SaveAssignments: row "_s + QString::number(row + 1) + u" holds no valid date and time"_s,
+                           u"Dòng "_s + QString::number(row + 1) + u" không có ngày và giờ thi hợp lệ."_s);
 }
 
 } // namespace

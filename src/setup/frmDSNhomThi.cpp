@@ -8,7 +8,6 @@
 #include "data/SchoolSettings.h"
 #include "platform/dialogs/Help.h"
 #include "platform/forms/Forms.h"
-#include "platform/msgbox/MessageBoxHost.h"
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -28,6 +27,9 @@ namespace {
 const QString LoadDataFailure = u"<b>Lỗi trong khi lấy dữ liệu Danh sách Nhóm thi<nb>!<bo Đó&ng><ix>"_s;
 const QString LoadFailure = u"Lỗi trong <b>Procedure : Form_Load() của frmDSNhomThi<nb>!<bo Đồ&ng ý><ie>"_s;
 const QString ShowFailure = u"<b>Lỗi trong khi hiện thông tin Danh sách Nhóm thi<nb>!<bo Đó&ng><ie>"_s;
+// A group that another copy of the program deleted while it was shown here.
+const QString GroupGoneReason = u"Nhóm thi không còn trong dữ liệu (một bản khác của chương trình đã xoá nhóm). Bạn "
+                                u"hãy mở lại danh sách nhóm thi."_s;
 const QString SaveFailure = u"<b>Lỗi khi cập nhật dữ liệu Danh sách Nhóm thi<nb>!<bo Đó&ng><ie>"_s;
 const QString DeleteFailure = u"<b>Lỗi khi xóa nhóm thi<nb>!<bo Đó&ng><ie>"_s;
 const QString CodesUsedUp = u"Mã nhóm thi đã đến <b>99<nb>.<br>Không thể tạo thêm nhóm thi mới!<bo Đó&ng><ix>"_s;
@@ -96,9 +98,8 @@ void frmDSNhomThi::load()
         ApplyDataFont(this, DataFont.name, 10);
         try {
             m_groups = examgroups::ReadExamGroups(YearConnection);
-        } catch (const db::DbException& e) {
-            MessageBoxHost::ShowPlain(ProductTitle(), e.description() + u'\n' + e.source());
-            ShowMessage(ProductTitle(), LoadDataFailure);
+        } catch (const db::DbException&) {
+            ShowQueryError(LoadDataFailure);
             m_groups.clear();
             return;
         }
@@ -113,8 +114,7 @@ void frmDSNhomThi::load()
             lstDSNhomThi->setCurrentRow(0);
         m_newGroup = false;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), LoadFailure);
+        ShowQueryError(LoadFailure);
         return;
     }
     isLoaded = true;
@@ -136,8 +136,7 @@ void frmDSNhomThi::lstDSNhomThi_Click()
         cmdCapNhat->setEnabled(true);
         m_newGroup = false;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), ShowFailure);
+        ShowQueryError(ShowFailure);
     }
 }
 
@@ -196,8 +195,8 @@ void frmDSNhomThi::cmdCapNhat_Click()
                 return; // no group is shown: nothing to save
             ExamGroup& group = m_groups[m_current];
             if (examgroups::UpdateExamGroup(YearConnection, group.code, values) == 0)
-                throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s,
-                                      u"frmDSNhomThi"_s);
+                throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s, u"frmDSNhomThi"_s,
+                                      GroupGoneReason, db::Cause::Changed);
             group.name = values.name;
             group.symbol = values.symbol;
             group.subjects = values.subjects;
@@ -212,8 +211,7 @@ void frmDSNhomThi::cmdCapNhat_Click()
         cmdTaoMoi->setEnabled(true);
         cmdCapNhat->setEnabled(false);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), SaveFailure);
+        ShowQueryError(SaveFailure);
     }
 }
 
@@ -224,7 +222,7 @@ void frmDSNhomThi::cmdXoaDL_Click()
         return;
     const QString question = u"Bạn chắc chắn muốn <b>xóa '"_s + msgbox::escapeMarkup(lstDSNhomThi->item(index)->text())
         + u"'<nb>?<by Đồ&ng ý><bn &Hủy lệnh><iq>"_s;
-    if (ShowMessage(ProductTitle(), question) != 6)
+    if (ShowMessage(ProductTitle(), question) != msgbox::ResultYes)
         return;
     try {
         BusyPointer busy;
@@ -241,7 +239,8 @@ void frmDSNhomThi::cmdXoaDL_Click()
                         u"được lệnh này!<bo Đó&ng><ix>"_s);
             return;
         case DeleteResult::NotFound:
-            throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s, u"frmDSNhomThi"_s);
+            throw db::DbException(db::ErrorCode::RowNotFound, u"The group is no longer there."_s, u"frmDSNhomThi"_s,
+                                  GroupGoneReason, db::Cause::Changed);
         case DeleteResult::Deleted: break;
         }
         {
@@ -260,8 +259,7 @@ void frmDSNhomThi::cmdXoaDL_Click()
         }
         emptyBoxes();
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), DeleteFailure);
+        ShowQueryError(DeleteFailure);
     }
 }
 

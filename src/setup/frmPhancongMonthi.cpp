@@ -42,13 +42,10 @@ QString procedureError(const QString& procedure)
     return u"Lỗi trong <b>"_s + procedure + u"<nb>!<bo Đồ&ng ý><ie>"_s;
 }
 
-// Inside a catch block: the error's own box, as a recordset that cannot be
-// opened reports it, then the procedure's.
+// Inside a catch block: the procedure's message with the error's reason.
 void reportFailure(const QString& procedure)
 {
-    const ErrorInfo error = CaptureError();
-    MessageBoxHost::ShowPlain(ProductTitle(), error.description + u'\n' + error.source);
-    ShowMessage(ProductTitle(), procedureError(procedure));
+    ShowQueryError(procedureError(procedure));
 }
 
 } // namespace
@@ -84,8 +81,7 @@ frmPhancongMonthi::frmPhancongMonthi(QWidget* parent)
         cmdCapNhat->setEnabled(true);
         isLoaded = true;
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), procedureError(u"Procedure : Form_Load() của frmPhancongMonthi"_s));
+        ShowQueryError(procedureError(u"Procedure : Form_Load() của frmPhancongMonthi"_s));
     }
 }
 
@@ -337,7 +333,7 @@ void frmPhancongMonthi::cboDSNhomThi_Click(int index)
         return;
     cmdCapNhat->setEnabled(true);
     if (isModified && indexNhomThiShown >= 1) {
-        if (ShowMessage(ProductTitle(), ChangedQuestion) == 6) {
+        if (ShowMessage(ProductTitle(), ChangedQuestion) == msgbox::ResultYes) {
             if (!saveShownGroup()) {
                 // The grid still shows the previous group with its edits; so does the list.
                 selectListEntry(indexNhomThiShown - 1);
@@ -413,7 +409,7 @@ bool frmPhancongMonthi::saveShownGroup()
         && ShowMessage(ProductTitle(),
                        u"<b>Giờ thi của các môn học trong nhóm bị trùng<nb>.<br>Bạn có muốn tiếp "
                        u"tục không<b>?<nb><by &Có><bn &Không><ix>"_s)
-            != 6)
+            != msgbox::ResultYes)
         return false;
     return SaveChangedData(indexNhomThiShown);
 }
@@ -431,7 +427,7 @@ void frmPhancongMonthi::reject()
     // Closing by the user (Thoát, Esc, the close box) offers to save first;
     // a window the program unloads drops its edits.
     if (isModified && !Forms::isUnloadingByProgram(this)) {
-        if (ShowMessage(ProductTitle(), ChangedQuestion) == 6) {
+        if (ShowMessage(ProductTitle(), ChangedQuestion) == msgbox::ResultYes) {
             if (!saveShownGroup())
                 return;
         }

@@ -154,7 +154,7 @@ bool frmReg::loadGroup(int index)
             = ShowMessage(ProductTitle(),
                           u"Dữ liệu đã bị thay đổi.<br>Bạn có muốn ghi lại các thay đổi đã thực hiện không."
                           u"<iq><by Có><bn Không>"_s);
-        if (answer == 6) {
+        if (answer == msgbox::ResultYes) {
             // A save that fails keeps the changes and the group they belong to.
             if (!SaveData()) {
                 cboNhom->setCurrentIndex(m_groupIndex);
@@ -335,7 +335,8 @@ void frmReg::cmdDelete_Click()
             rows << r;
     if (rows.isEmpty())
         return;
-    if (ShowMessage(ProductTitle(), u"Bạn có chắc chắn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không>"_s) != 6)
+    if (ShowMessage(ProductTitle(), u"Bạn có chắc chắn xoá các học sinh đã chọn không?<iq><by Xoá><bn Không>"_s)
+        != msgbox::ResultYes)
         return;
     m_changed = true;
     HourglassCursor busy;
@@ -401,7 +402,7 @@ void frmReg::Toolbar1_ButtonClick(const QString& key)
         if (m_changed
             && ShowMessage(ProductTitle(),
                            u"Bạn có muốn ghi lại những thay đổi đã thực hiện không?<iq><by Có><bn Không>"_s)
-                == 6
+                == msgbox::ResultYes
             && !SaveData())
             return; // a failed save keeps the changes and the window
         Forms::unload(this);

@@ -176,8 +176,7 @@ void TinhtrangthiLop(const QString& className)
     try {
         data = ReadClassAttendance(YearConnection, SchoolDbPath, className);
     } catch (...) {
-        CaptureError();
-        ShowMessage(ProductTitle(), FailureMessage);
+        ShowQueryError(FailureMessage);
         return;
     }
     switch (data.outcome) {

@@ -45,7 +45,7 @@ bool SummaryWindow::Load_Data()
     } catch (...) {
         const ErrorInfo e = CaptureError();
         ShowMessage(ProductTitle(),
-                    QString::number(e.number) + msgbox::escapeMarkup(e.description) + u"<bo Đóng><ie>"_s);
+                    QString::number(e.number) + msgbox::escapeMarkup(ErrorReason(e)) + u"<bo Đóng><ie>"_s);
         isLoaded = false;
         return false;
     }

@@ -155,7 +155,7 @@ frmBaocaoTH::LoadOutcome frmBaocaoTH::Load_Data()
     } catch (...) {
         const ErrorInfo error = CaptureError();
         ShowMessage(ProductTitle(),
-                    QString::number(error.number) + msgbox::escapeMarkup(error.description) + u"<bo Đóng><ie>"_s);
+                    QString::number(error.number) + msgbox::escapeMarkup(ErrorReason(error)) + u"<bo Đóng><ie>"_s);
         return LoadOutcome::Failed;
     }
 }

@@ -23,7 +23,7 @@ const QString NoGroup = u"Chưa tồn tại nhóm thi<bo Thoát><ix>"_s;
 
 QString errorText(const ErrorInfo& e)
 {
-    return QString::number(e.number) + msgbox::escapeMarkup(e.description);
+    return QString::number(e.number) + msgbox::escapeMarkup(ErrorReason(e));
 }
 
 } // namespace

@@ -291,7 +291,7 @@ void frmChonphieudiem::PrintPhieudiem()
     } catch (...) {
         const ErrorInfo error = CaptureError();
         ShowMessage(ProductTitle(),
-                    QString::number(error.number) + msgbox::escapeMarkup(error.description) + u"<bo Đóng><ie>"_s);
+                    QString::number(error.number) + msgbox::escapeMarkup(ErrorReason(error)) + u"<bo Đóng><ie>"_s);
     }
 }
 

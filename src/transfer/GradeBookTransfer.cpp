@@ -287,13 +287,15 @@ const SubjectRead& subjectRead(const QVariant& value, QList<SubjectRead>& seen, 
 void checkParents(const db::Connection& connection, const TransferRequest& request, const TransferPlan& plan)
 {
     db::Connection c(connection);
-    const auto refuse = [](const QString& what) {
+    const auto refuse = [](const QString& what, const QString& shown) {
         throw db::DbException(db::ErrorCode::IntegrityViolation,
                               what + u" is not in the school's lists; nothing was written."_s,
-                              u"Tessarin.GradeBookTransfer"_s);
+                              u"Tessarin.GradeBookTransfer"_s,
+                              shown + u" không có trong danh mục của nhà trường. Chưa có điểm nào được ghi."_s);
     };
     if (!c.scalar(u"SELECT 1 FROM rPLDiem WHERE Madiem = ?"_s, {request.kind.code}).isValid())
-        refuse(u"The mark kind "_s + QString::number(request.kind.code));
+        refuse(u"The mark kind "_s + QString::number(request.kind.code),
+               u"Loại điểm "_s + QString::number(request.kind.code));
     QStringList subjects;
     db::Statement listed(c, u"SELECT 1 FROM mDSMonhoc WHERE Mamon = ?"_s);
     for (const PlannedMark& m : plan.marks) {
@@ -303,7 +305,7 @@ void checkParents(const db::Connection& connection, const TransferRequest& reque
         listed.reset();
         listed.bind(1, m.subject);
         if (!listed.step())
-            refuse(u"The subject "_s + m.subject);
+            refuse(u"The subject "_s + m.subject, u"Môn học "_s + m.subject);
     }
 }
 
@@ -446,7 +448,10 @@ bool WriteTransfer(const db::Connection& connection, const TransferRequest& requ
         throw db::DbException(db::ErrorCode::NotAllowed,
                               u"The marks or the grade book changed while the transfer was being confirmed; "
                               u"nothing was written. Run the transfer again."_s,
-                              u"Tessarin.GradeBookTransfer"_s);
+                              u"Tessarin.GradeBookTransfer"_s,
+                              u"Trong lúc bạn xác nhận, một bản khác của chương trình đã thay đổi điểm thi hoặc sổ "
+                              u"điểm. Chưa có điểm nào được ghi. Bạn hãy thực hiện lại việc chuyển điểm."_s,
+                              db::Cause::Changed);
     if (keysSuspended.active())
         checkParents(c, request, plan);
 

@@ -1,6 +1,7 @@
 #include "transfer/StartOfYearTransfer.h"
 
 #include "common/Progress.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SettingsRows.h"
 #include "platform/msgbox/MessageMarkup.h"
@@ -270,7 +271,7 @@ QString OutcomeMessage(const TransferResult& result)
                u"không thay đổi.<ix><bo Đóng>"_s;
     case Outcome::OutOfRange:
         return u"Điểm môn <b>"_s + msgbox::escapeMarkup(result.subject) + u"<nb> của học sinh <b>"_s
-            + msgbox::escapeMarkup(result.pupil) + u"<nb> là "_s + DecimalText(result.mark)
+            + msgbox::escapeMarkup(result.pupil) + u"<nb> là "_s + ExactMark(result.mark)
             + u", nằm ngoài khoảng từ 0 đến 10.<br>Không học sinh nào được chuyển.<ix><bo Đóng>"_s;
     case Outcome::Changed:
         return u"Dữ liệu thi vừa được thay đổi trong khi chuyển.<br>Không học sinh nào được chuyển; "

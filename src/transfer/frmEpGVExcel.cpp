@@ -65,7 +65,7 @@ void frmEpGVExcel::cmdOk_Click()
     }
     // The old file is not deleted here: the save puts the new one in its place
     // only once it is written whole.
-    if (FileExists(targetPath) && ShowMessage(ProductTitle(), Overwrite) != 6)
+    if (FileExists(targetPath) && ShowMessage(ProductTitle(), Overwrite) != msgbox::ResultYes)
         return;
     {
         std::optional<HourglassCursor> busy(std::in_place);

@@ -254,7 +254,7 @@ void frmExportDaunam::cmdOK_Click()
         ShowMessage(ProductTitle(), check.message);
         return;
     }
-    if (ShowMessage(ProductTitle(), ConfirmationQuestion()) != 6)
+    if (ShowMessage(ProductTitle(), ConfirmationQuestion()) != msgbox::ResultYes)
         return;
     lblWait->setVisible(true);
     TransferResult result;
@@ -263,7 +263,7 @@ void frmExportDaunam::cmdOK_Click()
         // The bar follows the pupils written and then shows the run done.
         ProgressOnBar onBar(*prgOK, windowTitle());
         result = TransferToStartOfYearList(YearConnection, *check.options, [](Question question) {
-            return ShowMessage(ProductTitle(), QuestionMessage(question)) == 6;
+            return ShowMessage(ProductTitle(), QuestionMessage(question)) == msgbox::ResultYes;
         });
     } catch (const db::DbException& e) {
         lblWait->setVisible(false);

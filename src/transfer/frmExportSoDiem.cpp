@@ -352,7 +352,7 @@ void frmExportSoDiem::cmdOK_Click()
         return;
     TransferRequest request;
     // A refused input or confirmation also hides what a former run showed.
-    if (!ReadRequest(request) || ShowMessage(ProductTitle(), Confirm) != 6) {
+    if (!ReadRequest(request) || ShowMessage(ProductTitle(), Confirm) != msgbox::ResultYes) {
         EndRun();
         return;
     }
@@ -383,7 +383,7 @@ void frmExportSoDiem::cmdOK_Click()
     case PlanOutcome::NoneMatchFilter: return refuse(NoneMatchFilter);
     case PlanOutcome::OverMaximum: return refuse(OverMaximum(plan.overMaximum, request.kind.maxValue));
     }
-    if (plan.replaced > 0 && ShowMessage(ProductTitle(), ReplaceQuestion(plan.replaced)) != 6) {
+    if (plan.replaced > 0 && ShowMessage(ProductTitle(), ReplaceQuestion(plan.replaced)) != msgbox::ResultYes) {
         lblWait->setVisible(false);
         return;
     }

@@ -199,3 +199,40 @@ TEST_F(frmNhapPhachBTTest, ABagWhoseCandidatesAllMissedShowsAnEmptyList)
 }
 
 } // namespace
+
+// A save refused because another copy of the program changed the papers, or
+// held the file past the wait, says why in Vietnamese beneath the window's
+// own message, in one box.
+TEST_F(frmNhapPhachBTTest, ARefusedSaveSaysWhyInVietnamese)
+{
+    frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+    ASSERT_TRUE(w->isLoaded);
+    w->optDPTudong->click();
+    db::Connection other = db::Connection::open(YearDbPath);
+    other.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'a2' AND MaMon = 'TOAN'"_s);
+    w->CmdNhapphach->click();
+    messages().expectMessage(SaveFailure);
+    w->CmdUpdate->click();
+    EXPECT_EQ(messages().last().text,
+              SaveFailure
+                  + u"<br>Bài thi của học sinh a2 không còn nằm trong túi bài thi nào của môn thi (một bản "
+                    u"khác của chương trình đã thay đổi dữ liệu). Chưa có số phách nào được ghi. Bạn hãy lấy "
+                    u"lại danh sách bài thi rồi thực hiện lại."_s);
+
+    other.execute(u"UPDATE exmChitietThi SET DaThi = -1 WHERE MaHocSinh = 'a2' AND MaMon = 'TOAN'"_s);
+    {
+        db::Transaction holding(other);
+        other.execute(u"UPDATE exmTuibaithi SET SLbaithi = SLbaithi WHERE MaNhom = '02'"_s);
+        YearConnection.execute(u"PRAGMA busy_timeout = 100"_s);
+        w->CmdNhapphach->click();
+        messages().expectMessage(SaveFailure);
+        w->CmdUpdate->click();
+        YearConnection.execute(u"PRAGMA busy_timeout = 5000"_s);
+    }
+    other.close();
+    EXPECT_EQ(messages().last().text,
+              SaveFailure
+                  + u"<br>Một bản khác của chương trình (trên máy này hoặc trên máy khác) đang ghi vào dữ "
+                    u"liệu này. Bạn hãy đợi giây lát rồi thực hiện lại."_s);
+    EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
+}

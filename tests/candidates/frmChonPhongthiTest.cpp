@@ -201,7 +201,6 @@ TEST_F(frmChonPhongthiTest, EveryOpenerRefusesAFailedLoad)
         EXPECT_EQ(Forms::find<frmChonPhongthi>(), nullptr);
     }
     YearConnection.execute(u"ALTER TABLE exmDangKyThi RENAME TO exmDangKyThiOld"_s);
-    messages().expectPlain();
     messages().expectMessage(LoadFailure);
     MainWindowCommands::open({.window = u"frmChonPhongthi"_s, .command = u"mnuHsChuyensangPhongkhac"_s});
     EXPECT_EQ(Forms::find<frmChonPhongthi>(), nullptr);

@@ -138,7 +138,6 @@ TEST_F(frmDieuchinhDSHSthiTest, LoadRefusesAGroupWithoutRoomsOrAFailingQuery)
     EXPECT_EQ(Forms::find<frmChonNhomthi>(), nullptr);
 
     YearConnection.execute(u"ALTER TABLE exmDangKyThi RENAME TO exmDangKyThiOld"_s);
-    messages().expectPlain();
     messages().expectMessage(RoomsFailure);
     EXPECT_EQ(choose(0), nullptr);
     EXPECT_EQ(messages().pendingExpectations(), 0);

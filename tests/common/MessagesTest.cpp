@@ -50,7 +50,7 @@ TEST_F(MessagesTest, ShowErrorNumberTitlesAndWordsTheReport)
     ShowErrorNumber(ErrorInfo{}, nullptr, QString());
 
     ASSERT_EQ(messages->shown().size(), 3);
-    const QString text = u"Lỗi số 3021: Either BOF or EOF is True<ie><bo Đóng>"_s;
+    const QString text = u"Lỗi số 3021: Không có bản ghi cần dùng (bản ghi không có hoặc đã bị xoá).<ie><bo Đóng>"_s;
     EXPECT_EQ(messages->shown()[0].title, u"frmQTND-Load_Data"_s);
     EXPECT_EQ(messages->shown()[0].text, text);
     EXPECT_EQ(messages->shown()[1].title, u"frmChonhs-cboDSlop_Click"_s);
@@ -63,8 +63,7 @@ TEST_F(MessagesTest, NumberWithoutARecordedErrorGetsTheGenericDescription)
     SetLastError(ErrorInfo{3265, u"Item not found"_s, {}});
     messages->expectMessage();
     ShowErrorNumber(5, nullptr, u"Form_Load"_s);
-    EXPECT_EQ(messages->last().text,
-              u"Lỗi số 5: Application-defined or object-defined error<ie><bo Đóng>"_s);
+    EXPECT_EQ(messages->last().text, u"Lỗi số 5: Giá trị hoặc thao tác không hợp lệ.<ie><bo Đóng>"_s);
 }
 
 TEST_F(MessagesTest, StartUpErrorsNameTheProcedure)
@@ -72,7 +71,7 @@ TEST_F(MessagesTest, StartUpErrorsNameTheProcedure)
     messages->expectMessage();
     ShowGlobalError(u"MoDLNamHoc"_s, ErrorInfo{-2147467259, u"file is not a database"_s, {}});
     EXPECT_EQ(messages->last().title, u"Global - MoDLNamHoc"_s);
-    EXPECT_EQ(messages->last().text, u"Lỗi số -2147467259 : file is not a database<ie><bo Đóng>"_s);
+    EXPECT_EQ(messages->last().text, u"Lỗi số -2147467259 : Lỗi khi truy cập tệp dữ liệu.<ie><bo Đóng>"_s);
 }
 
 // An error text may quote data (a value, a path, a name): it is shown as
@@ -81,8 +80,8 @@ TEST_F(MessagesTest, ErrorReportsShowTheDescriptionAsWritten)
 {
     const QString description = u"no such table: <b>x<bo Bỏ qua><ii>"_s;
     messages->expectMessage().expectMessage();
-    ShowErrorNumber(ErrorInfo{3265, description, {}}, nullptr, QString());
-    ShowGlobalError(u"MoDLNamHoc"_s, ErrorInfo{3265, description, {}});
+    ShowErrorNumber(ErrorInfo{3265, description, {}, description}, nullptr, QString());
+    ShowGlobalError(u"MoDLNamHoc"_s, ErrorInfo{3265, description, {}, description});
     for (const auto& shown : messages->shown()) {
         const msgbox::Message m = shown.parsed();
         EXPECT_TRUE(m.plainText().endsWith(description)) << m.plainText().toStdString();

@@ -69,7 +69,7 @@ TEST_F(RecordsetHelpersTest, OpenRecordsetOpensOrReportsAndLeavesNone)
     EXPECT_FALSE(rs);
     EXPECT_EQ(LastError().number, db::ErrorCode::NoSuchTable);
     EXPECT_EQ(messages->last().title, u"Tessarin"_s);
-    EXPECT_EQ(messages->last().text, LastError().description + u'\n' + LastError().source);
+    EXPECT_EQ(messages->last().text, u"Tệp dữ liệu thiếu bảng cần dùng.\n"_s + LastError().source);
     EXPECT_EQ(messages->last().plainIcon, msgbox::PlainIcon::None);
 
     CloseRecordset(rs);   // none: nothing happens

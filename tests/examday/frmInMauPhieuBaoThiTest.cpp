@@ -96,7 +96,7 @@ TEST_F(frmInMauPhieuBaoThiTest, LoadRefusesWithoutDataOrGroups)
     const Case cases[] = {
         {"no group", [] {}, false, u"Chưa nhập danh sách nhóm thi! <bo &Đóng><ii>"_s},
         {"group list unreadable", [] { YearConnection.execute(u"ALTER TABLE exmDSnhom RENAME TO exmDSnhomOld"_s); },
-         true, u"Lỗi lấy danh sách nhóm thi! <bo &Đóng><ie>"_s},
+         false, u"Lỗi lấy danh sách nhóm thi! <bo &Đóng><ie><br>Tệp dữ liệu thiếu bảng cần dùng."_s},
         {"no school-year data", [] { YearConnection.close(); }, false,
          u"<b>Chưa có dữ liệu kỳ thi nào được mở!<nb><br>Không thể thực hiện được chức năng này.<ix><bo Đóng>"_s},
     };
@@ -277,7 +277,6 @@ TEST_F(frmInMauPhieuBaoThiTest, AFailedReadKeepsTheGroupShown)
     twoGroups();
     Dialog* w = loaded();
     YearConnection.execute(u"ALTER TABLE exmDangKyThi RENAME TO exmDangKyThiOld"_s);
-    messages().expectPlain();
     messages().expectMessage(u"Lỗi lấy danh sách đăng ký thi ! <bo Đ&óng><ie>"_s);
     w->cmbDSNhomThi->setCurrentIndex(1);
     w->cmbDSNhomThi_Click();

@@ -4,6 +4,7 @@
 #include "marks/MarkEntry.h"
 
 #include "MarkEntryFixture.h"
+#include "common/Messages.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
@@ -165,3 +166,22 @@ TEST(MarkEntryAllowedTest, StageLevelAndData)
 }
 
 } // namespace
+
+// A refused mark is named with every digit it holds, in the Vietnamese reason
+// the mark-entry window shows under "Lỗi số": 10.0000001 is not "10".
+TEST_F(MarkEntryTest, ARefusedMarkIsNamedAsTyped)
+{
+    MarkChanges changes;
+    changes.set(u"HS03"_s, 10.0000001);
+    try {
+        SaveMarks(YearConnection, Toan, changes, LetterGradeSet());
+        ADD_FAILURE() << "10.0000001 saved";
+    } catch (const db::DbException&) {
+        messages().expectMessage();
+        ShowErrorNumber(CaptureError(), nullptr, u"SaveData"_s);
+    }
+    EXPECT_EQ(messages().last().text,
+              u"Lỗi số 3001: Điểm 10.0000001 của học sinh HS03 không phải là điểm hợp lệ của môn TOAN. Chưa có điểm "
+              u"nào được ghi.<ie><bo Đóng>"_s);
+    EXPECT_TRUE(markLog().isEmpty());
+}

@@ -9,6 +9,7 @@
 #include "common/MainWindowCommands.h"
 #include "common/Progress.h"
 #include "marks/MarksWindows.h"
+#include "platform/db/Connection.h"
 
 #include <QListWidget>
 #include <QTimer>
@@ -105,7 +106,6 @@ TEST_F(frmTonghopDiemthiTest, RefusalsBeforeAnyWrite)
 
     setScoringType(0);
     YearConnection.execute(u"ALTER TABLE exmDiem RENAME TO exmDiemGone"_s);
-    messages().expectPlain();
     messages().expectMessage(RunFailure);
     w->cmdChapnhan_Click();
     YearConnection.execute(u"ALTER TABLE exmDiemGone RENAME TO exmDiem"_s);
@@ -224,3 +224,33 @@ TEST_F(frmTonghopDiemthiTest, CommandShowsTheLoadedWindowModally)
 }
 
 } // namespace
+
+// Another copy of the program holding the file past the wait: one box, the
+// window's own message with the reason beneath it in Vietnamese, and nothing
+// written.
+TEST_F(frmTonghopDiemthiTest, ASecondWriterIsNamedInVietnamese)
+{
+    fillExam();
+    setScoringType(1);
+    frmTonghopDiemthi* w = open();
+    const QList<QVariant> before = stale();
+    w->cmdChonTatca_Click();
+
+    db::Connection other = db::Connection::open(YearDbPath);
+    {
+        db::Transaction holding(other);
+        other.execute(u"UPDATE exmDiem SET MarkValue = MarkValue WHERE MaHocSinh = 'HS08'"_s);
+        YearConnection.execute(u"PRAGMA busy_timeout = 100"_s);
+        messages().expectMessage(SkipQuestion, msgbox::ResultYes);
+        messages().expectMessage(RunFailure);
+        w->cmdChapnhan_Click();
+        YearConnection.execute(u"PRAGMA busy_timeout = 5000"_s);
+    }
+    other.close();
+    EXPECT_EQ(messages().last().text,
+              RunFailure
+                  + u"<br>Một bản khác của chương trình (trên máy này hoặc trên máy khác) đang ghi vào dữ liệu "
+                    u"này. Bạn hãy đợi giây lát rồi thực hiện lại."_s);
+    EXPECT_EQ(stale(), before);
+    EXPECT_TRUE(w->cmdChapnhan->isEnabled());
+}

@@ -85,7 +85,7 @@ protected:
 TEST_F(frmDSNhomThiTest, LoadRefusesWhenTheGroupsCannotBeRead)
 {
     YearConnection.execute(u"DROP TABLE exmDSnhom"_s);
-    messages().expectPlain(u"exmDSnhom"_s).expectMessage(LoadDataFailure);
+    messages().expectMessage(LoadDataFailure + u"<br>Tệp dữ liệu thiếu bảng cần dùng."_s);
     EXPECT_FALSE(Forms::get<frmDSNhomThi>()->isLoaded);
 }
 
@@ -102,7 +102,7 @@ TEST_F(frmDSNhomThiTest, TheCommandUnloadsAWindowThatRefusedToLoad)
     RegisterSetupWindows();
     ASSERT_TRUE(mainwin::MainWindowCommands::hasOpener(u"frmDSNhomThi"_s));
     YearConnection.execute(u"DROP TABLE exmDSnhom"_s);
-    messages().expectPlain().expectMessage(LoadDataFailure);
+    messages().expectMessage(LoadDataFailure);
     EXPECT_TRUE(mainwin::MainWindowCommands::open({.window = u"frmDSNhomThi"_s, .command = u"mnuDSNhomThi"_s}));
     EXPECT_EQ(Forms::find<frmDSNhomThi>(), nullptr);
     mainwin::MainWindowCommands::clear();

@@ -184,7 +184,6 @@ TEST_F(SubjectAssignmentWindow, TheSpaceBarOnATickIsAClick)
 TEST_F(SubjectAssignmentWindow, AFirstGroupThatCannotBeReadRefusesTheLoad)
 {
     YearConnection.execute(u"ALTER TABLE exmPhanNhomMon RENAME TO exmPhanNhomMonCu"_s);
-    messages().expectPlain();
     messages().expectMessage(u"Function : NhomThiIsChanged()"_s);
     EXPECT_FALSE(Forms::get<frmPhancongMonthi>()->isLoaded);
 }
@@ -266,7 +265,6 @@ TEST_F(SubjectAssignmentWindow, AFailedSaveKeepsTheEditsAndTheWindow)
                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     ASSERT_TRUE(w->SetupEditGrid(1, 2)); // TOAN unticked: its delete would run first
     messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
-    messages().expectPlain(u"refused"_s);
     messages().expectMessage(u"Lỗi trong <b>Function : SaveChangedData(indexNhomThi) (Ghi dữ liệu Phân công môn "
                              u"thi)<nb>!<bo Đồ&ng ý><ie>"_s);
     w->close();
@@ -277,7 +275,6 @@ TEST_F(SubjectAssignmentWindow, AFailedSaveKeepsTheEditsAndTheWindow)
     EXPECT_EQ(stored(u"01"_s).size(), 1); // the delete of TOAN rolled back
 
     messages().expectMessage(ChangedQuestion, msgbox::ResultYes);
-    messages().expectPlain(u"refused"_s);
     messages().expectMessage(u"SaveChangedData(indexNhomThi)"_s);
     w->cboDSNhomThi->setCurrentIndex(1);
     EXPECT_EQ(w->cboDSNhomThi->currentIndex(), 0);
@@ -375,7 +372,6 @@ TEST_F(SubjectAssignmentWindow, AGroupThatCannotBeReadLeavesTheGridOnTheShownGro
     setCell(w, 1, 5, u"45"_s);
     YearConnection.execute(u"ALTER TABLE exmPhanNhomMon RENAME TO exmPhanNhomMonCu"_s);
     messages().expectMessage(ChangedQuestion, msgbox::ResultNo);
-    messages().expectPlain();
     messages().expectMessage(u"Lỗi trong <b>Function : NhomThiIsChanged() (Hiện dữ liệu khi chuyển nhóm "
                              u"thi)<nb>!<bo Đồ&ng ý><ie>"_s);
     w->cboDSNhomThi->setCurrentIndex(1);

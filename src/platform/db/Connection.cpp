@@ -79,9 +79,11 @@ void validate(sqlite3* handle, const QString& path, bool fullCheck)
         sqlite3_finalize(stmt);
     }
     if (rc != SQLITE_OK) {
+        // A file another program holds locked past the wait is busy, not damaged.
+        const Cause cause = detail::errorCause(rc, message);
         throwError(ErrorCode::GeneralFailure,
-                   u"The file '"_s + path + u"' is not a database or is damaged ("_s + message + u")."_s,
-                   u"Open"_s);
+                   u"The file '"_s + path + u"' is not a database or is damaged ("_s + message + u")."_s, u"Open"_s,
+                   cause == Cause::Busy || cause == Cause::Io ? cause : Cause::Corrupt);
     }
 }
 
@@ -170,7 +172,8 @@ void Connection::executeScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"ExecuteScript"_s));
+        throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"ExecuteScript"_s), QString(),
+                          detail::errorCause(rc, message));
     }
 }
 
@@ -203,7 +206,7 @@ void Connection::attach(const QString& path, const QString& alias, AttachAccess 
         throwError(ErrorCode::NotAllowed, u"The name '"_s + alias + u"' is already attached."_s, op);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
-        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op);
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op, Cause::CannotOpen);
     const QString absolute = info.absoluteFilePath();
     // A read-only attachment goes through a URI (the connection takes URIs;
     // its own paths are absolute and never start with "file:").
@@ -219,9 +222,8 @@ void Connection::attach(const QString& path, const QString& alias, AttachAccess 
         } catch (const DbException&) {
         }
         throwError(ErrorCode::GeneralFailure,
-                   u"The file '"_s + absolute + u"' is not a database or is damaged ("_s + e.description()
-                       + u")."_s,
-                   op);
+                   u"The file '"_s + absolute + u"' is not a database or is damaged ("_s + e.description() + u")."_s,
+                   op, e.cause() == Cause::Busy || e.cause() == Cause::Io ? e.cause() : Cause::Corrupt);
     }
     Impl::Attached entry;
     entry.alias = alias;
@@ -292,10 +294,10 @@ Connection Connection::openFile(const QString& path, Connection::OpenMode mode, 
     const QString op = u"Open"_s;
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir())
-        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op);
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op, Cause::CannotOpen);
     const bool exists = info.exists();
     if (!exists && mode != Connection::OpenMode::Create)
-        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op);
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(path), op, Cause::CannotOpen);
     // An absolute path never reads as a "file:" URI.
     const QString absolute = info.absoluteFilePath();
 
@@ -318,8 +320,10 @@ Connection Connection::openFile(const QString& path, Connection::OpenMode mode, 
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
                                        : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
+        const Cause cause = detail::errorCause(rc, message);
         throwError(ErrorCode::GeneralFailure,
-                   u"The file '"_s + absolute + u"' cannot be opened ("_s + message + u")."_s, op);
+                   u"The file '"_s + absolute + u"' cannot be opened ("_s + message + u")."_s, op,
+                   cause == Cause::None ? Cause::CannotOpen : cause);
     }
     try {
         sqlite3_extended_result_codes(handle, 1);
@@ -593,16 +597,16 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
     const QString op = u"Compact"_s;
     const QFileInfo source(sourcePath);
     if (!source.isFile())
-        throwError(ErrorCode::GeneralFailure, notFoundMessage(sourcePath), op);
+        throwError(ErrorCode::GeneralFailure, notFoundMessage(sourcePath), op, Cause::CannotOpen);
     const QFileInfo destination(destinationPath);
     if (destinationPath.isEmpty() || destination.isDir() || !destination.absoluteDir().exists())
-        throwError(ErrorCode::GeneralFailure,
-                   u"The destination '"_s + destinationPath + u"' cannot be written."_s, op);
+        throwError(ErrorCode::GeneralFailure, u"The destination '"_s + destinationPath + u"' cannot be written."_s, op,
+                   Cause::ReadOnly);
 
     // A file that is open (here or elsewhere) is never replaced under its users.
     if (destination.exists() && LockMarker::isLive(destination.absoluteFilePath()))
         throwError(ErrorCode::GeneralFailure,
-                   u"The file '"_s + destinationPath + u"' is in use and cannot be replaced."_s, op);
+                   u"The file '"_s + destinationPath + u"' is in use and cannot be replaced."_s, op, Cause::Busy);
 
     Connection connection = Connection::openFile(sourcePath, Connection::OpenMode::ReadOnly, false, false);
 
@@ -611,9 +615,9 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
     temporary.setAutoRemove(false);
     if (!temporary.open())
         throwError(ErrorCode::GeneralFailure,
-                   u"The destination '"_s + destinationPath + u"' cannot be written ("_s
-                       + temporary.errorString() + u")."_s,
-                   op);
+                   u"The destination '"_s + destinationPath + u"' cannot be written ("_s + temporary.errorString()
+                       + u")."_s,
+                   op, Cause::ReadOnly);
     const QString temporaryPath = temporary.fileName();
     temporary.close();
     try {

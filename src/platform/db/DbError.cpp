@@ -11,8 +11,9 @@ DbException::DbException(DbError error)
     m_what = text.toUtf8();
 }
 
-DbException::DbException(qint32 number, const QString& description, const QString& source)
-    : DbException(DbError{number, description, source})
+DbException::DbException(qint32 number, const QString& description, const QString& source, const QString& reason,
+                         Cause cause)
+    : DbException(DbError{number, description, source, reason, cause})
 {
 }
 

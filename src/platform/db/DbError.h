@@ -23,23 +23,46 @@ inline constexpr qint32 NotAllowed = 3219;                     // operation not 
 inline constexpr qint32 RowNotFound = qint32(0x80040E38);      // the row to update or delete is no longer there
 } // namespace ErrorCode
 
+// What lies behind an error where its number does not tell it: the engine's
+// failures share GeneralFailure or Busy, and a refusal of our own may say that
+// the data changed under it. Callers act on it, and the message the user reads
+// names it.
+enum class Cause {
+    None,        // the number tells it
+    Busy,        // another connection (another copy of the program) held the file past the wait
+    DiskFull,    // the disk, or the file's size limit, is full
+    ReadOnly,    // the file or its folder cannot be written
+    Io,          // the system could not read or write the file
+    Corrupt,     // the file is damaged or is no database
+    CannotOpen,  // the file is missing or cannot be opened
+    OutOfMemory, // the engine ran out of memory
+    Changed,     // a refusal of our own: another writer changed the data since it was read
+};
+
 struct DbError
 {
     qint32 number = 0;
-    QString description;
+    QString description; // for the developer: the engine's or the thrower's own words
     QString source;
+    // What the user reads, in Vietnamese; empty when the cause or the number
+    // tells it (common/Messages: ErrorReason).
+    QString reason;
+    Cause cause = Cause::None;
 };
 
 class DbException : public std::exception
 {
 public:
     explicit DbException(DbError error);
-    DbException(qint32 number, const QString& description, const QString& source = QString());
+    DbException(qint32 number, const QString& description, const QString& source = QString(),
+                const QString& reason = QString(), Cause cause = Cause::None);
 
     const DbError& error() const noexcept { return m_error; }
     qint32 number() const noexcept { return m_error.number; }
     const QString& description() const noexcept { return m_error.description; }
     const QString& source() const noexcept { return m_error.source; }
+    const QString& reason() const noexcept { return m_error.reason; }
+    Cause cause() const noexcept { return m_error.cause; }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:

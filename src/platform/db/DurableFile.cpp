@@ -28,6 +28,20 @@ QString reason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// What a failed system call's error number says to the user.
+Cause causeOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return Cause::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return Cause::ReadOnly;
+    case ENOENT: return Cause::CannotOpen;
+    default: return Cause::Io;
+    }
+}
+
 // fsync on a descriptor; EINVAL (and the like) means the file system has
 // nothing to flush this way.
 bool syncDescriptor(int fd)
@@ -65,25 +79,28 @@ void replaceFile(const QString& temporaryPath, const QString& finalPath)
 
     const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        const Cause cause = causeOf(errno);
         const QString why = reason();
         detail::throwError(ErrorCode::GeneralFailure,
-                           u"The file '"_s + temporaryPath + u"' cannot be opened ("_s + why + u")."_s, op);
+                           u"The file '"_s + temporaryPath + u"' cannot be opened ("_s + why + u")."_s, op, cause);
     }
     if (syncObserver())
         syncObserver()(temporaryPath);
     const bool synced = syncDescriptor(fd);
+    const Cause syncCause = synced ? Cause::None : causeOf(errno);
     const QString syncError = synced ? QString() : reason();
     ::close(fd);
     // Data that may not have reached the disk never replaces the old file.
     if (!synced)
         detail::throwError(ErrorCode::GeneralFailure,
                            u"The file '"_s + temporaryPath + u"' cannot be written to disk ("_s + syncError + u")."_s,
-                           op);
+                           op, syncCause);
 
     if (std::rename(from.constData(), to.constData()) != 0) {
+        const Cause cause = causeOf(errno);
         const QString why = reason();
         detail::throwError(ErrorCode::GeneralFailure,
-                           u"The file '"_s + finalPath + u"' cannot be replaced ("_s + why + u")."_s, op);
+                           u"The file '"_s + finalPath + u"' cannot be replaced ("_s + why + u")."_s, op, cause);
     }
     // The rename itself lives in the folder. The new file is in place either
     // way: a folder that cannot be flushed only leaves the rename to the

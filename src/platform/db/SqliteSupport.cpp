@@ -40,6 +40,25 @@ qint32 errorNumber(int resultCode, const QString& message)
     }
 }
 
+Cause errorCause(int resultCode, const QString& message)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Cause::Busy;
+    case SQLITE_FULL: return Cause::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return Cause::ReadOnly;
+    case SQLITE_IOERR: return resultCode == SQLITE_IOERR_NOMEM ? Cause::OutOfMemory : Cause::Io;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Cause::Corrupt;
+    case SQLITE_CANTOPEN: return Cause::CannotOpen;
+    case SQLITE_NOMEM: return Cause::OutOfMemory;
+    case SQLITE_ERROR:
+        return message.startsWith(u"unable to open", Qt::CaseInsensitive) ? Cause::CannotOpen : Cause::None;
+    default: return Cause::None;
+    }
+}
+
 void throwSqlite(sqlite3* handle, int resultCode, const QString& operation)
 {
     QString message;
@@ -47,12 +66,13 @@ void throwSqlite(sqlite3* handle, int resultCode, const QString& operation)
         message = QString::fromUtf8(sqlite3_errmsg(handle));
     if (message.isEmpty())
         message = QString::fromUtf8(sqlite3_errstr(resultCode));
-    throw DbException(errorNumber(resultCode, message), message, errorSource(operation));
+    throw DbException(errorNumber(resultCode, message), message, errorSource(operation), QString(),
+                      errorCause(resultCode, message));
 }
 
-void throwError(qint32 number, const QString& description, const QString& operation)
+void throwError(qint32 number, const QString& description, const QString& operation, Cause cause)
 {
-    throw DbException(number, description, errorSource(operation));
+    throw DbException(number, description, errorSource(operation), QString(), cause);
 }
 
 QVariant normalizeValue(const QVariant& value)

@@ -18,10 +18,15 @@ QString errorSource(const QString& operation);
 // The error number for an SQLite result code and its message.
 qint32 errorNumber(int resultCode, const QString& message);
 
+// What lies behind an SQLite result code (its extended code where it tells
+// more) and its message.
+Cause errorCause(int resultCode, const QString& message);
+
 // Throws the error of the last failed call on `handle` (or of `resultCode`
 // when the handle has no message, e.g. a failed open).
 [[noreturn]] void throwSqlite(sqlite3* handle, int resultCode, const QString& operation);
-[[noreturn]] void throwError(qint32 number, const QString& description, const QString& operation);
+[[noreturn]] void throwError(qint32 number, const QString& description, const QString& operation,
+                             Cause cause = Cause::None);
 
 // The value as the database layer keeps it: Null stays Null, booleans become
 // -1/0, whole numbers qint64, decimals double, dates ISO text
