@@ -8,6 +8,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/frmPrint.h"
 
 #include <QComboBox>
@@ -296,24 +297,20 @@ bool BagPageDialog::PrintMain()
         chosen = ChosenBags(int(bags.size()), strVitri, strTuibt);
     }
     hide();
+    HourglassCursor busy;
+    const printrun::PrintRun run{printrun::Readout::Tight, printrun::MessageFailure(m_texts.printFailed)};
+    std::vector<BagPage> pages;
     try {
-        HourglassCursor busy;
         // Marks print as stored, those of a letter-marked subject too.
-        const std::vector<BagPage> pages = BuildPages(m_kind, bags, papers, chosen, DataCharset);
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        DrawBagPages(*p->VP, m_kind, m_cboNhom->currentText(), m_cboMon->currentText(), pages, DataFont,
-                     [p] { p->PrintHeaderText(); });
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        p->VP->EndDoc();
+        pages = BuildPages(m_kind, bags, papers, chosen, DataCharset);
     } catch (...) {
-        ShowQueryError(m_texts.printFailed);
+        run.failed();
         return false;
     }
-    return true;
+    return printrun::Print(run, [&](frmPrint& p) {
+        DrawBagPages(*p.VP, m_kind, m_cboNhom->currentText(), m_cboMon->currentText(), pages, DataFont,
+                     [&p] { p.PrintHeaderText(); });
+    });
 }
 
 void BagPageDialog::done(int result)

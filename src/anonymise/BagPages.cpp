@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/RoomPageFrame.h"
 
 #include <cmath>
 
@@ -205,43 +206,23 @@ void DrawBagPages(VPDocument& doc, Printout kind, const QString& groupName, cons
                   const std::vector<BagPage>& pages, const FontSpec& dataFont, const std::function<void()>& heading)
 {
     const QString title = PageTitle(kind, groupName, subjectName);
-    const std::vector<QString> headers = ColumnHeaders(kind);
     const QString countLabel = kind == Printout::CodeTable ? u"Số bài thi : "_s : u"Số học sinh : "_s;
-    bool drawn = false;
-    for (const BagPage& page : pages) {
-        if (drawn)
-            doc.NewPage();
-        drawn = true;
-        if (heading)
-            heading();
-        doc.Text(u"\r\n"_s);
-        doc.setTextAlign(vp::AlignCenterMiddle);
-        doc.Text(title);
-        doc.setFontName(dataFont.name);
-        if (dataFont.size > 0)
-            doc.setFontSize(dataFont.size);
-        doc.Text(u"\r\n"_s);
-        doc.Text(u"Túi bài thi : "_s + page.bagCode + u"\r\n"_s);
-        doc.Text(countLabel + QString::number(page.papers) + u"\r\n\r\n\r\n"_s);
-
-        const int n = int(page.rows.size());
-        const std::vector<double> widths = ColumnWidths(doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
-        doc.setTableBorder(vp::BorderAll);
-        doc.StartTable();
-        doc.setTableCell(vp::TableCols, QVariant(3));
-        doc.setTableCell(vp::TableRows, QVariant(n + 1));
-        doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-        doc.setTableCell(vp::RowHeight, 0, 0, QVariant(DataRowHeight));
-        for (int c = 1; c <= 3; ++c)
-            doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-        doc.setTableCell(vp::ColAlign, QVariant(int(vp::AlignCenterMiddle)));
-        for (int c = 1; c <= 3; ++c)
-            doc.setTableCell(vp::CellText, 1, c, QVariant(headers[size_t(c - 1)]));
-        for (int r = 0; r < n; ++r)
-            for (int c = 1; c <= 3; ++c)
-                doc.setTableCell(vp::CellText, r + 2, c, QVariant(page.rows[size_t(r)][size_t(c - 1)]));
-        doc.EndTable();
-    }
+    roomprint::DrawRoomPages(doc, pages.size(), [&](size_t k) {
+        const BagPage& bag = pages[k];
+        roomprint::RoomPage page;
+        page.heading = heading;
+        page.titleTexts = {title};
+        page.lineFont = {dataFont.name, dataFont.size, {}};
+        page.lines = {u"\r\n"_s, u"Túi bài thi : "_s + bag.bagCode + u"\r\n"_s,
+                      countLabel + QString::number(bag.papers) + u"\r\n\r\n\r\n"_s};
+        roomprint::RoomTable& table = page.table;
+        table.headers = ColumnHeaders(kind);
+        table.widths = ColumnWidths(doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
+        table.rowCount = int(bag.rows.size());
+        table.rowHeight = DataRowHeight;
+        table.row = [&bag](int r) { return bag.rows[size_t(r)]; };
+        return page;
+    });
 }
 
 } // namespace bagpages

@@ -9,8 +9,9 @@
 //   bags = ReadBags(YearConnection, group, subject);              // "Môn thi này chưa mã hoá …" when empty
 //   rows = ReadPaperRows(YearConnection, kind, group, subject);   // nothing to print when empty
 //   pages = BuildPages(kind, bags, rows, ChosenBags(...), marks);
-//   ... Before_Print, StartDoc ...
-//   DrawBagPages(*VP, kind, groupName, subjectName, pages, DataFont, [p] { p->PrintHeaderText(); });
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawBagPages(*p.VP, kind, groupName, subjectName, pages, DataFont, [&p] { p.PrintHeaderText(); });
+//   });
 //
 // and a test draws on a VPDocument without any window.
 //

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/RoomPageFrame.h"
 
 using namespace Qt::StringLiterals;
 
@@ -168,45 +169,24 @@ std::vector<QString> RowTexts(BagReport report, int r, const Bag& bag)
 void DrawBagPrintout(VPDocument& doc, BagReport report, const QString& groupName, const std::vector<SubjectPage>& pages,
                      const FontSpec& dataFont, const std::function<void()>& heading)
 {
-    const std::vector<QString> headers = ColumnHeaders(report);
-    const int cols = int(headers.size());
     const QString title = upper(ReportTitle(report)) + u" - "_s + upper(groupName);
-    for (size_t p = 0; p < pages.size(); ++p) {
-        const SubjectPage& page = pages[p];
-        const int n = int(page.bags.size());
-        if (p > 0)
-            doc.NewPage();
-        if (heading)
-            heading();
-        const double w = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
-        doc.Text(u"\r\n"_s);
-        doc.setTextAlign(vp::AlignCenterMiddle);
-        doc.Text(title + u"\r\n"_s);
-        doc.setFontName(dataFont.name);
-        if (dataFont.size > 0)
-            doc.setFontSize(dataFont.size);
-        doc.Text(u"Môn thi : "_s + decoded(page.subjectName) + u"\r\n"_s);
-        doc.Text(u"Số túi bài thi : "_s + QString::number(n) + u"\r\n\r\n\r\n"_s);
-
-        doc.StartTable();
-        doc.setTableBorder(vp::BorderAll);
-        doc.setTableCell(vp::TableRows, QVariant(n + 1));
-        doc.setTableCell(vp::TableCols, QVariant(cols));
-        const std::vector<double> widths = ColumnWidths(report, w);
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-        doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-        doc.setTableCell(vp::RowHeight, 0, 0, QVariant(RowHeightTwips));
-        doc.setTableCell(vp::ColAlign, QVariant(int(vp::AlignCenterMiddle)));
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::CellText, 1, c, QVariant(headers[size_t(c - 1)]));
-        for (int r = 1; r <= n; ++r) {
-            const std::vector<QString> cells = RowTexts(report, r, page.bags[size_t(r - 1)]);
-            for (int c = 1; c <= cols; ++c)
-                doc.setTableCell(vp::CellText, r + 1, c, QVariant(cells[size_t(c - 1)]));
-        }
-        doc.EndTable();
-    }
+    roomprint::DrawRoomPages(doc, pages.size(), [&](size_t k) {
+        const SubjectPage& subject = pages[k];
+        const int n = int(subject.bags.size());
+        roomprint::RoomPage page;
+        page.heading = heading;
+        page.titleTexts = {title + u"\r\n"_s};
+        page.lineFont = {dataFont.name, dataFont.size, {}};
+        page.lines = {u"Môn thi : "_s + decoded(subject.subjectName) + u"\r\n"_s,
+                      u"Số túi bài thi : "_s + QString::number(n) + u"\r\n\r\n\r\n"_s};
+        roomprint::RoomTable& table = page.table;
+        table.headers = ColumnHeaders(report);
+        table.widths = ColumnWidths(report, doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
+        table.rowCount = n;
+        table.rowHeight = RowHeightTwips;
+        table.row = [&subject, report](int r) { return RowTexts(report, r + 1, subject.bags[size_t(r)]); };
+        return page;
+    });
 }
 
 } // namespace bagprintouts

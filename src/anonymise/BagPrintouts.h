@@ -7,8 +7,9 @@
 //   std::vector<Subject> subjects = ReadGroupSubjects(YearConnection, group);   // the rows the choice follows
 //   std::vector<Bag> bags = ReadGroupBags(YearConnection, group);
 //   std::vector<SubjectPage> pages = SubjectPages(subjects, bags, rows);       // before the print window
-//   ... Before_Print, StartDoc ...
-//   DrawBagPrintout(*VP, report, groupName, pages, DataFont, heading);
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawBagPrintout(*p.VP, report, groupName, pages, DataFont, heading);
+//   });
 //
 // and a test draws on a VPDocument without any window. Every code reaches
 // SQL bound; subjects come by name and then code, bags by subject and room,

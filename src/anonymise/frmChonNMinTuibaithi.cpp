@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 
@@ -221,25 +222,17 @@ bool frmChonNMinTuibaithi::PrintMain()
 
     HourglassCursor busy;
     hide();
-    try {
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        DrawBagPrintout(*p->VP, *report, cboNhom->currentText(), pages, DataFont, [p] { p->PrintHeaderText(); });
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        p->VP->EndDoc();
-    } catch (...) {
+    const auto failed = [this] {
         ShowQueryError(PrintFailed);
         // Without a print window to come back from, the dialog comes back.
         if (!Forms::find<frmPrint>()) {
             setModal(false);
             show();
         }
-        return false;
-    }
-    return true;
+    };
+    return printrun::Print({printrun::Readout::Tight, failed}, [&](frmPrint& p) {
+        DrawBagPrintout(*p.VP, *report, cboNhom->currentText(), pages, DataFont, [&p] { p.PrintHeaderText(); });
+    });
 }
 
 void frmChonNMinTuibaithi::done(int result)

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/RoomPageFrame.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -133,14 +134,13 @@ void DrawRoomLists(VPDocument& doc, const RoomListData& data, const QString& gro
 {
     const bool classes = data.layout == RoomListLayout::Classes;
     const std::vector<QString> headers = ColumnHeaders(data.layout);
-    const int cols = int(headers.size());
     const QString title = VietTextHelper::ToUpper(u"danh sách thí sinh dự thi"_s, VietTextHelper::Unicode) + u' '
         + VietTextHelper::ToUpper(decoded(groupName), VietTextHelper::Unicode);
 
     // The candidates are in room order: each room's run starts where the
     // previous one ended.
     size_t next = 0;
-    for (size_t k = 0; k < data.rooms.size(); ++k) {
+    roomprint::DrawRoomPages(doc, data.rooms.size(), [&](size_t k) {
         const qint64 room = data.rooms[k];
         while (next < data.candidates.size() && data.candidates[next].room.toLongLong() < room)
             ++next;
@@ -149,51 +149,32 @@ void DrawRoomLists(VPDocument& doc, const RoomListData& data, const QString& gro
             ++next;
         const int n = int(next - first);
 
-        if (heading)
-            heading();
-        const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
-        doc.Text(u"\r\n"_s);
-        doc.setTextAlign(vp::AlignCenterMiddle);
-        doc.Text(title);
-        doc.setFontName(dataFont.name);
-        if (dataFont.size > 0)
-            doc.setFontSize(dataFont.size);
-        doc.Text(u"\r\n"_s);
-        doc.Text(u"Phòng thi số : "_s + QString::number(room) + u"\r\n"_s);
-        doc.Text(u"Số thí sinh : "_s + QString::number(n) + u"\r\n\r\n"_s);
-
-        doc.StartTable();
-        doc.setTableBorder(vp::BorderAll);
-        doc.setTableCell(vp::TableRows, QVariant(n + 1));
-        doc.setTableCell(vp::TableCols, QVariant(cols));
-        const std::vector<double> widths = ColumnWidths(data.layout, W);
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-        doc.setTableCell(vp::RowHeight, 0, 0, QVariant(RowHeightTwips));
-        doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-        doc.setTableCell(vp::ColAlign, QVariant(int(vp::AlignCenterMiddle)));
-        doc.setTableCell(vp::ColAlign, 0, 3, QVariant(int(vp::AlignLeftMiddle)));
-        doc.setTableCell(vp::CellAlign, 1, 1, 1, cols, QVariant(int(vp::AlignCenterMiddle)));
-        doc.setTableCell(vp::CellFontBold, 1, 1, 1, cols, QVariant(true));
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::CellText, 1, c, QVariant(headers[size_t(c - 1)]));
-        for (int r = 0; r < n; ++r) {
+        roomprint::RoomPage page;
+        page.heading = heading;
+        page.titleTexts = {title};
+        page.lineFont = {dataFont.name, dataFont.size, {}};
+        page.lines = {u"\r\n"_s, u"Phòng thi số : "_s + QString::number(room) + u"\r\n"_s,
+                      u"Số thí sinh : "_s + QString::number(n) + u"\r\n\r\n"_s};
+        roomprint::RoomTable& table = page.table;
+        table.headers = headers;
+        table.widths = ColumnWidths(data.layout, doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
+        table.rowCount = n;
+        table.rowHeight = RowHeightTwips;
+        table.leftColumns = {3};
+        table.headerFont.bold = true;
+        table.row = [&data, first, classes](int r) {
             const RoomListCandidate& cand = data.candidates[first + size_t(r)];
-            const int row = r + 2;
-            int c = 1;
-            doc.setTableCell(vp::CellText, row, c++, QVariant(cand.seat.isNull() ? QString() : cand.seat.toString()));
-            doc.setTableCell(vp::CellText, row, c++, QVariant(decoded(cand.number)));
-            doc.setTableCell(vp::CellText, row, c++, QVariant(decoded(cand.name)));
+            std::vector<QString> cells{cand.seat.isNull() ? QString() : cand.seat.toString(), decoded(cand.number),
+                                       decoded(cand.name)};
             if (classes)
-                doc.setTableCell(vp::CellText, row, c++, QVariant(decoded(cand.className)));
-            doc.setTableCell(vp::CellText, row, c++, QVariant(ShownDate(cand.birthDate)));
-            doc.setTableCell(vp::CellText, row, c++, QVariant(ShownGender(cand.gender)));
-            doc.setTableCell(vp::CellText, row, c++, QVariant(classes ? decoded(cand.birthplace) : QString()));
-        }
-        doc.EndTable();
-        if (k + 1 < data.rooms.size())
-            doc.NewPage();
-    }
+                cells.push_back(decoded(cand.className));
+            cells.push_back(ShownDate(cand.birthDate));
+            cells.push_back(ShownGender(cand.gender));
+            cells.push_back(classes ? decoded(cand.birthplace) : QString());
+            return cells;
+        };
+        return page;
+    });
 }
 
 } // namespace roomlists

@@ -10,8 +10,9 @@
 //
 //   RoomListData data = ReadRoomLists(YearConnection, SchoolDbPath, code, LayoutForDataType(type));
 //   if (CheckRoomLists(data) != RoomListRefusal::None) { ...message...; return; }   // nothing drawn
-//   ... Before_Print, StartDoc ...
-//   DrawRoomLists(*VP, data, groupName, heading);
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawRoomLists(*p.VP, data, groupName, heading);
+//   });
 //
 // and a test or a benchmark draws on a VPDocument without any window. The
 // group code reaches SQL bound, the school database is attached by its bound

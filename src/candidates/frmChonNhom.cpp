@@ -13,6 +13,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 
@@ -165,16 +166,11 @@ bool frmChonNhom::PrintDSPhongthi()
         }
 
         hide();
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        roomlists::DrawRoomLists(*p->VP, data, storedName.isNull() ? QString() : storedName.toString(), DataFont,
-                                 [p] { p->PrintHeaderText(); });
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        p->VP->EndDoc();
-        return true;
+        const QString groupName = storedName.isNull() ? QString() : storedName.toString();
+        return printrun::Print(
+            {printrun::Readout::Tight, printrun::ErrorNumberFailure(this, u"PrintDSPhongthi"_s)}, [&](frmPrint& p) {
+                roomlists::DrawRoomLists(*p.VP, data, groupName, DataFont, [&p] { p.PrintHeaderText(); });
+            });
     } catch (...) {
         ShowErrorNumber(CaptureError(), this, u"PrintDSPhongthi"_s);
         return false;

@@ -16,6 +16,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportState.h"
 #include "print/RoomCandidatePrint.h"
 #include "print/frmPrint.h"
@@ -278,28 +279,23 @@ bool frmDieuchinhDSHSthi::ReloadForChosenGroup()
 bool frmDieuchinhDSHSthi::PrintDanhsachHSthi()
 {
     const HourglassCursor hourglass;
+    const printrun::PrintRun run{printrun::Readout::Spaced, printrun::MessageFailure(PrintFailure)};
+    roomprint::RoomPrintList list;
     try {
-        roomprint::RoomPrintList list = roomprint::ReadRoomGrid(*vsfGridDieuchinhDSHSthi);
+        list = roomprint::ReadRoomGrid(*vsfGridDieuchinhDSHSthi);
         list.groupName = lblTenNhomThi->text().trimmed();
         list.room = GetTrailingNumber(cboPhongThi->currentText());
         list.countText = lblSLThiSinhPThi->text().trimmed();
-
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
+    } catch (...) {
+        run.failed();
+        return false;
+    }
+    return printrun::Print(run, [&](frmPrint& p) {
         const auto stored = [](const QString& text) { return VietTextHelper::decode(text, DataCharset); };
         const roomprint::RoomPrintHeading heading{stored(ProvinceName), stored(SchoolName),
                                                   stored(CurrentExam.ExamName), stored(CurrentSchoolYear)};
-        roomprint::DrawRoomCandidateList(*p->VP, list, DataFont, heading);
-        p->VP->EndDoc();
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-    } catch (...) {
-        ShowQueryError(PrintFailure);
-        return false;
-    }
-    return true;
+        roomprint::DrawRoomCandidateList(*p.VP, list, DataFont, heading);
+    });
 }
 
 void frmDieuchinhDSHSthi::cmdMovePrevious_Click()

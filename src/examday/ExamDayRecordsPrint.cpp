@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportHeading.h"
 #include "print/ReportRegistry.h"
 #include "print/frmPrint.h"
@@ -106,25 +107,21 @@ void DrawExamDayRecords(VPDocument& doc, const ExamDayRecordsList& list, const F
 bool PrintExamDayRecords(QWidget* window, std::function<ExamDayRecordsList()> read)
 {
     const HourglassCursor hourglass;
+    const printrun::PrintRun run{printrun::Readout::Spaced, printrun::MessageFailure(PrintFailure)};
+    last() = LastRecords{read, window};
+    ExamDayRecordsList list;
     try {
-        last() = LastRecords{read, window};
-        const ExamDayRecordsList list = read ? read() : ExamDayRecordsList{};
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
+        list = read ? read() : ExamDayRecordsList{};
+    } catch (...) {
+        run.failed();
+        return false;
+    }
+    return printrun::Print(run, [&](frmPrint& p) {
         const auto stored = [](const QString& text) { return VietTextHelper::decode(text, DataCharset); };
         const roomprint::RoomPrintHeading heading{stored(ProvinceName), stored(SchoolName),
                                                   stored(CurrentExam.ExamName), stored(CurrentSchoolYear)};
-        DrawExamDayRecords(*p->VP, list, DataFont, heading);
-        p->VP->EndDoc();
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-    } catch (...) {
-        ShowQueryError(PrintFailure);
-        return false;
-    }
-    return true;
+        DrawExamDayRecords(*p.VP, list, DataFont, heading);
+    });
 }
 
 void RegisterExamDayRecordsRedraw()

@@ -80,7 +80,7 @@ void DrawExamDayRecords(VPDocument& doc, const ExamDayRecordsList& list, const F
 // Reads the records through `read` and draws them into the print window
 // under the hourglass: page set-up, the document, page 1 shown and
 // "Tr : <page>/<pages>" in its page box. Any error shows "Lỗi trong Function
-// PrintTTChiTietThi!" and gives false. The window and `read` are kept for the
+// PrintTTChiTietThi!" and gives false; one while drawing leaves no document. The window and `read` are kept for the
 // print window's redraw.
 bool PrintExamDayRecords(QWidget* window, std::function<ExamDayRecordsList()> read);
 

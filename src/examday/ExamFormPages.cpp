@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/RoomPageFrame.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -287,64 +288,41 @@ void DrawExamForms(VPDocument& doc, const ExamFormData& data, const FontSpec& da
                    const std::function<void()>& heading)
 {
     const FormLayout& layout = layoutOf(data.form);
-    const int cols = int(layout.headers.size());
     const bool markSheet = data.form == ExamForm::RoomMarkSheet;
     const QString title = VietTextHelper::ToUpper(markSheet ? u"Bảng Điểm thi"_s : u"danh sách thí sinh dự thi"_s,
                                                   VietTextHelper::Unicode)
         + u' ' + VietTextHelper::ToUpper(data.groupName, VietTextHelper::Unicode);
     const QString tab(1, u'\t');
 
-    bool drawn = false;
-    for (const ExamFormRoom& room : data.rooms) {
-        // Only rooms that draw a page are here: a page break stands between
-        // two drawn rooms and nowhere else.
-        if (drawn)
-            doc.NewPage();
-        drawn = true;
+    // Only rooms that draw a page are here: a page break stands between two
+    // drawn rooms and nowhere else.
+    roomprint::DrawRoomPages(doc, data.rooms.size(), [&](size_t k) {
+        const ExamFormRoom& room = data.rooms[k];
         const int n = int(room.rows.size());
 
-        if (heading)
-            heading();
-        const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
-        doc.Text(u"\r\n"_s);
-        doc.setTextAlign(vp::AlignCenterMiddle);
-        doc.Text(title);
-        doc.Text(u"\r\n"_s);
-        doc.setFontName(dataFont.name);
-        if (dataFont.size > 0)
-            doc.setFontSize(dataFont.size);
+        roomprint::RoomPage page;
+        page.heading = heading;
+        page.titleTexts = {title, u"\r\n"_s};
+        page.lineFont = {dataFont.name, dataFont.size, {}};
         const QString roomText = u"Phòng thi số : "_s + RoomNumberText(room.room);
         const QString count = u"Số thí sinh : "_s + QString::number(n);
-        if (markSheet) {
-            doc.Text(roomText + tab.repeated(6) + count + u"\r\n"_s);
-            doc.Text(u"Môn thi : "_s + data.subjectName + u"\r\n\r\n"_s);
-        } else {
-            doc.Text(roomText + tab.repeated(6) + u"Môn thi : "_s + data.subjectName + u"\r\n"_s);
-            doc.Text(tab.repeated(4) + count + tab.repeated(6) + u"Thời gian : "_s + tab.repeated(17)
-                     + u"\r\n\r\n\r\n\r\n"_s);
-        }
-
-        doc.setTableBorder(vp::BorderAll);
-        doc.StartTable();
-        doc.setTableCell(vp::TableCols, QVariant(cols));
-        doc.setTableCell(vp::TableRows, QVariant(n + 1));
-        doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-        doc.setTableCell(vp::RowHeight, 0, 0, QVariant(DataRowHeight));
-        doc.setTableCell(vp::RowHeight, 1, 0, QVariant(layout.headerHeight));
-        const std::vector<double> widths = ColumnWidths(data.form, W);
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-        doc.setTableCell(vp::ColAlign, QVariant(int(vp::AlignCenterMiddle)));
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::CellText, 1, c, QVariant(layout.headers[size_t(c - 1)]));
-        for (int i = 0; i < n; ++i) {
-            const std::vector<QString> texts = RowTexts(data, room.rows[size_t(i)]);
-            for (int c = 1; c <= cols; ++c)
-                doc.setTableCell(vp::CellText, i + 2, c, QVariant(texts[size_t(c - 1)]));
-            doc.setTableCell(vp::CellAlign, i + 2, layout.nameColumn, QVariant(int(vp::AlignLeftMiddle)));
-        }
-        doc.EndTable();
-    }
+        if (markSheet)
+            page.lines
+                = {roomText + tab.repeated(6) + count + u"\r\n"_s, u"Môn thi : "_s + data.subjectName + u"\r\n\r\n"_s};
+        else
+            page.lines = {roomText + tab.repeated(6) + u"Môn thi : "_s + data.subjectName + u"\r\n"_s,
+                          tab.repeated(4) + count + tab.repeated(6) + u"Thời gian : "_s + tab.repeated(17)
+                              + u"\r\n\r\n\r\n\r\n"_s};
+        roomprint::RoomTable& table = page.table;
+        table.headers = layout.headers;
+        table.widths = ColumnWidths(data.form, doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
+        table.rowCount = n;
+        table.rowHeight = DataRowHeight;
+        table.headerHeight = layout.headerHeight;
+        table.leftColumns = {layout.nameColumn};
+        table.row = [&data, &room](int i) { return RowTexts(data, room.rows[size_t(i)]); };
+        return page;
+    });
 }
 
 } // namespace examforms

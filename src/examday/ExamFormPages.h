@@ -9,8 +9,10 @@
 // Reading and drawing are separate, so the exam-forms dialog runs
 //
 //   ExamFormRead read = ReadExamForms(YearConnection, form, choice, onFailure);   // before the print window
-//   ... empty-room message, Before_Print, StartDoc ...
-//   DrawExamForms(*VP, read.data, DataFont, [p] { p->PrintHeaderText(); });
+//   ... the empty-room message ...
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawExamForms(*p.VP, read.data, DataFont, [&p] { p.PrintHeaderText(); });
+//   });
 //
 // and a test draws on a VPDocument without any window. Every value reaches
 // SQL bound. Stored texts are in the data character set and are decoded

@@ -8,8 +8,9 @@
 //   std::vector<NoticeGroup> groups = ReadNoticeGroups(YearConnection);
 //   std::vector<NoticeCandidate> all = ReadNoticeCandidates(YearConnection, group.code);
 //   std::vector<NoticeCandidate> chosen = ChooseNotices(all, choice);
-//   ... Before_Print, StartDoc ...
-//   DrawNotices(*VP, chosen, groupName, subjectName, DataFont, heading);
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawNotices(*p.VP, chosen, groupName, subjectName, DataFont, heading);
+//   });
 //
 // and a test draws on a VPDocument without any window. Every value reaches
 // SQL bound.

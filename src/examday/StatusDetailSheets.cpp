@@ -11,7 +11,9 @@
 #include "platform/forms/Forms.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportRegistry.h"
+#include "print/RoomPageFrame.h"
 #include "print/frmPrint.h"
 
 #include <QPointer>
@@ -168,67 +170,43 @@ void DrawStatusDetailSheets(VPDocument& doc, const StatusSheetData& data, const 
 {
     const bool filled = data.filled;
     const std::vector<QString> headers = StatusSheetHeaders(filled);
-    const int cols = int(headers.size());
     const QString title = VietTextHelper::ToUpper(u"Chi tiết tình trạng thi"_s, VietTextHelper::Unicode) + u' '
         + VietTextHelper::ToUpper(decoded(choice.groupName), VietTextHelper::Unicode);
     // The columns left-aligned in their data rows (from 1).
     const std::vector<int> leftColumns = filled ? std::vector<int>{3, 6, 7} : std::vector<int>{3};
 
     size_t next = 0; // the candidates are in room order
-    for (size_t k = 0; k < data.rooms.size(); ++k) {
+    roomprint::DrawRoomPages(doc, data.rooms.size(), [&](size_t k) {
         const qint64 room = data.rooms[k];
         while (next < data.candidates.size() && data.candidates[next].room.toLongLong() < room)
             ++next;
         const size_t first = next;
         while (next < data.candidates.size() && data.candidates[next].room.toLongLong() == room)
             ++next;
-        const int n = int(next - first);
 
-        if (heading)
-            heading();
-        const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
-        doc.Text(u"\r\n"_s);
-        doc.setTextAlign(vp::AlignCenterMiddle);
-        doc.Text(title);
-        doc.setFontName(dataFont.name);
-        if (dataFont.size > 0)
-            doc.setFontSize(dataFont.size);
-        doc.Text(u"\r\n"_s);
-        doc.Text(u"Môn thi: "_s + decoded(choice.subjectName) + u"\r\n"_s);
-        doc.Text(u"Phòng thi số : "_s + QString::number(room) + u"\r\n\r\n\r\n"_s);
-
-        doc.StartTable();
-        doc.setTableBorder(vp::BorderAll);
-        doc.setTableCell(vp::TableRows, QVariant(n + 1));
-        doc.setTableCell(vp::TableCols, QVariant(cols));
-        const std::vector<double> widths = StatusSheetWidths(filled, W);
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-        doc.setTableCell(vp::ColAlign, QVariant(int(vp::AlignCenterMiddle)));
-        for (const int c : leftColumns) {
-            doc.setTableCell(vp::ColAlign, 0, c, QVariant(int(vp::AlignLeftMiddle)));
-            doc.setTableCell(vp::CellAlign, 1, c, QVariant(int(vp::AlignCenterMiddle)));
-        }
-        doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-        for (int c = 1; c <= cols; ++c)
-            doc.setTableCell(vp::CellText, 1, c, QVariant(headers[size_t(c - 1)]));
-        for (int r = 0; r < n; ++r) {
+        roomprint::RoomPage page;
+        page.heading = heading;
+        page.titleTexts = {title};
+        page.lineFont = {dataFont.name, dataFont.size, {}};
+        page.lines = {u"\r\n"_s, u"Môn thi: "_s + decoded(choice.subjectName) + u"\r\n"_s,
+                      u"Phòng thi số : "_s + QString::number(room) + u"\r\n\r\n\r\n"_s};
+        roomprint::RoomTable& table = page.table;
+        table.headers = headers;
+        table.widths = StatusSheetWidths(filled, doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
+        table.rowCount = int(next - first);
+        table.leftColumns = leftColumns;
+        // The blank sheets print the seat, the number and the name only.
+        table.row = [&data, first, filled](int r) {
             const StatusSheetCandidate& cand = data.candidates[first + size_t(r)];
-            const int row = r + 2;
-            doc.setTableCell(vp::CellText, row, 1, QVariant(plain(cand.seat)));
-            doc.setTableCell(vp::CellText, row, 2, QVariant(decoded(cand.number)));
-            doc.setTableCell(vp::CellText, row, 3, QVariant(decoded(cand.name)));
-            if (!filled)
-                continue;
-            doc.setTableCell(vp::CellText, row, 4, QVariant(IsTrue(cand.attended) ? u"Có"_s : u"Không"_s));
-            doc.setTableCell(vp::CellText, row, 5, QVariant(plain(cand.sheets)));
-            doc.setTableCell(vp::CellText, row, 6, QVariant(StatusSheetLevelText(cand.level)));
-            doc.setTableCell(vp::CellText, row, 7, QVariant(decoded(cand.notes)));
-        }
-        doc.EndTable();
-        if (k + 1 < data.rooms.size())
-            doc.NewPage();
-    }
+            std::vector<QString> cells{plain(cand.seat), decoded(cand.number), decoded(cand.name)};
+            if (filled)
+                cells.insert(cells.end(),
+                             {IsTrue(cand.attended) ? u"Có"_s : u"Không"_s, plain(cand.sheets),
+                              StatusSheetLevelText(cand.level), decoded(cand.notes)});
+            return cells;
+        };
+        return page;
+    });
 }
 
 bool PrintStatusDetailSheets(QWidget* chooser, std::function<StatusSheetChoice()> choice, bool includeData)
@@ -257,15 +235,9 @@ bool PrintStatusDetailSheets(QWidget* chooser, std::function<StatusSheetChoice()
 
         if (chooser)
             chooser->hide();
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        DrawStatusDetailSheets(*p->VP, data, chosen, DataFont, [p] { p->PrintHeaderText(); });
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        p->VP->EndDoc();
-        return true;
+        return printrun::Print(
+            {printrun::Readout::Tight, printrun::ErrorNumberFailure(chooser, u"PrintDetail"_s)},
+            [&](frmPrint& p) { DrawStatusDetailSheets(*p.VP, data, chosen, DataFont, [&p] { p.PrintHeaderText(); }); });
     } catch (...) {
         ShowErrorNumber(CaptureError(), chooser, u"PrintDetail"_s);
         return false;

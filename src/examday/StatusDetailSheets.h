@@ -14,8 +14,9 @@
 //
 //   StatusSheetData data = ReadStatusSheets(YearConnection, choice, includeData);   // codes bound
 //   if (CheckStatusSheets(data) != StatusSheetRefusal::None) { ...message...; return; }  // nothing drawn
-//   ... Before_Print, StartDoc ...
-//   DrawStatusDetailSheets(*VP, data, choice, DataFont, [p] { p->PrintHeaderText(); });
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawStatusDetailSheets(*p.VP, data, choice, DataFont, [&p] { p.PrintHeaderText(); });
+//   });
 //
 // The chooser's PrintDetail(includeData) is one call:
 //
@@ -101,7 +102,8 @@ void DrawStatusDetailSheets(VPDocument& doc, const StatusSheetData& data, const 
 // Reads, checks and draws the sheets of the choice into the print window
 // under the hourglass. A failed read shows the read-failure message, a
 // refusal its message, any other error the numbered error titled
-// "<chooser>-PrintDetail"; each gives false with the print window untouched.
+// "<chooser>-PrintDetail"; each gives false with the print window untouched,
+// or, for an error while drawing, with no document left in it.
 // Before drawing, the chooser (when given) is hidden; after, page 1 is shown
 // and "Tr: <page>/<pages>" written in the page box. The chooser and `choice`
 // are kept for the print window's redraws.

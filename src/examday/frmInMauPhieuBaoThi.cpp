@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 
@@ -287,20 +288,11 @@ void frmInMauPhieuBaoThi::cmdOK_Click()
 void frmInMauPhieuBaoThi::PrintMain()
 {
     HourglassCursor busy;
-    try {
-        const std::vector<NoticeCandidate> notices = ChooseNotices(m_candidates, currentChoice());
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        DrawNotices(*p->VP, notices, cmbDSNhomThi->currentText(), cmbDSMonThi->currentText(), DataFont,
-                    [p] { p->PrintHeaderText(); });
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        p->VP->EndDoc();
-    } catch (...) {
-        ShowErrorNumber(CaptureError(), this, u"PrintMain"_s);
-    }
+    const std::vector<NoticeCandidate> notices = ChooseNotices(m_candidates, currentChoice());
+    printrun::Print({printrun::Readout::Tight, printrun::ErrorNumberFailure(this, u"PrintMain"_s)}, [&](frmPrint& p) {
+        DrawNotices(*p.VP, notices, cmbDSNhomThi->currentText(), cmbDSMonThi->currentText(), DataFont,
+                    [&p] { p.PrintHeaderText(); });
+    });
 }
 
 void frmInMauPhieuBaoThi::done(int result)

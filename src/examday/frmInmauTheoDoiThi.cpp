@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 
@@ -218,31 +219,28 @@ void frmInmauTheoDoiThi::PrintMain()
         Timer1->start(TimerPeriod);
         return;
     }
-    try {
-        examforms::ExamFormRead read;
-        {
-            HourglassCursor busy;
-            read = examforms::ReadExamForms(YearConnection, *form, choice,
-                                            [] { ReportBatchOpenFailure(CaptureError(), true); });
-        }
-        // Each run reports its rooms without candidates once.
-        if (!read.emptyRooms.empty())
-            ShowMessage(ProductTitle(), EmptyRooms);
-
-        HourglassCursor busy;
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        Timer1->start(TimerPeriod);
-        p->VP->StartDoc();
-        examforms::DrawExamForms(*p->VP, read.data, DataFont, [p] { p->PrintHeaderText(); });
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        p->VP->EndDoc();
-    } catch (...) {
+    const auto failed = [this] {
         Timer1->start(TimerPeriod);
         ShowErrorNumber(CaptureError(), this, u"InMauPhongThi"_s);
+    };
+    examforms::ExamFormRead read;
+    try {
+        HourglassCursor busy;
+        read = examforms::ReadExamForms(YearConnection, *form, choice,
+                                        [] { ReportBatchOpenFailure(CaptureError(), true); });
+    } catch (...) {
+        failed();
+        return;
     }
+    // Each run reports its rooms without candidates once.
+    if (!read.emptyRooms.empty())
+        ShowMessage(ProductTitle(), EmptyRooms);
+
+    HourglassCursor busy;
+    printrun::PrintRun run{printrun::Readout::Tight, failed};
+    run.prepare = [this](frmPrint&) { Timer1->start(TimerPeriod); };
+    printrun::Print(
+        run, [&](frmPrint& p) { examforms::DrawExamForms(*p.VP, read.data, DataFont, [&p] { p.PrintHeaderText(); }); });
 }
 
 void frmInmauTheoDoiThi::Timer1_Timer()

@@ -10,8 +10,9 @@
 // a VPDocument without any window:
 //
 //   searchprint::SearchPrintList list = searchprint::ReadSearchGrid(*vsfGridKetquaTimkiem);
-//   ... Before_Print, StartDoc ...
-//   searchprint::DrawSearchResult(*VP, list, DataFont, SetFontsTitle(DataFont), heading);
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       searchprint::DrawSearchResult(*p.VP, list, DataFont, SetFontsTitle(DataFont), heading);
+//   });
 #include "common/DataFont.h"
 #include "print/RoomCandidatePrint.h"
 

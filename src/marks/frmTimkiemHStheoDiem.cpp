@@ -17,6 +17,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportHeading.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
@@ -288,23 +289,19 @@ bool frmTimkiemHStheoDiem::PrintFindResultHS()
     // printed last owns the redraw.
     reports::registerRedraw<frmTimkiemHStheoDiem>(ReportCode::SearchResult,
                                                   [](frmTimkiemHStheoDiem& f) { f.PrintFindResultHS(); });
+    const printrun::PrintRun run{printrun::Readout::Spaced, printrun::MessageFailure(PrintFailure)};
+    searchprint::SearchPrintList list;
     try {
-        const searchprint::SearchPrintList list = searchprint::ReadSearchGrid(*vsfGridKetquaTimkiem);
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        const roomprint::RoomPrintHeading heading{ShownText(ProvinceName), ShownText(SchoolName), ShownText(CurrentExam.ExamName),
-                                                  ShownText(CurrentSchoolYear)};
-        searchprint::DrawSearchResult(*p->VP, list, DataFont, SetFontsTitle(DataFont), heading);
-        p->VP->EndDoc();
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
+        list = searchprint::ReadSearchGrid(*vsfGridKetquaTimkiem);
     } catch (...) {
-        ShowQueryError(PrintFailure);
+        run.failed();
         return false;
     }
-    return true;
+    return printrun::Print(run, [&](frmPrint& p) {
+        const roomprint::RoomPrintHeading heading{ShownText(ProvinceName), ShownText(SchoolName),
+                                                  ShownText(CurrentExam.ExamName), ShownText(CurrentSchoolYear)};
+        searchprint::DrawSearchResult(*p.VP, list, DataFont, SetFontsTitle(DataFont), heading);
+    });
 }
 
 void frmTimkiemHStheoDiem::tbrToolbar_ButtonClick(const QString& key)

@@ -73,63 +73,48 @@ void DrawReportOwnHeading(VPDocument& doc, const FontSpec& dataFont, const RoomP
     doc.EndTable();
 }
 
+RoomTable GridCopyTable(const std::vector<double>& gridWidths, const QStringList& captions,
+                        const std::vector<QStringList>& rows, int nameColumn, double printableWidth)
+{
+    RoomTable table;
+    table.headers = std::vector<QString>(captions.begin(), captions.end());
+    table.widths = ColumnWidths(gridWidths, printableWidth);
+    table.rowCount = int(rows.size());
+    const int cols = int(captions.size());
+    table.row = [&rows, cols](int r) {
+        const QStringList& cells = rows[size_t(r)];
+        std::vector<QString> texts(static_cast<size_t>(cols));
+        for (int c = 0; c < cols && c < cells.size(); ++c)
+            texts[size_t(c)] = cells.at(c);
+        return texts;
+    };
+    table.rowHeightFactor = RowHeightFactor;
+    table.leftColumns = {nameColumn};
+    table.headerFont = {HeaderFontName, TableFontSize, true};
+    table.dataFont = {QString(), TableFontSize, false};
+    return table;
+}
+
 void DrawGridCopy(VPDocument& doc, const std::vector<double>& gridWidths, const QStringList& captions,
                   const std::vector<QStringList>& rows, int nameColumn)
 {
     const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
-    const int cols = int(captions.size());
-    const int n = int(rows.size());
-    doc.StartTable();
-    doc.setTableBorder(vp::BorderAll);
-    doc.setTableCell(vp::TableCols, QVariant(cols));
-    doc.setTableCell(vp::TableRows, QVariant(n + 1));
-    const std::vector<double> widths = ColumnWidths(gridWidths, W);
-    for (int c = 1; c <= cols; ++c) {
-        doc.setTableCell(vp::CellFontName, 1, c, QVariant(HeaderFontName));
-        doc.setTableCell(vp::CellFontSize, 1, c, QVariant(TableFontSize));
-        doc.setTableCell(vp::CellFontBold, 1, c, QVariant(true));
-        doc.setTableCell(vp::ColWidth, 0, c, QVariant(widths[size_t(c - 1)]));
-        doc.setTableCell(vp::CellAlign, 1, c, QVariant(int(vp::AlignCenterMiddle)));
-        doc.setTableCell(vp::CellText, 1, c, QVariant(captions.at(c - 1)));
-    }
-    doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-
-    doc.setFontSize(TableFontSize);
-    doc.setFontBold(false);
-    for (int j = 2; j <= n + 1; ++j) {
-        const QStringList& cells = rows[size_t(j - 2)];
-        for (int c = 1; c <= cols; ++c) {
-            doc.setTableCell(vp::CellText, j, c, QVariant(c - 1 < cells.size() ? cells.at(c - 1) : QString()));
-            doc.setTableCell(vp::CellAlign, j, c,
-                             QVariant(int(c == nameColumn ? vp::AlignLeftMiddle : vp::AlignCenterMiddle)));
-        }
-        const double natural = doc.TableCell(vp::RowHeight, j).toDouble();
-        doc.setTableCell(vp::RowHeight, j, 0, QVariant(RowHeightFactor * natural));
-    }
-    doc.EndTable();
+    DrawRoomTable(doc, GridCopyTable(gridWidths, captions, rows, nameColumn, W));
 }
 
 void DrawRoomCandidateList(VPDocument& doc, const RoomPrintList& list, const FontSpec& dataFont,
                            const RoomPrintHeading& heading)
 {
-    DrawReportOwnHeading(doc, dataFont, heading);
-    doc.Text(u"\r\n"_s);
-
-    doc.setTextAlign(vp::AlignCenterMiddle);
-    const QString titleFont = HeadingFontName(DataCharset);
-    if (!titleFont.isEmpty())
-        doc.setFontName(titleFont);
-    doc.setFontSize(TitleFontSize);
-    doc.setFontBold(true);
-    doc.Text(upper(u"Danh sách học sinh thi"_s) + u'\r');
-    doc.Text(upper(list.groupName.trimmed()) + u'\r');
-
-    doc.setFontName(dataFont.name);
-    doc.setFontBold(false);
-    doc.Text(u"Phòng thi số : "_s + QString::number(list.room) + u"\t\t\t"_s + u"Số lượng thí sinh : "_s
-             + list.countText.trimmed() + u"\r\n\r\n"_s);
-
-    DrawGridCopy(doc, list.gridWidths, list.captions, list.rows, NameColumn);
+    RoomPage page;
+    page.heading = [&] { DrawReportOwnHeading(doc, dataFont, heading); };
+    page.titleFont = {HeadingFontName(DataCharset), TitleFontSize, true};
+    page.titleTexts = {upper(u"Danh sách học sinh thi"_s) + u'\r', upper(list.groupName.trimmed()) + u'\r'};
+    page.lineFont = {dataFont.name, 0, false};
+    page.lines = {u"Phòng thi số : "_s + QString::number(list.room) + u"\t\t\t"_s + u"Số lượng thí sinh : "_s
+                  + list.countText.trimmed() + u"\r\n\r\n"_s};
+    page.table = GridCopyTable(list.gridWidths, list.captions, list.rows, NameColumn,
+                               doc.PageWidth() - doc.MarginLeft() - doc.MarginRight());
+    DrawRoomPage(doc, page);
 }
 
 } // namespace roomprint

@@ -10,11 +10,14 @@
 //
 //   RoomPrintList list = ReadRoomGrid(*grid);
 //   list.groupName = ...; list.room = ...; list.countText = ...;
-//   ... Before_Print, StartDoc ...
-//   DrawRoomCandidateList(*VP, list, DataFont, [p] { p->PrintHeaderText(); });
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawRoomCandidateList(*p.VP, list, DataFont, [&p] { p.PrintHeaderText(); });
+//   });
 //
-// and a test draws on a VPDocument without any window.
+// and a test draws on a VPDocument without any window. The list is a page of
+// the room page frame (print/RoomPageFrame.h).
 #include "common/DataFont.h"
+#include "print/RoomPageFrame.h"
 
 #include <QString>
 #include <QStringList>
@@ -77,7 +80,11 @@ void DrawReportOwnHeading(VPDocument& doc, const FontSpec& dataFont, const RoomP
 // HeaderFontName at 9 points, bold, centred and repeated on every page the
 // table runs over; the data rows in the document's font at 9 points,
 // regular, centred but for the printed column `nameColumn` (from 1),
-// left-aligned, each 1.7 times its natural height.
+// left-aligned, each 1.7 times its natural height. GridCopyTable gives it as
+// the room page frame's table for a printable width; that table reads `rows`
+// when it is drawn.
+RoomTable GridCopyTable(const std::vector<double>& gridWidths, const QStringList& captions,
+                        const std::vector<QStringList>& rows, int nameColumn, double printableWidth);
 void DrawGridCopy(VPDocument& doc, const std::vector<double>& gridWidths, const QStringList& captions,
                   const std::vector<QStringList>& rows, int nameColumn);
 

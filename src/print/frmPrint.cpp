@@ -9,6 +9,7 @@
 #include "platform/print/VP.h"
 #include "print/PageLayout.h"
 #include "print/PageSetup.h"
+#include "print/PrintRun.h"
 #include "print/ReportHeading.h"
 #include "print/ReportRegistry.h"
 #include "print/ReportState.h"
@@ -199,7 +200,7 @@ void frmPrint::VP_ZoomStep()
 
 void frmPrint::ShowPageReadout()
 {
-    txtPage->setText(u"Tr: "_s + QString::number(VP->PreviewPage()) + u'/' + QString::number(VP->PageCount()));
+    txtPage->setText(printrun::PageReadoutText(printrun::Readout::Tight, VP->PreviewPage(), VP->PageCount()));
 }
 
 void frmPrint::showPage(int page)

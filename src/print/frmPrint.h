@@ -6,19 +6,19 @@
 // export, draws the report again through the routine registered under
 // CurrentReportCode (print/ReportRegistry.h).
 //
-// A report routine reaches it with Forms::get<frmPrint>(), which loads the
-// window (and shows it) when it is not loaded, and then follows one order:
+// A report routine draws into it through the print run (print/PrintRun.h),
+// which loads the window (and shows it) when it is not loaded, applies the
+// page set-up, starts, draws and ends the document, shows page 1 and writes
+// the page read-out, and discards the document when drawing fails:
 //
-//   frmPrint* p = Forms::get<frmPrint>();
-//   ProgressRun run(caption, rows);            // long work: the window is painted first
-//   p->Before_Print(*p->VP);                   // page set-up, pending export
-//   SetReportPageLayout(ReportLayoutPending, *p->VP, 1, 1.5f, 1.5f);   // only a fixed layout
-//   p->VP->StartDoc();
-//   p->PrintHeaderText();                      // or a heading of its own
-//   ... content, run.step(row) on each row; cancelled: p->VP->KillDoc() and return ...
-//   p->VP->EndDoc();
-//   p->VP->setPreviewPage(1);
-//   p->txtPage->setText(u"Tr : 1/"_s + QString::number(p->VP->PageCount()));
+//   printrun::PrintRun print{printrun::Readout::Tight, printrun::ErrorNumberFailure(this, u"PrintMain"_s)};
+//   print.prepare = [](frmPrint& p) {          // only a fixed layout
+//       SetReportPageLayout(ReportLayoutPending, *p.VP, 1, 1.5f, 1.5f);
+//   };
+//   printrun::Print(print, [&](frmPrint& p) {
+//       p.PrintHeaderText();                   // or a heading of its own
+//       ... content; anything thrown here discards the document ...
+//   });
 //
 // The window closes through its Exit button or when the main window closes
 // its child windows; what else closing does depends on the report code
@@ -75,7 +75,7 @@ public:
     QString SavedCaption;                // the caption as the window loaded
     bool ZoomReady = false;              // zoom choices reach the control only while true
 
-    // Writes "Tr: <page shown>/<pages>" into txtPage.
+    // Writes "Tr: <page shown>/<pages>" into txtPage (printrun::PageReadoutText).
     void ShowPageReadout();
 
 protected:

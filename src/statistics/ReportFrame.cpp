@@ -9,6 +9,7 @@
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/PageLayout.h"
+#include "print/PrintRun.h"
 #include "print/ReportHeading.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
@@ -272,29 +273,34 @@ std::vector<ColumnSpec> CategoryColumns()
     return {{800, 0}, {2500, 0}, {1000, 0}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}};
 }
 
+namespace {
+
+// The frame's content in the started document: heading, title, body and the
+// closing block.
+void drawFrame(VPDocument& doc, const ReportFrameData& frame, const QString& title,
+               const std::function<void(VPDocument&, double)>& body)
+{
+    const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
+    if (frame.headingStyle == ReportHeadingStyle::Standard) {
+        DrawStandardHeading(doc);
+    } else {
+        DrawStatisticsHeading(doc, W, frame.heading, frame.fonts.data);
+        DrawReportTitle(doc, title, frame.fonts);
+    }
+    doc.setTableBorder(vp::BorderAll);
+    if (body)
+        body(doc, W);
+    if (doc.IsTableOpen())
+        doc.EndTable();
+    DrawReportFooter(doc, W, frame.footer, frame.fonts);
+}
+
+} // namespace
+
 void DrawStatisticsReport(VPDocument& doc, const ReportFrameData& frame, const QString& title,
                           const std::function<void(VPDocument&, double)>& body)
 {
-    const double W = doc.PageWidth() - doc.MarginLeft() - doc.MarginRight();
-    try {
-        doc.StartDoc();
-        if (frame.headingStyle == ReportHeadingStyle::Standard) {
-            DrawStandardHeading(doc);
-        } else {
-            DrawStatisticsHeading(doc, W, frame.heading, frame.fonts.data);
-            DrawReportTitle(doc, title, frame.fonts);
-        }
-        doc.setTableBorder(vp::BorderAll);
-        if (body)
-            body(doc, W);
-        if (doc.IsTableOpen())
-            doc.EndTable();
-        DrawReportFooter(doc, W, frame.footer, frame.fonts);
-        doc.EndDoc();
-    } catch (...) {
-        doc.KillDoc();
-        throw;
-    }
+    printrun::DrawDocument(doc, [&] { drawFrame(doc, frame, title, body); });
 }
 
 QStringList FailureMessages(const StatisticsError& error, const QString& method, const QString& reportMessage)
@@ -314,31 +320,34 @@ bool PrintStatisticsReport(const StatisticsReport& report, const std::function<v
     bool ok = false;
     {
         const HourglassCursor hourglass;
-        try {
-            frmPrint* p = Forms::get<frmPrint>();
-            p->Before_Print(*p->VP);
+        ReportFrameData frame;
+        printrun::PrintRun run;
+        run.readout = printrun::Readout::Spaced;
+        run.prepare = [&](frmPrint& p) {
             if (const std::optional<ReportPageLayout>& l = report.layout)
-                SetReportPageLayout(ReportLayoutPending, *p->VP, l->orientation, l->left, l->right, l->top, l->bottom,
+                SetReportPageLayout(ReportLayoutPending, *p.VP, l->orientation, l->left, l->right, l->top, l->bottom,
                                     l->header, l->footer);
-            ReportFrameData frame{CurrentHeadingTexts(), CurrentReportFonts(),
-                                  ReadFooterData(SchoolConnection, CurrentSchoolYear, QDate::currentDate())};
+            frame = ReportFrameData{CurrentHeadingTexts(), CurrentReportFonts(),
+                                    ReadFooterData(SchoolConnection, CurrentSchoolYear, QDate::currentDate())};
             frame.headingStyle = report.heading;
-            DrawStatisticsReport(*p->VP, frame, report.title, body);
-            p->VP->setPreviewPage(1);
-            p->txtPage->setText(u"Tr : "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                                + QString::number(p->VP->PageCount()));
-            if (frame.footer.failed)
-                messages.push_back(FunctionFailureMessage(u"FooterReportExam"_s));
-            ok = true;
-        } catch (const PageTooNarrow&) {
-            messages.push_back(PageTooNarrowMessage());
-        } catch (const StatisticsError& e) {
-            const QStringList failed = FailureMessages(e, report.method, report.failureMessage);
-            messages.insert(messages.end(), failed.begin(), failed.end());
-        } catch (...) {
-            CaptureError();
-            messages.push_back(failure);
-        }
+        };
+        // The messages are shown once the hourglass is gone.
+        run.failed = [&] {
+            try {
+                throw;
+            } catch (const PageTooNarrow&) {
+                messages.push_back(PageTooNarrowMessage());
+            } catch (const StatisticsError& e) {
+                const QStringList failed = FailureMessages(e, report.method, report.failureMessage);
+                messages.insert(messages.end(), failed.begin(), failed.end());
+            } catch (...) {
+                CaptureError();
+                messages.push_back(failure);
+            }
+        };
+        ok = printrun::Print(run, [&](frmPrint& p) { drawFrame(*p.VP, frame, report.title, body); });
+        if (ok && frame.footer.failed)
+            messages.push_back(FunctionFailureMessage(u"FooterReportExam"_s));
     }
     for (const QString& m : messages)
         ShowMessage(ProductTitle(), m);

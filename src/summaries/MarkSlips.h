@@ -12,8 +12,9 @@
 //   std::vector<SlipCandidate> room = ReadSlipCandidates(YearConnection, group.code, rooms[0]);
 //   std::vector<SlipItem> items = GroupItems(ReadSlipSubjects(YearConnection, group.code));
 //   RoomMarks marks = ReadRoomMarks(YearConnection, group.code, rooms[0]);
-//   ... Before_Print, StartDoc ...
-//   DrawMarkSlips(*VP, {heading, groupName, roomText, tickedCandidates, tickedItems, &marks}, DataFont);
+//   printrun::Print(run, [&](frmPrint& p) {   // print/PrintRun.h
+//       DrawMarkSlips(*p.VP, {heading, groupName, roomText, tickedCandidates, tickedItems, &marks}, DataFont);
+//   });
 //
 // and a test draws on a VPDocument without any window. Every value reaches
 // SQL bound; errors of the readers reach the caller as db::DbException.

@@ -10,6 +10,7 @@
 #include "platform/print/VP.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/frmPrint.h"
 
 #include <QLabel>
@@ -169,22 +170,16 @@ void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const 
 bool PrintMarkSummary(const std::function<SummaryPrintContent()>& read)
 {
     const HourglassCursor hourglass;
+    const printrun::PrintRun run{printrun::Readout::Tight, printrun::ErrorNumberFailure(nullptr, u"PrintDiemPhong"_s)};
+    SummaryPrintContent content;
     try {
-        const SummaryPrintContent content = read ? read() : SummaryPrintContent{};
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        DrawMarkSummary(*p->VP, content, CurrentSummaryHeading(), DataFont);
-        p->VP->EndDoc();
-        // Read once the document has ended: the page count is final.
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        return true;
+        content = read ? read() : SummaryPrintContent{};
     } catch (...) {
-        ShowErrorNumber(CaptureError(), nullptr, u"PrintDiemPhong"_s);
+        run.failed();
         return false;
     }
+    return printrun::Print(run,
+                           [&](frmPrint& p) { DrawMarkSummary(*p.VP, content, CurrentSummaryHeading(), DataFont); });
 }
 
 } // namespace summaryprint

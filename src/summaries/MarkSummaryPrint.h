@@ -99,7 +99,7 @@ void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const 
 // Reads the content through `read` and draws it into the print window under
 // the hourglass: page set-up, the document, then, once it has ended, page 1
 // shown and "Tr: <page>/<pages>" in its page box. An error shows its number
-// and description and gives false.
+// and description and gives false; one while drawing leaves no document.
 bool PrintMarkSummary(const std::function<SummaryPrintContent()>& read);
 
 } // namespace summaryprint

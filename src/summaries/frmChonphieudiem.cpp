@@ -12,6 +12,7 @@
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 
@@ -277,22 +278,20 @@ void frmChonphieudiem::PrintPhieudiem()
         reportReadFailure();
         return;
     }
-    try {
-        const SlipRun run{CurrentSlipHeading(), shown(group.name), QString::number(room),
-                          tickedCandidates(),   tickedItems(),     &marks};
-        frmPrint* p = Forms::get<frmPrint>();
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        DrawMarkSlips(*p->VP, run, DataFont);
-        p->VP->EndDoc();
-        // The page count once the document has ended.
-        p->VP->setPreviewPage(1);
-        p->ShowPageReadout();
-    } catch (...) {
+    const auto failed = [] {
         const ErrorInfo error = CaptureError();
         ShowMessage(ProductTitle(),
                     QString::number(error.number) + msgbox::escapeMarkup(ErrorReason(error)) + u"<bo Đóng><ie>"_s);
+    };
+    SlipRun slips;
+    try {
+        slips = SlipRun{CurrentSlipHeading(), shown(group.name), QString::number(room),
+                        tickedCandidates(),   tickedItems(),     &marks};
+    } catch (...) {
+        failed();
+        return;
     }
+    printrun::Print({printrun::Readout::Tight, failed}, [&](frmPrint& p) { DrawMarkSlips(*p.VP, slips, DataFont); });
 }
 
 void frmChonphieudiem::cmdHuy_Click()

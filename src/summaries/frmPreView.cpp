@@ -12,6 +12,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
+#include "print/PrintRun.h"
 #include "print/frmPrint.h"
 
 #include <QCloseEvent>
@@ -196,26 +197,20 @@ bool frmPreView::PrintDiemPhong()
     if (!blLoaded)
         return false;
     HourglassCursor busy;
-    try {
-        const std::vector<PrintColumn> columns = printedColumns();
-        frmPrint* p = Forms::get<frmPrint>();
-        p->setCursor(Qt::WaitCursor);
-        p->Before_Print(*p->VP);
-        p->VP->StartDoc();
-        DrawSheet(*p->VP, m_data, layout(), m_groupName, columns, DataFont, DataCharset, [p] { p->PrintHeaderText(); });
-        p->VP->EndDoc();
-        // Read once the document has ended, so the count is the final one.
-        p->VP->setPreviewPage(1);
-        p->txtPage->setText(u"Tr: "_s + QString::number(p->VP->PreviewPage()) + u'/'
-                            + QString::number(p->VP->PageCount()));
-        p->unsetCursor();
-        return true;
-    } catch (...) {
-        if (frmPrint* p = Forms::find<frmPrint>())
-            p->unsetCursor();
-        ShowErrorNumber(CaptureError(), this, u"PrintDiemPhong"_s);
-        return false;
-    }
+    const std::vector<PrintColumn> columns = printedColumns();
+    printrun::PrintRun run{printrun::Readout::Tight, [this] {
+                               if (frmPrint* p = Forms::find<frmPrint>())
+                                   p->unsetCursor();
+                               ShowErrorNumber(CaptureError(), this, u"PrintDiemPhong"_s);
+                           }};
+    // The print window shows the hourglass while the sheet is drawn.
+    run.prepare = [](frmPrint& p) { p.setCursor(Qt::WaitCursor); };
+    const bool drawn = printrun::Print(run, [&](frmPrint& p) {
+        DrawSheet(*p.VP, m_data, layout(), m_groupName, columns, DataFont, DataCharset, [&p] { p.PrintHeaderText(); });
+    });
+    if (drawn)
+        Forms::get<frmPrint>()->unsetCursor();
+    return drawn;
 }
 
 void frmPreView::tbrPreview_ButtonClick(const QString& key)

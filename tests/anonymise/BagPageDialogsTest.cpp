@@ -14,6 +14,7 @@
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/frmPrint.h"
+#include "support/FailedDrawing.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -420,4 +421,15 @@ TEST_F(BagPageDialogsTest, TheBagSelectionListChoosesTheBagsToPrint)
     frmPrint* p = Forms::find<frmPrint>();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(bagLines(*p->VP), (QStringList{u"ATOAN2"_s}));
+}
+
+TEST_F(BagPageDialogsTest, AFailedDrawingLeavesNoDocumentAndShowsTheMessageOfPrintMain)
+{
+    standardExam();
+    auto* w = loaded<frmChonNhomInPhach>();
+    w->show();
+    w->cmdOk->click();
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [] { reports::redraw(ReportCode::CodeTable); },
+        u"Lỗi xảy ra trong Function PrintMain trong FrmChonNMTinPhach !"_s, u"Tessarin"_s);
 }

@@ -13,6 +13,7 @@
 #include "platform/print/VP.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/frmPrint.h"
+#include "support/FailedDrawing.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -347,4 +348,15 @@ TEST_F(frmChonNMinTuibaithiTest, GroupsAreFoundByTheirEntryQuotesAndTwinNamesInc
     EXPECT_EQ(w->maNhom, u"2]"_s);
     ASSERT_TRUE(reports::redraw(ReportCode::BagLockCodes));
     EXPECT_EQ(drawnSubjects(*p->VP), (QStringList{u"Văn'"_s}));
+}
+
+TEST_F(frmChonNMinTuibaithiTest, AFailedDrawingLeavesNoDocumentAndShowsTheMessageOfPrintMain)
+{
+    standardGroups();
+    Dialog* w = loaded();
+    w->show();
+    w->cmdOk_Click();
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [] { reports::redraw(ReportCode::BagLockCodes); },
+        u"Lỗi trong Function PrintMain trong frmChonNMinTuibaithi !"_s, u"Tessarin"_s);
 }

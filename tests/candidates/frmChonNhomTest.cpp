@@ -9,6 +9,7 @@
 #include "common/MainWindowCommands.h"
 #include "platform/print/VP.h"
 #include "print/frmPrint.h"
+#include "support/FailedDrawing.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -233,4 +234,19 @@ TEST_F(frmChonNhomTest, RefusalsComeBeforeTheDocumentStarts)
         EXPECT_EQ(p->txtPage->text(), u"Tr: 1/3"_s);
         EXPECT_TRUE(w->isVisible());
     }
+}
+
+TEST_F(frmChonNhomTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfPrintDSPhongthi)
+{
+    RegisterCandidateWindows();
+    addGroup(u"01"_s, u"Khối 6"_s);
+    registerSeated(u"01"_s, 0, 10, 4);
+    CurrentReportCode = ReportCode::RoomLists;
+    frmChonNhom* w = Forms::get<frmChonNhom>();
+    ASSERT_TRUE(w->blLoaded);
+    w->show();
+    w->cmdOK_Click();
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [] { reports::redraw(ReportCode::RoomLists); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        u"-PrintDSPhongthi"_s);
 }

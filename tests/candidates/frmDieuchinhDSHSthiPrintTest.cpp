@@ -11,6 +11,7 @@
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
 #include "support/DocumentReading.h"
+#include "support/FailedDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,17 @@ TEST_F(RoomCandidatePrintTest, PrintsTheShownRoomInItsOnScreenOrderAndNotAfterTh
     // Asked for by name with no list open, the printout does nothing either.
     mainwin::MainWindowCommands::open(mainwin::OpenRequest{u"PrintDanhsachHSthi"_s});
     EXPECT_EQ(testsupport::firstRuledTable(*p->VP), nullptr);
+}
+
+TEST_F(RoomCandidatePrintTest, AFailedDrawingLeavesNoDocumentAndShowsTheMessageOfPrintDanhsachHSthi)
+{
+    addGroup(u"01"_s, u"Khối 6"_s);
+    add(u"p1"_s, u"A1"_s, 2, 1, u"An"_s);
+    add(u"p2"_s, u"A2"_s, 2, 2, u"Bình"_s);
+    frmDieuchinhDSHSthi* w = openList();
+    ASSERT_NE(w, nullptr);
+    w->tbrToolbar_ButtonClick(u"Preview"_s);
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [w] { w->tbrToolbar_ButtonClick(u"Preview"_s); },
+        u"Lỗi trong Function <b>PrintDanhsachHSthi<nb>!"_s, u"Tessarin"_s);
 }

@@ -12,6 +12,7 @@
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
 #include "support/DocumentReading.h"
+#include "support/FailedDrawing.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -240,4 +241,14 @@ TEST_F(ExamDayRecordsPrintTest, DrawsIntoThePrintWindowAndAgainOnlyWhileItsWindo
     Forms::deleteUnloaded();
     EXPECT_FALSE(reports::redraw(ReportCode::ExamDayRecords));
     EXPECT_EQ(testsupport::firstRuledTable(*p->VP), nullptr);
+}
+
+TEST_F(ExamDayRecordsPrintTest, AFailedDrawingLeavesNoDocumentAndShowsTheMessageOfPrintTTChiTietThi)
+{
+    RecordsWindowStandIn* w = Forms::get<RecordsWindowStandIn>();
+    fillGrid(*w->grid, Room);
+    ASSERT_TRUE(w->print());
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [w] { EXPECT_FALSE(w->print()); }, u"Lỗi trong Function <b>PrintTTChiTietThi<nb>!"_s,
+        u"Tessarin"_s);
 }

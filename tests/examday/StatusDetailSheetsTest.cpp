@@ -11,6 +11,7 @@
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
 #include "support/DocumentReading.h"
+#include "support/FailedDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,14 @@ TEST_F(StatusDetailSheetsTest, DrawsIntoThePrintWindowAndAgainOnlyWhileTheChoose
     EXPECT_FALSE(reports::redraw(ReportCode::StatusDetailSheets));
     EXPECT_FALSE(reports::redraw(ReportCode::FilledStatusDetailSheets));
     EXPECT_TRUE(ruledTables(*p->VP).empty());
+}
+
+TEST_F(StatusDetailSheetsTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfPrintDetail)
+{
+    registerSeated(u"01"_s, 0, 6, 3);
+    auto* chooser = Forms::get<ChooserStandIn>();
+    ASSERT_TRUE(PrintStatusDetailSheets(Choice, false, chooser));
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [chooser] { EXPECT_FALSE(PrintStatusDetailSheets(Choice, false, chooser)); },
+        u"Lỗi số 5: "_s + testsupport::DrawingFailure, u"-PrintDetail"_s);
 }

@@ -10,6 +10,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VP.h"
 #include "print/frmPrint.h"
+#include "support/FailedDrawing.h"
 #include "support/WindowReading.h"
 
 #include <QLineEdit>
@@ -285,4 +286,16 @@ TEST_F(frmInMauPhieuBaoThiTest, AFailedReadKeepsTheGroupShown)
     EXPECT_EQ(w->cmbDSNhomThi->currentIndex(), 0);
     EXPECT_EQ(w->cmbDSPhongThi->count(), 3);
     EXPECT_EQ(gridColumn(w->VSFlexDS, Dialog::ColCount), (QStringList{u"5"_s, u"0"_s, u"2"_s}));
+}
+
+TEST_F(frmInMauPhieuBaoThiTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfPrintMain)
+{
+    RegisterExamDayWindows();
+    twoGroups();
+    Dialog* w = loaded();
+    w->show();
+    w->cmdOK_Click();
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [] { reports::redraw(ReportCode::ExamNotices); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        u"-PrintMain"_s);
 }

@@ -11,6 +11,7 @@
 #include "examday/frmDSPhongThi.h"
 #include "platform/print/VP.h"
 #include "print/frmPrint.h"
+#include "support/FailedDrawing.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -309,4 +310,23 @@ TEST_F(frmInmauTheoDoiThiTest, OkDrawsTheChosenFormAndThePrintWindowRedrawsIt)
     w->cmdCancel->click();
     EXPECT_EQ(Forms::find<frmInmauTheoDoiThi>(), nullptr);
     EXPECT_FALSE(reports::canRedraw(ReportCode::FilledStatusSummary));
+}
+
+TEST_F(frmInmauTheoDoiThiTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfInMauPhongThi)
+{
+    RegisterExamDayWindows();
+    makeGroups();
+    fillRooms(u"01"_s, {1, 3, 4}, 2);
+    frmInmauTheoDoiThi* w = load(ReportCode::TrackingSheet);
+    w->show();
+    messages().expectMessage(EmptyRooms);
+    w->cmdOK->click();
+    w->Timer1->stop();
+    // Each run reports the empty room before it draws.
+    messages().expectMessage(EmptyRooms);
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [] { reports::redraw(ReportCode::TrackingSheet); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        u"-InMauPhongThi"_s);
+    // The dialog still comes back once the print window has closed.
+    EXPECT_TRUE(w->Timer1->isActive());
 }

@@ -13,6 +13,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
+#include "support/FailedDrawing.h"
 #include "support/WindowReading.h"
 
 #include <QTest>
@@ -250,3 +251,15 @@ TEST_F(frmTimkiemHStheoDiemTest, PreviewDrawsTheGridAndRedrawsOnlyWhileTheWindow
 }
 
 } // namespace
+
+TEST_F(frmTimkiemHStheoDiemTest, AFailedDrawingLeavesNoDocumentAndShowsTheMessageOfPrintFindResultHS)
+{
+    fill();
+    RegisterMarksWindows();
+    frmTimkiemHStheoDiem* w = open();
+    w->tbrFind->trigger();
+    w->tbrPreview->trigger();
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [w] { w->tbrPreview->trigger(); }, u"Lỗi trong Function <b>PrintFindResultHS<nb>!"_s,
+        u"Tessarin"_s);
+}

@@ -15,6 +15,7 @@
 #include "summaries/frmBaocaonhom.h"
 #include "summaries/frmBaocaoph.h"
 #include "summaries/frmChonNhomph.h"
+#include "support/FailedDrawing.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -207,3 +208,14 @@ TEST_F(SummaryWindowsTest, PreviewDrawsTheWindowAndRedrawsOnlyWhileItIsOpen)
 }
 
 } // namespace
+
+TEST_F(SummaryWindowsTest, AFailedDrawingOfTheSummaryLeavesNoDocumentAndShowsTheErrorOfPrintDiemPhong)
+{
+    choose(u"Khối 10"_s, u"1"_s);
+    frmBaocaoph* w = Forms::find<frmBaocaoph>();
+    ASSERT_NE(w, nullptr);
+    w->Toolbar1_ButtonClick(u"Preview"_s);
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [] { reports::redraw(ReportCode::RoomMarkSummary); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        u"Tessarin"_s);
+}

@@ -11,6 +11,7 @@
 #include "platform/print/VP.h"
 #include "print/frmPrint.h"
 #include "summaries/SummariesWindows.h"
+#include "support/FailedDrawing.h"
 #include "support/WindowReading.h"
 
 #include <QListWidget>
@@ -311,4 +312,16 @@ TEST_F(frmChonphieudiemTest, AFailedReadKeepsTheGroupShown)
     w->cmdIn_Click();
     EXPECT_EQ(messages().pendingExpectations(), 0);
     EXPECT_EQ(Forms::find<frmPrint>(), nullptr);
+}
+
+TEST_F(frmChonphieudiemTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorNumber)
+{
+    RegisterSummariesWindows();
+    groups();
+    Dialog* w = loaded();
+    w->show();
+    w->cmdIn_Click();
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [] { reports::redraw(ReportCode::MarkSlips); },
+        u"5"_s + testsupport::DrawingFailure + u"<bo Đóng>"_s, u"Tessarin"_s);
 }

@@ -14,6 +14,7 @@
 #include "print/ReportState.h"
 #include "print/frmPrint.h"
 #include "summaries/SummariesWindows.h"
+#include "support/FailedDrawing.h"
 
 #include <QListWidgetItem>
 #include <gtest/gtest.h>
@@ -162,3 +163,15 @@ TEST_F(frmPreViewTest, PrintsEveryRoomAndIsRedrawnOnlyWhileOpen)
 }
 
 } // namespace
+
+TEST_F(frmPreViewTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfPrintDiemPhong)
+{
+    choose(0);
+    frmPreView* w = Forms::find<frmPreView>();
+    ASSERT_NE(w, nullptr);
+    w->tbrPreview_ButtonClick(u"print"_s);
+    testsupport::expectFailedDrawingDiscarded(
+        messages(), [w] { w->tbrPreview_ButtonClick(u"print"_s); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        u"-PrintDiemPhong"_s);
+    EXPECT_NE(Forms::find<frmPrint>()->cursor().shape(), Qt::WaitCursor);
+}

@@ -1,0 +1,85 @@
+#include "print/PrintRun.h"
+
+#include "common/Messages.h"
+#include "platform/forms/Forms.h"
+#include "platform/print/VP.h"
+#include "print/frmPrint.h"
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace printrun {
+
+namespace {
+
+std::optional<QString>& pendingFault()
+{
+    static std::optional<QString> fault;
+    return fault;
+}
+
+} // namespace
+
+QString PageReadoutText(Readout readout, int shown, int pages)
+{
+    return (readout == Readout::Spaced ? u"Tr : "_s : u"Tr: "_s) + QString::number(shown) + u'/'
+        + QString::number(pages);
+}
+
+void DrawDocument(VPDocument& doc, const std::function<void()>& body)
+{
+    doc.StartDoc();
+    try {
+        if (body)
+            body();
+        doc.EndDoc();
+    } catch (...) {
+        doc.KillDoc();
+        throw;
+    }
+}
+
+bool Print(const PrintRun& run, const std::function<void(frmPrint&)>& body)
+{
+    try {
+        frmPrint* p = Forms::get<frmPrint>();
+        p->Before_Print(*p->VP);
+        if (run.prepare)
+            run.prepare(*p);
+        DrawDocument(*p->VP, [&] {
+            if (body)
+                body(*p);
+            if (std::optional<QString> fault = std::exchange(pendingFault(), std::nullopt))
+                throw std::runtime_error(fault->toStdString());
+        });
+        p->VP->setPreviewPage(1);
+        p->txtPage->setText(PageReadoutText(run.readout, p->VP->PreviewPage(), p->VP->PageCount()));
+        return true;
+    } catch (...) {
+        if (run.failed)
+            run.failed();
+        else
+            CaptureError();
+        return false;
+    }
+}
+
+void FailNextDrawingForTest(const QString& description)
+{
+    pendingFault() = description.isEmpty() ? std::nullopt : std::optional<QString>(description);
+}
+
+std::function<void()> ErrorNumberFailure(const QWidget* window, const QString& procedure)
+{
+    return [window, procedure] { ShowErrorNumber(CaptureError(), window, procedure); };
+}
+
+std::function<void()> MessageFailure(const QString& message)
+{
+    return [message] { ShowQueryError(message); };
+}
+
+} // namespace printrun
