@@ -1,9 +1,11 @@
-// Start-up up to the login on a school of 3,000 pupils whose working tables
-// hold an exam with every pupil registered: the checks, System.brx, the main
-// window, the settings store, the school and school-year databases, the exam
-// tables and the working exam, with a login that answers at once. The splash
-// does not wait. StartupToLogin includes the main window; StartupChainOnly
-// stands a bare widget in for it.
+// Start-up up to the login on a school of 3,000 pupils: the checks,
+// System.brx, the main window, the settings store, the school and school-year
+// databases, the exam tables and the working exam, with a login that answers
+// at once. The splash does not wait. StartupToLogin: the working tables hold
+// an exam with every pupil registered, and it includes the main window;
+// StartupChainOnly stands a bare widget in for the window. BetweenExams: the
+// same school with no exam in its working tables, which each start empties
+// and fills with the school's operators again, with the main window.
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
 #include "data/ExamTables.h"
@@ -17,6 +19,7 @@
 #include "../support/BenchSchool.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -37,9 +40,11 @@ struct School
     QTemporaryDir dir;
     QString appDir;
     SampleSchoolResult sample;
+    bool withExam = true;
     bool ok = false;
 
-    School()
+    explicit School(bool examLoaded)
+        : withExam(examLoaded)
     {
         appDir = benchsupport::MakeProgramFolder(dir.path(), TESSARIN_BINARY_DIR "/bin/System.brx");
         if (appDir.isEmpty())
@@ -62,6 +67,11 @@ struct School
         YearConnection = db::Connection::open(YearDbPath);
         if (!CreateTablesFromTemplate(ExamTables(), YearConnection, 2))
             return;
+        if (!withExam) {
+            closeAll();
+            ok = true;
+            return;
+        }
         ExamSettings exam;
         exam.code = u"HK1"_s;
         exam.name = u"Kiểm tra học kỳ I"_s;
@@ -84,19 +94,29 @@ struct School
     }
 };
 
-School& school()
+School& school(bool withExam)
 {
-    static School s;
+    if (withExam) {
+        static School s(true);
+        return s;
+    }
+    static School s(false);
     return s;
 }
 
-void runStartup(benchmark::State& state, bool realMainWindow)
+void runStartup(benchmark::State& state, bool realMainWindow, bool withExam = true)
 {
-    School& s = school();
+    School& s = school(withExam);
     if (!s.ok) {
         state.SkipWithError("the sample school could not be written");
         return;
     }
+    // Each school points the settings at itself when it is written: the one
+    // started here is the last one worked on.
+    RegistryStore::setValue(u"Software/Kalvoro/Tessarin"_s, u"LastWorkingDB"_s, s.sample.yearDbPath);
+    RegistryStore::setValue(u"Software/Kalvoro/Tessarin"_s, u"LastWorkingDir"_s,
+                            QFileInfo(s.sample.yearDbPath).absolutePath());
+    RegistryStore::sync();
     AnsweringLogin login;
     ScopedDataHost host(&login);
     StartupOptions options;
@@ -112,8 +132,8 @@ void runStartup(benchmark::State& state, bool realMainWindow)
         };
 
     for (auto _ : state) {
-        if (RunStartup(options) != StartupResult::Running || ExamDataStatus != 1) {
-            state.SkipWithError("start-up did not reach the loaded exam");
+        if (RunStartup(options) != StartupResult::Running || ExamDataStatus != (withExam ? 1 : 0)) {
+            state.SkipWithError("start-up did not reach the working tables it was to find");
             break;
         }
         state.PauseTiming();
@@ -136,8 +156,14 @@ void StartupChainOnly(benchmark::State& state)
     runStartup(state, false);
 }
 
+void BetweenExams(benchmark::State& state)
+{
+    runStartup(state, true, false);
+}
+
 BENCHMARK(StartupToLogin)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupChainOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BetweenExams)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -677,14 +677,26 @@ bool AddPupilClassIndex(const db::Connection& connection)
     }
 }
 
-void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString& schoolDbPath)
+namespace {
+
+// The school database at the path: the open SchoolConnection when it is that
+// file, else a read-only connection of its own.
+db::Connection schoolDatabase(const QString& schoolDbPath)
 {
     if (schoolDbPath.trimmed().isEmpty())
-        fail(db::ErrorCode::GeneralFailure, u"No school database is open to copy the operators from."_s);
+        fail(db::ErrorCode::GeneralFailure, u"No school database is open to read the operators from."_s);
     const QString absolute = QFileInfo(schoolDbPath).absoluteFilePath();
-    const db::Connection school = SchoolConnection.isOpen() && SchoolConnection.path() == absolute
+    return SchoolConnection.isOpen() && SchoolConnection.path() == absolute
         ? SchoolConnection
         : db::Connection::open(schoolDbPath, db::Connection::OpenMode::ReadOnly);
+}
+
+} // namespace
+
+void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString& schoolDbPath,
+                             CopiedPasswords passwords)
+{
+    const db::Connection school = schoolDatabase(schoolDbPath);
 
     const db::TableDef users = db::Catalog(school).table(u"mUsers"_s);
     const db::TableDef target = db::Catalog(yearConnection).table(u"exmUsers"_s);
@@ -738,12 +750,31 @@ void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString
             continue;
         if (password >= 0 && values.at(password).isValid()) {
             const QString stored = values.at(password).toString();
-            values[password] = stored.isEmpty() ? QString(u""_s)
-                                                : HashPassword(VietTextHelper::EncodePassword(stored));
+            if (stored.isEmpty())
+                values[password] = QString(u""_s);
+            else if (passwords == CopiedPasswords::KeptBySchool)
+                values[password] = PasswordKeptBySchool();
+            else
+                values[password] = HashPassword(VietTextHelper::EncodePassword(stored));
         }
         insert.reset();
         insert.bindAll(values);
         insert.execute();
     }
     transaction.commit();
+}
+
+bool SchoolPasswordMatches(const QString& userName, const QString& typed)
+{
+    const db::Connection school = schoolDatabase(SchoolDbPath);
+    db::Statement read(school, u"SELECT Password FROM mUsers WHERE UserName = ?"_s);
+    read.bindAll({userName});
+    if (!read.step())
+        return false;
+    const QVariant stored = read.value(0);
+    read.reset();
+    QString password = stored.isNull() ? QString() : VietTextHelper::EncodePassword(stored.toString());
+    const bool matches = password == typed;
+    password.fill(u'\0');
+    return matches;
 }

@@ -85,7 +85,19 @@ bool AddPupilClassIndex(const db::Connection& connection);
 
 // Copies the school's operators (mUsers of the school database at
 // schoolDbPath) into exmUsers on the school-year connection, leaving out
-// operators tied to a pupil or teacher who is not in this school year; each
-// stored password is decoded from the school's transformed form and kept as a
-// libsodium hash (an empty password stays empty). Throws db::DbException.
-void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString& schoolDbPath);
+// operators tied to a pupil or teacher who is not in this school year. Hashed:
+// each stored password is decoded from the school's transformed form and kept
+// as a libsodium hash (an empty password stays empty), as an exam keeps its
+// operators. KeptBySchool, for the working tables between exams: a password
+// stays in the school's list and the copy holds PasswordKeptBySchool() in its
+// place, so that only an operator who logs in pays for a hash
+// (SchoolPasswordMatches). Throws db::DbException.
+enum class CopiedPasswords { Hashed, KeptBySchool };
+void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString& schoolDbPath,
+                             CopiedPasswords passwords = CopiedPasswords::Hashed);
+
+// Whether `typed` is the password that the school's user list (mUsers of the
+// school database at SchoolDbPath) keeps for the operator of that stored name
+// (compared without regard to case): the empty text when the list keeps none.
+// False when the list holds no such operator. Throws db::DbException.
+bool SchoolPasswordMatches(const QString& userName, const QString& typed);

@@ -74,6 +74,16 @@ bool IsPasswordHash(const QString& stored)
         != -1;
 }
 
+QString PasswordKeptBySchool()
+{
+    return u"(mUsers)"_s;
+}
+
+bool IsPasswordKeptBySchool(const QString& stored)
+{
+    return stored == PasswordKeptBySchool();
+}
+
 QString RandomText(int length, const QString& alphabet)
 {
     QString text;

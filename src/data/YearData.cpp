@@ -168,9 +168,11 @@ bool MoDLNamHoc(QString& year)
         }
         if (count->value(0).toLongLong() < 1) {
             // No exam in the working tables: empty them and take the
-            // school's operators of this school year.
+            // school's operators of this school year. Their passwords stay in
+            // the school's list until each operator logs in: hashing them all
+            // at every opening would cost more than the rest of it.
             ClearExamTables(YearConnection);
-            CopyOperatorsFromSchool(YearConnection, SchoolDbPath);
+            CopyOperatorsFromSchool(YearConnection, SchoolDbPath, CopiedPasswords::KeptBySchool);
         } else {
             LoadCurrentExamInfo(YearConnection);
             dataHost().setCaption(yearCaption() + u"["_s + CurrentExam.ExamCode + u":"_s + CurrentExam.ExamDate

@@ -2,6 +2,7 @@
 
 #include "common/LegacyRuntime.h"
 #include "data/PasswordHash.h"
+#include "mainwin/LoginLookup.h"
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -223,7 +224,7 @@ PasswordChange ChangeOwnPassword(const db::Connection& connection, const QString
         const QVariant value = read.value(0);
         stored = value.isNull() ? QString() : value.toString();
     }
-    if (!VerifyPassword(stored, oldPassword))
+    if (!OperatorPasswordMatches(userName, stored, oldPassword))
         return PasswordChange::WrongOldPassword;
     const QVariant newValue = newPassword.isEmpty() ? QVariant() : QVariant(HashPassword(newPassword));
     const int written = c.execute(u"UPDATE exmUsers SET Password = ? WHERE UserName = ? AND UserLevel = ?"_s,

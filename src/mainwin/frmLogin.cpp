@@ -142,16 +142,29 @@ void frmLogin::cmdDangNhap_Click()
         return;
     }
 
-    const bool right = VerifyPassword(storedPassword, password);
+    bool right = false;
+    try {
+        right = OperatorPasswordMatches(storedName, storedPassword, password);
+    } catch (const db::DbException&) {
+        CaptureError();
+        ShowMessage(ProductTitle(), DatabaseErrorMessage);
+        return;
+    }
     if (!right) {
         refuse(u"Bạn nhập sai <b>Mật khẩu<nb>!<ie><bo Đồ&ng ý>"_s, txtPassword);
         return;
     }
 
-    // Remember the name for the next login first: when that fails, nothing
-    // of the logged-in state has changed.
+    // Remember the name for the next login first, with the hash of a password
+    // that only the school's user list kept until now: when that fails,
+    // nothing of the logged-in state has changed.
     try {
+        const QString kept = PasswordKeptAfterLogin(storedPassword, password);
+        db::Transaction transaction(YearConnection);
+        KeepLoginPassword(YearConnection, storedName, storedPassword, kept);
         UpdateSetting(YearConnection, SettingsTable::Exam, u"CurrentUser"_s, storedName);
+        transaction.commit();
+        storedPassword = kept;
     } catch (const db::DbException&) {
         ShowQueryError(DatabaseErrorMessage);
         return;

@@ -5,6 +5,7 @@
 
 #include "data/CurrentExam.h"
 #include "data/ExamTables.h"
+#include "data/PasswordHash.h"
 #include "data/SchoolData.h"
 #include "data/SettingsRows.h"
 #include "platform/db/Catalog.h"
@@ -91,6 +92,14 @@ TEST_P(YearDataCharsetTest, OpensTheSampleSchoolThenItsWorkingExam)
     for (const QString& table : ExamTables())
         EXPECT_TRUE(TableExists(table, YearConnection)) << table.toStdString();
     EXPECT_EQ(count(YearConnection, u"exmUsers"_s), s.operators.size());
+    // Between exams no password is hashed at the opening: each stays in the
+    // school's list until its operator logs in.
+    db::Statement passwords(YearConnection, u"SELECT Password FROM exmUsers WHERE Password <> ''"_s);
+    int kept = 0;
+    for (; passwords.step(); ++kept)
+        EXPECT_EQ(passwords.value(0).toString(), PasswordKeptBySchool());
+    passwords.reset();
+    EXPECT_EQ(kept, 3);
     EXPECT_EQ(ExamDataStatus, 0);
     EXPECT_EQ(CurrentUser, u"Admin"_s);
     EXPECT_EQ(DataVersionText, u"2.0"_s);

@@ -3,11 +3,13 @@
 
 #include "data/CurrentExam.h"
 #include "data/DataFixture.h"
+#include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/PasswordHash.h"
 #include "data/SchoolData.h"
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "platform/text/VietTextHelper.h"
 #include "support/FailOnUnexpected.h"
 
 #include <QApplication>
@@ -133,6 +135,68 @@ TEST_F(LoginTest, LoginOutcomes)
         Forms::deleteUnloaded();
         ResetLoginState();
     }
+}
+
+TEST_F(LoginTest, OperatorsCopiedBetweenExamsAreCheckedAgainstTheSchoolAndHashedAtTheirFirstLogin)
+{
+    // The working tables between exams: the school's operators copied with
+    // their passwords left in the school's list.
+    ASSERT_TRUE(ClearExamTables(YearConnection));
+    CopyOperatorsFromSchool(YearConnection, SchoolDbPath, CopiedPasswords::KeptBySchool);
+    for (const QString& name : {u"GiaoVu"_s, u"NhapDiem"_s, u"XemDiem"_s})
+        EXPECT_EQ(storedPassword(name), PasswordKeptBySchool()) << name.toStdString();
+    EXPECT_TRUE(YearConnection.scalar(u"SELECT Password FROM exmUsers WHERE UserName = 'Admin'"_s).isNull());
+    {
+        // The school's list is read when the operator logs in: a password
+        // changed there counts, an operator removed there is refused.
+        db::Connection school = SchoolConnection;
+        school.execute(u"UPDATE mUsers SET Password = ? WHERE UserName = 'NhapDiem'"_s,
+                       {VietTextHelper::EncodePassword(u"moi456"_s)});
+        school.execute(u"DELETE FROM mUsers WHERE UserName = 'XemDiem'"_s);
+    }
+
+    const QString wrongPassword = u"Bạn nhập sai <b>Mật khẩu<nb>!<ie><bo Đồ&ng ý>"_s;
+    const struct
+    {
+        QString name;
+        QString password;
+        bool loggedIn;
+    } cases[] = {
+        {u"GiaoVu"_s, u"giaovu12"_s, false},   {u"GiaoVu"_s, u""_s, false},
+        {u"XemDiem"_s, u"xemdiem123"_s, false}, {u"NhapDiem"_s, u"nhapdiem123"_s, false},
+        {u"giaovu"_s, u"giaovu123"_s, true},   {u"NhapDiem"_s, u"moi456"_s, true},
+        {u"Admin"_s, u""_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " / " + c.password.toStdString());
+        const QString before = storedPassword(c.name);
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
+        if (!c.loggedIn)
+            messages->expectMessage(wrongPassword);
+        frmLogin* dlg = Forms::get<frmLogin>();
+        dlg->txtUserName->setText(c.name);
+        dlg->txtPassword->setText(c.password);
+        dlg->cmdDangNhap->click();
+        EXPECT_EQ(dlg->pDialogResult, c.loggedIn);
+        if (c.loggedIn) {
+            // The hash made now is stored and is what the login keeps.
+            const QString stored = storedPassword(c.name);
+            EXPECT_EQ(CurrentPasswordEncoded, stored);
+            if (c.password.isEmpty()) {
+                EXPECT_EQ(stored, before);
+            } else {
+                EXPECT_TRUE(IsPasswordHash(stored));
+                EXPECT_TRUE(VerifyPassword(stored, c.password));
+            }
+        } else {
+            EXPECT_EQ(storedPassword(c.name), before);
+            Forms::unload(dlg);
+        }
+        Forms::deleteUnloaded();
+        ResetLoginState();
+    }
+    // Only the operators who logged in were hashed.
+    EXPECT_EQ(storedPassword(u"XemDiem"_s), PasswordKeptBySchool());
 }
 
 TEST_F(LoginTest, OffersTheRememberedNameSelected)

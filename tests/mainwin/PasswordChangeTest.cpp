@@ -124,6 +124,26 @@ TEST_F(PasswordChangeTest, NameTypedInAnotherCaseAtLoginStillFindsTheOperator)
     EXPECT_TRUE(VerifyPassword(storedPassword(u"GiaoVu"_s).toString(), u"x"_s));
 }
 
+TEST_F(PasswordChangeTest, AnOperatorWhosePasswordTheSchoolKeepsIsCheckedAgainstTheSchool)
+{
+    // Copied from the school's list between exams and not logged in since:
+    // the old password is the one the school's list keeps (GiaoVu's there).
+    YearConnection.execute(u"UPDATE exmUsers SET Password = ? WHERE UserName = 'GiaoVu'"_s,
+                           {PasswordKeptBySchool()});
+    messages().expectMessage(u"Mật khẩu cũ không đúng!<ix><bo Đồng ý>"_s);
+    frmChangePW* dlg = type(u"cu123"_s, u"x"_s, u"x"_s);
+    dlg->show();
+    dlg->cmdOK_Click();
+    EXPECT_TRUE(Forms::isLoaded(dlg));
+    EXPECT_EQ(storedPassword(u"GiaoVu"_s).toString(), PasswordKeptBySchool());
+    Forms::unload(dlg);
+
+    dlg = type(u"giaovu123"_s, u"x"_s, u"x"_s);
+    dlg->cmdOK_Click();
+    EXPECT_FALSE(Forms::isLoaded(dlg));
+    EXPECT_TRUE(VerifyPassword(storedPassword(u"GiaoVu"_s).toString(), u"x"_s));
+}
+
 TEST_F(PasswordChangeTest, RefusalsChangeNothing)
 {
     const struct

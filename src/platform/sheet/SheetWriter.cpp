@@ -359,6 +359,7 @@ struct Book
     const QStringList& allTexts;
     std::vector<MergedCell> cells{};
     std::vector<int> texts{}; // the string table: numbers into allTexts
+    std::vector<quint8> options{}; // each table text's option byte (Stream::options)
     quint32 references = 0;   // how many cells refer to the table
 };
 
@@ -370,7 +371,8 @@ struct StreamLayout
 };
 
 // The SST record and its continuations: every distinct text once; and the EXTSST index into it.
-void sharedStrings(Stream& s, const QStringList& all, const std::vector<int>& texts, quint32 references)
+void sharedStrings(Stream& s, const QStringList& all, const std::vector<int>& texts,
+                   const std::vector<quint8>& textOptions, quint32 references)
 {
     const quint16 bucket = quint16(std::max<qsizetype>(8, (qsizetype(texts.size()) + 127) / 128));
     QList<QPair<quint32, quint16>> index;
@@ -380,7 +382,7 @@ void sharedStrings(Stream& s, const QStringList& all, const std::vector<int>& te
     const auto room = [&] { return kMaxRecordData - s.recordData(); };
     for (size_t i = 0; i < texts.size(); ++i) {
         const QStringView text = all.at(texts[i]);
-        const quint8 options = Stream::options(text);
+        const quint8 options = textOptions[i];
         const qsizetype width = (options & 1) ? 2 : 1;
         // a string's count and options stay in one record with its first character
         if (room() < 3 + (text.isEmpty() ? 0 : width)) {
@@ -530,7 +532,7 @@ void writeGlobals(Stream& s, const Book& book, quint32 sheetAt)
     s.u8(0); // a worksheet
     s.string8(book.sheetName);
     s.end();
-    sharedStrings(s, book.allTexts, book.texts, book.references);
+    sharedStrings(s, book.allTexts, book.texts, book.options, book.references);
     s.record16(EOF_, {});
 }
 
@@ -712,13 +714,17 @@ SheetWriteError foldCellsInOrder(const std::vector<Setting>& settings, const QSt
     return {};
 }
 
-// Every distinct text of the cells once in the string table, in the order of first use, and
-// each cell's text replaced by its number there; `expected`: at most that many texts.
+// Every distinct text of the cells once in the string table, in the order of first use, with
+// its option byte, told while the text has just been read for its hash (the string table is
+// measured and written without reading its texts' characters again for it); and each cell's
+// text replaced by its number there; `expected`: at most that many texts.
 // Returns how many cells refer to the table. The table's slots are fetched a few texts ahead,
 // as most texts of a list are new ones that land in slots no other text touched.
-quint32 numberTexts(std::vector<MergedCell>& cells, const QStringList& all, size_t expected, std::vector<int>& texts)
+quint32 numberTexts(std::vector<MergedCell>& cells, const QStringList& all, size_t expected, std::vector<int>& texts,
+                    std::vector<quint8>& options)
 {
     texts.reserve(expected);
+    options.reserve(expected);
     TextIndex index(expected);
     quint32 references = 0;
     constexpr size_t kAhead = 16;
@@ -734,7 +740,10 @@ quint32 numberTexts(std::vector<MergedCell>& cells, const QStringList& all, size
         }
         if (cells[i].text < 0)
             continue;
-        cells[i].text = qint32(index.find(all, cells[i].text, h, texts));
+        const quint32 number = index.find(all, cells[i].text, h, texts);
+        if (number == options.size())
+            options.push_back(Stream::options(all.at(cells[i].text)));
+        cells[i].text = qint32(number);
         ++references;
     }
     return references;
@@ -776,7 +785,7 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
     Book book{defaultFont_, fonts_, sheetName_, header_, footer_, texts_};
     if (const SheetWriteError error = foldCellsInOrder(cells_, texts_, book.cells); error.kind != Kind::None)
         return error;
-    book.references = numberTexts(book.cells, texts_, cells_.size(), book.texts);
+    book.references = numberTexts(book.cells, texts_, cells_.size(), book.texts, book.options);
     const StreamLayout layout = measureStream(book);
     if (!writeFile(book, layout, sized, sink))
         return {Kind::CannotWrite, QString()};
