@@ -15,15 +15,16 @@
 // when a subject he sat has no mark or nothing counts.
 // FloorRows: the same reads and writes as the program, row by row on the
 // SQLite API: the candidates, their exam-day records and their marks read
-// side by side in pupil-code order, each candidate's total worked out as the
+// side by side in seat order, each candidate's total worked out as the
 // rows pass (missing marks, rounding) with the question's count, then in one
 // transaction the check that nothing was written since the reading (data
 // version and rows changed) and one UPDATE per candidate by row key.
 // FloorWithoutChecks: the aggregate UPDATE alone, without the count, the
 // check for missing marks and the rounding (the floor measured before).
 //
-// The floor's totals are compared with the program's once per size; a
-// difference is printed.
+// The exam's records and marks lie as the windows save them (group,
+// subject, room, seat), as in a school's file. The floor's totals are
+// compared with the program's once per size; a difference is printed.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "data/SchoolData.h"
@@ -145,6 +146,19 @@ bool useExam(int candidates)
     YearConnection.execute(u"UPDATE exmInfo SET ScoringType = 1"_s);
     YearConnection.execute(u"UPDATE exmDiem SET MarkValue = NULL WHERE MaMon = 'LY' AND MaHocSinh IN "
                            u"(SELECT MaHocSinh FROM exmDangKyThi WHERE SBDIndex % 97 = 0)"_s);
+    // The records and marks rewritten in the order the exam-day and mark
+    // windows save them: group by group, subject by subject, room by room
+    // and seat by seat.
+    for (const QString& table : {u"exmChitietThi"_s, u"exmDiem"_s}) {
+        db::Transaction t(YearConnection);
+        YearConnection.execute(u"CREATE TEMP TABLE saved AS SELECT x.* FROM "_s + table
+                               + u" AS x JOIN exmDangKyThi AS k ON k.MaHocSinh = x.MaHocSinh "
+                                 u"ORDER BY k.MaNhom, x.MaMon, k.PhongThi, k.SttPhongThi, k.SBD"_s);
+        YearConnection.execute(u"DELETE FROM "_s + table);
+        YearConnection.execute(u"INSERT INTO "_s + table + u" SELECT * FROM temp.saved"_s);
+        YearConnection.execute(u"DROP TABLE temp.saved"_s);
+        t.commit();
+    }
     s.rooms = marktotals::LoadGroupRooms(YearConnection, u"01"_s);
     s.roomList.clear();
     for (qsizetype i = 0; i < s.rooms.size(); ++i)
@@ -226,8 +240,8 @@ void FloorRows(benchmark::State& state)
     };
     std::vector<Row> rows;
     qint64 missing = 0;
-    const QString where
-        = u" WHERE k.MaNhom = ?1 AND k.PhongThi IN ("_s + school().roomList + u") ORDER BY k.MaHocSinh"_s;
+    const QString where = u" WHERE k.MaNhom = ?1 AND k.PhongThi IN ("_s + school().roomList
+        + u") ORDER BY k.PhongThi, k.SttPhongThi, k.rowid"_s;
     const QString subject = u" CROSS JOIN exmPhanNhomMon AS p ON p.MaNhom = k.MaNhom AND p.MaMon = x.MaMon"_s;
     const auto bound = [&](const QString& sql) {
         sqlite3_stmt* statement = prepare(db, sql);
@@ -247,7 +261,7 @@ void FloorRows(benchmark::State& state)
                 {sqlite3_column_int64(read, 0), sqlite3_column_int(read, 1) != 0, sqlite3_column_double(read, 2)});
         sqlite3_finalize(read);
         // The candidates, their exam-day records and their marks side by
-        // side in pupil-code order, each candidate's through one lookup.
+        // side in seat order, each candidate's through one lookup.
         sqlite3_stmt* candidates = bound(u"SELECT k.rowid FROM exmDangKyThi AS k"_s + where);
         sqlite3_stmt* records = bound(u"SELECT k.rowid, p.rowid, x.DaThi FROM exmDangKyThi AS k "
                                       u"CROSS JOIN exmChitietThi AS x ON x.MaHocSinh = k.MaHocSinh"_s

@@ -51,6 +51,61 @@ QString marksQuery(std::optional<qint64> room)
         + scopeCondition(room) + roomOrder(room);
 }
 
+// The group's subject rows, named or not: a record or mark of a subject of
+// the group counts, and shows in the column of that subject when it is one
+// of the summary's.
+struct GroupSubject
+{
+    QString code;
+    qint64 key = 0;  // its exmPhanNhomMon row
+    int column = -1; // among the summary's subjects; -1 for none
+};
+
+std::vector<GroupSubject> readGroupSubjects(const db::Connection& year, const QString& groupCode,
+                                            const std::vector<Subject>& subjects)
+{
+    QHash<qint64, int> column;
+    for (size_t k = 0; k < subjects.size(); ++k)
+        column.insert(subjects[k].key, int(k));
+    std::vector<GroupSubject> group;
+    db::Statement read(year, u"SELECT rowid, MaMon FROM exmPhanNhomMon WHERE MaNhom = ?"_s);
+    read.bind(1, groupCode);
+    while (read.step()) {
+        const qint64 key = read.value(0).toLongLong();
+        group.push_back({read.value(1).toString(), key, column.value(key, -1)});
+    }
+    return group;
+}
+
+// A read of the candidates of the scope joined with their rows of `table`
+// (exam-day records or marks), in seat order: the order of the group's room
+// index and of the candidates' own read, and the order the exam-day and mark
+// windows save those rows in, so that their pages come in turn. Each
+// candidate's rows are found through one lookup of his code. The columns:
+// the candidate's key, the place of the row's subject among the group's
+// (-1 for none: the codes compared by the store, as it compares them,
+// without regard to case), then `columns`.
+QString seatOrderRead(const QString& columns, const QString& table, std::optional<qint64> room,
+                      const std::vector<GroupSubject>& group)
+{
+    QString subject = group.empty() ? u"-1"_s : u"CASE "_s + table + u".MaMon"_s;
+    for (size_t i = 0; i < group.size(); ++i)
+        subject += u" WHEN ?"_s + QString::number(i + 3) + u" THEN "_s + QString::number(i);
+    if (!group.empty())
+        subject += u" ELSE -1 END"_s;
+    return u"SELECT exmDangKyThi.rowid, "_s + subject + u", "_s + columns + u" FROM exmDangKyThi CROSS JOIN "_s
+        + table + u" ON "_s + table + u".MaHocSinh = exmDangKyThi.MaHocSinh WHERE "_s + scopeCondition(room)
+        + u" ORDER BY exmDangKyThi.PhongThi, exmDangKyThi.SttPhongThi, exmDangKyThi.rowid"_s;
+}
+
+void bindSeatOrderRead(db::Statement& read, const QString& groupCode, std::optional<qint64> room,
+                       const std::vector<GroupSubject>& group)
+{
+    bindScope(read, groupCode, room);
+    for (size_t i = 0; i < group.size(); ++i)
+        read.bind(int(i) + 3, group[i].code);
+}
+
 QString shown(const QVariant& stored)
 {
     return stored.isNull() ? QString() : VietTextHelper::decode(stored.toString(), DataCharset);
@@ -388,7 +443,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
     SharedTexts texts(DataCharset);
     const int width = 5 + S + 3;
     std::vector<QStringList> rows;
-    QHash<qint64, int> rowOf;
+    std::vector<qint64> rowKeys; // each row's candidate
     qint64 bonus = 0, penalty = 0;
     if (!attempt([&] {
             db::Statement read(year,
@@ -406,7 +461,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
                 cells << texts.number(add) << texts.number(ex) << texts.number(read.value(7));
                 bonus += above0(add) ? 1 : 0;
                 penalty += above0(ex) ? 1 : 0;
-                rowOf.insert(read.value(0).toLongLong(), int(rows.size()));
+                rowKeys.push_back(read.value(0).toLongLong());
                 rows.push_back(std::move(cells));
             }
         })) {
@@ -420,25 +475,48 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
         f.countLine = u"Số lượng thí sinh trong phòng thi : "_s + QString::number(rows.size());
     }
 
-    QHash<qint64, int> subjectOf;
-    for (int k = 0; k < S; ++k)
-        subjectOf.insert(subjects[size_t(k)].key, k);
+    // The marks and the exam-day records come in the candidates' order, so a
+    // mark's row is the one at the cursor or the next; a row met out of turn
+    // (the file changed between the reads) is found by its key.
+    // A run of candidates without marks is passed over by the same lookup.
+    QHash<qint64, int> rowOfKey;
+    size_t cursor = 0;
+    const auto rowOf = [&](qint64 key) -> int {
+        for (size_t i = cursor; i < cursor + 4 && i < rowKeys.size(); ++i)
+            if (rowKeys[i] == key) {
+                cursor = i;
+                return int(i);
+            }
+        if (rowOfKey.isEmpty())
+            for (size_t i = 0; i < rowKeys.size(); ++i)
+                rowOfKey.insert(rowKeys[i], int(i));
+        const int found = rowOfKey.value(key, -1);
+        if (found >= 0)
+            cursor = size_t(found);
+        return found;
+    };
+    std::vector<GroupSubject> group;
     if (!attempt([&] {
-            db::Statement read(year, marksQuery(roomChoice));
-            bindScope(read, groupCode, roomChoice);
+            group = readGroupSubjects(year, groupCode, subjects);
+            db::Statement read(year, seatOrderRead(u"exmDiem.MarkValue"_s, u"exmDiem"_s, roomChoice, group));
+            bindSeatOrderRead(read, groupCode, roomChoice, group);
             while (read.step()) {
-                const auto row = rowOf.constFind(read.value(0).toLongLong());
-                const auto subject = subjectOf.constFind(read.value(1).toLongLong());
-                if (row == rowOf.constEnd() || subject == subjectOf.constEnd())
+                const int place = read.value(1).toInt();
+                const int k = place < 0 || size_t(place) >= group.size() ? -1 : group[size_t(place)].column;
+                if (k < 0)
+                    continue;
+                const int row = rowOf(read.value(0).toLongLong());
+                if (row < 0)
                     continue;
                 const QVariant value = read.value(2);
-                const Subject& s = subjects[size_t(*subject)];
-                rows[size_t(*row)][5 + *subject] = value.isNull() ? QString() : texts.mark(value.toDouble(), s.regulationType);
+                const Subject& s = subjects[size_t(k)];
+                rows[size_t(row)][5 + k] = value.isNull() ? QString() : texts.mark(value.toDouble(), s.regulationType);
             }
         })) {
         return f;
     }
-    rowOf = {};
+    rowKeys = {};
+    rowOfKey = {};
     f.rows = std::move(rows);
 
     // A failed exam-day read leaves lines 0 to 3 empty; 4 and 5 come from
@@ -446,7 +524,16 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
     ExamDayCounter examDay(subjects);
     const bool examDayRead = attempt([&] {
         ExamDayCounter counter(subjects);
-        ForEachExamDayRow(year, groupCode, roomChoice, [&counter](const ExamDayRow& row) { counter.add(row); });
+        db::Statement read(year, seatOrderRead(u"exmChitietThi.DaThi, exmChitietThi.KyLuat"_s, u"exmChitietThi"_s,
+                                               roomChoice, group));
+        bindSeatOrderRead(read, groupCode, roomChoice, group);
+        while (read.step()) {
+            const int place = read.value(1).toInt();
+            if (place < 0 || size_t(place) >= group.size())
+                continue;
+            const QVariant discipline = read.value(3);
+            counter.add({group[size_t(place)].key, IsTrue(read.value(2)), discipline.isNull() ? 0 : discipline.toInt()});
+        }
         examDay = std::move(counter);
     });
     f.stop = Stop::None; // the grid is whole: the reported failure costs lines 0 to 3 only

@@ -109,6 +109,49 @@ TEST_F(MarkSummaryTest, GroupSummaryTakesEveryCandidateOfTheGroup)
     EXPECT_EQ(f.statistics, lines);
 }
 
+// Marks and records saved in no seat order, their codes in another case, a
+// seat shared and a seat missing, rows of a subject outside the group: each
+// mark lands in its candidate's row and its subject's column; the rest counts
+// nowhere. With HS10's sitting of TOAN at level 1:
+//   TOAN n 4, sat 3, level 1:  Pa = 75, P1 = 25
+//   VAN  n 3, sat 1, level 1:  Pa = round(33.33 + 75) = 108, P1 = round(33.33 + 25) = 58
+//   TD   n 2, sat 2, level 3:  Pa = 208, P3 = 50
+//   A 6 → 2, Pa 208/3 → 69; C1 2/3 → 1, P1 58/3 → 19; C3 1/3 → 0, P3 50/3 → 17.
+TEST_F(MarkSummaryTest, GroupSummaryMatchesRowsSavedOutOfSeatOrder)
+{
+    const QVariant none;
+    addCandidate({u"HS09"_s, u"01"_s, 1, 2, u"A09"_s, u"Hà Ích"_s, none, 0, none, none, none});
+    addCandidate({u"HS10"_s, u"01"_s, 2, none, u"A10"_s, u"Lý Kim"_s, none, -1, none, none, none});
+    mark(u"HS10"_s, u"td"_s, 7);
+    mark(u"HS10"_s, u"toan"_s, 5.5);
+    mark(u"HS09"_s, u"XX"_s, 9);
+    mark(u"HS09"_s, u"Van"_s, 3);
+    mark(u"HS09"_s, u"TD"_s, none);
+    examDay(u"HS09"_s, u"XX"_s, true, 2);
+    examDay(u"HS10"_s, u"toan"_s, true, 1);
+
+    const SummaryFigures f = load(Scope::Group, u"01"_s, -1);
+    ASSERT_EQ(f.stop, Stop::None);
+    QStringList names;
+    for (const QStringList& row : f.rows)
+        names << row.at(2);
+    EXPECT_EQ(names, (QStringList{u"Võ Em"_s, u"Đỗ Giang"_s, u"Nguyễn Văn An"_s, u"Trần Thị Bình"_s, u"Hà Ích"_s,
+                                  u"Lê Cường"_s, u"Lý Kim"_s, u"Phạm Dũng"_s}));
+    EXPECT_EQ(f.rows[3].mid(5, 3), (QStringList{u"7.3"_s, {}, u"D"_s}));
+    EXPECT_EQ(f.rows[4].mid(5, 3), (QStringList{{}, u"3"_s, {}}));
+    EXPECT_EQ(f.rows[6].mid(5, 3), (QStringList{u"5.5"_s, {}, u"K"_s}));
+    EXPECT_EQ(f.rows[7].mid(5, 3), (QStringList{u"10"_s, {}, {}}));
+    const std::array<QString, 6> lines = {
+        u"Số thí sinh đã dự thi : 2 [Chiếm : 69%]"_s,
+        u"Số thí sinh bị thông báo nhắc nhở : 1 [Chiếm : 19%]"_s,
+        u"Số thí sinh bị lập biên bản : 0 [Chiếm : 0%]"_s,
+        u"Số thí sinh bị cảnh cáo, trừ điểm : 0 [Chiếm : 17%]"_s,
+        u"Số thí sinh được thưởng điểm : 1 [Chiếm : 12.5%]"_s,
+        u"Số thí sinh bị phạt điểm : 2 [Chiếm : 25%]"_s,
+    };
+    EXPECT_EQ(f.statistics, lines);
+}
+
 // Room 2 has no exam-day rows: lines 0 to 3 stay empty, 4 and 5 are there.
 TEST_F(MarkSummaryTest, ARoomWithoutExamDayRowsHasOnlyTheBonusLines)
 {

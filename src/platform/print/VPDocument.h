@@ -195,7 +195,12 @@ struct TableOut
     std::vector<double> rowHeights;     // as laid out
     std::vector<double> setHeights;     // as set (0: automatic)
     std::vector<bool> header;
-    std::vector<TableCellOut> cells;    // row-major
+    // The cells, row-major: each one's text, and the rest of it (`text`
+    // empty) among `formats`, which the cells alike share: a long table
+    // holds a few of them, so a cell costs its text and an index.
+    std::vector<QString> texts;
+    std::vector<quint32> formatOf;
+    std::vector<TableCellOut> formats;
     double left = 0;                    // x of the left edge on the page
     int border = BorderAll;
     double pen = 15, penLR = 30, penTB = 30;
@@ -203,7 +208,19 @@ struct TableOut
     int lastPage = 0;
     bool rowSpans = false;              // some cell spans rows
 
-    const TableCellOut& cell(int row, int col) const { return cells[size_t((row - 1) * cols + (col - 1))]; }
+    TableCellOut cell(int row, int col) const
+    {
+        const size_t i = size_t(row - 1) * size_t(cols) + size_t(col - 1);
+        TableCellOut out = formats[formatOf[i]];
+        out.text = texts[i];
+        return out;
+    }
+    // The parts of a cell without making it whole.
+    const QString& cellText(int row, int col) const { return texts[size_t(row - 1) * size_t(cols) + size_t(col - 1)]; }
+    const TableCellOut& cellFormat(int row, int col) const
+    {
+        return formats[formatOf[size_t(row - 1) * size_t(cols) + size_t(col - 1)]];
+    }
     double width() const;
 };
 
@@ -396,11 +413,10 @@ private:
     void emitTableRun(const vp::TableRun& run, vp::PageItemLists& out) const;
     // The settings of a cell as they apply; forLayout leaves out its text and font settings.
     ResolvedCell resolveCell(const OpenTable& t, int row, int col, bool forLayout = false) const;
-    void resolveCellsInPlace(OpenTable& t) const;
     double resolvedColWidth(const OpenTable& t, int col) const;
     double naturalRowHeight(const OpenTable& t, int row) const;
     double cellTextHeight(int font, const QString& text, double width) const;
-    double fitCell(vp::TableCellOut& cell, double width) const;
+    double fitCell(vp::TableCellOut& cell, const QString& text, double width) const;
     void resizeTable(OpenTable& t, int rows, int cols);
     void setMargin(double& field, double twips);
     void snapshotPageHeader();

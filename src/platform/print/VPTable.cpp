@@ -4,8 +4,10 @@
 #include "platform/print/VPTableModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 using namespace vp;
@@ -66,21 +68,38 @@ void VPDocument::resizeTable(OpenTable& t, int rows, int cols)
     cols = std::clamp(cols, 0, kMaxCols);
     const size_t n = size_t(rows) * size_t(cols);
     if (cols != t.cols) {
-        std::vector<OpenTable::Cell> cells(n, OpenTable::blankCell());
+        std::vector<QString> texts(n);
+        std::vector<qint32> fonts(n, -1);
+        std::vector<QRgb> colors(t.colorOf.empty() ? 0 : n, Black);
+        std::vector<OpenTable::Spans> spans(t.spanOf.empty() ? 0 : n);
         std::vector<std::unique_ptr<Props>> props(t.cellProps.empty() ? 0 : n);
         for (int r = 1; r <= std::min(rows, t.rows); ++r)
             for (int c = 1; c <= std::min(cols, t.cols); ++c) {
-                const size_t to = size_t((r - 1) * cols + (c - 1));
-                cells[to] = std::move(t.cell(r, c));
+                const size_t from = t.index(r, c);
+                const size_t to = size_t(r - 1) * size_t(cols) + size_t(c - 1);
+                texts[to] = std::move(t.texts[from]);
+                fonts[to] = t.fontOf[from];
+                if (!colors.empty())
+                    colors[to] = t.colorOf[from];
+                if (!spans.empty())
+                    spans[to] = t.spanOf[from];
                 if (!props.empty())
-                    props[to] = std::move(t.cellProps[t.index(r, c)]);
+                    props[to] = std::move(t.cellProps[from]);
             }
-        t.cells = std::move(cells);
+        t.texts = std::move(texts);
+        t.fontOf = std::move(fonts);
+        t.colorOf = std::move(colors);
+        t.spanOf = std::move(spans);
         t.cellProps = std::move(props);
         t.colWidth.resize(size_t(cols), std::numeric_limits<double>::quiet_NaN());
         t.colProps.resize(size_t(cols));
     } else {
-        t.cells.resize(n, OpenTable::blankCell());
+        t.texts.resize(n);
+        t.fontOf.resize(n, -1);
+        if (!t.colorOf.empty())
+            t.colorOf.resize(n, Black);
+        if (!t.spanOf.empty())
+            t.spanOf.resize(n);
         if (!t.cellProps.empty())
             t.cellProps.resize(n);
     }
@@ -164,10 +183,9 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
         const QString text = value.toString();
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c) {
-                OpenTable::Cell& cell = t.cell(r, c);
-                cell.text = text;
-                cell.font = font;
-                cell.color = m_textColor;
+                const size_t i = t.index(r, c);
+                t.texts[i] = text;
+                t.setFont(i, font, m_textColor);
             }
         return;
     }
@@ -176,7 +194,7 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
         const int n = std::clamp(value.toInt(), 1, setting == ColSpan ? kMaxCols : kMaxRows);
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c)
-                (setting == ColSpan ? t.cell(r, c).colSpan : t.cell(r, c).rowSpan) = n;
+                (setting == ColSpan ? t.ownSpans(r, c).cols : t.ownSpans(r, c).rows) = n;
         t.spans = t.spans || n > 1;
         return;
     }
@@ -219,7 +237,7 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
             apply(t.colProps[size_t(c - 1)]);
     } else if (col1 == 0) {
         for (int r = rFrom; r <= rTo; ++r)
-            apply(t.rowProps[size_t(r - 1)]);
+            apply(t.ownRowProps(r));
     } else {
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c) {
@@ -230,9 +248,9 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
 
 VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int c, bool forLayout) const
 {
-    const OpenTable::Cell& cell = t.cell(r, c);
+    const OpenTable::Font cell = t.font(r, c);
     const Props& tp = t.tableProps;
-    const Props& rp = t.rowProps[size_t(r - 1)];
+    const Props& rp = t.rowSettings(r);
     const Props& cp = t.colProps[size_t(c - 1)];
     const Props* xp = t.props(r, c);
 
@@ -271,7 +289,7 @@ VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int 
     if (forLayout)
         return out;   // the text and the font's settings are taken by the caller
     out.spec = m_fonts->spec(out.font);
-    out.text = m_fonts->capitals(out.font) ? cell.text.toUpper() : cell.text;
+    out.text = m_fonts->capitals(out.font) ? t.text(r, c).toUpper() : t.text(r, c);
     return out;
 }
 
@@ -283,49 +301,58 @@ bool hasSettings(const Props& p)
         || p.fore.seq || p.back.seq || p.edges.seq;
 }
 
-} // namespace
-
-// Every cell's settings as they apply, written into the cell. A cell with
-// no settings of its own in a row without any takes what its column and the
-// table give: resolved once per column for each font and colour its texts
-// were set in.
-void VPDocument::resolveCellsInPlace(OpenTable& t) const
+// The formats of a table's cells, each kept once: a cell alike to the one
+// before it in its column (the usual case) is found without a search.
+class CellFormats
 {
-    struct ColumnCache
+public:
+    explicit CellFormats(std::vector<TableCellOut>& formats)
+        : m_formats(formats)
     {
-        int baseFont = -2;
-        QRgb baseColor = 0;
-        ResolvedCell rc;
-    };
-    std::vector<ColumnCache> columns(size_t(t.cols));
-    for (int r = 1; r <= t.rows; ++r) {
-        const bool plainRow = !hasSettings(t.rowProps[size_t(r - 1)]);
-        for (int c = 1; c <= t.cols; ++c) {
-            OpenTable::Cell& cell = t.cell(r, c);
-            const ResolvedCell* rc = nullptr;
-            ResolvedCell own;
-            if (plainRow && !t.props(r, c)) {
-                ColumnCache& cache = columns[size_t(c - 1)];
-                if (cache.baseFont != cell.font || cache.baseColor != cell.color) {
-                    cache.rc = resolveCell(t, r, c, true);
-                    cache.baseFont = cell.font;
-                    cache.baseColor = cell.color;
-                }
-                rc = &cache.rc;
-            } else {
-                own = resolveCell(t, r, c, true);
-                rc = &own;
-            }
-            if (m_fonts->capitals(rc->font))
-                cell.text = cell.text.toUpper();
-            cell.font = rc->font;
-            cell.color = rc->color;
-            cell.back = rc->back;
-            cell.align = rc->align;
-            cell.edges = rc->edges;
-        }
     }
-}
+
+    qint64 intern(const TableCellOut& f, qint64 last)
+    {
+        if (last >= 0 && same(m_formats[size_t(last)], f))
+            return last;
+        const Key key = keyOf(f);
+        const auto it = m_index.find(key);
+        if (it != m_index.end())
+            return it->second;
+        const qint64 id = qint64(m_formats.size());
+        m_formats.push_back(f);
+        m_index.emplace(key, id);
+        return id;
+    }
+
+private:
+    using Key = std::array<qint64, 6>;
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            size_t h = 0;
+            for (const qint64 v : k)
+                h = h * 1000003u ^ std::hash<qint64>()(v);
+            return h;
+        }
+    };
+    static Key keyOf(const TableCellOut& f)
+    {
+        return {qint64(f.font) << 32 | qint64(quint32(f.fitFont)),
+                qint64(f.color) << 32 | qint64(f.back),
+                qint64(f.align) << 32 | qint64(quint32(f.edges)),
+                qint64(f.colSpan) << 32 | qint64(quint32(f.rowSpan)),
+                qint64(f.lineCount),
+                qint64(f.covered) << 1 | qint64(f.wholeText)};
+    }
+    static bool same(const TableCellOut& a, const TableCellOut& b) { return keyOf(a) == keyOf(b); }
+
+    std::vector<TableCellOut>& m_formats;
+    std::unordered_map<Key, qint64, KeyHash> m_index;
+};
+
+} // namespace
 
 double VPDocument::resolvedColWidth(const OpenTable& t, int col) const
 {
@@ -353,9 +380,9 @@ double VPDocument::cellTextHeight(int font, const QString& text, double width) c
 }
 
 // Fits the cell's text to its width once; gives the height it needs.
-double VPDocument::fitCell(TableCellOut& cell, double width) const
+double VPDocument::fitCell(TableCellOut& cell, const QString& text, double width) const
 {
-    const CellFit fit = fitCellText(*m_fonts, cell.font, cell.text, width - 2 * CellPadX);
+    const CellFit fit = fitCellText(*m_fonts, cell.font, text, width - 2 * CellPadX);
     cell.fitFont = fit.font;
     cell.lineCount = fit.lines;
     cell.wholeText = fit.wholeText;
@@ -366,9 +393,8 @@ double VPDocument::naturalRowHeight(const OpenTable& t, int r) const
 {
     double h = 0;
     for (int c = 1; c <= t.cols;) {
-        const OpenTable::Cell& cell = t.cell(r, c);
-        const int span = std::clamp(cell.colSpan, 1, t.cols - c + 1);
-        if (cell.rowSpan <= 1) {
+        const int span = std::clamp(t.colSpan(r, c), 1, t.cols - c + 1);
+        if (t.rowSpan(r, c) <= 1) {
             double w = 0;
             for (int k = c; k < c + span; ++k)
                 w += resolvedColWidth(t, k);
@@ -419,11 +445,10 @@ QVariant VPDocument::TableCell(int setting, int row1, int col1, int row2, int co
         const int c = std::max(1, col1);
         if (r > t.rows || c > t.cols)
             return QVariant();
-        const OpenTable::Cell& cell = t.cell(r, c);
         switch (setting) {
-        case CellText: return cell.text;
-        case ColSpan: return cell.colSpan;
-        case RowSpan: return cell.rowSpan;
+        case CellText: return t.text(r, c);
+        case ColSpan: return t.colSpan(r, c);
+        case RowSpan: return t.rowSpan(r, c);
         default: break;
         }
         const ResolvedCell rc = resolveCell(t, r, c);
@@ -463,10 +488,10 @@ QVariant VPDocument::TableCell(int setting, int row1, int col1, int row2, int co
     const int c = std::max(1, col1);
     if (r > t.rows || c > t.cols)
         return QVariant();
-    const TableCellOut& cell = t.cell(r, c);
+    const TableCellOut& cell = t.cellFormat(r, c);
     const FontSpec& spec = m_fonts->spec(cell.font);
     switch (setting) {
-    case CellText: return cell.text;
+    case CellText: return t.cellText(r, c);
     case ColSpan: return cell.colSpan;
     case RowSpan: return cell.rowSpan;
     case CellAlign:
@@ -508,30 +533,39 @@ void VPDocument::EndTable()
         out.setHeights[size_t(r - 1)] = t.setHeight(r);
         out.header[size_t(r - 1)] = t.header[size_t(r - 1)] != 0;
     }
-    resolveCellsInPlace(t);
-    out.cells = std::move(t.cells);
     const bool spans = t.spans;
-    open.reset();
+    const size_t n = t.texts.size();
 
     // Spans: clip them to the table and mark the cells they cover.
-    for (int r = 1; spans && r <= out.rows; ++r)
-        for (int c = 1; c <= out.cols; ++c) {
-            TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
-            if (cell.covered) {
-                cell.colSpan = cell.rowSpan = 1;
-                continue;
+    std::vector<OpenTable::Spans> spanOf;
+    std::vector<char> covered;
+    if (spans && t.spanOf.size() == n) {
+        spanOf = std::move(t.spanOf);
+        covered.assign(n, 0);
+        for (int r = 1; r <= out.rows; ++r)
+            for (int c = 1; c <= out.cols; ++c) {
+                const size_t i = t.index(r, c);
+                OpenTable::Spans& span = spanOf[i];
+                if (covered[i]) {
+                    span = {};
+                    continue;
+                }
+                span.cols = std::min(span.cols, out.cols - c + 1);
+                span.rows = std::min(span.rows, out.rows - r + 1);
+                out.rowSpans = out.rowSpans || span.rows > 1;
+                for (int rr = r; rr < r + span.rows; ++rr)
+                    for (int cc = c; cc < c + span.cols; ++cc)
+                        if (rr != r || cc != c)
+                            covered[t.index(rr, cc)] = 1;
             }
-            cell.colSpan = std::min(cell.colSpan, out.cols - c + 1);
-            cell.rowSpan = std::min(cell.rowSpan, out.rows - r + 1);
-            out.rowSpans = out.rowSpans || cell.rowSpan > 1;
-            for (int rr = r; rr < r + cell.rowSpan; ++rr)
-                for (int cc = c; cc < c + cell.colSpan; ++cc)
-                    if (rr != r || cc != c)
-                        out.cells[size_t((rr - 1) * out.cols + (cc - 1))].covered = true;
-        }
+    }
 
-    // Row heights: the tallest cell of the row, at least the height set; a
-    // cell spanning rows gives any height it still needs to its last row.
+    // Each cell's settings as they apply and how its text fits: a cell with
+    // no settings of its own in a row without any takes what its column and
+    // the table give, resolved once per column for each font and colour its
+    // texts were set in. Row heights: the tallest cell of the row, at least
+    // the height set; a cell spanning rows gives any height it still needs
+    // to its last row.
     out.rowHeights.assign(size_t(out.rows), 0.0);
     auto spanWidth = [&](int c, int span) {
         double w = 0;
@@ -539,22 +573,70 @@ void VPDocument::EndTable()
             w += out.colWidths[size_t(k - 1)];
         return w;
     };
-    for (int r = 1; r <= out.rows; ++r)
+    struct ColumnCache
+    {
+        int baseFont = -2;
+        QRgb baseColor = 0;
+        ResolvedCell rc;
+        qint64 format = -1; // the last cell's format
+    };
+    std::vector<ColumnCache> columns(size_t(t.cols));
+    CellFormats formats(out.formats);
+    out.texts = std::move(t.texts);
+    out.formatOf.resize(n);
+    for (int r = 1; r <= out.rows; ++r) {
+        const bool plainRow = !hasSettings(t.rowSettings(r));
+        double& h = out.rowHeights[size_t(r - 1)];
         for (int c = 1; c <= out.cols; ++c) {
-            TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
-            if (cell.covered || cell.rowSpan > 1)
-                continue;
-            double& h = out.rowHeights[size_t(r - 1)];
-            h = std::max(h, fitCell(cell, spanWidth(c, cell.colSpan)));
+            const size_t i = t.index(r, c);
+            const OpenTable::Font base = t.font(i);
+            ColumnCache& cache = columns[size_t(c - 1)];
+            const ResolvedCell* rc = nullptr;
+            ResolvedCell own;
+            if (plainRow && !t.props(r, c)) {
+                if (cache.baseFont != base.font || cache.baseColor != base.color) {
+                    cache.rc = resolveCell(t, r, c, true);
+                    cache.baseFont = base.font;
+                    cache.baseColor = base.color;
+                }
+                rc = &cache.rc;
+            } else {
+                own = resolveCell(t, r, c, true);
+                rc = &own;
+            }
+            QString& text = out.texts[i];
+            if (m_fonts->capitals(rc->font))
+                text = text.toUpper();
+            TableCellOut f;
+            f.font = rc->font;
+            f.color = rc->color;
+            f.back = rc->back;
+            f.align = rc->align;
+            f.edges = rc->edges;
+            if (!covered.empty() && covered[i]) {
+                f.covered = true;
+            } else {
+                if (!spanOf.empty()) {
+                    f.colSpan = spanOf[i].cols;
+                    f.rowSpan = spanOf[i].rows;
+                }
+                const double need = fitCell(f, text, spanWidth(c, f.colSpan));
+                if (f.rowSpan <= 1)
+                    h = std::max(h, need);
+            }
+            cache.format = formats.intern(f, cache.format);
+            out.formatOf[i] = quint32(cache.format);
         }
+    }
+    open.reset();
     for (int r = 1; r <= out.rows; ++r)
         out.rowHeights[size_t(r - 1)] = std::max(out.rowHeights[size_t(r - 1)], out.setHeights[size_t(r - 1)]);
     for (int r = 1; out.rowSpans && r <= out.rows; ++r)
         for (int c = 1; c <= out.cols; ++c) {
-            TableCellOut& cell = out.cells[size_t((r - 1) * out.cols + (c - 1))];
+            const TableCellOut& cell = out.cellFormat(r, c);
             if (cell.covered || cell.rowSpan <= 1)
                 continue;
-            const double need = fitCell(cell, spanWidth(c, cell.colSpan));
+            const double need = double(cell.lineCount) * m_fonts->lineHeight(cell.fitFont) + 2 * CellPadY;
             double have = 0;
             for (int k = r; k < r + cell.rowSpan; ++k)
                 have += out.rowHeights[size_t(k - 1)];
@@ -591,7 +673,7 @@ int lastJoinedRow(const TableOut& t, int r)
     int end = r;
     for (int k = r; k <= end; ++k)
         for (int c = 1; c <= t.cols; ++c) {
-            const TableCellOut& cell = t.cell(k, c);
+            const TableCellOut& cell = t.cellFormat(k, c);
             if (!cell.covered && cell.rowSpan > 1)
                 end = std::max(end, k + cell.rowSpan - 1);
         }
@@ -763,7 +845,7 @@ private:
         const int row = rows[i].row;
         for (int rr = row - 1; rr >= 1; --rr)
             for (int cc = c; cc >= 1; --cc) {
-                const TableCellOut& a = t.cell(rr, cc);
+                const TableCellOut& a = t.cellFormat(rr, cc);
                 if (a.covered || rr + a.rowSpan - 1 < row || cc + a.colSpan - 1 < c)
                     continue;
                 if (cc != c)

@@ -70,16 +70,20 @@ inline QVariant colorToVariant(QRgb c) { return QVariant::fromValue(QColor::from
 
 struct VPDocument::OpenTable
 {
-    // A cell as set: its text, the document font and colour when the text
-    // was set (font -1 until then) and its spans. EndTable resolves its
-    // settings in place, so the cells become the laid-out table's.
-    using Cell = vp::TableCellOut;
-    static Cell blankCell()
+    // A cell as set: its text (in `texts`), the document font and colour
+    // when the text was set (font -1 until then) and, once some cell has
+    // one, its spans. EndTable resolves the cells' settings and lays them
+    // out into the table's formats, taking the texts over.
+    struct Font
     {
-        Cell cell;
-        cell.font = -1;
-        return cell;
-    }
+        int font = -1;
+        QRgb color = 0xff000000;
+    };
+    struct Spans
+    {
+        int cols = 1;
+        int rows = 1;
+    };
 
     int rows = 0;
     int cols = 0;
@@ -88,23 +92,57 @@ struct VPDocument::OpenTable
     vp::Slot<double> allRowsHeight;
     std::vector<char> header;
     vp::Props tableProps;
-    std::vector<vp::Props> rowProps;
+    // The settings of single rows, beside the rows once a row has one.
+    std::vector<std::unique_ptr<vp::Props>> rowProps;
     std::vector<vp::Props> colProps;
-    std::vector<Cell> cells;        // row-major
-    // The settings of single cells, beside `cells` once a cell has one.
+    std::vector<QString> texts; // row-major
+    std::vector<qint32> fontOf; // row-major
+    std::vector<QRgb> colorOf;  // row-major once a text was set in another colour than black; empty before
+    std::vector<Spans> spanOf;  // row-major once a cell was given a span; empty before
+    // The settings of single cells, beside the cells once a cell has one.
     std::vector<std::unique_ptr<vp::Props>> cellProps;
     quint32 seq = 0;
     bool spans = false;             // some cell was given a span
 
-    size_t index(int r, int c) const { return size_t((r - 1) * cols + (c - 1)); }
-    Cell& cell(int r, int c) { return cells[index(r, c)]; }
-    const Cell& cell(int r, int c) const { return cells[index(r, c)]; }
+    size_t index(int r, int c) const { return size_t(r - 1) * size_t(cols) + size_t(c - 1); }
+    const QString& text(int r, int c) const { return texts[index(r, c)]; }
+    Font font(size_t i) const { return {fontOf[i], colorOf.empty() ? vp::Black : colorOf[i]}; }
+    Font font(int r, int c) const { return font(index(r, c)); }
+    void setFont(size_t i, int font, QRgb color)
+    {
+        fontOf[i] = font;
+        if (colorOf.empty() && color != vp::Black)
+            colorOf.assign(fontOf.size(), vp::Black);
+        if (!colorOf.empty())
+            colorOf[i] = color;
+    }
+    int colSpan(int r, int c) const { return spanOf.empty() ? 1 : spanOf[index(r, c)].cols; }
+    int rowSpan(int r, int c) const { return spanOf.empty() ? 1 : spanOf[index(r, c)].rows; }
+    Spans& ownSpans(int r, int c)
+    {
+        if (spanOf.empty())
+            spanOf.resize(texts.size());
+        return spanOf[index(r, c)];
+    }
     const vp::Props* props(int r, int c) const { return cellProps.empty() ? nullptr : cellProps[index(r, c)].get(); }
     vp::Props& ownProps(int r, int c)
     {
         if (cellProps.empty())
-            cellProps.resize(cells.size());
+            cellProps.resize(texts.size());
         std::unique_ptr<vp::Props>& p = cellProps[index(r, c)];
+        if (!p)
+            p = std::make_unique<vp::Props>();
+        return *p;
+    }
+    const vp::Props& rowSettings(int r) const
+    {
+        static const vp::Props none;
+        const std::unique_ptr<vp::Props>& p = rowProps[size_t(r - 1)];
+        return p ? *p : none;
+    }
+    vp::Props& ownRowProps(int r)
+    {
+        std::unique_ptr<vp::Props>& p = rowProps[size_t(r - 1)];
         if (!p)
             p = std::make_unique<vp::Props>();
         return *p;
