@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -187,6 +188,53 @@ struct TableCellOut
     bool wholeText = false;
 };
 
+// The cells of a laid-out table: each one's text, and the rest of it
+// (`text` empty) among `formats`, which the cells alike share: a long table
+// holds a few of them, so a cell costs its text and an index. Read as a
+// sequence of whole cells, each made when it is read.
+struct TableCells
+{
+    std::vector<QString> texts;
+    std::vector<quint32> formatOf;
+    std::vector<TableCellOut> formats;
+
+    class const_iterator
+    {
+    public:
+        using value_type = TableCellOut;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const TableCells* cells, size_t i)
+            : m_cells(cells),
+              m_i(i)
+        {
+        }
+        TableCellOut operator*() const { return (*m_cells)[m_i]; }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_i == other.m_i; }
+        bool operator!=(const const_iterator& other) const { return m_i != other.m_i; }
+
+    private:
+        const TableCells* m_cells;
+        size_t m_i;
+    };
+
+    size_t size() const { return texts.size(); }
+    bool empty() const { return texts.empty(); }
+    const TableCellOut& format(size_t i) const { return formats[formatOf[i]]; }
+    TableCellOut operator[](size_t i) const
+    {
+        TableCellOut out = format(i);
+        out.text = texts[i];
+        return out;
+    }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+};
+
 struct TableOut
 {
     int rows = 0;
@@ -195,12 +243,7 @@ struct TableOut
     std::vector<double> rowHeights;     // as laid out
     std::vector<double> setHeights;     // as set (0: automatic)
     std::vector<bool> header;
-    // The cells, row-major: each one's text, and the rest of it (`text`
-    // empty) among `formats`, which the cells alike share: a long table
-    // holds a few of them, so a cell costs its text and an index.
-    std::vector<QString> texts;
-    std::vector<quint32> formatOf;
-    std::vector<TableCellOut> formats;
+    TableCells cells;                   // row-major
     double left = 0;                    // x of the left edge on the page
     int border = BorderAll;
     double pen = 15, penLR = 30, penTB = 30;
@@ -208,19 +251,11 @@ struct TableOut
     int lastPage = 0;
     bool rowSpans = false;              // some cell spans rows
 
-    TableCellOut cell(int row, int col) const
-    {
-        const size_t i = size_t(row - 1) * size_t(cols) + size_t(col - 1);
-        TableCellOut out = formats[formatOf[i]];
-        out.text = texts[i];
-        return out;
-    }
+    size_t index(int row, int col) const { return size_t(row - 1) * size_t(cols) + size_t(col - 1); }
+    TableCellOut cell(int row, int col) const { return cells[index(row, col)]; }
     // The parts of a cell without making it whole.
-    const QString& cellText(int row, int col) const { return texts[size_t(row - 1) * size_t(cols) + size_t(col - 1)]; }
-    const TableCellOut& cellFormat(int row, int col) const
-    {
-        return formats[formatOf[size_t(row - 1) * size_t(cols) + size_t(col - 1)]];
-    }
+    const QString& cellText(int row, int col) const { return cells.texts[index(row, col)]; }
+    const TableCellOut& cellFormat(int row, int col) const { return cells.format(index(row, col)); }
     double width() const;
 };
 

@@ -581,9 +581,9 @@ void VPDocument::EndTable()
         qint64 format = -1; // the last cell's format
     };
     std::vector<ColumnCache> columns(size_t(t.cols));
-    CellFormats formats(out.formats);
-    out.texts = std::move(t.texts);
-    out.formatOf.resize(n);
+    CellFormats formats(out.cells.formats);
+    out.cells.texts = std::move(t.texts);
+    out.cells.formatOf.resize(n);
     for (int r = 1; r <= out.rows; ++r) {
         const bool plainRow = !hasSettings(t.rowSettings(r));
         double& h = out.rowHeights[size_t(r - 1)];
@@ -604,7 +604,7 @@ void VPDocument::EndTable()
                 own = resolveCell(t, r, c, true);
                 rc = &own;
             }
-            QString& text = out.texts[i];
+            QString& text = out.cells.texts[i];
             if (m_fonts->capitals(rc->font))
                 text = text.toUpper();
             TableCellOut f;
@@ -625,7 +625,7 @@ void VPDocument::EndTable()
                     h = std::max(h, need);
             }
             cache.format = formats.intern(f, cache.format);
-            out.formatOf[i] = quint32(cache.format);
+            out.cells.formatOf[i] = quint32(cache.format);
         }
     }
     open.reset();
