@@ -4,10 +4,9 @@
 // Export: the list's grid as the list window holds it (seven columns, three of
 // them hidden, every 50th candidate deleted and so hidden, the new-entry row
 // last): its visible cells taken, the workbook built under the heading and
-// saved. Floor: the same visible cells read from the grid as the export reads
-// them and joined with the heading into CSV lines, encoded as UTF-8 and
-// written as durably as the workbook (a new file, flushed to disk, renamed
-// over the old one). Cells: the first step of the
+// saved. Floor: the same visible cells and heading joined into CSV lines,
+// encoded as UTF-8 and written as durably as the workbook (a new file,
+// flushed to disk, renamed over the old one). Cells: the first step of the
 // export alone (taking the grid's visible cells), to tell the grid's share
 // from the writer's.
 #include "../support/BenchSchool.h"
@@ -78,37 +77,21 @@ List& list()
 void Floor(benchmark::State& state)
 {
     List& l = list();
-    const grid::FlexGrid& g = *l.grid;
+    const listexport::ExportTable table = listexport::VisibleCells(*l.grid, l.grid->Rows() - 1);
     const QString path = l.dir.filePath(u"ds.csv"_s);
-    qsizetype rows = 0;
     for (auto _ : state) {
         QString text;
         for (const QString& h : {l.heading.school, l.heading.year, u"Danh sách học sinh"_s,
                                  QString(u"Nhóm "_s + l.heading.group), l.heading.total})
             text += h + u'\n';
-        // the grid's visible cells, read as the export reads them, the new-entry row left out
-        QList<int> columns;
-        for (int c = 0; c < g.Cols(); ++c)
-            if (!g.ColHidden(c))
-                columns << c;
-        rows = 0;
-        for (int r = 0; r < g.Rows() - 1; ++r) {
-            if (g.RowHidden(r))
-                continue;
-            for (qsizetype k = 0; k < columns.size(); ++k) {
-                if (k > 0)
-                    text += u',';
-                text += g.TextDisplay(r, columns[k]);
-            }
-            text += u'\n';
-            ++rows;
-        }
+        for (const QStringList& row : table)
+            text += row.join(u',') + u'\n';
         if (!benchsupport::WriteDurably(path, text.toUtf8())) {
             state.SkipWithError("the CSV file could not be written");
             return;
         }
     }
-    state.counters["rows"] = double(rows);
+    state.counters["rows"] = double(table.size());
 }
 
 void Export(benchmark::State& state)
