@@ -8,6 +8,7 @@
 #include "common/Messages.h"
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "data/SchoolData.h"
 #include "platform/forms/Forms.h"
 #include "platform/grid/FlexGrid.h"
@@ -67,7 +68,7 @@ void frmChonPhongthi::load()
         }
         cboPhongthi->clear();
         for (qint64 room : std::as_const(rooms))
-            cboPhongthi->addItem(ShownRoom(room));
+            AddRoomEntry(cboPhongthi, room);
         cboPhongthi->setCurrentIndex(0);
     } catch (...) {
         ShowQueryError(LoadFailure);
@@ -83,7 +84,7 @@ void frmChonPhongthi::cmdChon_Click()
     {
         const HourglassCursor hourglass;
         frmDieuchinhDSHSthi* list = Forms::find<frmDieuchinhDSHSthi>();
-        if (list && cboPhongthi->currentText() != list->cboPhongThi->currentText() && !moveFrom(list))
+        if (list && ChosenRoom(cboPhongthi) != list->shownRoom() && !moveFrom(list))
             return; // the dialog stays open after a failed move
     }
     accept();
@@ -92,7 +93,7 @@ void frmChonPhongthi::cmdChon_Click()
 bool frmChonPhongthi::moveFrom(frmDieuchinhDSHSthi* list)
 {
     grid::FlexGrid* g = list->vsfGridDieuchinhDSHSthi;
-    const qint64 target = GetTrailingNumber(cboPhongthi->currentText());
+    const qint64 target = ChosenRoom(cboPhongthi);
     QList<int> rows;
     QStringList pupils;
     for (int r = 1; r < g->Rows(); ++r) {

@@ -171,9 +171,7 @@ QString frmDieuchinhDSHSthi::groupName() const
 
 qint64 frmDieuchinhDSHSthi::shownRoom() const
 {
-    if (cboPhongThi->count() == 0 || cboPhongThi->currentIndex() < 0)
-        return -1;
-    return GetTrailingNumber(cboPhongThi->currentText());
+    return ChosenRoom(cboPhongThi);
 }
 
 bool frmDieuchinhDSHSthi::SetValuesLabel()
@@ -210,7 +208,7 @@ bool frmDieuchinhDSHSthi::KTComboPhongThi()
             const QSignalBlocker block(cboPhongThi);
             cboPhongThi->clear();
             for (qint64 room : std::as_const(rooms))
-                cboPhongThi->addItem(ShownRoom(room));
+                AddRoomEntry(cboPhongThi, room);
             cboPhongThi->setCurrentIndex(0);
         }
         m_filling = false;
@@ -284,7 +282,7 @@ bool frmDieuchinhDSHSthi::PrintDanhsachHSthi()
     try {
         list = roomprint::ReadRoomGrid(*vsfGridDieuchinhDSHSthi);
         list.groupName = lblTenNhomThi->text().trimmed();
-        list.room = GetTrailingNumber(cboPhongThi->currentText());
+        list.room = shownRoom();
         list.countText = lblSLThiSinhPThi->text().trimmed();
     } catch (...) {
         run.failed();

@@ -7,6 +7,33 @@ namespace {
 
 constexpr qint64 BarMaximum = std::numeric_limits<int>::max();
 
+// done × BarMaximum / total rounded down, for 0 <= done <= total, exact
+// without a wider integer: the product is built bit by bit of BarMaximum
+// as a quotient and a remainder by total, neither of which overflows.
+int scaledToBar(qint64 done, qint64 total)
+{
+    const quint64 t = quint64(total);
+    const quint64 d = quint64(done);
+    quint64 quotient = 0;
+    quint64 remainder = 0; // always below t, so doubling it stays below 2^64
+    for (int bit = 30; bit >= 0; --bit) {
+        quotient *= 2;
+        remainder *= 2;
+        if (remainder >= t) {
+            remainder -= t;
+            ++quotient;
+        }
+        if ((BarMaximum >> bit) & 1) {
+            remainder += d; // d <= t: below 2t
+            if (remainder >= t) {
+                remainder -= t;
+                ++quotient;
+            }
+        }
+    }
+    return int(quotient);
+}
+
 } // namespace
 
 ProgressBar::ProgressBar(QWidget* parent)
@@ -33,7 +60,7 @@ void ProgressBar::setDone(qint64 done)
         return;
     done = std::clamp<qint64>(done, 0, m_total);
     // Scaled exactly (a double would leave the last step short of full).
-    setValue(m_total <= BarMaximum ? int(done) : int(static_cast<__int128>(done) * BarMaximum / m_total));
+    setValue(m_total <= BarMaximum ? int(done) : scaledToBar(done, m_total));
 }
 
 ProgressOnBar::ProgressOnBar(ProgressBar& bar, const QString& caption)

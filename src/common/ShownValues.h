@@ -34,7 +34,7 @@ QString ShownGender(bool male);
 QString ShownGender(const QVariant& stored, NoGender none = NoGender::ShownFemale);
 
 // A room as the room lists show it: "Phòng thi số " and the room number
-// without leading zeros; GetTrailingNumber gives the number back.
+// without leading zeros.
 QString ShownRoom(qint64 room);
 
 // A mark to seven significant digits, what a mark kept in single precision

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -39,71 +38,6 @@ int CountChar(const QString& text, const QString& ch)
     if (ch.size() != 1)
         return 0;
     return int(text.count(ch.at(0), Qt::CaseSensitive));
-}
-
-namespace {
-
-// The number a text starts with: sign, digits, decimal point and exponent,
-// white space inside ignored; 0 when there is none. `ok` is false when the
-// number does not fit a double.
-double leadingNumber(const QString& text, bool* ok)
-{
-    QString digits;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto skipSpace = [&] {
-        while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\r' || text.at(i) == u'\n'))
-            ++i;
-    };
-    auto readDigits = [&] {
-        qsizetype count = 0;
-        for (skipSpace(); i < n && text.at(i).isDigit() && text.at(i).unicode() < 128; skipSpace()) {
-            digits += text.at(i++);
-            ++count;
-        }
-        return count;
-    };
-    skipSpace();
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
-        digits += text.at(i++);
-    qsizetype mantissa = readDigits();
-    if (i < n && text.at(i) == u'.') {
-        digits += text.at(i++);
-        mantissa += readDigits();
-    }
-    *ok = true;
-    if (mantissa == 0)
-        return 0;
-    if (i < n && QStringView(u"eEdD").contains(text.at(i))) {
-        const qsizetype mark = i;
-        const QString before = digits;
-        ++i;
-        QString exponent = u"e"_s;
-        if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
-            exponent += text.at(i++);
-        digits += exponent;
-        if (readDigits() == 0) {
-            digits = before;
-            i = mark;
-        }
-    }
-    const double v = digits.toDouble(ok);
-    return *ok ? v : 0;
-}
-
-} // namespace
-
-qint16 GetTrailingNumber(const QString& text)
-{
-    const QString trimmed = TrimBlanks(text);
-    const qsizetype blank = trimmed.lastIndexOf(u' ');
-    if (trimmed.isEmpty() || blank < 0)
-        return -1;
-    bool ok = false;
-    const double value = std::nearbyint(leadingNumber(trimmed.mid(blank + 1), &ok));
-    if (!ok || value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        return -1;
-    return qint16(value);
 }
 
 bool FileExists(const QString& path, bool folder)
@@ -158,42 +92,6 @@ bool IsMonthFirstDateFormat()
 void SetShortDateFormatProvider(std::function<QString()> provider)
 {
     dateFormatProvider() = std::move(provider);
-}
-
-namespace {
-
-int datePart(const QString& text)
-{
-    const QString t = text.trimmed();
-    bool ok = !t.isEmpty();
-    for (const QChar c : t)
-        ok = ok && c.isDigit() && c.unicode() < 128;
-    const int value = ok ? t.toInt(&ok) : 0;
-    if (!ok)
-        throw db::DbException(13, u"Type mismatch"_s, u"ParseDateDMY"_s);
-    return value;
-}
-
-} // namespace
-
-QDate ParseDateDMY(const QString& text)
-{
-    const int day = datePart(text.mid(0, 2));
-    const int month = datePart(text.mid(3, 2));
-    int year = datePart(text.mid(6));
-    if (year < 30)
-        year += 2000;
-    else if (year < 100)
-        year += 1900;
-    // Months beyond 12 carry into the years, days beyond the month's end
-    // into the months.
-    const qint64 months = qint64(year) * 12 + (month - 1);
-    const int y = int(months / 12);
-    const int m = int(months % 12) + 1;
-    const QDate date = QDate(y, m, 1).addDays(day - 1);
-    if (!date.isValid() || date.year() < 100 || date.year() > 9999)
-        throw db::DbException(5, u"Invalid procedure call or argument"_s, u"ParseDateDMY"_s);
-    return date;
 }
 
 std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear)

@@ -36,13 +36,6 @@ double RoundToDecimals(double value, qint16 digits);
 // sensitive); 0 when ch is not exactly one character.
 int CountChar(const QString& text, const QString& ch);
 
-// The number after the last blank of the text trimmed of blanks, as a room
-// caption "Phòng thi số 12" ends: read as a decimal number from the start of
-// that part (0 when it does not start with a number) and rounded to a whole
-// number (halves to even); -1 when the trimmed text is empty, holds no blank,
-// or the number lies outside the 16-bit range.
-qint16 GetTrailingNumber(const QString& text);
-
 // False for an empty path; otherwise true when a file exists at the path or,
 // with folder true, a file or a folder. A path the system rejects (a NUL
 // character, a name too long, a loop of links, no permission to look) shows
@@ -60,23 +53,16 @@ bool IsMonthFirstDateFormat(const QString& shortDateFormat, const QLocale& local
 // default; nullptr restores it).
 void SetShortDateFormatProvider(std::function<QString()> provider);
 
-// A typed date dd/MM/yyyy: day from characters 1–2, month from 4–5, year
-// from 7 to the end (two-digit years: 0–29 as 2000–2029, 30–99 as 1930–1999).
-// Days and months beyond their range carry into the next month or year
-// (31/02/2009 is 3 March 2009). Parts that are not numbers throw
-// db::DbException 13 "Type mismatch"; a year outside 100–9999 throws 5.
-QDate ParseDateDMY(const QString& text);
-
 // A date as typed into a date cell, read day first: "d/m/y" is day d of month
 // m; when the second number cannot be a month (above 12) and the first can,
 // the two are swapped (05/13/2000 is 13 May 2000). A missing year is
-// `currentYear`; one or two digits take the century rule of ParseDateDMY;
-// three or four digits are the year itself (100–9999). The parts are parted
-// by "/", "-" or "." (05-03-2008 and 5.3.08 read as 05/03/2008), the same
-// mark throughout (5/3-2008 is no date). Only digits, that mark and blanks
-// around the numbers are read. Returns the date as dd/MM/yyyy, an empty
-// text for an empty (or blank) input, and nothing for a text that is not a
-// real date (31/02/2000, 0/5/2000, 5/6/7/8, 5/x/2000).
+// `currentYear`; one or two digits are a year of 2000–2029 (0–29) or
+// 1930–1999 (30–99); three or four digits are the year itself (100–9999).
+// The parts are parted by "/", "-" or "." (05-03-2008 and 5.3.08 read as
+// 05/03/2008), the same mark throughout (5/3-2008 is no date). Only digits,
+// that mark and blanks around the numbers are read. Returns the date as
+// dd/MM/yyyy, an empty text for an empty (or blank) input, and nothing for a
+// text that is not a real date (31/02/2000, 0/5/2000, 5/6/7/8, 5/x/2000).
 std::optional<QString> NormaliseTypedDate(const QString& text, int currentYear);
 
 // Gives every text box (QLineEdit, QTextEdit, QPlainTextEdit), list box

@@ -2,6 +2,7 @@
 
 #include "common/DataFont.h"
 #include "common/Messages.h"
+#include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -49,6 +50,16 @@ void StepChoice(QComboBox* box, int step)
         box->setCurrentIndex(index - 1);
     else if (step > 0 && index < box->count() - 1)
         box->setCurrentIndex(index + 1);
+}
+
+void AddRoomEntry(QComboBox* box, qint64 room)
+{
+    box->addItem(ShownRoom(room), room);
+}
+
+qint64 ChosenRoom(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? -1 : box->currentData().toLongLong();
 }
 
 void DressRoomListHeading(QWidget* window, const RoomListLabels& labels, const RoomListTexts& texts,

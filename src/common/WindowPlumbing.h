@@ -36,6 +36,12 @@ void CentreOnScreen(QWidget* window);
 // either end it stays.
 void StepChoice(QComboBox* box, int step);
 
+// A room list: each entry shows the room as ShownRoom writes it and holds its
+// number as the entry's data (Qt::UserRole), which ChosenRoom reads back;
+// -1 while nothing is chosen.
+void AddRoomEntry(QComboBox* box, qint64 room);
+qint64 ChosenRoom(const QComboBox* box);
+
 // The colours of a room list window's heading.
 inline const QColor HeadingNavy{0, 0, 128};
 inline const QColor HeadingBlue{0, 0, 192};

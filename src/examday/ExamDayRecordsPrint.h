@@ -13,7 +13,7 @@
 //       examdayprint::ExamDayRecordsList list = examdayprint::ReadExamDayRecordsGrid(*vsfGridTTChiTietThi);
 //       list.groupName = lblTenNhomThi->text();      // as shown (Unicode)
 //       list.subjectName = lblTenMonThi->text();
-//       list.room = GetTrailingNumber(cboPhongThi->currentText());
+//       list.room = ChosenRoom(cboPhongThi);
 //       list.countText = lblSLThiSinhPThi->text();
 //       return list;
 //   });

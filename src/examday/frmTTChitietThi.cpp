@@ -202,7 +202,7 @@ bool frmTTChitietThi::KTvsfGrid()
 {
     if (cboPhongThi->count() == 0 || cboPhongThi->currentIndex() < 0)
         return false;
-    const qint64 room = GetTrailingNumber(cboPhongThi->currentText());
+    const qint64 room = ChosenRoom(cboPhongThi);
     QList<CandidateRecord> rows;
     {
         const HourglassCursor hourglass;
@@ -230,7 +230,7 @@ void frmTTChitietThi::fillRooms(const QList<qint64>& rooms, int selected)
         const QSignalBlocker block(cboPhongThi);
         cboPhongThi->clear();
         for (qint64 room : rooms)
-            cboPhongThi->addItem(ShownRoom(room));
+            AddRoomEntry(cboPhongThi, room);
         cboPhongThi->setCurrentIndex(selected);
     }
     m_filling = false;
@@ -262,7 +262,7 @@ void frmTTChitietThi::restoreRoomEntry()
 {
     // The room list goes back to the room the grid shows.
     for (int i = 0; i < cboPhongThi->count(); ++i) {
-        if (GetTrailingNumber(cboPhongThi->itemText(i)) == m_gridRoom) {
+        if (cboPhongThi->itemData(i).toLongLong() == m_gridRoom) {
             m_filling = true;
             {
                 const QSignalBlocker block(cboPhongThi);
@@ -342,7 +342,7 @@ bool frmTTChitietThi::PrintTTChiTietThi()
         examdayprint::ExamDayRecordsList list = examdayprint::ReadExamDayRecordsGrid(*vsfGridTTChiTietThi);
         list.groupName = lblTenNhomThi->text();
         list.subjectName = lblTenMonThi->text();
-        list.room = GetTrailingNumber(cboPhongThi->currentText());
+        list.room = ChosenRoom(cboPhongThi);
         list.countText = lblSLThiSinhPThi->text();
         return list;
     });

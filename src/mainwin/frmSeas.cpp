@@ -348,6 +348,12 @@ void frmSeas::wireUi()
 {
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     mdiArea->setBackground(palette().brush(QPalette::Dark));
+    // Every child window sets its own state when it shows (most of them
+    // maximised). Left to itself the area would restore a maximised window
+    // to its unmaximised size, never set, whenever another one (the print
+    // window) becomes active, and that window, which has no buttons to
+    // maximise it again, would stay small once the other closes.
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     for (QMenu* menu : findChildren<QMenu*>()) {
         menu->menuAction()->setObjectName(menu->objectName());
         for (QAction* item : menu->actions()) {

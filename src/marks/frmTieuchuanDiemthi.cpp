@@ -11,7 +11,12 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace markcriteria;
@@ -26,6 +31,25 @@ const QString GridFailure = u"Lỗi trong <b>Function : SetupGridDiemMonthi()<nb
 bool isSeparator(int key)
 {
     return key == u'.' || key == u',';
+}
+
+// The width, in twips, that a column of check boxes with texts needs for
+// its widest cell: the grid's margins, the box, the gap after it and the
+// text in the cell's own font.
+int checkColumnWidth(const grid::FlexGrid* g, int col)
+{
+    constexpr int TwipsPerPixel = 15;
+    constexpr int Margins = 3 + 4 + 4; // cell margins and the gap after the box
+    const int box = g->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, g);
+    int widest = 0;
+    for (int r = 0; r < g->Rows(); ++r) {
+        QFont font = g->font();
+        font.setFamily(g->CellFontName(r, col));
+        font.setPointSizeF(g->CellFontSize(r, col));
+        font.setBold(g->CellFontBold(r, col));
+        widest = std::max(widest, QFontMetrics(font).horizontalAdvance(g->TextMatrix(r, col)));
+    }
+    return (Margins + box + widest) * TwipsPerPixel;
 }
 
 } // namespace
@@ -110,6 +134,14 @@ bool frmTieuchuanDiemthi::SetupGridDiemMonthi()
             g->setTextMatrix(r, ColOperator, QString());
             g->setTextMatrix(r, ColValue, QString());
         }
+        // The caption and the subject names are shown whole: their columns
+        // widen to their texts, and the grid and the dialog with them.
+        for (const int c : {int(ColMaster), int(ColSubject)})
+            g->setColWidth(c, std::max(widths[c], checkColumnWidth(g, c)));
+        int columns = 0;
+        for (int c = 0; c < g->Cols(); ++c)
+            columns += (g->ColWidth(c) + 14) / 15;
+        g->setMinimumWidth(columns + 2 * g->frameWidth() + g->verticalScrollBar()->sizeHint().width());
         g->setRedraw(true);
         return true;
     } catch (...) {

@@ -7,8 +7,10 @@
 
 #include "ChonNhomFixture.h"
 #include "common/SmallHelpers.h"
+#include "common/WindowPlumbing.h"
 #include "platform/db/DbError.h"
 
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -63,7 +65,20 @@ TEST_F(RoomCandidatesTest, RoomsAscendWithoutNoRoomAndOnlyOfTheGroup)
     EXPECT_EQ(LoadRooms(YearConnection, u"0'3"_s), (QList<qint64>{10}));
     EXPECT_TRUE(LoadRooms(YearConnection, u"04"_s).isEmpty());
     EXPECT_EQ(ShownRoom(5), u"Phòng thi số 5"_s);
-    EXPECT_EQ(GetTrailingNumber(ShownRoom(12)), 12);
+
+    // The room lists show the room and hold its number, whatever the number.
+    QComboBox box;
+    EXPECT_EQ(ChosenRoom(&box), -1);
+    for (const qint64 room : {qint64(12), qint64(40000), qint64(0)})
+        AddRoomEntry(&box, room);
+    EXPECT_EQ(box.itemText(1), u"Phòng thi số 40000"_s);
+    EXPECT_EQ(ChosenRoom(&box), 12);
+    box.setCurrentIndex(1);
+    EXPECT_EQ(ChosenRoom(&box), 40000);
+    box.setCurrentIndex(2);
+    EXPECT_EQ(ChosenRoom(&box), 0);
+    box.setCurrentIndex(-1);
+    EXPECT_EQ(ChosenRoom(&box), -1);
 }
 
 TEST_F(RoomCandidatesTest, MissingValuesGiveEmptyCells)

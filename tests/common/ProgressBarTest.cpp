@@ -140,3 +140,34 @@ TEST(ProgressBarTest, AnUnknownTotalMovesToAndFroAndAHugeOneIsScaled)
     EXPECT_TRUE(run.step(huge + 5)); // past the end: full
     EXPECT_EQ(bar.value(), bar.maximum());
 }
+
+// A total beyond the bar's range is scaled exactly, rounded down, up to the
+// largest total there is.
+TEST(ProgressBarTest, AHugeTotalIsScaledExactly)
+{
+    constexpr qint64 barMax = std::numeric_limits<int>::max();
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        qint64 total;
+        qint64 done;
+        int value;
+    } cases[] = {
+        {2 * barMax, 2 * barMax - 1, int(barMax - 1)}, // half a step short of full
+        {2 * barMax, 2 * barMax - 2, int(barMax - 1)},
+        {2 * barMax, 7, 3},
+        {3 * barMax, barMax, int(barMax / 3)},
+        {largest, largest, int(barMax)},
+        {largest, largest - 1, int(barMax - 1)},
+        {largest, largest / 2 + 1, int(barMax / 2)}, // 2^62 of 2^63 - 1: just over a half
+        {largest, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        SCOPED_TRACE(c.done);
+        ProgressBar bar;
+        bar.setTotal(c.total);
+        bar.setDone(c.done);
+        EXPECT_EQ(bar.value(), c.value);
+    }
+}

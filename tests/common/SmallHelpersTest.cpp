@@ -46,22 +46,6 @@ TEST(CountChar, CountsOneExactCharacter)
     EXPECT_EQ(CountChar(u"x"_s, QString()), 0);
 }
 
-TEST(GetTrailingNumber, ReadsTheRoomNumberAfterTheLastBlank)
-{
-    struct Case { QString text; qint16 expected; };
-    const QList<Case> cases = {
-        {u"Phòng thi số 12"_s, 12},  {u"Phòng thi số 12   "_s, 12}, {u"12"_s, -1},
-        {QString(), -1},             {u"    "_s, -1},               {u"Phòng thi số A"_s, 0},
-        {u"Phòng 7b"_s, 7},          {u"Phòng -3"_s, -3},           {u"Phòng 2.5"_s, 2},
-        {u"Phòng 3.5"_s, 4},         {u"Phòng 32767"_s, 32767},     {u"Phòng 40000"_s, -1},
-        {u"Phòng 1e3"_s, 1000},      {u"Phòng 1e999"_s, -1},        {u"Phòng 5e"_s, 5},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(GetTrailingNumber(c.text), c.expected);
-    }
-}
-
 TEST(FileExists, FilesAndFoldersAndRejectedPaths)
 {
     ScriptedMessageScope messages(testsupport::failOnUnexpected);
@@ -112,30 +96,6 @@ TEST(IsMonthFirstDateFormat, FollowsWhereTheMonthStands)
     SetShortDateFormatProvider([] { return u"dd/MM/yyyy"_s; });
     EXPECT_FALSE(IsMonthFirstDateFormat());
     SetShortDateFormatProvider(nullptr);
-}
-
-TEST(ParseDateDMY, ReadsDayMonthYearAndCarriesOverflow)
-{
-    struct Case { QString text; QDate expected; };
-    const QList<Case> cases = {
-        {u"31/12/2008"_s, QDate(2008, 12, 31)}, {u"31/02/2009"_s, QDate(2009, 3, 3)},
-        {u"29/02/2008"_s, QDate(2008, 2, 29)},  {u"01/13/2008"_s, QDate(2009, 1, 1)},
-        {u"00/03/2009"_s, QDate(2009, 2, 28)},  {u"15/06/08"_s, QDate(2008, 6, 15)},
-        {u"15/06/45"_s, QDate(1945, 6, 15)},    {u"05/09/1990 "_s, QDate(1990, 9, 5)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(ParseDateDMY(c.text), c.expected);
-    }
-    for (const QString& bad : {u"ab/12/2008"_s, u"3/12/2008"_s, QString(), u"31/12/"_s, u"31-1x-2008"_s}) {
-        SCOPED_TRACE(bad.toStdString());
-        try {
-            ParseDateDMY(bad);
-            ADD_FAILURE() << "no error";
-        } catch (const db::DbException& e) {
-            EXPECT_EQ(e.number(), 13);
-        }
-    }
 }
 
 TEST(NormaliseTypedDate, ReadsDayFirstAndRefusesWhatIsNoDate)

@@ -1,8 +1,9 @@
 #include "mainwin/frmSeas.h"
 
+#include "common/MainWindowCommands.h"
+#include "common/WindowPlumbing.h"
 #include "data/CurrentExam.h"
 #include "data/SchoolData.h"
-#include "common/MainWindowCommands.h"
 #include "mainwin/MainWindowState.h"
 #include "mainwin/StartupSequence.h"
 #include "platform/dialogs/Help.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -40,6 +42,22 @@ namespace {
 // A working window of the program standing in for the ones the commands close.
 class frmWorking : public QWidget
 {
+};
+
+// A child window of the window area: maximised as the program's working
+// windows show themselves, or at the size it was given.
+class frmChild : public QWidget
+{
+public:
+    bool maximised = true;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (maximised)
+            ShowMaximisedWithoutControlBox(this);
+    }
 };
 
 // What the plugged-in windows were asked for, with the shared values they
@@ -495,6 +513,41 @@ TEST_F(frmSeasTest, ClosingAsksAndStaysOpenOnNo)
 }
 
 } // namespace
+
+// A report printed from a window of the area, the print window closed
+// again: the window below stands as it stood, maximised or not.
+TEST_F(frmSeasTest, ClosingThePrintWindowLeavesTheWindowBelowAsItStood)
+{
+    main->show();
+    // Without school data the page set-up's reads say so; not this test's concern.
+    ScriptedMessageScope messages([](const QString&) {});
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised);
+        CurrentReportCode = ReportCode::ExamDayRecords; // its print window closes alone
+        auto* w = Forms::get<frmChild>();
+        w->maximised = maximised;
+        w->resize(300, 200);
+        mainwin::ShowOpenedWindow(w, OpenRequest{u"frmChild"_s, ShowMode::Child, main.get()});
+        QApplication::processEvents();
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_TRUE(sub);
+        ASSERT_EQ(sub->isMaximized(), maximised);
+        const QRect before = sub->geometry();
+
+        frmPrint* p = Forms::get<frmPrint>();
+        QApplication::processEvents();
+        ASSERT_EQ(main->mdiArea->activeSubWindow(), p->parentWidget());
+        p->button(u"Exit"_s)->trigger();
+        QApplication::processEvents();
+
+        EXPECT_EQ(Forms::find<frmPrint>(), nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(sub->isMaximized(), maximised);
+        EXPECT_EQ(sub->geometry(), before);
+        EXPECT_EQ(main->mdiArea->activeSubWindow(), sub);
+        Forms::unload(w);
+    }
+}
 
 TEST_F(frmSeasTest, ThePrintWindowStandsMaximisedInTheWindowAreaWithoutAControlBox)
 {

@@ -16,6 +16,9 @@
 #include "support/FailedDrawing.h"
 #include "support/WindowReading.h"
 
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -218,6 +221,35 @@ TEST_F(frmTimkiemHStheoDiemTest, CriteriaSetInTheDialogNarrowTheSearchUntilTheNe
     EXPECT_TRUE(w->vsfGridKetquaTimkiem->isHidden());
     EXPECT_TRUE(w->lblFindResult->isHidden());
     EXPECT_FALSE(w->tbrPreview->isEnabled());
+}
+
+// The criteria dialog's caption and subject names are shown whole, a long
+// letter-marked subject's included, with every column of the grid in view.
+TEST_F(frmTimkiemHStheoDiemTest, TheCriteriaGridShowsItsTextsWhole)
+{
+    fill();
+    addSubject(u"02"_s, u"YGD"_s, u"Giáo dục quốc phòng an ninh"_s, 2);
+    frmTimkiemHStheoDiem* w = open();
+    withCriteria(w, [](frmTieuchuanDiemthi* d) {
+        QApplication::processEvents();
+        grid::FlexGrid* g = d->vsfGridDiemtungMonthi;
+        ASSERT_EQ(g->Rows(), 4);
+        const int box = g->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, g);
+        for (const int c : {int(frmTieuchuanDiemthi::ColMaster), int(frmTieuchuanDiemthi::ColSubject)}) {
+            for (int r = 0; r < g->Rows(); ++r) {
+                const QString text = g->TextMatrix(r, c);
+                SCOPED_TRACE(text.toStdString());
+                QFont font = g->font();
+                font.setFamily(g->CellFontName(r, c));
+                font.setPointSizeF(g->CellFontSize(r, c));
+                font.setBold(g->CellFontBold(r, c));
+                // The text starts after the margin, the box and a gap, and
+                // runs up to the grid line.
+                EXPECT_LE(3 + box + 4 + QFontMetrics(font).horizontalAdvance(text), g->columnWidth(c) - 1);
+            }
+        }
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in view";
+    });
 }
 
 TEST_F(frmTimkiemHStheoDiemTest, PreviewDrawsTheGridAndRedrawsOnlyWhileTheWindowIsOpen)

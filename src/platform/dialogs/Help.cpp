@@ -62,7 +62,8 @@ bool OpenHelpFile(const QString& helpFile, int contextNumber, QWidget*)
     if (page.isEmpty()) {
         MessageBoxHost::Show(MessageBoxHost::ApplicationTitle(),
                              u"Chưa cài đặt phần trợ giúp.<br>Không tìm thấy tệp <b>"_s
-                                 + msgbox::escapeMarkup(indexPage(helpFile)) + u"<nb>.<bo Đó&ng><ii>"_s);
+                                 + msgbox::escapeMarkup(QFileInfo(indexPage(helpFile)).fileName())
+                                 + u"<nb>.<bo Đó&ng><ii>"_s);
         return false;
     }
     return provider()->openUrl(QUrl::fromLocalFile(page)).ok;

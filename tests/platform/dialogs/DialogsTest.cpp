@@ -152,8 +152,8 @@ TEST_F(DialogsTest, MissingHelpIsToldToTheUser)
 {
     testsupport::TempDir dir;
     dialogs::SetApplicationHelpFile(dir.file(u"TSN.HLP"_s));
-    messages->expectMessage(u"Chưa cài đặt phần trợ giúp.<br>Không tìm thấy tệp <b>"_s
-                            + dir.file(u"help/index.html"_s) + u"<nb>"_s);
+    // The file's name only: the folder is where the program was built or put.
+    messages->expectMessage(u"Chưa cài đặt phần trợ giúp.<br>Không tìm thấy tệp <b>index.html<nb>.<bo Đó&ng><ii>"_s);
     EXPECT_FALSE(dialogs::ShowHelp(2));
     EXPECT_TRUE(scripted->requests().isEmpty());
     dialogs::SetApplicationHelpFile(QString());
