@@ -160,7 +160,7 @@ TEST_F(frmNHDSHSTest, LoadRefusals)
 {
     {
         YearConnection.execute(u"ALTER TABLE exmDangKyThi RENAME TO exmDangKyThiGone"_s);
-        messages().expectMessage(u"no such table: exmDangKyThi"_s);
+        messages().expectMessage(u"Tệp dữ liệu thiếu bảng cần dùng."_s);
         frmNHDSHS* w = Forms::get<frmNHDSHS>();
         EXPECT_TRUE(w->blLoaded);
         EXPECT_EQ(messages().last().title, u"frmNHDSHS-cboNhom_Click"_s);
@@ -602,7 +602,7 @@ TEST_F(frmNHDSHSTest, AFailedSaveWritesNothingAndKeepsTheChanges)
 
     type(w, 3, u"An ba"_s);
     type(w, 4, u"Loi"_s);
-    messages().expectMessage(u"the disk is full"_s);
+    messages().expectMessage(u"Dữ liệu vi phạm ràng buộc của cơ sở dữ liệu"_s);
     w->Toolbar1_ButtonClick(u"Save"_s);
     EXPECT_EQ(messages().last().title, u"frmNHDSHS-SaveData"_s);
     EXPECT_EQ(storedNames(u"A'1"_s), (QStringList{u"An 1"_s, u"An 2"_s, u"An 3"_s}));

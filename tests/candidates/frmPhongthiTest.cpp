@@ -286,7 +286,7 @@ TEST_F(frmPhongthiTest, AFailedStoreStoresNothingAndKeepsTheDivision)
     divide(w, false, u"20"_s);
     YearConnection.execute(
         u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON exmDSnhom BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
-    messages().expectMessage(u"refused"_s);
+    messages().expectMessage(u"Dữ liệu vi phạm ràng buộc của cơ sở dữ liệu"_s);
     w->cmdOK->click();
 
     EXPECT_EQ(roomsOf(u"01"_s).first(), u"-/-"_s);

@@ -182,7 +182,7 @@ TEST_F(RecordsetHelpersTest, SetFieldOptimizeChecksTheField)
     EXPECT_TRUE(SetFieldOptimize(RecordsetPtr(), u"Mamon"_s));
     EXPECT_TRUE(SetFieldOptimize(open(u"SELECT * FROM mDSMonhoc WHERE 0"_s), u"NoSuchField"_s));
 
-    messages->expectPlain(u"Recordset (3265) Item cannot be found"_s);
+    messages->expectPlain(u"Recordset (3265) Không tìm thấy trường dữ liệu hoặc mục cần dùng."_s);
     EXPECT_FALSE(SetFieldOptimize(rs, u"Phongthi"_s));
 }
 

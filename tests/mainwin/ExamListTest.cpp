@@ -159,7 +159,7 @@ TEST_F(ExamListTest, AnArchiveComesBackWhenItsRowCannotBeDeleted)
     frmDSKythi* list = Forms::get<frmDSKythi>();
     selectRows(list, {1});
     messages->expectMessage(u"xóa kỳ thi được chọn"_s, 6);
-    messages->expectMessage(u"kept"_s);
+    messages->expectMessage(u"Dữ liệu vi phạm ràng buộc của cơ sở dữ liệu"_s);
     list->DeleteSelectedExams();
     EXPECT_EQ(list->vsfGridDSKythi->Rows(), 2);
     EXPECT_TRUE(QFileInfo(archive).isFile());

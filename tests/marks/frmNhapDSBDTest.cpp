@@ -226,7 +226,7 @@ TEST_F(frmNhapDSBDTest, AFailedSaveAtARoomChangeKeepsTheRoomAndItsEdits)
     YearConnection.execute(u"CREATE TEMP TRIGGER Refuse BEFORE INSERT ON exmDiem "
                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     messages().expectMessage(SaveQuestion, 6);
-    messages().expectMessage(u"refused"_s);
+    messages().expectMessage(u"Dữ liệu vi phạm ràng buộc của cơ sở dữ liệu"_s);
     w->cboDSPhong->setCurrentIndex(1);
     EXPECT_EQ(w->shownEntry(), 0);
     EXPECT_EQ(w->cboDSPhong->currentIndex(), 0);

@@ -40,7 +40,7 @@ TEST_F(NhomKhoiWindowTest, LoadRefusesWithoutAListOrGroupsOrWithANamelessGroup)
          u"Không tồn tại danh sách học sinh đầu năm.<ix><bo Đóng>"_s},
         {"no exam group", u"DELETE FROM exmDSnhom"_s, u"Bạn chưa nhập danh sách nhóm dự thi.<ix><bo Đóng>"_s},
         {"a group without a name", u"UPDATE exmDSnhom SET TenNhom = NULL WHERE MaNhom = '02'"_s,
-         u"Lỗi số 94: Invalid use of Null<ie><bo Đóng>"_s},
+         u"Lỗi số 94: Thiếu dữ liệu ở chỗ phải có giá trị.<ie><bo Đóng>"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,7 +110,7 @@ TEST_F(NhomKhoiWindowTest, AFailedTakeOverIsReportedAndWritesNothing)
     const QString last = listCodes(u"10"_s).last();
     YearConnection.execute(u"CREATE TEMP TRIGGER refuse BEFORE INSERT ON exmDangKyThi WHEN NEW.MaHocSinh = '%1' "
                            u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s.arg(last));
-    messages().expectMessage(u"disk full<ie><bo Đóng>"_s);
+    messages().expectMessage(u"Dữ liệu vi phạm ràng buộc của cơ sở dữ liệu (trùng khoá hoặc thiếu dữ liệu liên quan).<ie><bo Đóng>"_s);
     w->cmdOK_Click();
     EXPECT_EQ(messages().last().title, u"frmNhomKhoi-cmdOK_Click"_s);
     EXPECT_EQ(count(u"SELECT count(*) FROM exmDangKyThi"_s), 0);

@@ -257,7 +257,10 @@ TEST_F(frmExportSoDiemTest, FailureMidwayIsReportedAndRolledBack)
                            u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
     frmExportSoDiem* w = open();
     tick(w, {0, 1, 2});
-    messages().expectMessage(Confirm, 6).expectMessage(Replace, 6).expectMessage(u"disk full"_s);
+    messages()
+        .expectMessage(Confirm, 6)
+        .expectMessage(Replace, 6)
+        .expectMessage(u"Dữ liệu vi phạm ràng buộc của cơ sở dữ liệu"_s);
     w->cmdOK_Click();
     EXPECT_EQ(messages().last().title, u"frmExportSoDiem-cmdOK_Click"_s);
     EXPECT_EQ(gradeBook(), before);

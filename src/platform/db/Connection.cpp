@@ -449,7 +449,8 @@ bool Statement::step()
         return false;
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection.handle()));
     sqlite3_reset(m_stmt);
-    throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"Execute"_s));
+    throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"Execute"_s), QString(),
+                      detail::errorCause(rc, message));
 }
 
 void Statement::reset()

@@ -524,7 +524,8 @@ void loadRows(RowStore& store, const Connection& connection, const QString& sqlT
         if (rc != SQLITE_ROW) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_reset(stmt);
-            throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(op));
+            throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(op), QString(),
+                              detail::errorCause(rc, message));
         }
         if (offset) {
             if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
