@@ -247,6 +247,6 @@ TEST_F(frmChonNhomTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfPrintDSP
     w->show();
     w->cmdOK_Click();
     testsupport::expectFailedDrawingDiscarded(
-        messages(), [] { reports::redraw(ReportCode::RoomLists); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        messages(), [] { reports::redraw(ReportCode::RoomLists); }, u"Lỗi số 5: "_s + testsupport::DrawingFailureShown,
         u"-PrintDSPhongthi"_s);
 }

@@ -279,5 +279,5 @@ TEST_F(StatusDetailSheetsTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfP
     ASSERT_TRUE(PrintStatusDetailSheets(Choice, false, chooser));
     testsupport::expectFailedDrawingDiscarded(
         messages(), [chooser] { EXPECT_FALSE(PrintStatusDetailSheets(Choice, false, chooser)); },
-        u"Lỗi số 5: "_s + testsupport::DrawingFailure, u"-PrintDetail"_s);
+        u"Lỗi số 5: "_s + testsupport::DrawingFailureShown, u"-PrintDetail"_s);
 }

@@ -296,6 +296,6 @@ TEST_F(frmInMauPhieuBaoThiTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOf
     w->show();
     w->cmdOK_Click();
     testsupport::expectFailedDrawingDiscarded(
-        messages(), [] { reports::redraw(ReportCode::ExamNotices); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        messages(), [] { reports::redraw(ReportCode::ExamNotices); }, u"Lỗi số 5: "_s + testsupport::DrawingFailureShown,
         u"-PrintMain"_s);
 }

@@ -325,7 +325,7 @@ TEST_F(frmInmauTheoDoiThiTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfI
     // Each run reports the empty room before it draws.
     messages().expectMessage(EmptyRooms);
     testsupport::expectFailedDrawingDiscarded(
-        messages(), [] { reports::redraw(ReportCode::TrackingSheet); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        messages(), [] { reports::redraw(ReportCode::TrackingSheet); }, u"Lỗi số 5: "_s + testsupport::DrawingFailureShown,
         u"-InMauPhongThi"_s);
     // The dialog still comes back once the print window has closed.
     EXPECT_TRUE(w->Timer1->isActive());

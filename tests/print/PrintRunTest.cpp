@@ -3,6 +3,7 @@
 #include "PrintFixture.h"
 
 #include "print/PrintRun.h"
+#include "support/FailedDrawing.h"
 
 #include <stdexcept>
 
@@ -46,7 +47,7 @@ TEST_F(PrintRunTest, ABodyThatFailsLeavesNoDocumentAndShowsThePrintoutsMessage)
     owner.setObjectName(u"frmOwner"_s);
     const Case cases[] = {
         {"fixed message", printrun::MessageFailure(u"Lỗi khi in!<bo Đóng><ie>"_s), u"Lỗi khi in!"_s},
-        {"numbered error", printrun::ErrorNumberFailure(&owner, u"PrintMain"_s), u"the data went missing"_s},
+        {"numbered error", printrun::ErrorNumberFailure(&owner, u"PrintMain"_s), u"Lỗi số 5: "_s + testsupport::DrawingFailureShown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +63,8 @@ TEST_F(PrintRunTest, ABodyThatFailsLeavesNoDocumentAndShowsThePrintoutsMessage)
         EXPECT_FALSE(p->VP->IsTableOpen());
         EXPECT_EQ(messages->pendingExpectations(), 0);
     }
-    EXPECT_TRUE(messages->last().text.startsWith(u"Lỗi số 5: the data went missing"_s));
+    // The English description of the exception never reaches the user.
+    EXPECT_FALSE(messages->last().text.contains(u"the data went missing"_s));
 }
 
 TEST_F(PrintRunTest, AFailureWhileDrawingATableOrAfterTheBodyDiscardsTheDocumentToo)

@@ -216,6 +216,6 @@ TEST_F(SummaryWindowsTest, AFailedDrawingOfTheSummaryLeavesNoDocumentAndShowsThe
     ASSERT_NE(w, nullptr);
     w->Toolbar1_ButtonClick(u"Preview"_s);
     testsupport::expectFailedDrawingDiscarded(
-        messages(), [] { reports::redraw(ReportCode::RoomMarkSummary); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        messages(), [] { reports::redraw(ReportCode::RoomMarkSummary); }, u"Lỗi số 5: "_s + testsupport::DrawingFailureShown,
         u"Tessarin"_s);
 }

@@ -323,5 +323,5 @@ TEST_F(frmChonphieudiemTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorNumbe
     w->cmdIn_Click();
     testsupport::expectFailedDrawingDiscarded(
         messages(), [] { reports::redraw(ReportCode::MarkSlips); },
-        u"5"_s + testsupport::DrawingFailure + u"<bo Đóng>"_s, u"Tessarin"_s);
+        u"5"_s + testsupport::DrawingFailureShown + u"<bo Đóng>"_s, u"Tessarin"_s);
 }

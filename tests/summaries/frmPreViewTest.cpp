@@ -171,7 +171,7 @@ TEST_F(frmPreViewTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfPrintDiem
     ASSERT_NE(w, nullptr);
     w->tbrPreview_ButtonClick(u"print"_s);
     testsupport::expectFailedDrawingDiscarded(
-        messages(), [w] { w->tbrPreview_ButtonClick(u"print"_s); }, u"Lỗi số 5: "_s + testsupport::DrawingFailure,
+        messages(), [w] { w->tbrPreview_ButtonClick(u"print"_s); }, u"Lỗi số 5: "_s + testsupport::DrawingFailureShown,
         u"-PrintDiemPhong"_s);
     EXPECT_NE(Forms::find<frmPrint>()->cursor().shape(), Qt::WaitCursor);
 }

@@ -5,7 +5,7 @@
 // shown.
 //
 //   testsupport::expectFailedDrawingDiscarded(messages(), [] { reports::redraw(ReportCode::RoomLists); },
-//                                             u"Lỗi số 5: drawing failed"_s, u"frmChonNhom-PrintDSPhongthi"_s);
+//                                             u"Lỗi số 5: "_s + testsupport::DrawingFailureShown, u"frmChonNhom-PrintDSPhongthi"_s);
 #include "platform/forms/Forms.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/print/VP.h"
@@ -19,8 +19,10 @@
 
 namespace testsupport {
 
-// The description of the failure the drawing meets.
+// The description of the failure the drawing meets, and the reason the user
+// reads for it (an exception of our own without a reason of its own: error 5).
 inline const QString DrawingFailure = QStringLiteral("drawing failed");
+inline const QString DrawingFailureShown = QStringLiteral("Giá trị hoặc thao tác không hợp lệ.");
 
 // Runs `print` (the printout drawn into the print window, which shows a
 // document already) with a failing drawing: afterwards the print window holds
