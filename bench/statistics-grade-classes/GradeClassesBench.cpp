@@ -1,15 +1,17 @@
 // The pass-rate and result-category reports of the classes of grade 10 over
 // the exam of the size given (see ../statistics-support), each beside the
-// floor of the same figures in one SQL query.
+// floor of the same figures.
 //
 // PassRatesRead: the figures read (the grade's subjects and classes, each
 // class's teacher, candidates judged and tallied, and its passes in each
-// subject); PassRates also lays the table out. Its floor: one query over the
-// grade's candidates, their own groups' numeric subjects, records and marks,
-// judging every candidate in SQL and counting by class and by class and
-// subject (GradeClassFiguresSql).
+// subject); PassRates also lays the table out. Its floor: one pass over the
+// grade's candidates, their own groups' numeric subjects, records and marks
+// on the SQLite C API, judging every candidate and counting by class and by
+// class and subject as the rows go by (ReadGradeFloor), checked once against
+// the program's figures.
 // CategoriesRead and Categories: the same without the passes; its floor the
-// same query without them.
+// same pass without them.
+#include "../statistics-support/GradeFloor.h"
 #include "../statistics-support/StatisticsExam.h"
 #include "platform/print/VPDocument.h"
 #include "statistics/GradeClassReports.h"
@@ -24,12 +26,15 @@ void floor(bool passes, benchmark::State& state)
 {
     if (!Ready(state))
         return;
-    const QString sql = GradeClassFiguresSql(passes);
-    for (auto _ : state) {
-        db::Statement rows(YearConnection, sql);
-        rows.bind(1, Grade);
-        benchmark::DoNotOptimize(StepAll(rows));
+    sqlite3* db = YearConnection.handle();
+    const std::string grade = Grade.toStdString();
+    if (!SameGradeFigures(ReadGradeFloor(db, grade, passes), ReadGradeClassFigures(YearConnection, Grade, passes),
+                          passes)) {
+        state.SkipWithError("the floor's figures are not the program's");
+        return;
     }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadGradeFloor(db, grade, passes));
 }
 
 void read(bool passes, benchmark::State& state)

@@ -5,12 +5,14 @@
 // GradeTallies: the result categories of every class of grade 10, as the
 // class-by-class reports of a grade read them: the grade's subjects, every
 // candidate of the grade judged over his own group's numeric subjects of the
-// list, tallied by class, with the classes' teachers. Its floor:
-// GradeClassFiguresSql without the passes.
+// list, tallied by class, with the classes' teachers. Its floor: the same
+// figures in one pass on the SQLite C API (ReadGradeFloor), checked once
+// against the program's.
 // SubjectBands: the band counts of mathematics in every class of grade 10
 // that sat, over the marks of the candidates whose own group marks it with
 // numbers (the marks read tallied by class and value, then counted). Its
 // floor: one GROUP BY query counting the bands by class.
+#include "../statistics-support/GradeFloor.h"
 #include "../statistics-support/StatisticsExam.h"
 #include "statistics/GradeClassReports.h"
 #include "statistics/MarkBands.h"
@@ -26,12 +28,15 @@ void GradeTalliesFloor(benchmark::State& state)
 {
     if (!Ready(state))
         return;
-    const QString sql = GradeClassFiguresSql(false);
-    for (auto _ : state) {
-        db::Statement rows(YearConnection, sql);
-        rows.bind(1, Grade);
-        benchmark::DoNotOptimize(StepAll(rows));
+    sqlite3* db = YearConnection.handle();
+    const std::string grade = Grade.toStdString();
+    if (!SameGradeFigures(ReadGradeFloor(db, grade, false), ReadGradeClassFigures(YearConnection, Grade, false),
+                          false)) {
+        state.SkipWithError("the floor's figures are not the program's");
+        return;
     }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadGradeFloor(db, grade, false));
 }
 
 void GradeTallies(benchmark::State& state)
