@@ -280,8 +280,9 @@ TEST_F(PaperCodesTest, ValuesAndPupilCodesAreOrderedAsSqliteOrdersThem)
             }
             sqlite.reset();
         }
-        if (!a.isNull())
+        if (!a.isNull()) {
             EXPECT_LT(satcandidates::OrderValues(QVariant(), a, false), 0);
+        }
     }
 }
 

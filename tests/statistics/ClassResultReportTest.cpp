@@ -85,8 +85,9 @@ TEST(ClassResultReport, TableOfBandsAndPasses)
         for (int r = 1; r <= 7; ++r)
             EXPECT_EQ(t.cell(r, c).align, vp::AlignCenterMiddle) << r << ',' << c;
         for (int r = 2; r <= 7; ++r)
-            if (c > 1)
+            if (c > 1) {
                 EXPECT_EQ(t.cell(r, c).text, body[r - 2][c - 2]) << r << ',' << c;
+            }
     }
     EXPECT_EQ(t.cell(2, 1).text, u"Toán\r\n(Dự thi: 3)"_s);
     EXPECT_EQ(t.cell(4, 1).text, u"Văn\r\n"_s);

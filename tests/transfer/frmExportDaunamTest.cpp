@@ -261,8 +261,9 @@ TEST_F(frmExportDaunamTest, TheTotalBoxHoldingNoNumberKeepsTheFocus)
         EXPECT_EQ(messages().pendingExpectations(), 0);
         EXPECT_EQ(d->txtSumMark->text(), c.kept);
         EXPECT_EQ(d->txtSumMark->hasFocus(), c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(d->txtSumMark->selectedText(), c.kept);
+        }
     }
     d->cmdCancel_Click();
 }
