@@ -282,7 +282,9 @@ void hashReversiblePasswords(const db::Connection& connection)
     QList<QPair<qint64, QString>> rehash;
     while (read.step()) {
         const QString stored = read.value(1).toString();
-        if (!IsPasswordHash(stored))
+        // The mark of a password the school's list keeps is no password: hashed,
+        // it would become one anybody could type.
+        if (!IsPasswordHash(stored) && !IsPasswordKeptBySchool(stored))
             rehash << qMakePair(read.value(0).toLongLong(), stored);
     }
     read.reset();

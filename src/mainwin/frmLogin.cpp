@@ -146,8 +146,7 @@ void frmLogin::cmdDangNhap_Click()
     try {
         right = OperatorPasswordMatches(storedName, storedPassword, password);
     } catch (const db::DbException&) {
-        CaptureError();
-        ShowMessage(ProductTitle(), DatabaseErrorMessage);
+        ShowQueryError(DatabaseErrorMessage);
         return;
     }
     if (!right) {

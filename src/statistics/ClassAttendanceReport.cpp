@@ -176,7 +176,10 @@ void TinhtrangthiLop(const QString& className)
     try {
         data = ReadClassAttendance(YearConnection, SchoolDbPath, className);
     } catch (...) {
-        ShowQueryError(FailureMessage);
+        // The statistics reads hand on their failures as a StatisticsError,
+        // which keeps no cause to name: the report's own message alone.
+        CaptureError();
+        ShowMessage(ProductTitle(), FailureMessage);
         return;
     }
     switch (data.outcome) {

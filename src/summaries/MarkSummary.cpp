@@ -30,27 +30,6 @@ void bindScope(db::Statement& read, const QString& groupCode, std::optional<qint
         read.bind(2, *room);
 }
 
-// A room's candidates in seat order: the order of the group's room index,
-// which the store then takes to find the room's candidates alone rather than
-// every candidate of the group.
-QString roomOrder(std::optional<qint64> room)
-{
-    return room ? u" ORDER BY exmDangKyThi.PhongThi, exmDangKyThi.SttPhongThi"_s : QString();
-}
-
-// The marks of the candidates of the scope in the group's subjects: the
-// candidates are the outer loop (CROSS JOIN keeps them there), so that a
-// candidate's marks are found through one lookup of his code, not one per
-// subject.
-QString marksQuery(std::optional<qint64> room)
-{
-    return u"SELECT exmDangKyThi.rowid, exmPhanNhomMon.rowid, exmDiem.MarkValue FROM exmDangKyThi "
-           u"CROSS JOIN exmDiem ON exmDiem.MaHocSinh = exmDangKyThi.MaHocSinh "
-           u"CROSS JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
-           u"AND exmPhanNhomMon.MaMon = exmDiem.MaMon WHERE "_s
-        + scopeCondition(room) + roomOrder(room);
-}
-
 // The group's subject rows, named or not: a record or mark of a subject of
 // the group counts, and shows in the column of that subject when it is one
 // of the summary's.
@@ -203,40 +182,6 @@ std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString&
         candidates.push_back({read.value(0).toLongLong(), read.value(1).toString(), read.value(2), read.value(3),
                               read.value(4), read.value(5), read.value(6), read.value(7), read.value(8)});
     return candidates;
-}
-
-MarkTable ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room)
-{
-    MarkTable marks;
-    db::Statement read(year, marksQuery(room));
-    bindScope(read, groupCode, room);
-    while (read.step())
-        marks.insert({read.value(0).toLongLong(), read.value(1).toLongLong()}, read.value(2));
-    return marks;
-}
-
-static void ForEachExamDayRow(const db::Connection& year, const QString& groupCode, std::optional<qint64> room,
-                              const std::function<void(const ExamDayRow&)>& take)
-{
-    // As the marks: each candidate's rows through one lookup of his code.
-    db::Statement read(year,
-                       u"SELECT exmPhanNhomMon.rowid, exmChitietThi.DaThi, exmChitietThi.KyLuat "
-                       u"FROM exmDangKyThi CROSS JOIN exmChitietThi "
-                       u"ON exmChitietThi.MaHocSinh = exmDangKyThi.MaHocSinh "
-                       u"CROSS JOIN exmPhanNhomMon ON exmPhanNhomMon.MaNhom = exmDangKyThi.MaNhom "
-                       u"AND exmPhanNhomMon.MaMon = exmChitietThi.MaMon WHERE "_s
-                           + scopeCondition(room) + roomOrder(room));
-    bindScope(read, groupCode, room);
-    while (read.step())
-        take({read.value(0).toLongLong(), IsTrue(read.value(1)), read.value(2).isNull() ? 0 : read.value(2).toInt()});
-}
-
-std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QString& groupCode,
-                                        std::optional<qint64> room)
-{
-    std::vector<ExamDayRow> rows;
-    ForEachExamDayRow(year, groupCode, room, [&rows](const ExamDayRow& row) { rows.push_back(row); });
-    return rows;
 }
 
 QString MarkText(double value)

@@ -78,13 +78,6 @@ std::vector<Subject> ReadSubjects(const db::Connection& year, const QString& gro
 // The candidates of the room (or of the whole group when room is empty), by
 // room, seat and store order.
 std::vector<Candidate> ReadCandidates(const db::Connection& year, const QString& groupCode, std::optional<qint64> room);
-// Their marks of the group's subjects by (candidate key, subject key); the
-// codes are matched by the store, without regard to case.
-using MarkTable = QHash<std::pair<qint64, qint64>, QVariant>;
-MarkTable ReadMarks(const db::Connection& year, const QString& groupCode, std::optional<qint64> room);
-// Their exam-day rows of the group's subjects.
-std::vector<ExamDayRow> ReadExamDayRows(const db::Connection& year, const QString& groupCode,
-                                        std::optional<qint64> room);
 
 // ---- Texts ---------------------------------------------------------------
 // A stored number in its general decimal form (8, 7.5, 6.25), at the

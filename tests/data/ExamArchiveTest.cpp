@@ -438,6 +438,9 @@ TEST_F(ExamArchiveTest, ImportedOperatorsKeepOnlyHashedPasswords)
     alterArchive([](db::Connection& a) {
         a.execute(u"UPDATE exmUsers SET Password = ? WHERE UserName = 'GiaoVu'"_s,
                   {VietTextHelper::EncodePassword(u"matkhau"_s)});
+        // The mark of a password the school's list keeps stays a mark: hashed,
+        // it would become a password anybody could type.
+        a.execute(u"UPDATE exmUsers SET Password = ? WHERE UserName = 'NhapDiem'"_s, {PasswordKeptBySchool()});
     });
     const QString hashed = year().scalar(u"SELECT Password FROM exmUsers WHERE UserName = 'XemDiem'"_s).toString();
 
@@ -447,6 +450,8 @@ TEST_F(ExamArchiveTest, ImportedOperatorsKeepOnlyHashedPasswords)
     EXPECT_TRUE(VerifyPassword(giaoVu, u"matkhau"_s));
     EXPECT_EQ(year().scalar(u"SELECT Password FROM exmUsers WHERE UserName = 'XemDiem'"_s).toString(), hashed);
     EXPECT_FALSE(year().scalar(u"SELECT Password FROM exmUsers WHERE UserName = 'Admin'"_s).isValid());
+    EXPECT_EQ(year().scalar(u"SELECT Password FROM exmUsers WHERE UserName = 'NhapDiem'"_s).toString(),
+              PasswordKeptBySchool());
 }
 
 TEST(ExamArchivePath, StaysInTheExamFolderOfTheSchoolYear)

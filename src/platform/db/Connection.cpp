@@ -32,6 +32,13 @@ namespace {
 constexpr qint64 QuickCheckLimit = 64LL * 1024 * 1024;
 constexpr int BusyTimeoutMs = 5000;
 
+// Why a file that would not open or attach failed: busy and I/O errors are
+// what they say, anything else means the file is no sound database.
+Cause damagedCause(Cause cause)
+{
+    return cause == Cause::Busy || cause == Cause::Io ? cause : Cause::Corrupt;
+}
+
 QString notFoundMessage(const QString& path)
 {
     return u"Could not find file '"_s + path + u"'."_s;
@@ -83,7 +90,7 @@ void validate(sqlite3* handle, const QString& path, bool fullCheck)
         const Cause cause = detail::errorCause(rc, message);
         throwError(ErrorCode::GeneralFailure,
                    u"The file '"_s + path + u"' is not a database or is damaged ("_s + message + u")."_s, u"Open"_s,
-                   cause == Cause::Busy || cause == Cause::Io ? cause : Cause::Corrupt);
+                   damagedCause(cause));
     }
 }
 
@@ -223,7 +230,7 @@ void Connection::attach(const QString& path, const QString& alias, AttachAccess 
         }
         throwError(ErrorCode::GeneralFailure,
                    u"The file '"_s + absolute + u"' is not a database or is damaged ("_s + e.description() + u")."_s,
-                   op, e.cause() == Cause::Busy || e.cause() == Cause::Io ? e.cause() : Cause::Corrupt);
+                   op, damagedCause(e.cause()));
     }
     Impl::Attached entry;
     entry.alias = alias;
