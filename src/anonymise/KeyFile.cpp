@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace keyfile {
@@ -108,6 +112,13 @@ PendingFile::PendingFile(const QString& path, const QByteArray& bytes)
     file.setAutoRemove(false);
     if (!file.open())
         return;
+    // Locked before anything is written, and for as long as the object lives:
+    // the lock goes with the last descriptor, a kill's included.
+    m_lock = ::dup(file.handle());
+    if (m_lock >= 0 && ::flock(m_lock, LOCK_EX) != 0) {
+        ::close(m_lock);
+        m_lock = -1;
+    }
     const bool whole = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     if (!whole) {
@@ -121,6 +132,8 @@ PendingFile::~PendingFile()
 {
     if (!m_temporary.isEmpty())
         QFile::remove(m_temporary);
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 bool PendingFile::place()
@@ -157,8 +170,15 @@ QStringList LeftoverFiles(const QString& path)
 int RemoveLeftoverFiles(const QString& path)
 {
     int removed = 0;
-    for (const QString& file : LeftoverFiles(path))
-        removed += QFile::remove(file) ? 1 : 0;
+    for (const QString& file : LeftoverFiles(path)) {
+        // A file whose writer still lives holds its lock: pass it over.
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removed += QFile::remove(file) ? 1 : 0;
+        ::close(fd);
+    }
     return removed;
 }
 

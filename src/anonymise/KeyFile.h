@@ -41,6 +41,9 @@ QString KeyFromBytes(const QByteArray& bytes);
 // and put in place by place(), which renames them over the path in one step
 // (db::replaceFile): a file already there is replaced whole or left as it
 // was. A pending file that was never placed is removed when the object goes.
+// While the object lives it holds an exclusive lock on its file, so that the
+// clearing of leftovers (RemoveLeftoverFiles) by any copy of the program
+// passes it over.
 class PendingFile
 {
 public:
@@ -58,6 +61,7 @@ public:
 private:
     QString m_path;
     QString m_temporary;
+    int m_lock = -1; // a descriptor of the temporary file holding its flock
 };
 
 // Where a new key file waits, whole and flushed, while the database takes the

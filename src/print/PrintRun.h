@@ -39,7 +39,7 @@ struct PrintRun
     std::function<void()> failed;
     // Runs after Before_Print, before the document starts (a fixed page
     // layout, the owner's own steps); may be empty.
-    std::function<void(frmPrint&)> prepare;
+    std::function<void(frmPrint&)> prepare{};
 };
 
 // The whole run into the print window: Before_Print, prepare, body drawn

@@ -291,7 +291,7 @@ void frmChonphieudiem::PrintPhieudiem()
         failed();
         return;
     }
-    printrun::Print({printrun::Readout::Tight, failed, {}}, [&](frmPrint& p) { DrawMarkSlips(*p.VP, slips, DataFont); });
+    printrun::Print({printrun::Readout::Tight, failed}, [&](frmPrint& p) { DrawMarkSlips(*p.VP, slips, DataFont); });
 }
 
 void frmChonphieudiem::cmdHuy_Click()

@@ -202,8 +202,7 @@ bool frmPreView::PrintDiemPhong()
                                if (frmPrint* p = Forms::find<frmPrint>())
                                    p->unsetCursor();
                                ShowErrorNumber(CaptureError(), this, u"PrintDiemPhong"_s);
-                           },
-                           {}};
+                           }};
     // The print window shows the hourglass while the sheet is drawn.
     run.prepare = [](frmPrint& p) { p.setCursor(Qt::WaitCursor); };
     const bool drawn = printrun::Print(run, [&](frmPrint& p) {

@@ -168,7 +168,13 @@ TEST(KeyFileTest, LeftoversAreTheStoppedWritingsOfThePathAndItsWaitingFileOnly)
         found << QFileInfo(file).fileName();
     found.sort();
     EXPECT_EQ(found, made);
-    EXPECT_EQ(RemoveLeftoverFiles(path), 2);
+    {
+        // A writing still under way, as another copy's would be, stays.
+        const PendingFile live(WaitingPath(path), QByteArray("abc"));
+        ASSERT_EQ(LeftoverFiles(path).size(), 3);
+        EXPECT_EQ(RemoveLeftoverFiles(path), 2);
+        EXPECT_EQ(LeftoverFiles(path).size(), 1);
+    }
     EXPECT_TRUE(LeftoverFiles(path).isEmpty());
     for (const QString& name : others)
         EXPECT_TRUE(QFile::exists(dir.file(name))) << name.toStdString();
