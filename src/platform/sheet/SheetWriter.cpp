@@ -11,7 +11,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -99,7 +102,7 @@ public:
         : sink_(std::move(sink))
     {
         if (sink_)
-            buffer_.reserve(kChunk + 2 * (kMaxRecordData + 4));
+            reserve(kChunk + 2 * (kMaxRecordData + 4));
     }
 
     // where the next byte goes in the stream
@@ -108,9 +111,8 @@ public:
 
     void append(const char* data, qsizetype n)
     {
-        if (sink_)
-            buffer_.append(data, n);
-        at_ += n;
+        if (char* out = grow(n))
+            memcpy(out, data, size_t(n));
     }
     void u8(quint8 v) { append(reinterpret_cast<const char*>(&v), 1); }
     void u16(quint16 v)
@@ -125,9 +127,8 @@ public:
     }
     void zeros(qsizetype n)
     {
-        if (sink_)
-            buffer_.append(n, '\0');
-        at_ += n;
+        if (char* out = grow(n))
+            memset(out, 0, size_t(n));
     }
     // `n` bytes to be written in place, at the returned address (nullptr when counting).
     char* grow(qsizetype n)
@@ -135,9 +136,11 @@ public:
         at_ += n;
         if (!sink_)
             return nullptr;
-        const qsizetype from = buffer_.size();
-        buffer_.resize(from + n);
-        return buffer_.data() + from;
+        if (used_ + n > capacity_)
+            reserve(std::max(used_ + n, 2 * capacity_));
+        char* out = buffer_.get() + used_;
+        used_ += n;
+        return out;
     }
 
     // Starts a record whose length is filled in by end(); the chunk so far goes to the sink
@@ -152,7 +155,7 @@ public:
     void end()
     {
         if (sink_)
-            qToLittleEndian(quint16(at_ - recordStart_ - 2), buffer_.data() + (recordStart_ - (at_ - buffer_.size())));
+            qToLittleEndian(quint16(at_ - recordStart_ - 2), buffer_.get() + (recordStart_ - (at_ - used_)));
     }
     qsizetype recordData() const { return at_ - recordStart_ - 2; }
     qsizetype recordOffset() const { return at_ - recordStart_ + 2; } // from the record's type
@@ -160,7 +163,7 @@ public:
     // Between records: hands a full chunk to the sink.
     void boundary()
     {
-        if (sink_ && buffer_.size() >= kChunk)
+        if (sink_ && used_ >= kChunk)
             flush();
     }
     // Hands the rest to the sink; false when the sink failed at any point.
@@ -229,13 +232,23 @@ public:
 private:
     void flush()
     {
-        if (ok_ && !buffer_.isEmpty())
-            ok_ = sink_(buffer_.constData(), buffer_.size());
-        buffer_.resize(0);
+        if (ok_ && used_ > 0)
+            ok_ = sink_(buffer_.get(), used_);
+        used_ = 0;
+    }
+    void reserve(qsizetype capacity)
+    {
+        std::unique_ptr<char[]> larger(new char[size_t(capacity)]);
+        if (used_ > 0)
+            memcpy(larger.get(), buffer_.get(), size_t(used_));
+        buffer_ = std::move(larger);
+        capacity_ = capacity;
     }
 
     Sink sink_;
-    QByteArray buffer_; // the bytes from at_ - buffer_.size() on, not handed to the sink yet
+    std::unique_ptr<char[]> buffer_; // the bytes from at_ - used_ on, not handed to the sink yet
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
     qsizetype at_ = 0;
     qsizetype recordStart_ = 0;
     bool ok_ = true;
@@ -273,82 +286,178 @@ void xf(Stream& s, quint16 font, bool style)
     s.u16(0x20C0); // the automatic pattern colours
 }
 
-// Finds a text among those already taken, by an open-addressed table of their numbers:
-// cheaper than a QHash of strings for the tens of thousands of short texts of a list.
-class TextIndex
+using detail::CellSetting;
+
+// A 64 by 64-bit product's two halves folded into one.
+inline quint64 fold(quint64 a, quint64 b)
 {
-public:
-    // `expected`: at most that many texts; the table is filled at most to three quarters.
-    explicit TextIndex(size_t expected)
-    {
-        size_t size = 16;
-        while (size * 3 < 4 * expected)
-            size *= 2;
-        slots_.assign(size, 0);
-    }
-
-    void prefetch(quint64 h) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(slots_.data() + (size_t(h) & (slots_.size() - 1)));
+#ifdef __SIZEOF_INT128__
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return quint64(product) ^ quint64(product >> 64);
+#else
+    const quint64 ll = (a & 0xFFFFFFFF) * (b & 0xFFFFFFFF);
+    const quint64 lh = (a & 0xFFFFFFFF) * (b >> 32);
+    const quint64 hl = (a >> 32) * (b & 0xFFFFFFFF);
+    const quint64 mid = (ll >> 32) + (lh & 0xFFFFFFFF) + (hl & 0xFFFFFFFF);
+    return ((mid << 32) | (ll & 0xFFFFFFFF)) ^ ((a >> 32) * (b >> 32) + (lh >> 32) + (hl >> 32) + (mid >> 32));
 #endif
-    }
+}
 
-    // The number of `all.at(text)` (whose hash is `h`) among the texts taken, `taken` (numbers
-    // into `all`), to which it is added when it is not there yet.
-    quint32 find(const QStringList& all, int text, quint64 h, std::vector<int>& taken)
-    {
-        const QStringView view = all.at(text);
-        const size_t mask = slots_.size() - 1;
-        const quint64 tag = h & ~quint64(0xFFFFFFFF);
-        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
-            const quint64 slot = slots_[at];
-            if (slot == 0) {
-                taken.push_back(text);
-                slots_[at] = tag | quint64(taken.size());
-                return quint32(taken.size() - 1);
-            }
-            const quint32 number = quint32(slot) - 1;
-            if ((slot & ~quint64(0xFFFFFFFF)) == tag && QStringView(all.at(taken[number])) == view)
-                return number;
+// A text's hash, 16 bytes of its characters a step; the last step reads the last 16 bytes
+// (or all of a shorter text in overlapping pieces), never past its end.
+quint32 hashText(const char16_t* chars, qsizetype count)
+{
+    constexpr quint64 k0 = 0xA0761D6478BD642Full;
+    constexpr quint64 k1 = 0xE7037ED1A0B428DBull;
+    const char* p = reinterpret_cast<const char*>(chars);
+    const qsizetype bytes = 2 * count;
+    const auto read64 = [](const char* at) {
+        quint64 v;
+        memcpy(&v, at, 8);
+        return v;
+    };
+    const auto read32 = [](const char* at) {
+        quint32 v;
+        memcpy(&v, at, 4);
+        return quint64(v);
+    };
+    quint64 seed = k1 ^ quint64(bytes);
+    quint64 a;
+    quint64 b;
+    if (bytes <= 16) {
+        if (bytes >= 8) {
+            a = read64(p);
+            b = read64(p + bytes - 8);
+        } else if (bytes >= 4) {
+            a = read32(p);
+            b = read32(p + bytes - 4);
+        } else {
+            a = quint16(chars[0]);
+            b = 0;
         }
+    } else {
+        const char* last = p + bytes - 16;
+        for (; p < last; p += 16)
+            seed = fold(read64(p) ^ k0, read64(p + 8) ^ seed);
+        a = read64(last);
+        b = read64(last + 8);
     }
+    return quint32(fold(a ^ k0, b ^ seed ^ k1) * k0 >> 32);
+}
 
-    static quint64 hash(QStringView text)
-    {
-        const char* p = reinterpret_cast<const char*>(text.utf16());
-        qsizetype bytes = text.size() * 2;
-        quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(bytes);
-        const auto mix = [&](quint64 v) {
-            h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        };
-        for (; bytes >= 8; p += 8, bytes -= 8) {
-            quint64 v;
-            memcpy(&v, p, 8);
-            mix(v);
-        }
-        quint64 tail = 0;
-        memcpy(&tail, p, size_t(bytes));
-        mix(tail);
-        return h;
-    }
+// A text laid out as the string table holds it, with its character count and option byte.
+struct Entry
+{
+    const char* data; // the count, the option byte, then the characters
+    qsizetype count;
+    quint8 options;
 
-private:
-    std::vector<quint64> slots_; // the upper half of a text's hash and its number + 1; 0 for an empty slot
+    qsizetype width() const { return (options & 1) ? 2 : 1; }
+    qsizetype size() const { return 3 + count * width(); }
 };
+
+// The hash of the text laid out at `at`, kept just before it.
+quint32 hashAt(const QByteArray& texts, qint32 at)
+{
+    return qFromLittleEndian<quint32>(texts.constData() + at - 4);
+}
+
+Entry entryAt(const QByteArray& texts, qint32 at)
+{
+    const char* data = texts.constData() + at;
+    return {data, qsizetype(quint8(data[0]) | quint8(data[1]) << 8), quint8(data[2])};
+}
 
 // A cell as written: at most 65,536 rows and 256 columns.
 struct MergedCell
 {
     quint16 row;
     quint16 column;
-    qint32 text; // its number in the string table, -1 for none
+    qint32 text; // where its text lies among the laid-out texts, -1 for none
     qint32 font; // -1 for the default
 };
 
-// What the workbook stream is written from: the writer's settings, its cells in row and
-// column order and its string table.
+// The settings read as cells in row and column order, each set of the same cell folded into
+// one: its last text and its last font; an empty text makes no cell. Settings are most often a
+// few heading cells and then a grid in order: the settings before the longest ordered run at
+// the end are sorted apart and the two read as one, the earlier set first.
+class FoldedCells
+{
+public:
+    explicit FoldedCells(const std::vector<CellSetting>& settings)
+        : settings_(settings)
+    {
+        size_t run = settings.empty() ? 0 : settings.size() - 1;
+        while (run > 0 && settings[run].position >= settings[run - 1].position)
+            --run;
+        head_.assign(settings.begin(), settings.begin() + qsizetype(run));
+        std::stable_sort(head_.begin(), head_.end(),
+                         [](const CellSetting& a, const CellSetting& b) { return a.position < b.position; });
+        inRun_ = run;
+    }
+
+    // The next cell; false after the last.
+    bool next(MergedCell& cell)
+    {
+        for (;;) {
+            // most often: a lone setting of the run, with no sorted head left before it
+            if (inHead_ == head_.size() && inRun_ < settings_.size()
+                && (inRun_ + 1 == settings_.size() || settings_[inRun_ + 1].position != settings_[inRun_].position)) {
+                const CellSetting& setting = settings_[inRun_++];
+                const quint16 row = quint16(setting.position >> 16);
+                const quint16 column = quint16(setting.position & 0xFFFF);
+                if (setting.value >= 0)
+                    cell = {row, column, setting.value, -1};
+                else if (setting.value == detail::kEmptyText)
+                    continue;
+                else
+                    cell = {row, column, -1, detail::kFirstFontValue - setting.value};
+                return true;
+            }
+            if (atEnd())
+                return false;
+            const quint32 position = peek().position;
+            qint32 text = detail::kEmptyText;
+            qint32 font = -1;
+            for (; !atEnd() && peek().position == position; advance()) {
+                const qint32 value = peek().value;
+                if (value >= detail::kEmptyText)
+                    text = value;
+                else
+                    font = detail::kFirstFontValue - value;
+            }
+            if (text >= 0 || font >= 0) {
+                cell = {quint16(position >> 16), quint16(position & 0xFFFF), text, font};
+                return true;
+            }
+        }
+    }
+
+private:
+    bool atEnd() const { return inHead_ == head_.size() && inRun_ == settings_.size(); }
+    // the next setting comes from the sorted head when the run is used up or does not come first
+    bool fromHead() const
+    {
+        return inRun_ == settings_.size()
+            || (inHead_ < head_.size() && settings_[inRun_].position >= head_[inHead_].position);
+    }
+    const CellSetting& peek() const { return fromHead() ? head_[inHead_] : settings_[inRun_]; }
+    void advance()
+    {
+        if (fromHead())
+            ++inHead_;
+        else
+            ++inRun_;
+    }
+
+    const std::vector<CellSetting>& settings_;
+    std::vector<CellSetting> head_;
+    size_t inHead_ = 0;
+    size_t inRun_ = 0;
+};
+
+// What the workbook stream is written from: the writer's settings and texts, the string table
+// (each distinct text once, in the order the cells first use it) and what the cells span.
 struct Book
 {
     const SheetFont& defaultFont;
@@ -356,11 +465,16 @@ struct Book
     const QString& sheetName;
     const QString& header;
     const QString& footer;
-    const QStringList& allTexts;
-    std::vector<MergedCell> cells{};
-    std::vector<int> texts{}; // the string table: numbers into allTexts
-    std::vector<quint8> options{}; // each table text's option byte (Stream::options)
-    quint32 references = 0;   // how many cells refer to the table
+    const std::vector<CellSetting>& settings;
+    const QByteArray& texts;
+    std::vector<qint32> table{};      // the string table: where its texts lie
+    std::vector<quint32> cellTexts{}; // each text cell's number in the table, in row and column order
+    size_t cells = 0;
+    qsizetype rowsAndCells = 0; // the bytes of the ROW records and the cell records
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = kMaxColumns;
+    int lastColumn = 0;
 };
 
 // Where the sheet's BOF lies in the workbook stream, and the stream's length.
@@ -370,40 +484,39 @@ struct StreamLayout
     qsizetype size;
 };
 
-// The SST record and its continuations: every distinct text once; and the EXTSST index into it.
-void sharedStrings(Stream& s, const QStringList& all, const std::vector<int>& texts,
-                   const std::vector<quint8>& textOptions, quint32 references)
+// The SST record and its continuations: every text of the table once; and the EXTSST index into it.
+void sharedStrings(Stream& s, const Book& book)
 {
-    const quint16 bucket = quint16(std::max<qsizetype>(8, (qsizetype(texts.size()) + 127) / 128));
+    const size_t count = book.table.size();
+    const quint16 bucket = quint16(std::max<qsizetype>(8, (qsizetype(count) + 127) / 128));
     QList<QPair<quint32, quint16>> index;
     s.begin(SST);
-    s.u32(references);
-    s.u32(quint32(texts.size()));
+    s.u32(quint32(book.cellTexts.size())); // the cells that refer to it
+    s.u32(quint32(count));
     const auto room = [&] { return kMaxRecordData - s.recordData(); };
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const QStringView text = all.at(texts[i]);
-        const quint8 options = textOptions[i];
-        const qsizetype width = (options & 1) ? 2 : 1;
+    for (size_t i = 0; i < count; ++i) {
+        const Entry text = entryAt(book.texts, book.table[i]);
+        const qsizetype width = text.width();
         // a string's count and options stay in one record with its first character
-        if (room() < 3 + (text.isEmpty() ? 0 : width)) {
+        if (room() < 3 + (text.count == 0 ? 0 : width)) {
             s.end();
             s.begin(CONTINUE);
         }
         if (i % bucket == 0)
             index.append({s.position(), quint16(s.recordOffset())});
-        const char head[3] = {char(text.size() & 0xFF), char(text.size() >> 8), char(options)};
-        s.append(head, 3);
-        QStringView rest = text;
-        for (;;) {
-            const qsizetype n = std::min(rest.size(), room() / width);
-            s.characters(rest.left(n), options);
-            rest = rest.mid(n);
-            if (rest.isEmpty())
+        s.append(text.data, 3);
+        const char* rest = text.data + 3;
+        for (qsizetype left = text.count * width;;) {
+            const qsizetype n = std::min(left, room() / width * width);
+            s.append(rest, n);
+            rest += n;
+            left -= n;
+            if (left == 0)
                 break;
             // the characters go on in a continuation, which starts with their option byte
             s.end();
             s.begin(CONTINUE);
-            s.u8(options);
+            s.u8(text.options);
         }
     }
     s.end();
@@ -465,14 +578,64 @@ void SheetWriter::setPageFooter(const QString& text)
 
 void SheetWriter::reserve(qsizetype cells)
 {
-    cells_.reserve(size_t(cells));
-    texts_.reserve(cells);
+    settings_.reserve(size_t(cells));
+}
+
+qint32 SheetWriter::layOut(QStringView text)
+{
+    if (text.isEmpty())
+        return detail::kEmptyText;
+    text = text.left(kMaxCellText);
+    const qsizetype n = text.size();
+    // room for the text's hash and the widest layout
+    const qsizetype start = textsUsed_ + 4;
+    if (start + 3 + 2 * n > std::numeric_limits<qint32>::max()) {
+        textsTooLarge_ = true;
+        return detail::kEmptyText;
+    }
+    if (texts_.size() < start + 3 + 2 * n)
+        texts_.resize(std::max(start + 3 + 2 * n, 2 * texts_.size()));
+    char* out = texts_.data() + start;
+    // one byte a character unless one does not fit
+    const char16_t* from = text.utf16();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        all |= from[i];
+        out[3 + i] = char(from[i]);
+    }
+    const bool wide = all > 0xFF;
+    if (wide) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        memcpy(out + 3, from, size_t(n) * 2);
+#else
+        for (qsizetype i = 0; i < n; ++i)
+            qToLittleEndian(quint16(from[i]), out + 3 + 2 * i);
+#endif
+    }
+    qToLittleEndian(quint16(n), out);
+    out[2] = char(wide ? 1 : 0);
+    const qsizetype size = 3 + n * (wide ? 2 : 1);
+    qToLittleEndian(hashText(from, n), out - 4);
+    textsUsed_ = start + size;
+    ++textSettings_;
+    return qint32(start);
+}
+
+void SheetWriter::place(int row, int column, qint32 value)
+{
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
+        const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
+        if (!anyOutside_ || position < outside_)
+            outside_ = position;
+        anyOutside_ = true;
+        return;
+    }
+    settings_.push_back({quint32(row) << 16 | quint32(column), value});
 }
 
 void SheetWriter::setText(int row, int column, const QString& text)
 {
-    texts_.append(text.size() > kMaxCellText ? text.left(kMaxCellText) : text);
-    cells_.push_back({(quint64(quint32(row)) << 32) | quint32(column), int(texts_.size() - 1), -1});
+    place(row, column, layOut(text));
 }
 
 void SheetWriter::setFont(int row, int column, const SheetFont& font)
@@ -480,7 +643,7 @@ void SheetWriter::setFont(int row, int column, const SheetFont& font)
     auto it = std::find(fonts_.begin(), fonts_.end(), font);
     if (it == fonts_.end())
         it = fonts_.insert(fonts_.end(), font);
-    cells_.push_back({(quint64(quint32(row)) << 32) | quint32(column), -1, int(it - fonts_.begin())});
+    place(row, column, detail::kFirstFontValue - qint32(it - fonts_.begin()));
 }
 
 namespace {
@@ -532,86 +695,85 @@ void writeGlobals(Stream& s, const Book& book, quint32 sheetAt)
     s.u8(0); // a worksheet
     s.string8(book.sheetName);
     s.end();
-    sharedStrings(s, book.allTexts, book.texts, book.options, book.references);
+    sharedStrings(s, book);
     s.record16(EOF_, {});
 }
 
 // The range of rows and columns the cells take.
-void writeDimensions(Stream& s, const std::vector<MergedCell>& cells)
+void writeDimensions(Stream& s, const Book& book)
 {
-    if (cells.empty()) {
-        s.u16(DIMENSIONS);
-        s.u16(14);
+    s.u16(DIMENSIONS);
+    s.u16(14);
+    if (book.cells == 0) {
         s.zeros(14);
     } else {
-        int firstColumn = kMaxColumns;
-        int lastColumn = 0;
-        for (const MergedCell& c : cells) {
-            firstColumn = std::min(firstColumn, int(c.column));
-            lastColumn = std::max(lastColumn, int(c.column));
-        }
-        s.u16(DIMENSIONS);
-        s.u16(14);
-        s.u32(quint32(cells.front().row));
-        s.u32(quint32(cells.back().row + 1));
-        s.u16(quint16(firstColumn));
-        s.u16(quint16(lastColumn + 1));
+        s.u32(quint32(book.firstRow));
+        s.u32(quint32(book.lastRow + 1));
+        s.u16(quint16(book.firstColumn));
+        s.u16(quint16(book.lastColumn + 1));
         s.u16(0);
     }
 }
 
-// The rows in blocks of 32, each block's ROW records before its cells.
-void writeRowBlocks(Stream& s, const std::vector<MergedCell>& cells)
+qsizetype cellBytes(const MergedCell& c)
 {
-    const auto cellBytes = [](const MergedCell& c) { return qsizetype(c.text >= 0 ? 14 : 10); };
+    return c.text >= 0 ? 14 : 10;
+}
+
+// The rows in blocks of 32, each block's ROW records before its cells.
+void writeRowBlocks(Stream& s, const Book& book)
+{
     if (s.counting()) {
-        qsizetype rowsAndCells = 0;
-        for (size_t i = 0; i < cells.size(); ++i)
-            rowsAndCells += cellBytes(cells[i]) + (i == 0 || cells[i - 1].row != cells[i].row ? 20 : 0);
-        s.grow(rowsAndCells);
+        s.grow(book.rowsAndCells);
+        return;
     }
-    for (size_t blockStart = 0; blockStart < cells.size() && !s.counting();) {
-        // the block's rows and its size, then the block written in place
-        size_t blockEnd = blockStart;
+    FoldedCells cells(book.settings);
+    std::vector<MergedCell> block; // one block's cells
+    size_t nextText = 0;
+    MergedCell next{};
+    bool more = cells.next(next);
+    while (more) {
+        // the block's cells and its size, then the block written in place
+        block.clear();
         qsizetype blockBytes = 0;
-        for (int rows = 0; rows < 32 && blockEnd < cells.size(); ++rows) {
-            const int row = cells[blockEnd].row;
-            blockBytes += 20 + cellBytes(cells[blockEnd]);
-            while (blockEnd + 1 < cells.size() && cells[blockEnd + 1].row == row)
-                blockBytes += cellBytes(cells[++blockEnd]);
-            ++blockEnd;
+        for (int rows = 0; rows < 32 && more; ++rows) {
+            const int row = next.row;
+            blockBytes += 20;
+            do {
+                blockBytes += cellBytes(next);
+                block.push_back(next);
+                more = cells.next(next);
+            } while (more && next.row == row);
         }
         char* out = s.grow(blockBytes);
         const auto put16 = [&](quint16 v) {
             qToLittleEndian(v, out);
             out += 2;
         };
-        for (size_t i = blockStart; i < blockEnd;) {
-            const int row = cells[i].row;
+        for (size_t i = 0; i < block.size();) {
+            const int row = block[i].row;
             size_t last = i;
-            while (last + 1 < blockEnd && cells[last + 1].row == row)
+            while (last + 1 < block.size() && block[last + 1].row == row)
                 ++last;
             for (quint16 v :
-                 {quint16(ROW), quint16(16), quint16(row), quint16(cells[i].column), quint16(cells[last].column + 1),
+                 {quint16(ROW), quint16(16), quint16(row), quint16(block[i].column), quint16(block[last].column + 1),
                   quint16(0x00FF), quint16(0), quint16(0), quint16(0x0100), kDefaultCellXf})
                 put16(v);
             i = last + 1;
         }
-        for (size_t i = blockStart; i < blockEnd; ++i) {
-            const MergedCell& c = cells[i];
+        for (const MergedCell& c : block) {
             const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
             put16(c.text >= 0 ? LABELSST : BLANK);
             put16(c.text >= 0 ? 10 : 6);
-            put16(quint16(c.row));
-            put16(quint16(c.column));
+            put16(c.row);
+            put16(c.column);
             put16(cellXf);
             if (c.text >= 0) {
-                qToLittleEndian(quint32(c.text), out);
+                qToLittleEndian(book.cellTexts[nextText++], out);
                 out += 4;
             }
         }
         s.boundary();
-        blockStart = blockEnd;
     }
 }
 
@@ -651,102 +813,98 @@ void writeWorksheet(Stream& s, const Book& book)
     s.record16(HCENTER, {0});
     s.record16(VCENTER, {0});
     s.boundary();
-    writeDimensions(s, book.cells);
-    writeRowBlocks(s, book.cells);
+    writeDimensions(s, book);
+    writeRowBlocks(s, book);
     s.record16(WINDOW2, {0x06B6, 0, 0, 0x0040, 0, 0, 0, 0, 0});
     s.record16(EOF_, {});
 }
 
 const QString kStreamName = u"Workbook"_s;
 
-// The cells in row and column order, each set of the same cell folded into one: its last
-// text and its last font; an empty text makes no cell. `settings` are the writer's cells in
-// the order they were set (a position row << 32 | column, a text and a font), most often a
-// few heading cells and then a grid in order: the settings before the longest ordered run at
-// the end are sorted apart and the two read as one, the earlier set first. TooLarge for a
-// cell outside the sheet.
-template<typename Setting>
-SheetWriteError foldCellsInOrder(const std::vector<Setting>& settings, const QStringList& texts,
-                                 std::vector<MergedCell>& cells)
+// Finds texts among those already in the string table by an open-addressed table of their
+// hashes: cheaper than a QHash of strings for the tens of thousands of short texts of a list.
+class TextIndex
 {
-    const auto byPosition = [](const Setting& a, const Setting& b) { return a.position < b.position; };
-    size_t run = settings.empty() ? 0 : settings.size() - 1;
-    while (run > 0 && !byPosition(settings[run], settings[run - 1]))
-        --run;
-    std::vector<Setting> head(settings.begin(), settings.begin() + qsizetype(run));
-    std::stable_sort(head.begin(), head.end(), byPosition);
-    size_t inHead = 0;
-    size_t inRun = run;
-    const auto atEnd = [&] { return inHead == head.size() && inRun == settings.size(); };
-    // the next setting comes from the sorted head when the run is used up or does not come first
-    const auto fromHead = [&] {
-        return inRun == settings.size() || (inHead < head.size() && !byPosition(settings[inRun], head[inHead]));
-    };
-    const auto next = [&]() -> const Setting& { return fromHead() ? head[inHead] : settings[inRun]; };
-    const auto advance = [&] {
-        if (fromHead())
-            ++inHead;
-        else
-            ++inRun;
-    };
-
-    cells.reserve(settings.size());
-    while (!atEnd()) {
-        const quint64 position = next().position;
-        const int row = int(qint32(position >> 32));
-        const int column = int(qint32(position & 0xFFFFFFFF));
-        if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
-            return {Kind::TooLarge, u"cell %1, %2 lies outside the sheet"_s.arg(row).arg(column)};
-        }
-        int text = -1;
-        int font = -1;
-        for (; !atEnd() && next().position == position; advance()) {
-            if (next().text >= 0)
-                text = next().text;
-            if (next().font >= 0)
-                font = next().font;
-        }
-        if (text >= 0 && texts.at(text).isEmpty())
-            text = -1; // an empty text is an empty cell
-        if (text >= 0 || font >= 0)
-            cells.push_back({quint16(row), quint16(column), text, font});
+public:
+    // `expected`: at most that many texts; the table is filled at most to three quarters.
+    explicit TextIndex(size_t expected)
+    {
+        size_t size = 16;
+        while (size * 3 < 4 * expected)
+            size *= 2;
+        places_.assign(size, 0);
     }
-    return {};
-}
 
-// Every distinct text of the cells once in the string table, in the order of first use, with
-// its option byte, told while the text has just been read for its hash (the string table is
-// measured and written without reading its texts' characters again for it); and each cell's
-// text replaced by its number there; `expected`: at most that many texts.
-// Returns how many cells refer to the table. The table's slots are fetched a few texts ahead,
-// as most texts of a list are new ones that land in slots no other text touched.
-quint32 numberTexts(std::vector<MergedCell>& cells, const QStringList& all, size_t expected, std::vector<int>& texts,
-                    std::vector<quint8>& options)
+    void prefetch(quint32 hash) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(places_.data() + (hash & (places_.size() - 1)));
+#endif
+    }
+
+    // The number in `table` of the text laid out at `at` in `texts` (whose hash is `hash`);
+    // added to the table when it is not there yet.
+    quint32 find(const QByteArray& texts, qint32 at, quint32 hash, std::vector<qint32>& table)
+    {
+        const Entry text = entryAt(texts, at);
+        const size_t mask = places_.size() - 1;
+        for (size_t place = hash & mask;; place = (place + 1) & mask) {
+            const quint64 slot = places_[place];
+            if (slot == 0) {
+                table.push_back(at);
+                places_[place] = quint64(hash) << 32 | quint64(table.size());
+                return quint32(table.size() - 1);
+            }
+            if (quint32(slot >> 32) != hash)
+                continue;
+            const quint32 number = quint32(slot) - 1;
+            const Entry there = entryAt(texts, table[number]);
+            if (there.size() == text.size() && memcmp(there.data, text.data, size_t(text.size())) == 0)
+                return number;
+        }
+    }
+
+private:
+    std::vector<quint64> places_; // a text's hash << 32 | its number in the table + 1; 0 for an empty place
+};
+
+// What the cells span, each text cell's number in the string table, and the string table:
+// every distinct text the cells use once, in the order of first use. The table's places are
+// fetched a few texts ahead, as most texts of a list are new ones that land in places no
+// other text touched.
+void tabulate(Book& book, size_t textSettings)
 {
-    texts.reserve(expected);
-    options.reserve(expected);
-    TextIndex index(expected);
-    quint32 references = 0;
+    std::vector<quint32>& cellTexts = book.cellTexts;
+    cellTexts.reserve(textSettings);
+    FoldedCells cells(book.settings);
+    int previousRow = -1;
+    for (MergedCell c; cells.next(c);) {
+        if (book.cells == 0)
+            book.firstRow = c.row;
+        book.lastRow = c.row;
+        book.firstColumn = std::min(book.firstColumn, int(c.column));
+        book.lastColumn = std::max(book.lastColumn, int(c.column));
+        ++book.cells;
+        book.rowsAndCells += cellBytes(c) + (c.row != previousRow ? 20 : 0);
+        previousRow = c.row;
+        if (c.text >= 0)
+            cellTexts.push_back(quint32(c.text));
+    }
+
+    TextIndex index(cellTexts.size());
+    const auto hashOf = [&](size_t i) { return hashAt(book.texts, qint32(cellTexts[i])); };
     constexpr size_t kAhead = 16;
-    quint64 ahead[kAhead] = {};
-    const auto hashOf = [&](size_t i) { return cells[i].text >= 0 ? TextIndex::hash(all.at(cells[i].text)) : 0; };
-    for (size_t i = 0; i < std::min(kAhead, cells.size()); ++i)
+    quint32 ahead[kAhead] = {};
+    for (size_t i = 0; i < std::min(kAhead, cellTexts.size()); ++i)
         ahead[i] = hashOf(i);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const quint64 h = ahead[i % kAhead];
-        if (i + kAhead < cells.size()) {
+    for (size_t i = 0; i < cellTexts.size(); ++i) {
+        const quint32 hash = ahead[i % kAhead];
+        if (i + kAhead < cellTexts.size()) {
             ahead[i % kAhead] = hashOf(i + kAhead);
             index.prefetch(ahead[i % kAhead]);
         }
-        if (cells[i].text < 0)
-            continue;
-        const quint32 number = index.find(all, cells[i].text, h, texts);
-        if (number == options.size())
-            options.push_back(Stream::options(all.at(cells[i].text)));
-        cells[i].text = qint32(number);
-        ++references;
+        cellTexts[i] = index.find(book.texts, qint32(cellTexts[i]), hash, book.table);
     }
-    return references;
 }
 
 // Every size, by writing the stream without a sink.
@@ -782,10 +940,14 @@ bool writeFile(const Book& book, const StreamLayout& layout, const std::function
 SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>& sized,
                                    const std::function<bool(const char* data, qsizetype size)>& sink) const
 {
-    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, texts_};
-    if (const SheetWriteError error = foldCellsInOrder(cells_, texts_, book.cells); error.kind != Kind::None)
-        return error;
-    book.references = numberTexts(book.cells, texts_, cells_.size(), book.texts, book.options);
+    if (anyOutside_) {
+        return {Kind::TooLarge,
+                u"cell %1, %2 lies outside the sheet"_s.arg(qint32(outside_ >> 32)).arg(qint32(outside_ & 0xFFFFFFFF))};
+    }
+    if (textsTooLarge_)
+        return {Kind::TooLarge, u"more text than the file can hold"_s};
+    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, settings_, texts_};
+    tabulate(book, textSettings_);
     const StreamLayout layout = measureStream(book);
     if (!writeFile(book, layout, sized, sink))
         return {Kind::CannotWrite, QString()};

@@ -36,6 +36,21 @@ struct SheetWriteError
     QString message() const;
 };
 
+namespace detail {
+
+// One setting of a cell, in the order they were made: at `position` (row << 16 | column)
+// a text (where it lies among the laid-out texts, kEmptyText for an empty one) or a font
+// (kFirstFontValue - its number).
+struct CellSetting
+{
+    quint32 position;
+    qint32 value;
+};
+constexpr qint32 kEmptyText = -1;
+constexpr qint32 kFirstFontValue = -2;
+
+} // namespace detail
+
 // One worksheet written as an Excel 97 workbook (.xls: BIFF8 records in a
 // compound document). Rows and columns count from 0 (A1 is 0, 0). Text goes
 // into the file as Unicode; a cell holds at most 32,767 characters and the page
@@ -74,19 +89,25 @@ private:
     SheetWriteError write(const std::function<void(qsizetype fileSize)>& sized,
                           const std::function<bool(const char* data, qsizetype size)>& sink) const;
 
-    struct Cell
-    {
-        quint64 position; // row << 32 | column
-        int text;         // index into texts_, -1 for none
-        int font;         // index into fonts_, -1 for none
-    };
+    // Lays `text` out after the others as the string table holds it; where it lies.
+    qint32 layOut(QStringView text);
+    void place(int row, int column, qint32 value);
+
     QString sheetName_;
     SheetFont defaultFont_;
     QString header_;
     QString footer_;
-    std::vector<Cell> cells_;
-    QStringList texts_;
+    std::vector<detail::CellSetting> settings_;
+    // every text set, each as the string table holds it (its character count, option byte
+    // and characters) after its 32-bit hash; the first textsUsed_ bytes are taken
+    QByteArray texts_;
+    qsizetype textsUsed_ = 0;
+    size_t textSettings_ = 0;
     std::vector<SheetFont> fonts_;
+    // the first cell set outside the sheet (row << 32 | column, as unsigned numbers), when any
+    bool anyOutside_ = false;
+    quint64 outside_ = 0;
+    bool textsTooLarge_ = false; // more text than the file can hold
 };
 
 } // namespace sheet
