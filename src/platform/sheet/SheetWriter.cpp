@@ -96,7 +96,7 @@ class Stream
 {
 public:
     using Sink = std::function<bool(const char* data, qsizetype size)>;
-    static constexpr qsizetype kChunk = 256 * 1024;
+    static constexpr qsizetype kChunk = 64 * 1024;
 
     explicit Stream(Sink sink = {})
         : sink_(std::move(sink))
@@ -475,6 +475,7 @@ struct Book
     int lastRow = 0;
     int firstColumn = kMaxColumns;
     int lastColumn = 0;
+    qsizetype sharedStringBytes = 0; // the SST record, its continuations and the EXTSST record
 };
 
 // Where the sheet's BOF lies in the workbook stream, and the stream's length.
@@ -529,6 +530,36 @@ void sharedStrings(Stream& s, const Book& book)
         s.u16(0);
     }
     s.end();
+}
+
+// The bytes sharedStrings() writes, counted the way it lays the texts out.
+qsizetype sharedStringBytes(const Book& book)
+{
+    const size_t count = book.table.size();
+    const qsizetype bucket = std::max<qsizetype>(8, (qsizetype(count) + 127) / 128);
+    qsizetype total = 4 + 8; // the SST record's header, the references and the count
+    qsizetype data = 8;      // in the record being filled
+    for (size_t i = 0; i < count; ++i) {
+        const Entry text = entryAt(book.texts, book.table[i]);
+        const qsizetype width = text.width();
+        if (kMaxRecordData - data < 3 + (text.count == 0 ? 0 : width)) {
+            total += 4;
+            data = 0;
+        }
+        total += 3;
+        data += 3;
+        for (qsizetype left = text.count * width;;) {
+            const qsizetype n = std::min(left, (kMaxRecordData - data) / width * width);
+            total += n;
+            data += n;
+            left -= n;
+            if (left == 0)
+                break;
+            total += 4 + 1; // a continuation and its option byte
+            data = 1;
+        }
+    }
+    return total + 4 + 2 + 8 * ((qsizetype(count) + bucket - 1) / bucket);
 }
 
 } // namespace
@@ -695,7 +726,10 @@ void writeGlobals(Stream& s, const Book& book, quint32 sheetAt)
     s.u8(0); // a worksheet
     s.string8(book.sheetName);
     s.end();
-    sharedStrings(s, book);
+    if (s.counting())
+        s.grow(book.sharedStringBytes);
+    else
+        sharedStrings(s, book);
     s.record16(EOF_, {});
 }
 
@@ -833,12 +867,13 @@ public:
         while (size * 3 < 4 * expected)
             size *= 2;
         places_.assign(size, 0);
+        mask_ = quint32(size - 1);
     }
 
     void prefetch(quint32 hash) const
     {
 #if defined(__GNUC__)
-        __builtin_prefetch(places_.data() + (hash & (places_.size() - 1)));
+        __builtin_prefetch(places_.data() + (hash & mask_));
 #endif
     }
 
@@ -847,17 +882,17 @@ public:
     quint32 find(const QByteArray& texts, qint32 at, quint32 hash, std::vector<qint32>& table)
     {
         const Entry text = entryAt(texts, at);
-        const size_t mask = places_.size() - 1;
-        for (size_t place = hash & mask;; place = (place + 1) & mask) {
-            const quint64 slot = places_[place];
+        const quint32 tag = hash & ~mask_;
+        for (quint32 place = hash & mask_;; place = (place + 1) & mask_) {
+            const quint32 slot = places_[place];
             if (slot == 0) {
                 table.push_back(at);
-                places_[place] = quint64(hash) << 32 | quint64(table.size());
+                places_[place] = tag | quint32(table.size());
                 return quint32(table.size() - 1);
             }
-            if (quint32(slot >> 32) != hash)
+            if ((slot & ~mask_) != tag)
                 continue;
-            const quint32 number = quint32(slot) - 1;
+            const quint32 number = (slot & mask_) - 1;
             const Entry there = entryAt(texts, table[number]);
             if (there.size() == text.size() && memcmp(there.data, text.data, size_t(text.size())) == 0)
                 return number;
@@ -865,7 +900,11 @@ public:
     }
 
 private:
-    std::vector<quint64> places_; // a text's hash << 32 | its number in the table + 1; 0 for an empty place
+    // a text's number in the table + 1 under the hash's bits above those that place it (the
+    // number fits below them, as the table is never more than three quarters full); 0 for an
+    // empty place
+    std::vector<quint32> places_;
+    quint32 mask_;
 };
 
 // What the cells span, each text cell's number in the string table, and the string table:
@@ -929,10 +968,11 @@ bool writeFile(const Book& book, const StreamLayout& layout, const std::function
     bool ok = sink(header.constData(), header.size());
     Stream s(sink);
     writeGlobals(s, book, layout.sheetAt);
-    Q_ASSERT(s.position() == layout.sheetAt);
+    const bool sheetWhereMeasured = s.position() == layout.sheetAt;
     writeWorksheet(s, book);
-    Q_ASSERT(qsizetype(s.position()) == layout.size);
-    return s.finish() && ok && sink(after.constData(), after.size());
+    // a stream of another length than measured would not be a workbook
+    const bool sizeAsMeasured = qsizetype(s.position()) == layout.size;
+    return s.finish() && ok && sheetWhereMeasured && sizeAsMeasured && sink(after.constData(), after.size());
 }
 
 } // namespace
@@ -948,6 +988,7 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
         return {Kind::TooLarge, u"more text than the file can hold"_s};
     Book book{defaultFont_, fonts_, sheetName_, header_, footer_, settings_, texts_};
     tabulate(book, textSettings_);
+    book.sharedStringBytes = sharedStringBytes(book);
     const StreamLayout layout = measureStream(book);
     if (!writeFile(book, layout, sized, sink))
         return {Kind::CannotWrite, QString()};
