@@ -143,6 +143,15 @@ public:
         return out;
     }
 
+    // The bytes not handed to the sink yet: how many, where one lies, the last `n` taken back.
+    qsizetype buffered() const { return used_; }
+    char* bufferedAt(qsizetype offset) { return buffer_.get() + offset; }
+    void drop(qsizetype n)
+    {
+        used_ -= n;
+        at_ -= n;
+    }
+
     // Starts a record whose length is filled in by end(); the chunk so far goes to the sink
     // when it is full, as no record is open then.
     void begin(quint16 type)
@@ -761,50 +770,63 @@ void writeRowBlocks(Stream& s, const Book& book)
         s.grow(book.rowsAndCells);
         return;
     }
+    constexpr qsizetype kRowBytes = 20;
+    constexpr int kBlockRows = 32;
+    struct RowSpan
+    {
+        quint16 row;
+        quint16 first;
+        quint16 last;
+    } rows[kBlockRows];
     FoldedCells cells(book.settings);
-    std::vector<MergedCell> block; // one block's cells
     size_t nextText = 0;
-    MergedCell next{};
-    bool more = cells.next(next);
+    MergedCell c{};
+    bool more = cells.next(c);
     while (more) {
-        // the block's cells and its size, then the block written in place
-        block.clear();
-        qsizetype blockBytes = 0;
-        for (int rows = 0; rows < 32 && more; ++rows) {
-            const int row = next.row;
-            blockBytes += 20;
+        // room for the block's ROW records, its cells written after it, the records filled in
+        // last (and the room a short last block does not need given back)
+        s.grow(kBlockRows * kRowBytes);
+        const qsizetype rowsAt = s.buffered() - kBlockRows * kRowBytes;
+        int count = 0;
+        for (; count < kBlockRows && more; ++count) {
+            const quint16 row = c.row;
+            rows[count] = {row, c.column, c.column};
             do {
-                blockBytes += cellBytes(next);
-                block.push_back(next);
-                more = cells.next(next);
-            } while (more && next.row == row);
+                rows[count].last = c.column;
+                const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
+                if (c.text >= 0) {
+                    char* out = s.grow(14);
+                    qToLittleEndian(quint16(LABELSST), out);
+                    qToLittleEndian(quint16(10), out + 2);
+                    qToLittleEndian(c.row, out + 4);
+                    qToLittleEndian(c.column, out + 6);
+                    qToLittleEndian(cellXf, out + 8);
+                    qToLittleEndian(book.cellTexts[nextText++], out + 10);
+                } else {
+                    char* out = s.grow(10);
+                    qToLittleEndian(quint16(BLANK), out);
+                    qToLittleEndian(quint16(6), out + 2);
+                    qToLittleEndian(c.row, out + 4);
+                    qToLittleEndian(c.column, out + 6);
+                    qToLittleEndian(cellXf, out + 8);
+                }
+                more = cells.next(c);
+            } while (more && c.row == row);
         }
-        char* out = s.grow(blockBytes);
-        const auto put16 = [&](quint16 v) {
-            qToLittleEndian(v, out);
-            out += 2;
-        };
-        for (size_t i = 0; i < block.size();) {
-            const int row = block[i].row;
-            size_t last = i;
-            while (last + 1 < block.size() && block[last + 1].row == row)
-                ++last;
-            for (quint16 v :
-                 {quint16(ROW), quint16(16), quint16(row), quint16(block[i].column), quint16(block[last].column + 1),
-                  quint16(0x00FF), quint16(0), quint16(0), quint16(0x0100), kDefaultCellXf})
-                put16(v);
-            i = last + 1;
+        char* out = s.bufferedAt(rowsAt);
+        if (count < kBlockRows) {
+            const qsizetype unused = (kBlockRows - count) * kRowBytes;
+            memmove(out + count * kRowBytes, out + kBlockRows * kRowBytes,
+                    size_t(s.buffered() - rowsAt - kBlockRows * kRowBytes));
+            s.drop(unused);
         }
-        for (const MergedCell& c : block) {
-            const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
-            put16(c.text >= 0 ? LABELSST : BLANK);
-            put16(c.text >= 0 ? 10 : 6);
-            put16(c.row);
-            put16(c.column);
-            put16(cellXf);
-            if (c.text >= 0) {
-                qToLittleEndian(book.cellTexts[nextText++], out);
-                out += 4;
+        for (int i = 0; i < count; ++i) {
+            const quint16 record[10] = {quint16(ROW), quint16(16),     rows[i].row, rows[i].first,
+                                        quint16(rows[i].last + 1),    quint16(0x00FF), quint16(0), quint16(0),
+                                        quint16(0x0100), kDefaultCellXf};
+            for (quint16 v : record) {
+                qToLittleEndian(v, out);
+                out += 2;
             }
         }
         s.boundary();
@@ -915,6 +937,14 @@ void tabulate(Book& book, size_t textSettings)
 {
     std::vector<quint32>& cellTexts = book.cellTexts;
     cellTexts.reserve(textSettings);
+    TextIndex index(textSettings);
+    // each text is looked up a few cells after its place in the index was fetched
+    constexpr size_t kAhead = 16;
+    size_t found = 0;
+    const auto find = [&] {
+        const qint32 at = qint32(cellTexts[found]);
+        cellTexts[found++] = index.find(book.texts, at, hashAt(book.texts, at), book.table);
+    };
     FoldedCells cells(book.settings);
     int previousRow = -1;
     for (MergedCell c; cells.next(c);) {
@@ -926,24 +956,15 @@ void tabulate(Book& book, size_t textSettings)
         ++book.cells;
         book.rowsAndCells += cellBytes(c) + (c.row != previousRow ? 20 : 0);
         previousRow = c.row;
-        if (c.text >= 0)
+        if (c.text >= 0) {
             cellTexts.push_back(quint32(c.text));
-    }
-
-    TextIndex index(cellTexts.size());
-    const auto hashOf = [&](size_t i) { return hashAt(book.texts, qint32(cellTexts[i])); };
-    constexpr size_t kAhead = 16;
-    quint32 ahead[kAhead] = {};
-    for (size_t i = 0; i < std::min(kAhead, cellTexts.size()); ++i)
-        ahead[i] = hashOf(i);
-    for (size_t i = 0; i < cellTexts.size(); ++i) {
-        const quint32 hash = ahead[i % kAhead];
-        if (i + kAhead < cellTexts.size()) {
-            ahead[i % kAhead] = hashOf(i + kAhead);
-            index.prefetch(ahead[i % kAhead]);
+            index.prefetch(hashAt(book.texts, c.text));
+            if (cellTexts.size() > kAhead)
+                find();
         }
-        cellTexts[i] = index.find(book.texts, qint32(cellTexts[i]), hash, book.table);
     }
+    while (found < cellTexts.size())
+        find();
 }
 
 // Every size, by writing the stream without a sink.
