@@ -3,12 +3,12 @@
 //
 // Export: the list's grid as the list window holds it (seven columns, three of
 // them hidden, every 50th candidate deleted and so hidden, the new-entry row
-// last): its visible cells taken, the workbook built under the heading and
-// saved. Floor: the same visible cells and heading joined into CSV lines,
-// encoded as UTF-8 and written as durably as the workbook (a new file,
-// flushed to disk, renamed over the old one). Cells: the first step of the
-// export alone (taking the grid's visible cells), to tell the grid's share
-// from the writer's.
+// last): the workbook built under the heading from the grid's visible cells
+// and saved. Floor: the same visible cells, read from the grid, and the
+// heading joined into CSV lines, encoded as UTF-8 and written as durably as
+// the workbook (a new file, flushed to disk, renamed over the old one).
+// Cells: the visible cells' texts read from the grid alone, to tell the
+// grid's share from the writer's.
 #include "../support/BenchSchool.h"
 #include "../support/DurableFloor.h"
 #include "platform/grid/FlexGrid.h"
@@ -77,21 +77,34 @@ List& list()
 void Floor(benchmark::State& state)
 {
     List& l = list();
-    const listexport::ExportTable table = listexport::VisibleCells(*l.grid, l.grid->Rows() - 1);
+    const grid::FlexGrid& g = *l.grid;
+    const int skipRow = g.Rows() - 1;
     const QString path = l.dir.filePath(u"ds.csv"_s);
+    qsizetype rows = 0;
     for (auto _ : state) {
+        QList<int> columns;
+        for (int c = 0; c < g.Cols(); ++c)
+            if (!g.ColHidden(c))
+                columns << c;
         QString text;
         for (const QString& h : {l.heading.school, l.heading.year, u"Danh sách học sinh"_s,
                                  QString(u"Nhóm "_s + l.heading.group), l.heading.total})
             text += h + u'\n';
-        for (const QStringList& row : table)
-            text += row.join(u',') + u'\n';
+        rows = 0;
+        for (int r = 0; r < g.Rows(); ++r) {
+            if (r == skipRow || g.RowHidden(r))
+                continue;
+            for (int c : std::as_const(columns))
+                text += g.TextDisplay(r, c) + u',';
+            text.back() = u'\n';
+            ++rows;
+        }
         if (!benchsupport::WriteDurably(path, text.toUtf8())) {
             state.SkipWithError("the CSV file could not be written");
             return;
         }
     }
-    state.counters["rows"] = double(table.size());
+    state.counters["rows"] = double(rows);
 }
 
 void Export(benchmark::State& state)
@@ -100,16 +113,17 @@ void Export(benchmark::State& state)
     const QString path = l.dir.filePath(u"ds.xls"_s);
     qsizetype rows = 0;
     for (auto _ : state) {
-        const listexport::ExportTable table = listexport::VisibleCells(*l.grid, l.grid->Rows() - 1);
+        const int skipRow = l.grid->Rows() - 1;
+        const qsizetype total = listexport::CellCount(*l.grid, skipRow);
         qsizetype progress = 0;
-        const sheet::SheetWriter book
-            = listexport::BuildExportSheet(l.heading, l.font, table, [&](qsizetype done) { progress = done; });
+        const sheet::SheetWriter book = listexport::BuildExportSheet(l.heading, l.font, *l.grid, skipRow,
+                                                                     [&](qsizetype done) { progress = done; });
         if (book.save(path).kind != sheet::SheetWriteError::Kind::None) {
             state.SkipWithError("the workbook could not be written");
             return;
         }
         benchmark::DoNotOptimize(progress);
-        rows = table.size();
+        rows = total / 4; // four visible columns
     }
     state.counters["rows"] = double(rows);
     state.counters["bytes"] = double(QFile(path).size());
@@ -118,8 +132,13 @@ void Export(benchmark::State& state)
 void Cells(benchmark::State& state)
 {
     List& l = list();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(listexport::VisibleCells(*l.grid, l.grid->Rows() - 1));
+    const grid::FlexGrid& g = *l.grid;
+    for (auto _ : state) {
+        for (int r = 0; r < g.Rows() - 1; ++r)
+            if (!g.RowHidden(r))
+                for (int c = 0; c < 4; ++c)
+                    benchmark::DoNotOptimize(g.TextDisplay(r, c));
+    }
 }
 
 // The machine is shared: with --benchmark_repetitions the fastest run is reported too.

@@ -23,15 +23,30 @@ int WholePoints(qreal size)
     return int(std::nearbyint(size));
 }
 
-ExportTable VisibleCells(const grid::FlexGrid& grid, int skipRow)
+namespace {
+
+QList<int> visibleColumns(const grid::FlexGrid& grid)
 {
     QList<int> columns;
     for (int c = 0; c < grid.Cols(); ++c)
         if (!grid.ColHidden(c))
             columns << c;
+    return columns;
+}
+
+bool exported(const grid::FlexGrid& grid, int row, int skipRow)
+{
+    return row != skipRow && !grid.RowHidden(row);
+}
+
+} // namespace
+
+ExportTable VisibleCells(const grid::FlexGrid& grid, int skipRow)
+{
+    const QList<int> columns = visibleColumns(grid);
     ExportTable table;
     for (int r = 0; r < grid.Rows(); ++r) {
-        if (r == skipRow || grid.RowHidden(r))
+        if (!exported(grid, r, skipRow))
             continue;
         QStringList row;
         row.reserve(columns.size());
@@ -50,11 +65,21 @@ qsizetype CellCount(const ExportTable& table)
     return table.size() * widest;
 }
 
-sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont, const ExportTable& table,
-                                    const std::function<void(qsizetype)>& cellsDone)
+qsizetype CellCount(const grid::FlexGrid& grid, int skipRow)
+{
+    qsizetype rows = 0;
+    for (int r = 0; r < grid.Rows(); ++r)
+        rows += exported(grid, r, skipRow) ? 1 : 0;
+    return rows * visibleColumns(grid).size();
+}
+
+namespace {
+
+// The workbook with its heading, room made for `cells` more.
+sheet::SheetWriter headedSheet(const ExportHeading& heading, const FontSpec& dataFont, qsizetype tableCells)
 {
     sheet::SheetWriter book(u"Sheet1"_s);
-    book.reserve(2 * 5 + CellCount(table)); // the heading's texts and fonts, then the table
+    book.reserve(2 * 5 + tableCells); // the heading's texts and fonts, then the table
     book.setDefaultFont({u"Arial"_s, 10, false});
     book.setPageHeader(u"&A"_s);
     book.setPageFooter(u"Page &P"_s);
@@ -77,13 +102,41 @@ sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec
         book.setText(cell.row, cell.column, cell.text);
         book.setFont(cell.row, cell.column, {face, cell.points, true});
     }
+    return book;
+}
 
+} // namespace
+
+sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont, const ExportTable& table,
+                                    const std::function<void(qsizetype)>& cellsDone)
+{
+    sheet::SheetWriter book = headedSheet(heading, dataFont, CellCount(table));
     qsizetype done = 0;
     for (qsizetype k = 0; k < table.size(); ++k) {
         const QStringList& row = table[k];
         for (qsizetype j = 0; j < row.size(); ++j)
             book.setText(int(6 + k), int(1 + j), row[j]);
         done += row.size();
+        if (cellsDone)
+            cellsDone(done);
+    }
+    return book;
+}
+
+sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont, const grid::FlexGrid& grid,
+                                    int skipRow, const std::function<void(qsizetype)>& cellsDone)
+{
+    const QList<int> columns = visibleColumns(grid);
+    sheet::SheetWriter book = headedSheet(heading, dataFont, CellCount(grid, skipRow));
+    qsizetype done = 0;
+    int k = 0;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        if (!exported(grid, r, skipRow))
+            continue;
+        for (qsizetype j = 0; j < columns.size(); ++j)
+            book.setText(6 + k, int(1 + j), grid.TextDisplay(r, columns[j]));
+        ++k;
+        done += columns.size();
         if (cellsDone)
             cellsDone(done);
     }

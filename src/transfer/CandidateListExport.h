@@ -50,10 +50,15 @@ ExportTable VisibleCells(const grid::FlexGrid& grid, int skipRow);
 
 // The number of cells the table will fill (rows × the widest row).
 qsizetype CellCount(const ExportTable& table);
+// The number of cells the grid's visible cells will fill, leaving out the row `skipRow`.
+qsizetype CellCount(const grid::FlexGrid& grid, int skipRow);
 
 // The workbook of the heading and table. `cellsDone`, when given, is told after
 // each table row how many cells have been copied.
 sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont, const ExportTable& table,
                                     const std::function<void(qsizetype)>& cellsDone = {});
+// The same for the grid's visible cells (as VisibleCells takes them), read straight from the grid.
+sheet::SheetWriter BuildExportSheet(const ExportHeading& heading, const FontSpec& dataFont, const grid::FlexGrid& grid,
+                                    int skipRow, const std::function<void(qsizetype)>& cellsDone = {});
 
 } // namespace listexport

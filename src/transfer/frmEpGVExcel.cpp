@@ -87,7 +87,6 @@ bool frmEpGVExcel::exportList()
     int entryRow = -1;
     if (g->Rows() > 0 && m_list->isNewEntryRow(g->Rows() - 1))
         entryRow = g->Rows() - 1;
-    const listexport::ExportTable table = listexport::VisibleCells(*g, entryRow);
     const listexport::ExportHeading heading{m_list->lblSchool->text(), m_list->lblNamhoc->text(),
                                             m_list->cboNhom->currentText(), m_list->lblToTal->text()};
     // Long work: the bar follows the cells copied, and the progress window
@@ -95,12 +94,14 @@ bool frmEpGVExcel::exportList()
     sheet::SheetWriteError error;
     {
         ProgressOnBar onBar(*prgGV, windowTitle());
-        ProgressRun run(QString(), std::max<qsizetype>(listexport::CellCount(table), 1));
+        ProgressRun run(QString(), std::max<qsizetype>(listexport::CellCount(*g, entryRow), 1));
         bool cancelled = false;
-        const sheet::SheetWriter book = listexport::BuildExportSheet(heading, DataFont, table, [&](qsizetype done) {
-            if (!run.step(done))
-                cancelled = true;
-        });
+        // the window is modal: nothing changes the list while its cells are read
+        const sheet::SheetWriter book
+            = listexport::BuildExportSheet(heading, DataFont, *g, entryRow, [&](qsizetype done) {
+                  if (!run.step(done))
+                      cancelled = true;
+              });
         if (cancelled)
             return false;
         error = book.save(targetPath);

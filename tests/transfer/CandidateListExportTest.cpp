@@ -68,6 +68,22 @@ TEST(CandidateListExport, VisibleCellsOfTheGridInOrder)
     EXPECT_EQ(CellCount(wanted), 12);
     EXPECT_EQ(VisibleCells(g, -1).size(), 5);
     EXPECT_EQ(VisibleCells(g, 2), VisibleCells(g, -1)); // a hidden row is not taken anyway
+
+    // the workbook built straight from the grid is the one built from its visible cells
+    const ExportHeading heading{u"Trường"_s, u"2026-2027"_s, u"10A"_s, u"Số học sinh: 4"_s};
+    for (int skip : {5, -1, 2}) {
+        SCOPED_TRACE(skip);
+        QList<qsizetype> fromGrid;
+        QList<qsizetype> fromTable;
+        const QByteArray direct
+            = BuildExportSheet(heading, FontSpec{}, g, skip, [&](qsizetype n) { fromGrid << n; }).toBytes();
+        const QByteArray copied = BuildExportSheet(heading, FontSpec{}, VisibleCells(g, skip), [&](qsizetype n) {
+                                      fromTable << n;
+                                  }).toBytes();
+        EXPECT_EQ(direct, copied);
+        EXPECT_EQ(fromGrid, fromTable);
+        EXPECT_EQ(CellCount(g, skip), CellCount(VisibleCells(g, skip)));
+    }
 }
 
 struct Expected

@@ -638,12 +638,10 @@ qint32 SheetWriter::layOut(QStringView text)
     char* out = texts_.data() + start;
     // one byte a character unless one does not fit
     const char16_t* from = text.utf16();
-    char16_t all = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        all |= from[i];
-        out[3 + i] = char(from[i]);
-    }
-    const bool wide = all > 0xFF;
+    qsizetype narrow = 0;
+    for (; narrow < n && from[narrow] <= 0xFF; ++narrow)
+        out[3 + narrow] = char(from[narrow]);
+    const bool wide = narrow < n;
     if (wide) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         memcpy(out + 3, from, size_t(n) * 2);
@@ -661,7 +659,7 @@ qint32 SheetWriter::layOut(QStringView text)
     return qint32(start);
 }
 
-void SheetWriter::place(int row, int column, qint32 value)
+inline void SheetWriter::place(int row, int column, qint32 value)
 {
     if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
         const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
