@@ -402,27 +402,36 @@ public:
         head_.assign(settings.begin(), settings.begin() + qsizetype(run));
         std::stable_sort(head_.begin(), head_.end(),
                          [](const CellSetting& a, const CellSetting& b) { return a.position < b.position; });
-        inRun_ = run;
+        runStart_ = run;
+        rewind();
+    }
+
+    // Back to the first cell.
+    void rewind()
+    {
+        inHead_ = 0;
+        inRun_ = runStart_;
     }
 
     // The next cell; false after the last.
     bool next(MergedCell& cell)
     {
-        for (;;) {
-            // most often: a lone setting of the run, with no sorted head left before it
-            if (inHead_ == head_.size() && inRun_ < settings_.size()
-                && (inRun_ + 1 == settings_.size() || settings_[inRun_ + 1].position != settings_[inRun_].position)) {
-                const CellSetting& setting = settings_[inRun_++];
-                const quint16 row = quint16(setting.position >> 16);
-                const quint16 column = quint16(setting.position & 0xFFFF);
-                if (setting.value >= 0)
-                    cell = {row, column, setting.value, -1};
-                else if (setting.value == detail::kEmptyText)
-                    continue;
-                else
-                    cell = {row, column, -1, detail::kFirstFontValue - setting.value};
+        // most often: a text set once in the run, with no sorted head left before it
+        if (inHead_ == head_.size() && inRun_ + 1 < settings_.size()) {
+            const CellSetting& setting = settings_[inRun_];
+            if (setting.value >= 0 && settings_[inRun_ + 1].position != setting.position) {
+                ++inRun_;
+                cell = {quint16(setting.position >> 16), quint16(setting.position & 0xFFFF), setting.value, -1};
                 return true;
             }
+        }
+        return nextFolded(cell);
+    }
+
+private:
+    bool nextFolded(MergedCell& cell)
+    {
+        for (;;) {
             if (atEnd())
                 return false;
             const quint32 position = peek().position;
@@ -442,7 +451,6 @@ public:
         }
     }
 
-private:
     bool atEnd() const { return inHead_ == head_.size() && inRun_ == settings_.size(); }
     // the next setting comes from the sorted head when the run is used up or does not come first
     bool fromHead() const
@@ -461,6 +469,7 @@ private:
 
     const std::vector<CellSetting>& settings_;
     std::vector<CellSetting> head_;
+    size_t runStart_ = 0;
     size_t inHead_ = 0;
     size_t inRun_ = 0;
 };
@@ -474,7 +483,7 @@ struct Book
     const QString& sheetName;
     const QString& header;
     const QString& footer;
-    const std::vector<CellSetting>& settings;
+    FoldedCells& folded; // the cells
     const QByteArray& texts;
     std::vector<qint32> table{};      // the string table: where its texts lie
     std::vector<quint32> cellTexts{}; // each text cell's number in the table, in row and column order
@@ -514,6 +523,10 @@ void sharedStrings(Stream& s, const Book& book)
         }
         if (i % bucket == 0)
             index.append({s.position(), quint16(s.recordOffset())});
+        if (text.size() <= room()) {
+            s.append(text.data, text.size()); // most often: the whole text in the record
+            continue;
+        }
         s.append(text.data, 3);
         const char* rest = text.data + 3;
         for (qsizetype left = text.count * width;;) {
@@ -776,7 +789,8 @@ void writeRowBlocks(Stream& s, const Book& book)
         quint16 first;
         quint16 last;
     } rows[kBlockRows];
-    FoldedCells cells(book.settings);
+    FoldedCells& cells = book.folded;
+    cells.rewind();
     size_t nextText = 0;
     MergedCell c{};
     bool more = cells.next(c);
@@ -943,7 +957,8 @@ void tabulate(Book& book, size_t textSettings)
         const qint32 at = qint32(cellTexts[found]);
         cellTexts[found++] = index.find(book.texts, at, hashAt(book.texts, at), book.table);
     };
-    FoldedCells cells(book.settings);
+    FoldedCells& cells = book.folded;
+    cells.rewind();
     int previousRow = -1;
     for (MergedCell c; cells.next(c);) {
         if (book.cells == 0)
@@ -1005,7 +1020,8 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
     }
     if (textsTooLarge_)
         return {Kind::TooLarge, u"more text than the file can hold"_s};
-    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, settings_, texts_};
+    FoldedCells folded(settings_);
+    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, folded, texts_};
     tabulate(book, textSettings_);
     book.sharedStringBytes = sharedStringBytes(book);
     const StreamLayout layout = measureStream(book);
