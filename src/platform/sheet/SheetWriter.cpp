@@ -377,6 +377,23 @@ Entry entryAt(const QByteArray& texts, qint32 at)
     return {data, qsizetype(quint8(data[0]) | quint8(data[1]) << 8), quint8(data[2])};
 }
 
+bool sameText(const Entry& a, const Entry& b)
+{
+    const qsizetype size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8 && size <= 16) {
+        // two words that overlap cover the whole text
+        quint64 a0, a1, b0, b1;
+        memcpy(&a0, a.data, 8);
+        memcpy(&b0, b.data, 8);
+        memcpy(&a1, a.data + size - 8, 8);
+        memcpy(&b1, b.data + size - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return memcmp(a.data, b.data, size_t(size)) == 0;
+}
+
 // A cell as written: at most 65,536 rows and 256 columns.
 struct MergedCell
 {
@@ -915,7 +932,6 @@ public:
     // added to the table when it is not there yet.
     quint32 find(const QByteArray& texts, qint32 at, quint32 hash, std::vector<qint32>& table)
     {
-        const Entry text = entryAt(texts, at);
         const quint32 tag = hash & ~mask_;
         for (quint32 place = hash & mask_;; place = (place + 1) & mask_) {
             const quint32 slot = places_[place];
@@ -927,8 +943,7 @@ public:
             if ((slot & ~mask_) != tag)
                 continue;
             const quint32 number = (slot & mask_) - 1;
-            const Entry there = entryAt(texts, table[number]);
-            if (there.size() == text.size() && memcmp(there.data, text.data, size_t(text.size())) == 0)
+            if (sameText(entryAt(texts, table[number]), entryAt(texts, at)))
                 return number;
         }
     }
