@@ -96,7 +96,7 @@ class Stream
 {
 public:
     using Sink = std::function<bool(const char* data, qsizetype size)>;
-    static constexpr qsizetype kChunk = 64 * 1024;
+    static constexpr qsizetype kChunk = 256 * 1024;
 
     explicit Stream(Sink sink = {})
         : sink_(std::move(sink))
