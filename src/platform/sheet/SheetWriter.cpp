@@ -974,15 +974,19 @@ void tabulate(Book& book, size_t textSettings)
     };
     FoldedCells& cells = book.folded;
     cells.rewind();
+    // kept apart from the book while the cells are read, so that they stay in registers
+    size_t count = 0;
+    qsizetype rowsAndCells = 0;
+    int firstRow = 0;
     int previousRow = -1;
+    int firstColumn = kMaxColumns;
+    int lastColumn = 0;
     for (MergedCell c; cells.next(c);) {
-        if (book.cells == 0)
-            book.firstRow = c.row;
-        book.lastRow = c.row;
-        book.firstColumn = std::min(book.firstColumn, int(c.column));
-        book.lastColumn = std::max(book.lastColumn, int(c.column));
-        ++book.cells;
-        book.rowsAndCells += cellBytes(c) + (c.row != previousRow ? 20 : 0);
+        if (count++ == 0)
+            firstRow = c.row;
+        firstColumn = std::min(firstColumn, int(c.column));
+        lastColumn = std::max(lastColumn, int(c.column));
+        rowsAndCells += cellBytes(c) + (c.row != previousRow ? 20 : 0);
         previousRow = c.row;
         if (c.text >= 0) {
             cellTexts.push_back(quint32(c.text));
@@ -991,6 +995,12 @@ void tabulate(Book& book, size_t textSettings)
                 find();
         }
     }
+    book.cells = count;
+    book.rowsAndCells = rowsAndCells;
+    book.firstRow = firstRow;
+    book.lastRow = std::max(previousRow, 0);
+    book.firstColumn = firstColumn;
+    book.lastColumn = lastColumn;
     while (found < cellTexts.size())
         find();
 }
