@@ -423,13 +423,16 @@ TEST_F(PaperCodesTest, GroupsSharingASubjectReadTheirOwnSittersOnly)
     // codes of their own whose first and last records are stored under the
     // other case, and 04 with codes just outside 03's at both ends (one beyond
     // ASCII, differing only in a case NOCASE does not fold), codes between
-    // 01's, and a code that did not sit while 02 holds the same code stored
-    // as bytes, who did: the join keeps the two apart.
-    addGroup(u"03"_s, u"Khối 12"_s, u"C"_s);
-    addGroup(u"04"_s, u"Khối 9"_s, u"D"_s);
-    addSubject(u"03"_s, u"TOAN"_s, u"Toán"_s);
-    addSubject(u"04"_s, u"TOAN"_s, u"Toán"_s);
-    for (const QString& group : {u"01"_s, u"02"_s, u"03"_s, u"04"_s}) // its bags counted from attendance
+    // 01's, and two codes that 02 holds too, stored as bytes: 04's zz did not
+    // sit and 02's did, 04's yy sat and 02's did not; the join keeps them
+    // apart. 05 has one candidate,
+    // his record under the other case, 06 none.
+    const QStringList groups = {u"01"_s, u"02"_s, u"03"_s, u"04"_s, u"05"_s, u"06"_s};
+    for (const QString& group : groups.mid(2)) {
+        addGroup(group, u"Khối "_s + group, group);
+        addSubject(group, u"TOAN"_s, u"Toán"_s);
+    }
+    for (const QString& group : groups) // its bags counted from attendance
         addSubject(group, u"VAN"_s, u"Văn"_s);
     const struct
     {
@@ -443,29 +446,39 @@ TEST_F(PaperCodesTest, GroupsSharingASubjectReadTheirOwnSittersOnly)
         {u"m01", u"03", 1, 1, u"M1", true},  {u"M02", u"03", 1, 2, u"M2", true}, {u"MÉ", u"03", 2, 1, u"M3", true},
         {u"M00", u"04", 1, 1, u"N1", true},  {u"mé", u"04", 1, 2, u"N2", true},  {u"C2a", u"04", 2, 1, u"N3", true},
         {u"c45", u"04", 2, 2, u"N4", false}, {u"zz", u"04", 3, 1, u"N5", false}, {u"b9", u"04", 3, 2, u"N6", true},
+        {u"yy", u"04", 3, 3, u"N7", true},   {u"c2B", u"05", 2, 1, u"P1", true},
     };
     for (const auto& m : more)
         addCandidate(QString::fromUtf16(m.pupil), QString::fromUtf16(m.group), m.room, m.seat,
                      QString::fromUtf16(m.number), m.sat ? QStringList{u"TOAN"_s, u"VAN"_s} : QStringList{});
     YearConnection.execute(u"UPDATE exmChitietThi SET MaHocSinh = 'M01' WHERE MaHocSinh = 'm01'"_s);
     YearConnection.execute(u"UPDATE exmChitietThi SET MaHocSinh = 'mÉ' WHERE MaHocSinh = 'MÉ'"_s);
-    YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, SBD, PhongThi, SttPhongThi) "
-                           u"VALUES (CAST('zz' AS BLOB), '02', 'L09', 1, 2)"_s);
+    YearConnection.execute(u"UPDATE exmChitietThi SET MaHocSinh = 'C2b' WHERE MaHocSinh = 'c2B'"_s);
     YearConnection.execute(
-        u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) VALUES ('TOAN', CAST('zz' AS BLOB), -1), ('VAN', CAST('zz' AS BLOB), -1)"_s);
+        u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, SBD, PhongThi, SttPhongThi) "
+        u"VALUES (CAST('zz' AS BLOB), '02', 'L09', 1, 2), (CAST('yy' AS BLOB), '02', 'L08', 1, 3)"_s);
+    YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) "
+                           u"VALUES ('TOAN', CAST('zz' AS BLOB), -1), ('VAN', CAST('zz' AS BLOB), -1), "
+                           u"('TOAN', CAST('yy' AS BLOB), 0), ('VAN', CAST('yy' AS BLOB), 0)"_s);
     YearConnection.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) VALUES "
                            u"('03', 'TOAN', 1, 'CTOAN1', 2), ('04', 'TOAN', 2, 'DTOAN2', 1), "
-                           u"('04', 'TOAN', 3, 'DTOAN3', 1)"_s);
+                           u"('04', 'TOAN', 3, 'DTOAN3', 1), ('05', 'TOAN', 2, '05TOAN2', 1)"_s);
     YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('MÉ', 'TOAN', 'Q3'), "
                            u"('M00', 'TOAN', 'Q0'), ('m01', 'TOAN', 'Q1'), ('zz', 'TOAN', 'Q9')"_s);
 
     ASSERT_EQ(bagged(joined(u"03"_s, u"TOAN"_s)), (QStringList{u"m01:Q1"_s, u"M02:-"_s, u"unbagged code Q3"_s}));
-    ASSERT_EQ(bagged(joined(u"04"_s, u"TOAN"_s)), (QStringList{u"C2a:-"_s, u"b9:-"_s, u"unbagged code Q0"_s}));
-    ASSERT_EQ(countedByJoin(u"04"_s, u"VAN"_s), (QStringList{u"1:2"_s, u"2:1"_s, u"3:1"_s}));
-    for (const QString& group : {u"01"_s, u"02"_s, u"03"_s, u"04"_s}) {
+    ASSERT_EQ(bagged(joined(u"04"_s, u"TOAN"_s)),
+              (QStringList{u"C2a:-"_s, u"b9:-"_s, u"yy:-"_s, u"unbagged code Q0"_s}));
+    ASSERT_EQ(countedByJoin(u"04"_s, u"VAN"_s), (QStringList{u"1:2"_s, u"2:1"_s, u"3:2"_s}));
+    ASSERT_EQ(bagged(joined(u"05"_s, u"TOAN"_s)), QStringList{u"c2B:-"_s});
+    for (const QString& group : groups) {
         EXPECT_EQ(listed(group, u"TOAN"_s), bagged(joined(group, u"TOAN"_s))) << group.toStdString();
         EXPECT_EQ(counted(group, u"VAN"_s), countedByJoin(group, u"VAN"_s)) << group.toStdString();
     }
+    // The save reads them so too: 03's papers at both ends of its codes take
+    // their codes, 04's code that did not sit is no paper.
+    EXPECT_TRUE(SaveCodes(YearConnection, u"03"_s, u"TOAN"_s, {u"m01"_s, u"M02"_s}, AutomaticCodes(2)).isEmpty());
+    EXPECT_THROW(SaveCodes(YearConnection, u"04"_s, u"TOAN"_s, {u"zz"_s}, {u"X"_s}), db::DbException);
 }
 
 } // namespace
