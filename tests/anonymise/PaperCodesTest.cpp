@@ -419,14 +419,14 @@ TEST_F(PaperCodesTest, PapersAndBagsReadBesideTheRecordsAreThoseTheJoinGives)
 
 TEST_F(PaperCodesTest, GroupsSharingASubjectReadTheirOwnSittersOnly)
 {
-    // Four groups take TOAN: 01 (c1..c6) and 02 (d1) of the fixture, 03 with
-    // codes of their own whose first and last records are stored under the
-    // other case, and 04 with codes just outside 03's at both ends (one beyond
+    // Six groups take TOAN and VAN: 01 (c1..c6) and 02 (d1) of the fixture;
+    // 03 with codes of its own whose first and last records are stored under
+    // the other case; 04 with codes just outside 03's at both ends (one beyond
     // ASCII, differing only in a case NOCASE does not fold), codes between
-    // 01's, and two codes that 02 holds too, stored as bytes: 04's zz did not
-    // sit and 02's did, 04's yy sat and 02's did not; the join keeps them
-    // apart. 05 has one candidate,
-    // his record under the other case, 06 none.
+    // 01's, and two codes that 02 holds too, stored as bytes (04's zz did not
+    // sit and 02's did, 04's yy sat and 02's did not: the join keeps them
+    // apart); 05 with one candidate, his record under the other case; 06 with
+    // none.
     const QStringList groups = {u"01"_s, u"02"_s, u"03"_s, u"04"_s, u"05"_s, u"06"_s};
     for (const QString& group : groups.mid(2)) {
         addGroup(group, u"Khối "_s + group, group);
@@ -475,8 +475,8 @@ TEST_F(PaperCodesTest, GroupsSharingASubjectReadTheirOwnSittersOnly)
         EXPECT_EQ(listed(group, u"TOAN"_s), bagged(joined(group, u"TOAN"_s))) << group.toStdString();
         EXPECT_EQ(counted(group, u"VAN"_s), countedByJoin(group, u"VAN"_s)) << group.toStdString();
     }
-    // The save reads them so too: 03's papers at both ends of its codes take
-    // their codes, 04's code that did not sit is no paper.
+    // The save reads them so too: 03's bagged papers take their codes, 04's zz
+    // is no paper.
     EXPECT_TRUE(SaveCodes(YearConnection, u"03"_s, u"TOAN"_s, {u"m01"_s, u"M02"_s}, AutomaticCodes(2)).isEmpty());
     EXPECT_THROW(SaveCodes(YearConnection, u"04"_s, u"TOAN"_s, {u"zz"_s}, {u"X"_s}), db::DbException);
 }
