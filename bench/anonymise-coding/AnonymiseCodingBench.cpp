@@ -15,11 +15,17 @@
 // of two indexes in that same order, instead of looking a record up for
 // each candidate.
 //
+// Read: the bag and paper listings alone, for every group and subject, with
+// the candidates dealt to the groups in runs of pupil codes rather than in
+// turn, so that each group's codes lie apart from the others' (3 and 12
+// groups sharing each subject).
+//
 // The size as argument; the school is made once with pupils for the largest.
 #include "../support/BenchExam.h"
 #include "../support/BenchSchool.h"
 #include "anonymise/PaperBags.h"
 #include "anonymise/PaperCodes.h"
+#include "anonymise/SatCandidates.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
@@ -31,7 +37,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -47,6 +52,7 @@ struct School
     bool tried = false;
     bool opened = false;
     int candidates = 0; // of the exam made last; 0 while none is whole
+    int runs = 0;       // groups dealt in runs of pupil codes; 0: three in turn
     QList<std::pair<QString, QString>> groupSubjects;
     int papers = 0;
 };
@@ -63,9 +69,36 @@ void emptyCodes()
     YearConnection.execute(u"DELETE FROM exmTuibaithi"_s);
 }
 
+// Deals the exam's candidates to `runs` groups in runs of pupil codes, each
+// group taking the nine subjects, or with 0 back to three groups in turn.
+void dealGroups(int candidates, int runs)
+{
+    db::Transaction t(YearConnection);
+    for (int g = 4; g <= runs; ++g) {
+        const QString group = QString::number(g).rightJustified(2, u'0');
+        YearConnection.execute(u"INSERT INTO exmDSnhom (MaNhom, TenNhom, GP, SLMonthi) VALUES (?, ?, ?, 9)"_s,
+                               {group, QString(u"Nhóm "_s + group), QString(QChar(char16_t(u'A' + g - 1)))});
+        YearConnection.execute(
+            u"INSERT INTO exmPhanNhomMon (MaNhom, MaMon, NgayGioThi, ThoiGianThi, RegulationType, Coefficient) "
+            u"SELECT ?, MaMon, NgayGioThi, ThoiGianThi, RegulationType, Coefficient FROM exmPhanNhomMon "
+            u"WHERE MaNhom = '01'"_s,
+            {group});
+    }
+    if (runs == 0)
+        YearConnection.execute(u"UPDATE exmDangKyThi SET MaNhom = printf('%02d', (SBDIndex - 1) % 3 + 1)"_s);
+    else
+        YearConnection.execute(u"UPDATE exmDangKyThi SET MaNhom = printf('%02d', (SBDIndex - 1) * ? / ? + 1)"_s,
+                               {runs, candidates});
+    const QString kept = QString::number(std::max(runs, 3)).rightJustified(2, u'0');
+    YearConnection.execute(u"DELETE FROM exmPhanNhomMon WHERE MaNhom > ?"_s, {kept});
+    YearConnection.execute(u"DELETE FROM exmDSnhom WHERE MaNhom > ?"_s, {kept});
+    t.commit();
+}
+
 // The school opened once, the exam of `candidates` made in it (its codes
-// and bags emptied) unless it is the one made last.
-bool useExam(int candidates)
+// and bags emptied) unless it is the one made last, its candidates dealt to
+// the groups as `runs` says (dealGroups).
+bool useExam(int candidates, int runs = 0)
 {
     School& s = school();
     if (!s.tried) {
@@ -75,39 +108,36 @@ bool useExam(int candidates)
     }
     if (!s.opened)
         return false;
-    if (s.candidates == candidates)
+    if (s.candidates == candidates && s.runs == runs)
         return true;
+    if (s.candidates != candidates) {
+        s.candidates = 0;
+        s.runs = 0;
+        benchsupport::EmptyBenchExam(YearConnection);
+        benchsupport::FillBenchExam(YearConnection, 3, candidates);
+        s.papers = YearConnection.scalar(u"SELECT count(*) FROM exmPhach"_s).toInt();
+        emptyCodes();
+        if (s.papers != candidates * 9)
+            return false;
+    }
     s.candidates = 0;
-    benchsupport::EmptyBenchExam(YearConnection);
-    benchsupport::FillBenchExam(YearConnection, 3, candidates);
+    if (s.runs != runs)
+        dealGroups(candidates, runs);
+    s.runs = runs;
     s.groupSubjects.clear();
     db::Statement gs(YearConnection, u"SELECT MaNhom, MaMon FROM exmPhanNhomMon ORDER BY MaNhom, MaMon"_s);
     while (gs.step())
         s.groupSubjects.append({gs.value(0).toString(), gs.value(1).toString()});
-    s.papers = YearConnection.scalar(u"SELECT count(*) FROM exmPhach"_s).toInt();
-    emptyCodes();
-    if (s.groupSubjects.size() != 27 || s.papers != candidates * 9)
+    if (s.groupSubjects.size() != 9 * std::max(runs, 3))
         return false;
     s.candidates = candidates;
     return true;
 }
 
-// Pupil codes as the indexes order them (their bytes, A-Z as a-z).
-int compareCodes(const QByteArray& a, const QByteArray& b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const int x = std::tolower(uchar(a[i]));
-        const int y = std::tolower(uchar(b[i]));
-        if (x != y)
-            return x - y;
-    }
-    return int(a.size() - b.size());
-}
-
 // Steps `candidates` (the pupil code's bytes first, in the codes' order)
 // beside `sat` (the subject's records of who sat, the same) and calls `take`
-// for each candidate who sat.
+// for each candidate who sat. Codes compare as the indexes order them
+// (SQLite's NOCASE, the program's own function of it).
 template<typename Take>
 void besideRecords(db::Statement& candidates, db::Statement& sat, Take take)
 {
@@ -116,7 +146,7 @@ void besideRecords(db::Statement& candidates, db::Statement& sat, Take take)
     while (candidates.step()) {
         const QByteArray pupil = candidates.value(0).toByteArray();
         int order = -1;
-        while (haveRecord && (order = compareCodes(record, pupil)) < 0) {
+        while (haveRecord && (order = satcandidates::CompareNoCase(record, pupil)) < 0) {
             haveRecord = sat.step();
             if (haveRecord)
                 record = sat.value(0).toByteArray();
@@ -220,7 +250,7 @@ void Floor(benchmark::State& state)
                     return a.seat < b.seat;
                 if (const int r = a.number.compare(b.number, Qt::CaseInsensitive))
                     return r < 0;
-                return compareCodes(a.pupil, b.pupil) < 0;
+                return satcandidates::CompareNoCase(a.pupil, b.pupil) < 0;
             });
             const QStringList codes = papercodes::AutomaticCodes(int(listed.size()));
             db::Transaction t(YearConnection);
@@ -237,6 +267,27 @@ void Floor(benchmark::State& state)
             }
             t.commit();
         }
+    }
+    state.counters["papers"] = double(school().papers);
+}
+
+// For every group and subject, the bags counted from attendance (none is
+// stored) and the papers listed, nothing saved.
+void Read(benchmark::State& state)
+{
+    if (!useExam(int(state.range(0)), int(state.range(1)))) {
+        state.SkipWithError("the sample exam could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        qint64 counted = 0;
+        for (const auto& [group, subject] : std::as_const(school().groupSubjects)) {
+            for (const paperbags::Bag& bag : paperbags::ListBags(YearConnection, group, subject).bags)
+                counted += bag.papers;
+            benchmark::DoNotOptimize(papercodes::ListSubjectPapers(YearConnection, group, subject));
+        }
+        if (counted != school().papers)
+            state.SkipWithError("the bags do not hold every paper");
     }
     state.counters["papers"] = double(school().papers);
 }
@@ -291,6 +342,12 @@ int main(int argc, char** argv)
             ->Arg(candidates)
             ->Unit(benchmark::kMillisecond);
     }
+    // Dealt in runs last, so that the exams above are made once.
+    benchmark::RegisterBenchmark("Read", Read)
+        ->ArgNames({"candidates", "groups"})
+        ->Args({benchsupport::MediumExam, 3})
+        ->Args({benchsupport::MediumExam, 12})
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -129,7 +129,8 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
                                  u"AND +PhongThi IS NOT NULL AND +PhongThi <> 0 ORDER BY MaHocSinh"_s);
         candidates.bind(1, groupCode);
         const bool walked = satcandidates::WalkSat(
-            connection, subjectCode, candidates, [&rooms, &last, &before](const db::Statement& row, const QByteArray&) {
+            connection, groupCode, subjectCode, candidates,
+            [&rooms, &last, &before](const db::Statement& row, const QByteArray&) {
                 const QVariant room = row.value(1);
                 if (last == rooms.end() || before(last->first, room) || before(room, last->first))
                     last = rooms.try_emplace(room, 0).first;

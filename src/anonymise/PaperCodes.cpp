@@ -75,7 +75,7 @@ std::optional<QList<Sitter>> readSitters(const db::Connection& connection, const
     QList<Sitter> sitters;
     db::Statement candidates(connection, CandidatesQuery);
     candidates.bindAll({subjectCode, groupCode});
-    const bool walked = satcandidates::WalkSat(connection, subjectCode, candidates,
+    const bool walked = satcandidates::WalkSat(connection, groupCode, subjectCode, candidates,
                                                [&sitters](const db::Statement& row, const QByteArray& pupil) {
                                                    sitters.append({.pupil = pupil,
                                                                    .number = row.value(1),

@@ -103,26 +103,49 @@ int OrderValues(const QVariant& a, const QVariant& b, bool noCase)
     }
 }
 
-bool WalkSat(const db::Connection& connection, const QString& subjectCode, db::Statement& candidates,
+bool WalkSat(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
+             db::Statement& candidates,
              const std::function<void(const db::Statement& row, const QByteArray& pupil)>& sat)
 {
-    // The subject's records of who sat, in the order of the pupil codes,
-    // read from the index alone.
+    if (!candidates.step())
+        return true;
+    // The group's first and last pupil codes in the index's order, read while
+    // the candidates' reading is under way, so from the same state of the
+    // file. Only a group whose codes are all texts is walked: codes stored as
+    // bytes sort after every text, so a text last code says there are none.
+    QVariant first;
+    QVariant last;
+    {
+        db::Statement span(connection,
+                           u"SELECT (SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ?1 ORDER BY MaHocSinh LIMIT 1), "
+                           u"(SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ?1 ORDER BY MaHocSinh DESC LIMIT 1)"_s);
+        span.bind(1, groupCode);
+        if (!span.step())
+            return false;
+        first = span.value(0);
+        last = span.value(1);
+    }
+    if (first.typeId() != QMetaType::QString || last.typeId() != QMetaType::QString)
+        return false;
+    // The subject's records of who sat within that span, in the order of the
+    // pupil codes, read from the index alone: the bounds compare by the
+    // column's collation, the index's, so the reading starts at the first
+    // code and ends at the last, whatever other groups share the subject.
     db::Statement records(connection,
-                          u"SELECT CAST(MaHocSinh AS BLOB) FROM exmChitietThi WHERE MaMon = ? AND DaThi <> 0 "
-                          u"ORDER BY MaHocSinh"_s);
-    records.bind(1, subjectCode);
+                          u"SELECT CAST(MaHocSinh AS BLOB) FROM exmChitietThi WHERE MaMon = ?1 "
+                          u"AND MaHocSinh >= ?2 AND MaHocSinh <= ?3 AND DaThi <> 0 ORDER BY MaHocSinh"_s);
+    records.bindAll({subjectCode, first, last});
     QByteArray record;
     bool haveRecord = records.step();
     if (haveRecord)
         record = records.value(0).toByteArray();
     QByteArray previous;
-    bool first = true;
-    while (candidates.step()) {
+    bool firstCandidate = true;
+    do {
         QByteArray pupil = candidates.value(0).toByteArray();
-        if (!first && CompareNoCase(previous, pupil) >= 0)
+        if (!firstCandidate && CompareNoCase(previous, pupil) >= 0)
             return false;
-        first = false;
+        firstCandidate = false;
         int order = -1;
         while (haveRecord && (order = CompareNoCase(record, pupil)) < 0) {
             haveRecord = records.step();
@@ -136,7 +159,7 @@ bool WalkSat(const db::Connection& connection, const QString& subjectCode, db::S
         if (haveRecord && order == 0)
             sat(candidates, pupil);
         previous = std::move(pupil);
-    }
+    } while (candidates.step());
     return true;
 }
 

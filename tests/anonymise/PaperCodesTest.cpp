@@ -286,6 +286,73 @@ TEST_F(PaperCodesTest, ValuesAndPupilCodesAreOrderedAsSqliteOrdersThem)
     }
 }
 
+// The group's papers of the subject by the plain join, by room and seat:
+// "pupil:code" ('-' for none), "unbagged pupil:code" in a room without a bag.
+QStringList joined(const QString& group, const QString& subject)
+{
+    QStringList papers;
+    db::Statement read(YearConnection,
+                       u"SELECT k.MaHocSinh, IFNULL(p.Phach, '-'), k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi "
+                       u"WHERE MaNhom = ?1 AND MaMon = ?2) FROM exmDangKyThi k JOIN exmChitietThi c "
+                       u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
+                       u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ?2 WHERE k.MaNhom = ?1 "
+                       u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
+    read.bindAll({group, subject});
+    while (read.step())
+        papers << (read.value(2).toInt() == 1 ? u""_s : u"unbagged "_s) + read.value(0).toString() + u':'
+                + read.value(1).toString();
+    return papers;
+}
+
+// The papers listing the same way, then its codes held outside the bags.
+QStringList listed(const QString& group, const QString& subject)
+{
+    const SubjectPapers l = ListSubjectPapers(YearConnection, group, subject);
+    QStringList papers;
+    for (const Paper& p : l.papers)
+        papers << p.pupilCode + u':' + (p.code.isNull() ? u"-"_s : p.code.toString());
+    for (const QString& code : l.unbaggedCodes)
+        papers << u"unbagged code "_s + code;
+    return papers;
+}
+
+// The bags counted from attendance as "room:papers", by the program and by
+// the plain join.
+QStringList counted(const QString& group, const QString& subject)
+{
+    QStringList bags;
+    for (const paperbags::Bag& b : paperbags::ListBags(YearConnection, group, subject).bags)
+        bags << QString::number(b.room) + u':' + QString::number(b.papers);
+    return bags;
+}
+
+QStringList countedByJoin(const QString& group, const QString& subject)
+{
+    QStringList bags;
+    db::Statement read(YearConnection,
+                       u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k JOIN exmChitietThi c ON c.MaMon = ?2 "
+                       u"AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 WHERE k.MaNhom = ?1 AND k.PhongThi <> 0 "
+                       u"GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+    read.bindAll({group, subject});
+    while (read.step())
+        bags << read.value(0).toString() + u':' + read.value(1).toString();
+    return bags;
+}
+
+// The join's papers as the listing gives them: the bagged ones, then the
+// codes of the others.
+QStringList bagged(const QStringList& joinedPapers)
+{
+    QStringList papers, codes;
+    for (const QString& p : joinedPapers) {
+        if (!p.startsWith(u"unbagged "_s))
+            papers << p;
+        else if (!p.endsWith(u":-"_s))
+            codes << u"unbagged code "_s + p.section(u':', -1);
+    }
+    return papers + codes;
+}
+
 TEST_F(PaperCodesTest, PapersAndBagsReadBesideTheRecordsAreThoseTheJoinGives)
 {
     // Pupil codes in both cases and beyond ASCII, records stored under
@@ -318,58 +385,6 @@ TEST_F(PaperCodesTest, PapersAndBagsReadBesideTheRecordsAreThoseTheJoinGives)
     YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('äa', 'TOAN', 'P1'), "
                            u"('c6', 'TOAN', 'P6'), ('C10', 'VAN', 'V10')"_s);
 
-    const auto joined = [](const QString& group, const QString& subject) {
-        QStringList papers;
-        db::Statement read(
-            YearConnection,
-            u"SELECT k.MaHocSinh, IFNULL(p.Phach, '-'), k.PhongThi IN (SELECT PhongThi FROM exmTuibaithi "
-            u"WHERE MaNhom = ?1 AND MaMon = ?2) FROM exmDangKyThi k JOIN exmChitietThi c "
-            u"ON c.MaMon = ?2 AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 "
-            u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ?2 WHERE k.MaNhom = ?1 "
-            u"ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh"_s);
-        read.bindAll({group, subject});
-        while (read.step())
-            papers << (read.value(2).toInt() == 1 ? u""_s : u"unbagged "_s) + read.value(0).toString() + u':'
-                    + read.value(1).toString();
-        return papers;
-    };
-    const auto listed = [](const QString& group, const QString& subject) {
-        const SubjectPapers l = ListSubjectPapers(YearConnection, group, subject);
-        QStringList papers;
-        for (const Paper& p : l.papers)
-            papers << p.pupilCode + u':' + (p.code.isNull() ? u"-"_s : p.code.toString());
-        for (const QString& code : l.unbaggedCodes)
-            papers << u"unbagged code "_s + code;
-        return papers;
-    };
-    const auto counted = [](const QString& group, const QString& subject) {
-        QStringList bags;
-        for (const paperbags::Bag& b : paperbags::ListBags(YearConnection, group, subject).bags)
-            bags << QString::number(b.room) + u':' + QString::number(b.papers);
-        return bags;
-    };
-    const auto countedByJoin = [](const QString& group, const QString& subject) {
-        QStringList bags;
-        db::Statement read(YearConnection,
-                           u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k JOIN exmChitietThi c ON c.MaMon = ?2 "
-                           u"AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 WHERE k.MaNhom = ?1 AND k.PhongThi <> 0 "
-                           u"GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
-        read.bindAll({group, subject});
-        while (read.step())
-            bags << read.value(0).toString() + u':' + read.value(1).toString();
-        return bags;
-    };
-    const auto bagged = [](const QStringList& joinedPapers) {
-        QStringList papers, codes;
-        for (const QString& p : joinedPapers) {
-            if (!p.startsWith(u"unbagged "_s))
-                papers << p;
-            else if (!p.endsWith(u":-"_s))
-                codes << u"unbagged code "_s + p.section(u':', -1);
-        }
-        return papers + codes;
-    };
-
     // Read beside the records, then the same with a pupil code stored as
     // bytes, which comes out of the texts' order and is read the old way.
     for (const bool outOfOrder : {false, true}) {
@@ -400,6 +415,70 @@ TEST_F(PaperCodesTest, PapersAndBagsReadBesideTheRecordsAreThoseTheJoinGives)
         EXPECT_THROW(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"b1"_s}, {u"X"_s}), db::DbException);
         YearConnection.execute(u"DELETE FROM exmPhach WHERE Phach NOT IN ('P1', 'P6', 'V10')"_s);
     }
+}
+
+TEST_F(PaperCodesTest, GroupsSharingASubjectReadTheirOwnSittersOnly)
+{
+    // Six groups take TOAN and VAN: 01 (c1..c6) and 02 (d1) of the fixture;
+    // 03 with codes of its own whose first and last records are stored under
+    // the other case; 04 with codes just outside 03's at both ends (one beyond
+    // ASCII, differing only in a case NOCASE does not fold), codes between
+    // 01's, and two codes that 02 holds too, stored as bytes (04's zz did not
+    // sit and 02's did, 04's yy sat and 02's did not: the join keeps them
+    // apart); 05 with one candidate, his record under the other case; 06 with
+    // none.
+    const QStringList groups = {u"01"_s, u"02"_s, u"03"_s, u"04"_s, u"05"_s, u"06"_s};
+    for (const QString& group : groups.mid(2)) {
+        addGroup(group, u"Khối "_s + group, group);
+        addSubject(group, u"TOAN"_s, u"Toán"_s);
+    }
+    for (const QString& group : groups) // its bags counted from attendance
+        addSubject(group, u"VAN"_s, u"Văn"_s);
+    const struct
+    {
+        const char16_t* pupil;
+        const char16_t* group;
+        int room;
+        int seat;
+        const char16_t* number;
+        bool sat;
+    } more[] = {
+        {u"m01", u"03", 1, 1, u"M1", true},  {u"M02", u"03", 1, 2, u"M2", true}, {u"MÉ", u"03", 2, 1, u"M3", true},
+        {u"M00", u"04", 1, 1, u"N1", true},  {u"mé", u"04", 1, 2, u"N2", true},  {u"C2a", u"04", 2, 1, u"N3", true},
+        {u"c45", u"04", 2, 2, u"N4", false}, {u"zz", u"04", 3, 1, u"N5", false}, {u"b9", u"04", 3, 2, u"N6", true},
+        {u"yy", u"04", 3, 3, u"N7", true},   {u"c2B", u"05", 2, 1, u"P1", true},
+    };
+    for (const auto& m : more)
+        addCandidate(QString::fromUtf16(m.pupil), QString::fromUtf16(m.group), m.room, m.seat,
+                     QString::fromUtf16(m.number), m.sat ? QStringList{u"TOAN"_s, u"VAN"_s} : QStringList{});
+    YearConnection.execute(u"UPDATE exmChitietThi SET MaHocSinh = 'M01' WHERE MaHocSinh = 'm01'"_s);
+    YearConnection.execute(u"UPDATE exmChitietThi SET MaHocSinh = 'mÉ' WHERE MaHocSinh = 'MÉ'"_s);
+    YearConnection.execute(u"UPDATE exmChitietThi SET MaHocSinh = 'C2b' WHERE MaHocSinh = 'c2B'"_s);
+    YearConnection.execute(
+        u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, SBD, PhongThi, SttPhongThi) "
+        u"VALUES (CAST('zz' AS BLOB), '02', 'L09', 1, 2), (CAST('yy' AS BLOB), '02', 'L08', 1, 3)"_s);
+    YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) "
+                           u"VALUES ('TOAN', CAST('zz' AS BLOB), -1), ('VAN', CAST('zz' AS BLOB), -1), "
+                           u"('TOAN', CAST('yy' AS BLOB), 0), ('VAN', CAST('yy' AS BLOB), 0)"_s);
+    YearConnection.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) VALUES "
+                           u"('03', 'TOAN', 1, 'CTOAN1', 2), ('04', 'TOAN', 2, 'DTOAN2', 1), "
+                           u"('04', 'TOAN', 3, 'DTOAN3', 1), ('05', 'TOAN', 2, '05TOAN2', 1)"_s);
+    YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('MÉ', 'TOAN', 'Q3'), "
+                           u"('M00', 'TOAN', 'Q0'), ('m01', 'TOAN', 'Q1'), ('zz', 'TOAN', 'Q9')"_s);
+
+    ASSERT_EQ(bagged(joined(u"03"_s, u"TOAN"_s)), (QStringList{u"m01:Q1"_s, u"M02:-"_s, u"unbagged code Q3"_s}));
+    ASSERT_EQ(bagged(joined(u"04"_s, u"TOAN"_s)),
+              (QStringList{u"C2a:-"_s, u"b9:-"_s, u"yy:-"_s, u"unbagged code Q0"_s}));
+    ASSERT_EQ(countedByJoin(u"04"_s, u"VAN"_s), (QStringList{u"1:2"_s, u"2:1"_s, u"3:2"_s}));
+    ASSERT_EQ(bagged(joined(u"05"_s, u"TOAN"_s)), QStringList{u"c2B:-"_s});
+    for (const QString& group : groups) {
+        EXPECT_EQ(listed(group, u"TOAN"_s), bagged(joined(group, u"TOAN"_s))) << group.toStdString();
+        EXPECT_EQ(counted(group, u"VAN"_s), countedByJoin(group, u"VAN"_s)) << group.toStdString();
+    }
+    // The save reads them so too: 03's bagged papers take their codes, 04's zz
+    // is no paper.
+    EXPECT_TRUE(SaveCodes(YearConnection, u"03"_s, u"TOAN"_s, {u"m01"_s, u"M02"_s}, AutomaticCodes(2)).isEmpty());
+    EXPECT_THROW(SaveCodes(YearConnection, u"04"_s, u"TOAN"_s, {u"zz"_s}, {u"X"_s}), db::DbException);
 }
 
 } // namespace
