@@ -823,22 +823,15 @@ void writeRowBlocks(Stream& s, const Book& book)
             do {
                 rows[count].last = c.column;
                 const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
-                if (c.text >= 0) {
-                    char* out = s.grow(14);
-                    qToLittleEndian(quint16(LABELSST), out);
-                    qToLittleEndian(quint16(10), out + 2);
-                    qToLittleEndian(c.row, out + 4);
-                    qToLittleEndian(c.column, out + 6);
-                    qToLittleEndian(cellXf, out + 8);
+                const bool text = c.text >= 0;
+                char* out = s.grow(cellBytes(c));
+                qToLittleEndian(quint16(text ? LABELSST : BLANK), out);
+                qToLittleEndian(quint16(text ? 10 : 6), out + 2);
+                qToLittleEndian(c.row, out + 4);
+                qToLittleEndian(c.column, out + 6);
+                qToLittleEndian(cellXf, out + 8);
+                if (text)
                     qToLittleEndian(book.cellTexts[nextText++], out + 10);
-                } else {
-                    char* out = s.grow(10);
-                    qToLittleEndian(quint16(BLANK), out);
-                    qToLittleEndian(quint16(6), out + 2);
-                    qToLittleEndian(c.row, out + 4);
-                    qToLittleEndian(c.column, out + 6);
-                    qToLittleEndian(cellXf, out + 8);
-                }
                 more = cells.next(c);
             } while (more && c.row == row);
         }
