@@ -82,6 +82,10 @@ bool LoadAndShow(const SummaryControls& c, marksummary::Scope scope, const QStri
 {
     const marksummary::SummaryFigures figures = marksummary::LoadSummary(
         YearConnection, scope, groupCode, groupName, room, [] { ReportBatchOpenFailure(CaptureError(), true); });
+    // The window keeps what it shows in its grid: the pages SQLite cached
+    // for the load go back rather than stay beside the grid and its
+    // printout (up to the year file's cache, 64 MB, on a large exam).
+    YearConnection.releaseCache();
     ShowFigures(c, figures);
     const QString message = marksummary::StopMessage(figures.stop);
     if (!message.isEmpty())
