@@ -8,8 +8,10 @@
 // Floor: the three big queries alone (candidates, marks, exam-day rows),
 // every row stepped and its values read, nothing worked out.
 // Layout: the printout of that summary laid out on a print document (A4
-// portrait, the grid scaled to the page), in pages per second. Goal: at
-// least 2,000 pages a second.
+// portrait, the grid scaled to the page), in pages per second, read as the
+// group summary window reads it: the load shown in the window's grid, the
+// printout's content read from the window. Goal: at least 2,000 pages a
+// second.
 //
 // Load and Layout report their memory: peak_mib, the process's peak during
 // the step, and step_mib, how far it rose above the size before the step.
@@ -18,18 +20,23 @@
 #include "../support/StepMemory.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
+#include "platform/grid/FlexGrid.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
 #include "platform/print/VPDocument.h"
 #include "sample-school/SampleSchool.h"
 #include "summaries/MarkSummary.h"
 #include "summaries/MarkSummaryPrint.h"
+#include "summaries/MarkSummaryView.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -114,41 +121,54 @@ void Load(benchmark::State& state)
     state.counters["candidates"] = double(rows);
 }
 
+// The group summary window's labels and grid, as LoadAndShow fills them.
+struct SummaryWindowControls
+{
+    QWidget window;
+    summaryview::SummaryControls controls;
+
+    SummaryWindowControls()
+    {
+        QLabel** labels[] = {&controls.lblTenTruong, &controls.lblNamHoc, &controls.lblKythi, &controls.lblBaocao,
+                             &controls.lblPhongthi,  &controls.lblNhom,   &controls.lblSohs};
+        for (QLabel** label : labels)
+            *label = new QLabel(&window);
+        for (QLabel*& label : controls.lblSoths)
+            label = new QLabel(&window);
+        controls.VSFBangdiem = new grid::FlexGrid(&window);
+        controls.lblBaocao->setText(u"Báo cáo Tổng hợp điểm theo Nhóm thi"_s);
+    }
+};
+
 void Layout(benchmark::State& state)
 {
     if (!setUpSchool()) {
         state.SkipWithError("the sample exam could not be made");
         return;
     }
-    const marksummary::SummaryFigures f = load();
-    summaryprint::SummaryPrintContent content;
-    content.kind = summaryprint::SummaryKind::Group;
-    content.title = u"Báo cáo Tổng hợp điểm theo Nhóm thi"_s;
-    content.roomLine = f.roomLine;
-    content.groupLine = f.groupLine;
-    content.countLine = f.countLine;
-    content.columnWidths.assign(f.columnWidths.begin(), f.columnWidths.end());
-    std::vector<summaryprint::PrintedCell> header;
-    for (const QString& h : f.header)
-        header.push_back({h, true});
-    content.cells.push_back(header);
-    for (const QStringList& row : f.rows) {
-        std::vector<summaryprint::PrintedCell> cells;
-        for (const QString& text : row)
-            cells.push_back({text, false});
-        content.cells.push_back(std::move(cells));
+    // What the program holds while it lays the printout out: the window's
+    // grid, filled by the load (whose figures are then dropped), and the
+    // content read from the window for each printout.
+    SummaryWindowControls window;
+    if (!summaryview::LoadAndShow(window.controls, marksummary::Scope::Group, u"01"_s, u"Khối 10"_s, -1)) {
+        state.SkipWithError("the summary stopped");
+        return;
     }
-    for (const QString& line : f.statistics)
-        content.statistics << line;
     const summaryprint::SummaryHeading heading{u"Trường THPT"_s, u"2026-2027"_s, u"Kiểm tra học kỳ I"_s};
     const FontSpec font{u"Times New Roman"_s, 11};
     qint64 pages = 0;
     const benchsupport::StepMemory memory;
     for (auto _ : state) {
+        // As a print run does: the content read from the window (not timed),
+        // then handed to the document.
+        state.PauseTiming();
+        summaryprint::SummaryPrintContent content
+            = summaryview::ReadForPrint(window.controls, summaryprint::SummaryKind::Group);
+        state.ResumeTiming();
         VPDocument doc;
         doc.setPaperSize(9);
         doc.StartDoc();
-        summaryprint::DrawMarkSummary(doc, content, heading, font);
+        summaryprint::DrawMarkSummary(doc, std::move(content), heading, font);
         doc.EndDoc();
         pages += doc.PageCount();
     }

@@ -290,6 +290,34 @@ std::array<QString, 2> BonusLines(const std::vector<Candidate>& candidates, Scop
     return BonusLines(bonus, penalty, qint64(candidates.size()), scope);
 }
 
+size_t SummaryRows::appendRow()
+{
+    const size_t row = size();
+    m_cells.resize(m_cells.size() + size_t(m_width));
+    return row;
+}
+
+QStringList SummaryRows::operator[](size_t row) const
+{
+    const auto first = m_cells.begin() + std::ptrdiff_t(row * size_t(m_width));
+    return QStringList(first, first + m_width);
+}
+
+bool operator==(const SummaryRows& rows, const std::vector<QStringList>& lists)
+{
+    if (rows.size() != lists.size())
+        return false;
+    for (size_t r = 0; r < lists.size(); ++r) {
+        const QStringList& list = lists[r];
+        if (list.size() != rows.width())
+            return false;
+        for (qsizetype c = 0; c < list.size(); ++c)
+            if (rows.cell(r, c) != list.at(c))
+                return false;
+    }
+    return true;
+}
+
 QString StopMessage(Stop stop)
 {
     switch (stop) {
@@ -325,6 +353,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
         f.roomLine = u"Phòng thi số : "_s + QString::number(room);
     f.groupLine = u"Nhóm thi : "_s + groupName;
 
+    qint64 groupCount = 0; // the group's candidates, counted before they are read
     if (scope == Scope::Group) {
         // The room count and the candidate count come first: either one that
         // is missing or cannot be read stops the load, so nothing below
@@ -358,6 +387,7 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
             return f;
         }
         f.countLine = u"Tổng số học sinh trong nhóm : "_s + QString::number(count);
+        groupCount = count;
     }
 
     std::vector<Subject> subjects;
@@ -387,8 +417,10 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
     // candidates and their marks have been read whole.
     SharedTexts texts(DataCharset);
     const int width = 5 + S + 3;
-    std::vector<QStringList> rows;
+    SummaryRows rows(width);
+    rows.reserve(size_t(std::max<qint64>(groupCount, 0)));
     std::vector<qint64> rowKeys; // each row's candidate
+    rowKeys.reserve(size_t(std::max<qint64>(groupCount, 0)));
     qint64 bonus = 0, penalty = 0;
     if (!attempt([&] {
             db::Statement read(year,
@@ -397,17 +429,19 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
                                    + scopeCondition(roomChoice) + u" ORDER BY PhongThi, SttPhongThi, rowid"_s);
             bindScope(read, groupCode, roomChoice);
             while (read.step()) {
-                QStringList cells;
-                cells.reserve(width);
-                cells << QString::number(rows.size() + 1) << shown(read.value(1)) << shown(read.value(2))
-                      << texts.birthDate(read.value(3)) << ShownGender(read.value(4));
-                cells.resize(5 + S);
+                const size_t row = rows.appendRow();
+                rows.cell(row, 0) = QString::number(row + 1);
+                rows.cell(row, 1) = shown(read.value(1));
+                rows.cell(row, 2) = shown(read.value(2));
+                rows.cell(row, 3) = texts.birthDate(read.value(3));
+                rows.cell(row, 4) = ShownGender(read.value(4));
                 const QVariant add = read.value(5), ex = read.value(6);
-                cells << texts.number(add) << texts.number(ex) << texts.number(read.value(7));
+                rows.cell(row, 5 + S) = texts.number(add);
+                rows.cell(row, 6 + S) = texts.number(ex);
+                rows.cell(row, 7 + S) = texts.number(read.value(7));
                 bonus += above0(add) ? 1 : 0;
                 penalty += above0(ex) ? 1 : 0;
                 rowKeys.push_back(read.value(0).toLongLong());
-                rows.push_back(std::move(cells));
             }
         })) {
         return f;
@@ -455,7 +489,8 @@ SummaryFigures LoadSummary(const db::Connection& year, Scope scope, const QStrin
                     continue;
                 const QVariant value = read.value(2);
                 const Subject& s = subjects[size_t(k)];
-                rows[size_t(row)][5 + k] = value.isNull() ? QString() : texts.mark(value.toDouble(), s.regulationType);
+                rows.cell(size_t(row), 5 + k)
+                    = value.isNull() ? QString() : texts.mark(value.toDouble(), s.regulationType);
             }
         })) {
         return f;

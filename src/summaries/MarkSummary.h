@@ -30,7 +30,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -135,6 +137,73 @@ enum class Stop {
 // The message shown for a refusal; empty for None and QueryFailed.
 QString StopMessage(Stop stop);
 
+// The grid's rows under its header, each `width()` texts wide, held in one
+// row-major list. A long summary's rows are then one block that goes back
+// whole when the figures are dropped, rather than a list a row whose freed
+// memory stays caught between the texts the window keeps. Read as rows of
+// QStringList (a row read so is a copy sharing the texts).
+class SummaryRows
+{
+public:
+    class const_iterator
+    {
+    public:
+        using value_type = QStringList;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const SummaryRows* rows, size_t row)
+            : m_rows(rows),
+              m_row(row)
+        {
+        }
+        QStringList operator*() const { return (*m_rows)[m_row]; }
+        const_iterator& operator++()
+        {
+            ++m_row;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const const_iterator was = *this;
+            ++m_row;
+            return was;
+        }
+        bool operator==(const const_iterator& other) const { return m_row == other.m_row; }
+
+    private:
+        const SummaryRows* m_rows = nullptr;
+        size_t m_row = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = QStringList;
+
+    SummaryRows() = default;
+    explicit SummaryRows(qsizetype width)
+        : m_width(std::max<qsizetype>(width, 0))
+    {
+    }
+
+    qsizetype width() const { return m_width; }
+    size_t size() const { return m_width ? m_cells.size() / size_t(m_width) : 0; }
+    bool empty() const { return m_cells.empty(); }
+    void reserve(size_t rows) { m_cells.reserve(rows * size_t(m_width)); }
+    // A row of empty texts at the end; its index.
+    size_t appendRow();
+    QString& cell(size_t row, qsizetype col) { return m_cells[row * size_t(m_width) + size_t(col)]; }
+    const QString& cell(size_t row, qsizetype col) const { return m_cells[row * size_t(m_width) + size_t(col)]; }
+
+    QStringList operator[](size_t row) const;
+    QStringList back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    friend bool operator==(const SummaryRows& rows, const std::vector<QStringList>& lists);
+
+private:
+    qsizetype m_width = 0;
+    std::vector<QString> m_cells;
+};
+
 struct SummaryFigures
 {
     QString roomLine;              // lblPhongthi
@@ -142,7 +211,7 @@ struct SummaryFigures
     QString countLine;             // lblSohs
     std::vector<int> columnWidths; // twips; empty until the subjects are read
     QStringList header;
-    std::vector<QStringList> rows;
+    SummaryRows rows;
     std::array<QString, 6> statistics; // lblSoths(0) to (5); empty where not reached
     Stop stop = Stop::None;
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,17 +57,41 @@ void drawLabelTable(VPDocument& doc, const std::vector<double>& widths, int rows
 
 } // namespace
 
+PrintedCells::PrintedCells(size_t columns, size_t rows)
+    : m_columns(columns)
+{
+    m_texts.reserve(columns * rows);
+    m_bold.reserve(columns * rows);
+}
+
+PrintedCell PrintedCells::cell(size_t row, size_t col) const
+{
+    const size_t i = row * m_columns + col;
+    return {m_texts[i], m_bold[i]};
+}
+
+void PrintedCells::append(const QString& text, bool bold)
+{
+    m_texts.push_back(text);
+    m_bold.push_back(bold);
+}
+
+std::vector<QString> PrintedCells::takeTexts()
+{
+    m_bold.clear();
+    return std::exchange(m_texts, {});
+}
+
 SummaryPrintContent ReadSummaryGrid(const grid::FlexGrid& grid)
 {
     SummaryPrintContent content;
-    for (int c = 0; c < grid.Cols(); ++c)
+    const int cols = grid.Cols();
+    for (int c = 0; c < cols; ++c)
         content.columnWidths.push_back(grid.ColWidth(c));
-    for (int r = 0; r < grid.Rows(); ++r) {
-        std::vector<PrintedCell> row;
-        for (int c = 0; c < grid.Cols(); ++c)
-            row.push_back({grid.TextDisplay(r, c), grid.CellFontBold(r, c)});
-        content.cells.push_back(std::move(row));
-    }
+    content.cells = PrintedCells(size_t(std::max(cols, 0)), size_t(std::max(grid.Rows(), 0)));
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < cols; ++c)
+            content.cells.append(grid.TextDisplay(r, c), grid.CellFontBold(r, c));
     return content;
 }
 
@@ -101,6 +126,12 @@ std::vector<double> FitToWidth(const std::vector<double>& widths, double printab
 }
 
 void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const SummaryHeading& heading,
+                     const FontSpec& dataFont)
+{
+    DrawMarkSummary(doc, SummaryPrintContent(content), heading, dataFont);
+}
+
+void DrawMarkSummary(VPDocument& doc, SummaryPrintContent&& content, const SummaryHeading& heading,
                      const FontSpec& dataFont)
 {
     doc.setTableAlign(vp::TableFollowsText);
@@ -145,14 +176,18 @@ void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const 
             doc.setTableCell(vp::CellAlign, 0, c, QVariant(align));
         }
         doc.setTableCell(vp::RowIsHeader, 1, 0, QVariant(true));
-        for (int r = 1; r <= rows; ++r) {
-            const std::vector<PrintedCell>& row = content.cells[size_t(r - 1)];
-            for (int c = 1; c <= cols && c <= int(row.size()); ++c) {
-                const PrintedCell& cell = row[size_t(c - 1)];
-                if (cell.bold)
+        const int shown = int(content.cells.columns());
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols && c <= shown; ++c)
+                if (content.cells.bold(size_t(r - 1) * size_t(shown) + size_t(c - 1)))
                     doc.setTableCell(vp::CellFontBold, r, c, QVariant(true));
-                doc.setTableCell(vp::CellText, r, c, QVariant(cell.text));
-            }
+        if (shown == cols) {
+            doc.setTableTexts(content.cells.takeTexts());
+        } else {
+            for (int r = 1; r <= rows; ++r)
+                for (int c = 1; c <= cols && c <= shown; ++c)
+                    doc.setTableCell(vp::CellText, r, c,
+                                     QVariant(content.cells.cell(size_t(r - 1), size_t(c - 1)).text));
         }
         doc.EndTable();
         doc.setFontSize(baseSize);
@@ -178,8 +213,8 @@ bool PrintMarkSummary(const std::function<SummaryPrintContent()>& read)
         run.failed();
         return false;
     }
-    return printrun::Print(run,
-                           [&](frmPrint& p) { DrawMarkSummary(*p.VP, content, CurrentSummaryHeading(), DataFont); });
+    return printrun::Print(
+        run, [&](frmPrint& p) { DrawMarkSummary(*p.VP, std::move(content), CurrentSummaryHeading(), DataFont); });
 }
 
 } // namespace summaryprint

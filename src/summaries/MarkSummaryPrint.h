@@ -55,6 +55,49 @@ struct PrintedCell
     bool bold = false;
 };
 
+// The grid's cells, rows of `columns()` cells each: their texts in one
+// row-major list, which the printout hands to the print document as it is,
+// and beside them which cells are bold. Read as rows of PrintedCell.
+class PrintedCells
+{
+public:
+    class Row
+    {
+    public:
+        Row(const PrintedCells& cells, size_t row)
+            : m_cells(cells),
+              m_row(row)
+        {
+        }
+        size_t size() const { return m_cells.columns(); }
+        PrintedCell operator[](size_t col) const { return m_cells.cell(m_row, col); }
+
+    private:
+        const PrintedCells& m_cells;
+        size_t m_row;
+    };
+
+    PrintedCells() = default;
+    // Room for `rows` rows of `columns` cells.
+    PrintedCells(size_t columns, size_t rows);
+
+    size_t columns() const { return m_columns; }
+    size_t size() const { return m_columns ? m_texts.size() / m_columns : 0; } // rows
+    bool empty() const { return m_texts.empty(); }
+    Row operator[](size_t row) const { return {*this, row}; }
+    PrintedCell cell(size_t row, size_t col) const;
+    bool bold(size_t i) const { return m_bold[i]; } // row-major
+    // The next cell, row by row.
+    void append(const QString& text, bool bold);
+    // The texts, row-major; no cell is left.
+    std::vector<QString> takeTexts();
+
+private:
+    size_t m_columns = 0;
+    std::vector<QString> m_texts;
+    std::vector<bool> m_bold;
+};
+
 struct SummaryPrintContent
 {
     SummaryKind kind = SummaryKind::Room;
@@ -63,7 +106,7 @@ struct SummaryPrintContent
     QString groupLine;                           // lblNhom
     QString countLine;                           // lblSohs
     std::vector<double> columnWidths;            // twips, one per grid column
-    std::vector<std::vector<PrintedCell>> cells; // grid rows, the header row first
+    PrintedCells cells;                          // grid rows, the header row first
     int nameColumn = 2;                          // grid column printed left-aligned; -1 for none
     QStringList statistics;                      // lblSoths(0) to (5); empty: no statistics table
 };
@@ -92,8 +135,11 @@ SummaryHeading CurrentSummaryHeading();
 std::vector<double> FitToWidth(const std::vector<double>& widths, double printableWidth);
 
 // Draws the summary into the started document, in `dataFont` (headings and
-// statistics at 10 points).
+// statistics at 10 points). The second form hands the grid's texts to the
+// document: a long grid is then not held twice.
 void DrawMarkSummary(VPDocument& doc, const SummaryPrintContent& content, const SummaryHeading& heading,
+                     const FontSpec& dataFont);
+void DrawMarkSummary(VPDocument& doc, SummaryPrintContent&& content, const SummaryHeading& heading,
                      const FontSpec& dataFont);
 
 // Reads the content through `read` and draws it into the print window under

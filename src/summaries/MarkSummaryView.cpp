@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace summaryview {
@@ -71,9 +73,10 @@ void ShowFigures(const SummaryControls& c, const marksummary::SummaryFigures& f)
         g->setCellFontBold(0, col, true);
     }
     g->setRows(int(f.rows.size()) + 1);
+    const int shown = int(std::min<qsizetype>(cols, f.rows.width()));
     for (int r = 0; r < int(f.rows.size()); ++r)
-        for (int col = 0; col < cols && col < f.rows[size_t(r)].size(); ++col)
-            g->setTextMatrix(r + 1, col, f.rows[size_t(r)].at(col));
+        for (int col = 0; col < shown; ++col)
+            g->setTextMatrix(r + 1, col, f.rows.cell(size_t(r), col));
     g->setRedraw(true);
 }
 
@@ -82,6 +85,10 @@ bool LoadAndShow(const SummaryControls& c, marksummary::Scope scope, const QStri
 {
     const marksummary::SummaryFigures figures = marksummary::LoadSummary(
         YearConnection, scope, groupCode, groupName, room, [] { ReportBatchOpenFailure(CaptureError(), true); });
+    // The window keeps what it shows in its grid: the pages SQLite cached
+    // for the load go back rather than stay beside the grid and its
+    // printout (up to the year file's cache, 64 MB, on a large exam).
+    YearConnection.releaseCache();
     ShowFigures(c, figures);
     const QString message = marksummary::StopMessage(figures.stop);
     if (!message.isEmpty())

@@ -157,6 +157,12 @@ QString Connection::path() const
     return m_impl ? m_impl->path : QString();
 }
 
+void Connection::releaseCache() const
+{
+    if (m_impl && m_impl->db)
+        sqlite3_db_release_memory(m_impl->db);
+}
+
 sqlite3* Connection::handle() const
 {
     return m_impl ? m_impl->db : nullptr;

@@ -87,6 +87,11 @@ public:
     // Keeps values held in memory in step with the rows they mirror.
     void whenCommitted(std::function<void()> fn);
 
+    // Gives back the memory of the pages SQLite keeps cached for this
+    // connection (pages a statement still holds stay); later reads fetch
+    // them from the file again.
+    void releaseCache() const;
+
     sqlite3* handle() const;           // for the db layer's own classes only
     OpenMode mode() const;
 

@@ -399,6 +399,12 @@ public:
     void setTableCell(int setting, int row, int col, const QVariant& value);
     void setTableCell(int setting, const QVariant& value);
 
+    // The texts of the open table's cells row by row from the first, as
+    // CellText sets them one by one in the current font and colour; the
+    // table grows by the rows they need. A table none of whose cells has a
+    // text yet takes the list over as it is, without a copy of it.
+    void setTableTexts(std::vector<QString> texts);
+
     int tableCount() const { return int(m_tables.size()); }
     const vp::TableOut& table(int index) const { return m_tables[size_t(index)]; }   // 0-based
 

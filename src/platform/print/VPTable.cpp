@@ -62,46 +62,55 @@ void VPDocument::StartTable()
     m_table = std::make_unique<OpenTable>();
 }
 
+namespace {
+
+// A row-major list of rows x cols cells laid out again for `cols` columns:
+// what stays inside the table keeps its cell. An empty list stays empty.
+template<class T>
+void relayOut(std::vector<T>& cells, int rows, int cols, int oldRows, int oldCols, const T& fill)
+{
+    if (cells.empty())
+        return;
+    const size_t n = size_t(rows) * size_t(cols);
+    if (cols == oldCols) {
+        cells.resize(n, fill);
+        return;
+    }
+    std::vector<T> moved(n, fill);
+    for (int r = 0; r < std::min(rows, oldRows); ++r)
+        for (int c = 0; c < std::min(cols, oldCols); ++c)
+            moved[size_t(r) * size_t(cols) + size_t(c)] = std::move(cells[size_t(r) * size_t(oldCols) + size_t(c)]);
+    cells = std::move(moved);
+}
+
+} // namespace
+
 void VPDocument::resizeTable(OpenTable& t, int rows, int cols)
 {
     rows = std::clamp(rows, 0, kMaxRows);
     cols = std::clamp(cols, 0, kMaxCols);
-    const size_t n = size_t(rows) * size_t(cols);
+    relayOut(t.texts, rows, cols, t.rows, t.cols, QString());
+    relayOut(t.fontOf, rows, cols, t.rows, t.cols, -1);
+    if (!t.textSet.empty()) {
+        // std::vector<bool> has no moving assignment of single bits.
+        std::vector<bool> set(size_t(rows) * size_t(cols), false);
+        for (int r = 0; r < std::min(rows, t.rows); ++r)
+            for (int c = 0; c < std::min(cols, t.cols); ++c)
+                set[size_t(r) * size_t(cols) + size_t(c)] = t.textSet[size_t(r) * size_t(t.cols) + size_t(c)];
+        t.textSet = std::move(set);
+    }
+    relayOut(t.colorOf, rows, cols, t.rows, t.cols, Black);
+    relayOut(t.spanOf, rows, cols, t.rows, t.cols, OpenTable::Spans{});
+    if (!t.cellProps.empty()) {
+        t.cellProps.resize(size_t(rows));
+        if (cols != t.cols)
+            for (std::unique_ptr<OpenTable::RowCellProps>& row : t.cellProps)
+                if (row)
+                    row->resize(size_t(cols));
+    }
     if (cols != t.cols) {
-        std::vector<QString> texts(n);
-        std::vector<qint32> fonts(n, -1);
-        std::vector<QRgb> colors(t.colorOf.empty() ? 0 : n, Black);
-        std::vector<OpenTable::Spans> spans(t.spanOf.empty() ? 0 : n);
-        std::vector<std::unique_ptr<Props>> props(t.cellProps.empty() ? 0 : n);
-        for (int r = 1; r <= std::min(rows, t.rows); ++r)
-            for (int c = 1; c <= std::min(cols, t.cols); ++c) {
-                const size_t from = t.index(r, c);
-                const size_t to = size_t(r - 1) * size_t(cols) + size_t(c - 1);
-                texts[to] = std::move(t.texts[from]);
-                fonts[to] = t.fontOf[from];
-                if (!colors.empty())
-                    colors[to] = t.colorOf[from];
-                if (!spans.empty())
-                    spans[to] = t.spanOf[from];
-                if (!props.empty())
-                    props[to] = std::move(t.cellProps[from]);
-            }
-        t.texts = std::move(texts);
-        t.fontOf = std::move(fonts);
-        t.colorOf = std::move(colors);
-        t.spanOf = std::move(spans);
-        t.cellProps = std::move(props);
         t.colWidth.resize(size_t(cols), std::numeric_limits<double>::quiet_NaN());
         t.colProps.resize(size_t(cols));
-    } else {
-        t.texts.resize(n);
-        t.fontOf.resize(n, -1);
-        if (!t.colorOf.empty())
-            t.colorOf.resize(n, Black);
-        if (!t.spanOf.empty())
-            t.spanOf.resize(n);
-        if (!t.cellProps.empty())
-            t.cellProps.resize(n);
     }
     t.rowHeight.resize(size_t(rows));
     t.header.resize(size_t(rows), 0);
@@ -181,6 +190,8 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
     case CellText: {
         const int font = currentFontId();
         const QString text = value.toString();
+        if (t.texts.empty() && rFrom <= rTo && cFrom <= cTo)
+            t.texts.resize(t.cells());
         for (int r = rFrom; r <= rTo; ++r)
             for (int c = cFrom; c <= cTo; ++c) {
                 const size_t i = t.index(r, c);
@@ -244,6 +255,31 @@ void VPDocument::setTableCell(int setting, int row1, int col1, int row2, int col
                 apply(t.ownProps(r, c));
             }
     }
+}
+
+void VPDocument::setTableTexts(std::vector<QString> texts)
+{
+    if (!m_table)
+        return;
+    OpenTable& t = *m_table;
+    ++t.seq;
+    if (t.cols == 0 || texts.empty())
+        return;
+    const size_t cols = size_t(t.cols);
+    const size_t rows = std::min((texts.size() + cols - 1) / cols, size_t(kMaxRows));
+    if (rows > size_t(t.rows))
+        resizeTable(t, int(rows), t.cols);
+    const size_t count = std::min(texts.size(), t.cells());
+    if (t.texts.empty()) {
+        texts.resize(t.cells());
+        t.texts = std::move(texts);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            t.texts[i] = std::move(texts[i]);
+    }
+    const int font = currentFontId();
+    for (size_t i = 0; i < count; ++i)
+        t.setFont(i, font, m_textColor);
 }
 
 VPDocument::ResolvedCell VPDocument::resolveCell(const OpenTable& t, int r, int c, bool forLayout) const
@@ -534,7 +570,7 @@ void VPDocument::EndTable()
         out.header[size_t(r - 1)] = t.header[size_t(r - 1)] != 0;
     }
     const bool spans = t.spans;
-    const size_t n = t.texts.size();
+    const size_t n = t.cells();
 
     // Spans: clip them to the table and mark the cells they cover.
     std::vector<OpenTable::Spans> spanOf;
@@ -583,6 +619,7 @@ void VPDocument::EndTable()
     std::vector<ColumnCache> columns(size_t(t.cols));
     CellFormats formats(out.cells.formats);
     out.cells.texts = std::move(t.texts);
+    out.cells.texts.resize(n);
     out.cells.formatOf.resize(n);
     for (int r = 1; r <= out.rows; ++r) {
         const bool plainRow = !hasSettings(t.rowSettings(r));

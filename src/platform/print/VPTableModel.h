@@ -73,7 +73,8 @@ struct VPDocument::OpenTable
     // A cell as set: its text (in `texts`), the document font and colour
     // when the text was set (font -1 until then) and, once some cell has
     // one, its spans. EndTable resolves the cells' settings and lays them
-    // out into the table's formats, taking the texts over.
+    // out into the table's formats, taking the texts over. What most cells
+    // share is kept once: per-cell lists start when a cell first differs.
     struct Font
     {
         int font = -1;
@@ -84,6 +85,7 @@ struct VPDocument::OpenTable
         int cols = 1;
         int rows = 1;
     };
+    using RowCellProps = std::vector<std::unique_ptr<vp::Props>>; // one per column
 
     int rows = 0;
     int cols = 0;
@@ -95,24 +97,52 @@ struct VPDocument::OpenTable
     // The settings of single rows, beside the rows once a row has one.
     std::vector<std::unique_ptr<vp::Props>> rowProps;
     std::vector<vp::Props> colProps;
-    std::vector<QString> texts; // row-major
-    std::vector<qint32> fontOf; // row-major
+    std::vector<QString> texts; // row-major once a text was set; empty before
+    // The fonts of the texts set: while they share one, `textFont` and
+    // which cells have a text (`textSet`); row-major `fontOf` once they do not.
+    int textFont = -1;
+    std::vector<bool> textSet;
+    std::vector<qint32> fontOf;
     std::vector<QRgb> colorOf;  // row-major once a text was set in another colour than black; empty before
     std::vector<Spans> spanOf;  // row-major once a cell was given a span; empty before
-    // The settings of single cells, beside the cells once a cell has one.
-    std::vector<std::unique_ptr<vp::Props>> cellProps;
+    // The settings of single cells: per row, once a cell of the row has one.
+    std::vector<std::unique_ptr<RowCellProps>> cellProps;
     quint32 seq = 0;
     bool spans = false;             // some cell was given a span
 
+    size_t cells() const { return size_t(rows) * size_t(cols); }
     size_t index(int r, int c) const { return size_t(r - 1) * size_t(cols) + size_t(c - 1); }
-    const QString& text(int r, int c) const { return texts[index(r, c)]; }
-    Font font(size_t i) const { return {fontOf[i], colorOf.empty() ? vp::Black : colorOf[i]}; }
+    const QString& text(size_t i) const
+    {
+        static const QString none;
+        return texts.empty() ? none : texts[i];
+    }
+    const QString& text(int r, int c) const { return text(index(r, c)); }
+    Font font(size_t i) const
+    {
+        const int f = !fontOf.empty() ? fontOf[i] : !textSet.empty() && textSet[i] ? textFont : -1;
+        return {f, colorOf.empty() ? vp::Black : colorOf[i]};
+    }
     Font font(int r, int c) const { return font(index(r, c)); }
     void setFont(size_t i, int font, QRgb color)
     {
-        fontOf[i] = font;
+        if (fontOf.empty() && (textFont < 0 || textFont == font)) {
+            if (textSet.empty())
+                textSet.assign(cells(), false);
+            textFont = font;
+            textSet[i] = true;
+        } else {
+            if (fontOf.empty()) {
+                fontOf.assign(cells(), -1);
+                for (size_t k = 0; k < textSet.size(); ++k)
+                    if (textSet[k])
+                        fontOf[k] = textFont;
+                textSet.clear();
+            }
+            fontOf[i] = font;
+        }
         if (colorOf.empty() && color != vp::Black)
-            colorOf.assign(fontOf.size(), vp::Black);
+            colorOf.assign(cells(), vp::Black);
         if (!colorOf.empty())
             colorOf[i] = color;
     }
@@ -121,15 +151,24 @@ struct VPDocument::OpenTable
     Spans& ownSpans(int r, int c)
     {
         if (spanOf.empty())
-            spanOf.resize(texts.size());
+            spanOf.resize(cells());
         return spanOf[index(r, c)];
     }
-    const vp::Props* props(int r, int c) const { return cellProps.empty() ? nullptr : cellProps[index(r, c)].get(); }
+    const vp::Props* props(int r, int c) const
+    {
+        if (cellProps.empty())
+            return nullptr;
+        const RowCellProps* row = cellProps[size_t(r - 1)].get();
+        return row ? (*row)[size_t(c - 1)].get() : nullptr;
+    }
     vp::Props& ownProps(int r, int c)
     {
         if (cellProps.empty())
-            cellProps.resize(texts.size());
-        std::unique_ptr<vp::Props>& p = cellProps[index(r, c)];
+            cellProps.resize(size_t(rows));
+        std::unique_ptr<RowCellProps>& row = cellProps[size_t(r - 1)];
+        if (!row)
+            row = std::make_unique<RowCellProps>(size_t(cols));
+        std::unique_ptr<vp::Props>& p = (*row)[size_t(c - 1)];
         if (!p)
             p = std::make_unique<vp::Props>();
         return *p;

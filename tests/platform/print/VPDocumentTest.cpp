@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include <set>
 
@@ -969,4 +970,72 @@ TEST(VPTableFit, TheFittedSizeReachesTheRowHeightTheRtfAndTheOpenTablesReading)
     const QByteArray rtf = rtfText(doc);
     const QString fs = u"\\\\fs%1(?![0-9])"_s.arg(std::llround(size * 2.0));
     EXPECT_TRUE(QString::fromLatin1(rtf).contains(QRegularExpression(fs))) << fs.toStdString();
+}
+
+TEST(VPTable, TextsGivenAsOneListAreSetAsCellTextSetsThemOneByOne)
+{
+    // Each case fills a table of three columns, once through setTableTexts
+    // and once cell by cell; the laid-out tables must be the same.
+    const QStringList list{u"a"_s, u"Họ và tên"_s, u"7.5"_s, u"b"_s, {}, u"8"_s, u"c"_s};
+    struct Case
+    {
+        const char* name;
+        int rows;
+        int textsUsed;   // how many of `list`
+        bool textBefore; // a bold red text in row 1 before the list
+        int colsAfter;   // the column count set after the list; 0: unchanged
+    };
+    const Case cases[] = {
+        {"the table exactly", 2, 6, false, 0},    {"fewer texts than cells", 3, 4, false, 0},
+        {"more texts than rows", 1, 7, false, 0}, {"after a text in another font and colour", 2, 6, true, 0},
+        {"then fewer columns", 3, 7, false, 2},   {"then more columns, two fonts", 3, 7, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layOut = [&](bool asList) {
+            auto doc = std::make_unique<VPDocument>();
+            doc->StartDoc();
+            doc->StartTable();
+            doc->setTableCell(TableCols, 3);
+            doc->setTableCell(TableRows, c.rows);
+            if (c.textBefore) {
+                doc->setFontBold(true);
+                doc->setTextColor(Qt::red);
+                doc->setTableCell(CellText, c.rows, 2, u"đậm"_s);
+                doc->setFontBold(false);
+                doc->setTextColor(Qt::black);
+            }
+            if (asList) {
+                doc->setTableTexts(std::vector<QString>(list.begin(), list.begin() + c.textsUsed));
+            } else {
+                for (int i = 0; i < c.textsUsed; ++i)
+                    doc->setTableCell(CellText, i / 3 + 1, i % 3 + 1, list[i]);
+            }
+            doc->setFontSize(14); // cells without a text take the font at the end
+            if (c.colsAfter)
+                doc->setTableCell(TableCols, c.colsAfter);
+            doc->EndTable();
+            return doc;
+        };
+        const auto byList = layOut(true);
+        const auto byCell = layOut(false);
+        const TableOut& a = byList->table(0);
+        const TableOut& b = byCell->table(0);
+        ASSERT_EQ(a.rows, b.rows);
+        ASSERT_EQ(a.cols, b.cols);
+        EXPECT_EQ(a.rowHeights, b.rowHeights);
+        for (int r = 1; r <= a.rows; ++r)
+            for (int col = 1; col <= a.cols; ++col) {
+                SCOPED_TRACE(r * 10 + col);
+                const TableCellOut x = a.cell(r, col), y = b.cell(r, col);
+                EXPECT_EQ(x.text, y.text);
+                EXPECT_EQ(byList->fonts().spec(x.font).bold, byCell->fonts().spec(y.font).bold);
+                EXPECT_EQ(byList->fonts().spec(x.font).size, byCell->fonts().spec(y.font).size);
+                EXPECT_EQ(x.color, y.color);
+                if (x.text == u"đậm"_s) { // kept its own font and colour beside the others
+                    EXPECT_TRUE(byList->fonts().spec(x.font).bold);
+                    EXPECT_EQ(x.color, QColor(Qt::red).rgba());
+                }
+            }
+    }
 }
