@@ -99,15 +99,16 @@ public:
     static constexpr qsizetype kChunk = 256 * 1024;
 
     explicit Stream(Sink sink = {})
-        : sink_(std::move(sink))
+        : sink_(std::move(sink)),
+          writing_(bool(sink_))
     {
-        if (sink_)
+        if (writing_)
             reserve(kChunk + 2 * (kMaxRecordData + 4));
     }
 
     // where the next byte goes in the stream
     quint32 position() const { return quint32(at_); }
-    bool counting() const { return !sink_; }
+    bool counting() const { return !writing_; }
 
     void append(const char* data, qsizetype n)
     {
@@ -134,7 +135,7 @@ public:
     char* grow(qsizetype n)
     {
         at_ += n;
-        if (!sink_)
+        if (!writing_)
             return nullptr;
         if (used_ + n > capacity_)
             reserve(std::max(used_ + n, 2 * capacity_));
@@ -163,7 +164,7 @@ public:
     }
     void end()
     {
-        if (sink_)
+        if (writing_)
             qToLittleEndian(quint16(at_ - recordStart_ - 2), buffer_.get() + (recordStart_ - (at_ - used_)));
     }
     qsizetype recordData() const { return at_ - recordStart_ - 2; }
@@ -172,13 +173,13 @@ public:
     // Between records: hands a full chunk to the sink.
     void boundary()
     {
-        if (sink_ && used_ >= kChunk)
+        if (writing_ && used_ >= kChunk)
             flush();
     }
     // Hands the rest to the sink; false when the sink failed at any point.
     bool finish()
     {
-        if (sink_)
+        if (writing_)
             flush();
         return ok_;
     }
@@ -255,6 +256,7 @@ private:
     }
 
     Sink sink_;
+    bool writing_; // else only counting
     std::unique_ptr<char[]> buffer_; // the bytes from at_ - used_ on, not handed to the sink yet
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
