@@ -582,6 +582,11 @@ qsizetype sharedStringBytes(const Book& book)
     qsizetype data = 8;      // in the record being filled
     for (size_t i = 0; i < count; ++i) {
         const Entry text = entryAt(book.texts, book.table[i]);
+        if (text.size() <= kMaxRecordData - data) {
+            total += text.size(); // most often: the whole text in the record
+            data += text.size();
+            continue;
+        }
         const qsizetype width = text.width();
         if (kMaxRecordData - data < 3 + (text.count == 0 ? 0 : width)) {
             total += 4;
