@@ -256,7 +256,7 @@ private:
     }
 
     Sink sink_;
-    bool writing_; // else only counting
+    bool writing_;                   // else only counting
     std::unique_ptr<char[]> buffer_; // the bytes from at_ - used_ on, not handed to the sink yet
     qsizetype used_ = 0;
     qsizetype capacity_ = 0;
@@ -850,9 +850,9 @@ void writeRowBlocks(Stream& s, const Book& book)
             s.drop(unused);
         }
         for (int i = 0; i < count; ++i) {
-            const quint16 record[10] = {quint16(ROW), quint16(16),     rows[i].row, rows[i].first,
-                                        quint16(rows[i].last + 1),    quint16(0x00FF), quint16(0), quint16(0),
-                                        quint16(0x0100), kDefaultCellXf};
+            const quint16 record[10]
+                = {quint16(ROW),    quint16(16), rows[i].row, rows[i].first,   quint16(rows[i].last + 1),
+                   quint16(0x00FF), quint16(0),  quint16(0),  quint16(0x0100), kDefaultCellXf};
             for (quint16 v : record) {
                 qToLittleEndian(v, out);
                 out += 2;
