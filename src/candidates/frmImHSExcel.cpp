@@ -149,7 +149,7 @@ void frmImHSExcel::cmdOpen_Click()
         // whose every sheet is hidden has nothing to show.
         busy.reset();
         ShowMessage(ProductTitle(),
-                    read.ok() ? sheet::SheetReadError{sheet::SheetReadError::Kind::Damaged, {}}.message()
+                    read.ok() ? sheet::SheetReadError{sheet::SheetReadError::Kind::NoVisibleSheet, {}}.message()
                               : read.error.message());
         return;
     }

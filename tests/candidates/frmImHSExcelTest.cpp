@@ -393,6 +393,32 @@ TEST_F(frmImHSExcelTest, FileMessages)
     EXPECT_EQ(w->lbTieude_1->text(), u"Tên tệp Excell: "_s + fixture("renamed-text.xls"));
 }
 
+// A workbook whose every sheet is hidden, and a file of Excel 4, each say what
+// they are; the sheet shown before stays.
+TEST_F(frmImHSExcelTest, HiddenAndOlderWorkbookMessages)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    dialogs.expectOpen(fixture("candidates-biff8.xls"));
+    w->cmdOpen_Click();
+    const struct
+    {
+        const char* file;
+        QString message;
+    } cases[] = {
+        {"all-sheets-hidden.xls", u"không có trang tính nào được hiển thị"_s},
+        {"excel4.xls", u"phiên bản Excel cũ"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs.expectOpen(fixture(c.file));
+        messages().expectMessage(c.message);
+        w->cmdOpen_Click();
+        EXPECT_EQ(w->F1Book1->sheet().cell(1, 0).text, u"Nguyễn Văn An"_s);
+        EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdDL"_s, u"cmdOK_1"_s}));
+    }
+}
+
 // Only the mapping row offers the list, and a pick there sets the column's
 // key; the copied cells cannot be edited.
 TEST_F(frmImHSExcelTest, MappingRowOffersTheList)

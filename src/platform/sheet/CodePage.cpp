@@ -59,6 +59,33 @@ QByteArray converterName(int codePage)
     return {};
 }
 
+// The code pages of two bytes a character that the system decodes: whether
+// `b` begins a character of two bytes.
+bool isLeadByte(int codePage, quint8 b)
+{
+    switch (codePage) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
+
+// Whether the bytes end in a lead byte without the byte it needs after it.
+bool endsInLoneLeadByte(int codePage, const QByteArray& bytes)
+{
+    bool lone = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        lone = isLeadByte(codePage, quint8(bytes.at(i)));
+        if (lone && i + 1 < bytes.size()) {
+            ++i;
+            lone = false;
+        }
+    }
+    return lone;
+}
+
 } // namespace
 
 CodePage::CodePage(int codePage)
@@ -72,6 +99,8 @@ CodePage::CodePage(int codePage)
         table_ = 1258;
     else
         converter_ = converterName(codePage);
+    if (!converter_.isEmpty())
+        codePage_ = codePage;
 }
 
 QString CodePage::decode(const QByteArray& bytes) const
@@ -87,9 +116,20 @@ QString CodePage::decode(const QByteArray& bytes) const
     }
     if (converter_.isEmpty())
         return {};
-    // bytes the code page does not have become U+FFFD
+    // Bytes the code page does not have become U+FFFD. The system's
+    // converters keep a lead byte at the end for a next call that never comes,
+    // and give bytes that Windows leaves undefined (0x98 of code page 1251) as
+    // C1 control characters, which no text holds.
+    const bool loneLead = endsInLoneLeadByte(codePage_, bytes);
     QStringDecoder decoder(converter_.constData());
-    return decoder.decode(bytes);
+    QString text = decoder.decode(loneLead ? bytes.chopped(1) : bytes);
+    for (QChar& c : text) {
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            c = QChar::ReplacementCharacter;
+    }
+    if (loneLead)
+        text.append(QChar::ReplacementCharacter);
+    return text;
 }
 
 } // namespace sheet

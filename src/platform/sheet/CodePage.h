@@ -19,13 +19,16 @@ public:
     bool isKnown() const { return table_ != 0 || utf16_ || !converter_.isEmpty(); }
     // True for code page 1200, whose texts are UTF-16LE.
     bool isUtf16() const { return utf16_; }
-    // In code page 1200 an odd last byte is dropped.
+    // In code page 1200 an odd last byte is dropped. A byte the code page does
+    // not have, and a lead byte that ends the bytes without its second byte,
+    // become U+FFFD.
     QString decode(const QByteArray& bytes) const;
 
 private:
     int table_ = 0; // 1252 or 1258 when decoded here
     bool utf16_ = false;
     QByteArray converter_;
+    int codePage_ = 0; // when decoded through converter_
 };
 
 } // namespace sheet

@@ -67,8 +67,8 @@ public:
             seen[difat] = true;
             const qsizetype per = sector_ / 4 - 1;
             for (qsizetype i = 0; i < per; ++i)
-                fatSectors.append(u32(file_, at + 4 * i));
-            difat = u32(file_, at + 4 * per);
+                fatSectors.append(word(at + 4 * i));
+            difat = word(at + 4 * per);
         }
         std::fill(seen.begin(), seen.end(), false);
         fat_.reserve(qsizetype(fatCount) * (sector_ / 4));
@@ -78,7 +78,7 @@ public:
                 return false;
             seen[fatSectors[i]] = true;
             for (qsizetype k = 0; k < sector_ / 4; ++k)
-                fat_.append(u32(file_, at + 4 * k));
+                fat_.append(word(at + 4 * k));
         }
         if (!chain(u32(file_, 0x30), -1, &directory_))
             return false;
@@ -131,12 +131,24 @@ public:
     }
 
 private:
-    // The whole sectors after the header.
-    qsizetype sectors() const { return std::max<qsizetype>(file_.size() / sector_ - 1, 0); }
+    // The sectors after the header. Several writers end the file where its
+    // last stream ends, without filling the last sector: that sector is read
+    // as if filled with zeros.
+    qsizetype sectors() const { return std::max<qsizetype>((file_.size() + sector_ - 1) / sector_ - 1, 0); }
     qsizetype offset(quint32 sector) const
     {
         const qsizetype at = (qsizetype(sector) + 1) * sector_;
-        return sector < kEndOfChain && at + sector_ <= file_.size() ? at : -1;
+        return sector < kEndOfChain && at < file_.size() ? at : -1;
+    }
+    // The 32-bit word at `at` of a sector, zero past the file's end.
+    quint32 word(qsizetype at) const
+    {
+        if (at + 4 <= file_.size())
+            return u32(file_, at);
+        quint32 value = 0;
+        for (qsizetype i = 0; at + i < file_.size(); ++i)
+            value |= quint32(quint8(file_.at(at + i))) << (8 * i);
+        return value;
     }
 
     // Which entries belong to the root storage: the red-black tree of siblings
@@ -176,7 +188,10 @@ private:
             if (at < 0 || sector >= quint32(fat_.size()) || seen[sector])
                 return false;
             seen[sector] = true;
-            out->append(file_.constData() + at, sector_);
+            const qsizetype held = std::min(sector_, file_.size() - at);
+            out->append(file_.constData() + at, held);
+            if (held < sector_)
+                out->append(sector_ - held, '\0');
             sector = fat_[sector];
         }
         if (size >= 0) {

@@ -44,6 +44,16 @@ enum : quint16 {
     STRING = 0x0207,
     BLANK = 0x0201,
     MULBLANK = 0x00BE,
+    // the cell records of older versions, which some writers still put in
+    // Excel 5 and 97 streams: those of Excel 2 with three bytes of cell
+    // attributes in place of the XF, the formulas of Excel 3 and 4
+    BLANK2 = 0x0001,
+    INTEGER2 = 0x0002,
+    NUMBER2 = 0x0003,
+    LABEL2 = 0x0004,
+    BOOLERR2 = 0x0005,
+    FORMULA3 = 0x0206,
+    FORMULA4 = 0x0406,
 };
 constexpr quint16 kBiff5 = 0x0500;
 constexpr quint16 kBiff8 = 0x0600;
@@ -370,22 +380,46 @@ ByteText byteText(Body& body, qsizetype length)
     return t;
 }
 
-// The bytes of an Excel 5 text of `length`, out of the `available` bytes left
-// in its records. In code page 1200 the length counts characters of two bytes
-// where the records hold that many, else bytes.
-qsizetype textBytes(qsizetype length, qsizetype available, const CodePage& codePage)
+bool isPlainAscii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c > 0; });
+}
+
+// An Excel 5 text of `length` in the code page, `room` the bytes it may take
+// (those left in its records, less any formatting runs after it). In code page
+// 1200 (other programs' exports) each text is in the form its record holds:
+// two bytes a character (UTF-16LE) where there is room for `length` such
+// characters; else `length` bytes, one a character where they are plain ASCII
+// or odd in number, else UTF-16LE (the length counting bytes).
+QString excel5Text(Body& body, qsizetype length, qsizetype room, const CodePage& codePage)
 {
     if (!codePage.isUtf16())
-        return length;
-    const qsizetype bytes = available >= 2 * length ? 2 * length : length;
-    if (bytes % 2 != 0)
-        damaged(u"a UTF-16 text of an odd number of bytes"_s);
-    return bytes;
+        return codePage.decode(body.bytes(length));
+    if (room >= 2 * length)
+        return codePage.decode(body.bytes(2 * length));
+    const QByteArray bytes = body.bytes(length);
+    if (bytes.size() % 2 != 0 || isPlainAscii(bytes))
+        return QString::fromLatin1(bytes);
+    return codePage.decode(bytes);
 }
 
 QString decoded(const ByteText& t, const CodePage& codePage)
 {
-    return codePage.decode(t.bytes.left(textBytes(t.length, t.bytes.size(), codePage)));
+    Body body(t.bytes);
+    return excel5Text(body, t.length, t.bytes.size(), codePage);
+}
+
+// The room for the text of an Excel 5 RSTRING of `length` in code page 1200,
+// out of the `rest` of its record: the text is followed by the count of its
+// formatting runs (one byte) and the runs (two bytes each), which are never
+// text. Two bytes a character where exactly the runs follow them, else the
+// length counts bytes.
+qsizetype rstringRoom(const QByteArray& rest, qsizetype length)
+{
+    const qsizetype wide = 2 * length;
+    if (wide < rest.size() && rest.size() == wide + 1 + 2 * qsizetype(quint8(rest.at(wide))))
+        return wide;
+    return length;
 }
 
 struct SheetEntry
@@ -413,6 +447,25 @@ struct Globals
     QList<NumberShape> xfShapes;
 };
 
+// A number format only shows a cell's number: a FORMAT record whose text is
+// shorter than its count gives the text it holds, and one too short to hold
+// its index and count gives none, so that the cells show in General.
+void readFormat(Body& body, qsizetype size, Globals* g)
+{
+    if (size < (g->biff8 ? 5 : 3))
+        return;
+    const int index = body.u16();
+    if (g->biff8) {
+        const quint16 count = body.u16();
+        const bool wide = body.u8() & 0x01;
+        const qsizetype held = wide ? body.remaining() / 2 : body.remaining();
+        g->formats.insert(index, body.characters(std::min<qsizetype>(count, held), wide));
+    } else {
+        const quint8 length = body.u8();
+        g->formatBytes.insert(index, byteText(body, std::min<qsizetype>(length, body.remaining())));
+    }
+}
+
 Globals readGlobals(const QByteArray& stream)
 {
     Globals g;
@@ -439,14 +492,7 @@ Globals readGlobals(const QByteArray& stream)
         case BOF: damaged(u"a sheet starts inside the workbook globals"_s);
         case CODEPAGE: g.codePage = body.u16(); break;
         case DATEMODE: g.from1904 = body.u16() == 1; break;
-        case FORMAT: {
-            const int index = body.u16();
-            if (g.biff8)
-                g.formats.insert(index, unicodeText(body, true));
-            else
-                g.formatBytes.insert(index, byteText(body, body.u8()));
-            break;
-        }
+        case FORMAT: readFormat(body, qsizetype(r.body.size()), &g); break;
         case XF:
             body.u16(); // the font
             g.xfFormats.append(body.u16());
@@ -562,7 +608,13 @@ private:
             records.continues(&parts);
             Body whole(parts);
             const auto [row, column, xf] = position(whole);
-            set(row, column, textCell(text(whole)));
+            set(row, column, textCell(text(whole, r.id == RSTRING)));
+            break;
+        }
+        case LABEL2: {
+            const auto [row, column] = olderPosition(body);
+            const quint8 length = body.u8();
+            set(row, column, textCell(composed(excel5Text(body, length, length, codePage_))));
             break;
         }
         case RK: {
@@ -587,14 +639,28 @@ private:
             set(row, column, NumberCell(body.f64(), shape(xf), g_.from1904));
             break;
         }
-        case BOOLERR: {
-            const auto [row, column, xf] = position(body);
+        case NUMBER2: {
+            const auto [row, column] = olderPosition(body);
+            set(row, column, NumberCell(body.f64(), NumberShape::Number, g_.from1904));
+            break;
+        }
+        case INTEGER2: {
+            const auto [row, column] = olderPosition(body);
+            set(row, column, SheetCell::fromInteger(body.u16()));
+            break;
+        }
+        case BOOLERR:
+        case BOOLERR2: {
+            const auto [row, column] = r.id == BOOLERR ? rowColumn(position(body)) : olderPosition(body);
             const quint8 value = body.u8();
             const bool error = body.u8() != 0;
             set(row, column, error ? SheetCell() : SheetCell::fromInteger(value != 0));
             break;
         }
-        case FORMULA: {
+        // the result lies in the same place in the formulas of every version from Excel 3 on
+        case FORMULA:
+        case FORMULA3:
+        case FORMULA4: {
             const auto [row, column, xf] = position(body);
             const QByteArray result = body.bytes(8);
             if (quint8(result[6]) != 0xFF || quint8(result[7]) != 0xFF) {
@@ -622,8 +688,9 @@ private:
             set(row, column, textCell(text(whole)));
             break;
         }
-        case BLANK: {
-            const auto [row, column, xf] = position(body);
+        case BLANK:
+        case BLANK2: {
+            const auto [row, column] = r.id == BLANK ? rowColumn(position(body)) : olderPosition(body);
             set(row, column, {});
             break;
         }
@@ -652,7 +719,14 @@ private:
         case BOOLERR:
         case FORMULA:
         case BLANK:
-        case MULBLANK: return true;
+        case MULBLANK:
+        case BLANK2:
+        case INTEGER2:
+        case NUMBER2:
+        case LABEL2:
+        case BOOLERR2:
+        case FORMULA3:
+        case FORMULA4: return true;
         default: return false;
         }
     }
@@ -669,14 +743,28 @@ private:
         const int column = body.u16();
         return {row, column, body.u16()};
     }
+    static std::pair<int, int> rowColumn(const Position& p) { return {p.row, p.column}; }
+    // An Excel 2 cell record's row and column, its three bytes of attributes passed over.
+    static std::pair<int, int> olderPosition(Body& body)
+    {
+        const int row = body.u16();
+        const int column = body.u16();
+        body.skip(3);
+        return {row, column};
+    }
 
-    // A text of 16-bit length, composed.
-    QString text(Body& body) const
+    // A text of 16-bit length, composed; an RSTRING's formatting runs after it.
+    QString text(Body& body, bool runsFollow = false) const
     {
         if (g_.biff8)
             return composed(unicodeText(body, true));
         const quint16 length = body.u16();
-        return composed(codePage_.decode(body.bytes(textBytes(length, body.remaining(), codePage_))));
+        if (runsFollow && codePage_.isUtf16()) {
+            const QByteArray rest = body.bytes(body.remaining());
+            Body restBody(rest);
+            return composed(excel5Text(restBody, length, rstringRoom(rest, length), codePage_));
+        }
+        return composed(excel5Text(body, length, body.remaining(), codePage_));
     }
 
     NumberShape shape(quint16 xf) const { return xf < g_.xfShapes.size() ? g_.xfShapes[xf] : NumberShape::Number; }
@@ -764,6 +852,24 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
     return sheets;
 }
 
+// A file of Excel 2, 3 or 4: a bare stream of records, no compound document,
+// that starts with the BOF record of BIFF2, BIFF3 or BIFF4 of a worksheet, a
+// chart, a macro sheet or (Excel 4) a workbook.
+bool isOlderExcel(const QByteArray& file)
+{
+    if (file.size() < 8)
+        return false;
+    const auto word = [&](qsizetype at) {
+        return qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(file.constData()) + at);
+    };
+    const quint16 id = word(0);
+    const quint16 length = word(2);
+    if ((id != 0x0009 && id != 0x0209 && id != 0x0409) || length < 4 || length > 16)
+        return false;
+    const quint16 type = word(6);
+    return type == 0x0010 || type == 0x0020 || type == 0x0040 || type == 0x0100;
+}
+
 WorkbookReadResult failure(Kind kind, QString detail)
 {
     WorkbookReadResult r;
@@ -787,14 +893,24 @@ QString SheetReadError::message() const
     case Kind::Damaged:
         return u"Không thể mở được file bạn vừa chọn!<br>Tệp Excel này bị hỏng, không đọc được dữ liệu."
                u"<bo Đồ&ng ý><ie>"_s;
+    case Kind::OlderExcel:
+        return u"Không thể mở được file bạn vừa chọn!<br>Tệp này được lưu bằng phiên bản Excel cũ (Excel 4.0 trở về "
+               u"trước), chương trình không đọc được.<br>Hãy mở tệp trong chương trình bảng tính và lưu lại theo dạng "
+               u"<b>Excel 97-2003 (*.xls)<nb>.<bo Đồ&ng ý><ie>"_s;
+    case Kind::NoVisibleSheet:
+        return u"Không thể mở được file bạn vừa chọn!<br>Tệp Excel này không có trang tính nào được hiển thị."
+               u"<bo Đồ&ng ý><ie>"_s;
     }
     return {};
 }
 
 WorkbookReadResult ReadWorkbook(const QByteArray& file)
 {
-    if (!CompoundFile::hasSignature(file))
+    if (!CompoundFile::hasSignature(file)) {
+        if (isOlderExcel(file))
+            return failure(Kind::OlderExcel, u"an Excel 2, 3 or 4 file"_s);
         return failure(Kind::NotSpreadsheet, u"no compound document signature"_s);
+    }
     try {
         // Excel 97 keeps its workbook in "Workbook", Excel 5 in "Book"
         bool broken = false;

@@ -17,6 +17,8 @@ struct SheetReadError
         NotSpreadsheet,    // no .xls workbook at all (another file given the name)
         Damaged,           // an .xls workbook whose contents are broken
         PasswordProtected, // an encrypted workbook
+        OlderExcel,        // a file of Excel 2, 3 or 4, which can be saved again as an Excel 97-2003 workbook
+        NoVisibleSheet,    // a workbook read whose every sheet is hidden (the reader itself returns them)
     };
     Kind kind = Kind::None;
     QString detail; // what went wrong, for the log; not shown
@@ -41,7 +43,8 @@ struct SheetReadResult
 
 // Reads the worksheets of an Excel 5 (BIFF5) or Excel 97 (BIFF8) workbook
 // (.xls) into typed cells: texts arrive as Unicode in NFC without U+0000 (Excel
-// 5 texts in code page 1200 as UTF-16LE), numbers as integers
+// 5 texts in code page 1200 in the form each record holds, one or two bytes a
+// character), numbers as integers
 // or numbers, or as dates, date-times and times where their format shows them
 // so; a formula gives the value it was saved with, TRUE and FALSE 1 and 0, an
 // error value an empty cell. A sheet is as large as the cells it holds. Every

@@ -790,3 +790,216 @@ TEST(SheetReader, LongTextsComposeAsWholeAndMarkRunsAreBounded)
         EXPECT_EQ(read.sheets.first().cell(row, 0).text, whole.normalized(QString::NormalizationForm_C)) << row;
     }
 }
+
+namespace {
+
+QByteArray fixtureBytes(const char* name)
+{
+    QFile file(fixture(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+} // namespace
+
+// Several writers end the file where the workbook stream ends, inside its last
+// sector: the sector is read as if filled with zeros, every chain still checked.
+TEST(SheetReader, FileEndingInsideItsLastSector)
+{
+    const QByteArray file = fixtureBytes("partial-last-sector.xls");
+    ASSERT_NE(file.size() % 512, 0);
+    const auto read = sheet::ReadWorkbook(file);
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    ASSERT_EQ(read.sheets.size(), 1);
+    EXPECT_EQ(read.sheets.first().rowCount(), 200);
+    EXPECT_EQ(read.sheets.first().cell(0, 0), SheetCell::fromText(u"Học sinh số 0"_s));
+    EXPECT_EQ(read.sheets.first().cell(199, 0), SheetCell::fromText(u"Học sinh số 199"_s));
+
+    // the stream's entry (the directory's second, in sector 1) claiming more than its chain holds
+    const qsizetype sizeField = 2 * 512 + 128 + 0x78;
+    const quint32 size = qFromLittleEndian<quint32>(file.constData() + sizeField);
+    const qsizetype padded = (size + 511) / 512 * 512;
+    const struct
+    {
+        const char* what;
+        quint32 size;
+        bool read;
+    } cases[] = {
+        {"up to the end of the last sector", quint32(padded), true},
+        {"a byte past the last sector", quint32(padded + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray edited = file;
+        qToLittleEndian<quint32>(c.size, edited.data() + sizeField);
+        const auto r = sheet::ReadWorkbook(edited);
+        EXPECT_EQ(r.ok(), c.read) << r.error.detail.toStdString();
+        if (!c.read) {
+            EXPECT_EQ(r.error.kind, Kind::Damaged);
+        }
+    }
+    // a file cut inside the allocation table or the directory stays damaged
+    for (const qsizetype cut : {512 + 100, 2 * 512 + 100})
+        EXPECT_EQ(sheet::ReadWorkbook(file.left(cut)).error.kind, Kind::Damaged) << cut;
+}
+
+// gnumeric's Excel 95 export in code page 1200 writes a text of plain ASCII
+// one byte a character and any other text as UTF-16LE, its length counting
+// bytes, in one workbook; long ones go on in CONTINUE records.
+TEST(SheetReader, Biff5CodePage1200TextsInTheFormTheirRecordHolds)
+{
+    const auto read = sheet::ReadWorkbookFile(fixture("biff5-gnumeric-codepage-1200.xls"));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    ASSERT_EQ(read.sheets.size(), 2);
+    EXPECT_EQ(read.sheets[0].name(), u"DanhSach"_s);
+    EXPECT_EQ(read.sheets[1].name(), u"Lớp 10A"_s);
+    const sheet::Sheet& list = read.sheets[0];
+    const struct
+    {
+        int row;
+        int column;
+        SheetCell cell;
+    } cells[] = {
+        {0, 0, SheetCell::fromText(u"STT"_s)},
+        {0, 1, SheetCell::fromText(u"Họ và tên"_s)},
+        {1, 0, SheetCell::fromInteger(1)},
+        {1, 1, SheetCell::fromText(u"Trần Thị Bích Ngọc"_s)},
+        {1, 2, SheetCell::fromText(u"Nam"_s)},
+        {2, 1, SheetCell::fromText(u"Lê Đức Thọ"_s)},
+        {2, 2, SheetCell::fromText(u"Nữ"_s)},
+        {3, 1, SheetCell::fromText(u"Nguyễn Văn An, "_s.repeated(140).left(2100))}, // UTF-16 over 3 records
+        {4, 1, SheetCell::fromText(u"Nguyen Van An, "_s.repeated(141).left(2101))}, // one byte each over 2
+        {4, 2, SheetCell::fromText(u"Nam"_s)},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(list.cell(c.row, c.column), c.cell) << c.row << "," << c.column;
+    EXPECT_EQ(read.sheets[1].cell(0, 0), SheetCell::fromText(u"Ổn"_s));
+
+    // An RSTRING's formatting runs (a count byte, two bytes each) follow its
+    // text and are never read as text, whichever its length counts.
+    const QString name = u"Nguyễn"_s;
+    const QByteArray runs = Bytes().u8(12).raw(QByteArray(24, '\x01'));
+    const auto rstring
+        = [&](int row, int length) { return record(0x00D6, at(row, 0).u16(length).wide(name).raw(runs)); };
+    const QByteArray rows = rstring(0, int(name.size())) + rstring(1, int(2 * name.size()))
+        + record(0x00D6, at(2, 0).u16(3).raw("abc").u8(1).u16(0x0300));
+    const auto rich = readStream(workbookStream(record(0x0042, Bytes().u16(1200)), {{u"S"_s, rows}}, false), false);
+    ASSERT_TRUE(rich.ok()) << rich.error.detail.toStdString();
+    EXPECT_EQ(rich.sheets.first().cell(0, 0), SheetCell::fromText(name)); // its length in characters
+    EXPECT_EQ(rich.sheets.first().cell(1, 0), SheetCell::fromText(name)); // in bytes
+    EXPECT_EQ(rich.sheets.first().cell(2, 0), SheetCell::fromText(u"abc"_s));
+}
+
+// Every record form of a cell that carries a value is read: the FORMULA
+// records of Excel 3 and 4 and the cell records of Excel 2 that older writers
+// put in Excel 97 streams.
+TEST(SheetReader, OlderCellRecordFormsAreRead)
+{
+    const auto read = sheet::ReadWorkbookFile(fixture("old-formula-records.xls"));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    const sheet::Sheet& s = read.sheets.first();
+    EXPECT_EQ(s.cell(1, 0), SheetCell::fromNumber(3)); // 0x0406
+    EXPECT_EQ(s.cell(1, 1), SheetCell::fromNumber(2)); // 0x0206
+    EXPECT_EQ(s.cell(1, 2), SheetCell::fromDate(QDate(2005, 1, 1)));
+    EXPECT_EQ(s.columnCount(), 3);
+
+    // Excel 2's forms: row, column, three bytes of attributes, the value
+    const auto older = [](int id, int column, const QByteArray& value) {
+        return record(quint16(id), Bytes().u16(0).u16(column).raw(QByteArray(3, '\0')).raw(value));
+    };
+    const QByteArray rows = older(0x0003, 0, Bytes().f64(7.5)) + older(0x0002, 1, Bytes().u16(12))
+        + older(0x0004, 2, Bytes().u8(3).raw("Nam")) + older(0x0005, 3, Bytes().u8(1).u8(0)) + older(0x0001, 5, {});
+    for (const bool biff8 : {true, false}) {
+        SCOPED_TRACE(biff8 ? "BIFF8" : "BIFF5");
+        const auto r = readStream(workbookStream({}, {{u"S"_s, rows}}, biff8), biff8);
+        ASSERT_TRUE(r.ok()) << r.error.detail.toStdString();
+        const sheet::Sheet& t = r.sheets.first();
+        EXPECT_EQ(t.cell(0, 0), SheetCell::fromNumber(7.5));
+        EXPECT_EQ(t.cell(0, 1), SheetCell::fromInteger(12));
+        EXPECT_EQ(t.cell(0, 2), SheetCell::fromText(u"Nam"_s));
+        EXPECT_EQ(t.cell(0, 3), SheetCell::fromInteger(1));
+        EXPECT_EQ(t.columnCount(), 6);
+    }
+    // cut short, they are damage like the others
+    const auto cut = readStream(workbookStream({}, {{u"S"_s, older(0x0003, 0, Bytes().u32(0))}}));
+    EXPECT_EQ(cut.error.kind, Kind::Damaged);
+}
+
+// A number format only shows the numbers: a FORMAT record holding one
+// character less than its count gives the text it holds, and the cells are read.
+TEST(SheetReader, FormatShorterThanItsCountIsRead)
+{
+    const auto read = ReadSheetFile(fixture("format-count-too-long.xls"));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    EXPECT_EQ(read.sheet.cell(0, 0), SheetCell::fromText(u"Ngày sinh"_s));
+    EXPECT_EQ(read.sheet.cell(1, 0), SheetCell::fromDate(QDate(2011, 3, 5)));
+
+    // a FORMAT record too short for its own count: the cells show in General
+    const QByteArray xf = record(0x00E0, Bytes().u16(0).u16(164).raw(QByteArray(16, '\0')));
+    const QByteArray cell = record(0x0203, at(0, 0, 0).f64(2.5));
+    for (const bool biff8 : {true, false}) {
+        SCOPED_TRACE(biff8 ? "BIFF8" : "BIFF5");
+        const auto r
+            = readStream(workbookStream(record(0x041E, Bytes().u16(164).u8(9)) + xf, {{u"S"_s, cell}}, biff8), biff8);
+        ASSERT_TRUE(r.ok()) << r.error.detail.toStdString();
+        EXPECT_EQ(r.sheets.first().cell(0, 0), SheetCell::fromNumber(2.5));
+    }
+}
+
+// Files of Excel 2, 3 and 4 are told apart from files that are no workbook,
+// with a message that names what to do; a workbook whose every sheet is
+// hidden has its own message.
+TEST(SheetReader, OlderExcelVersionsAndHiddenWorkbooks)
+{
+    for (const char* file : {"excel2.xls", "excel3.xls", "excel4.xls", "excel4-workbook.xls"}) {
+        const auto read = sheet::ReadWorkbookFile(fixture(file));
+        EXPECT_EQ(read.error.kind, Kind::OlderExcel) << file << ": " << read.error.detail.toStdString();
+        EXPECT_TRUE(read.sheets.isEmpty());
+    }
+    // the same first bytes and no BOF of a known sheet type
+    QByteArray notBof = fixtureBytes("excel4.xls");
+    notBof[6] = 0x11;
+    EXPECT_EQ(sheet::ReadWorkbook(notBof).error.kind, Kind::NotSpreadsheet);
+    EXPECT_EQ((SheetReadError{Kind::OlderExcel, {}}).message(),
+              u"Không thể mở được file bạn vừa chọn!<br>Tệp này được lưu bằng phiên bản Excel cũ (Excel 4.0 trở về "
+              u"trước), chương trình không đọc được.<br>Hãy mở tệp trong chương trình bảng tính và lưu lại theo dạng "
+              u"<b>Excel 97-2003 (*.xls)<nb>.<bo Đồ&ng ý><ie>"_s);
+
+    const auto hidden = sheet::ReadWorkbookFile(fixture("all-sheets-hidden.xls"));
+    ASSERT_TRUE(hidden.ok()) << hidden.error.detail.toStdString();
+    ASSERT_EQ(hidden.sheets.size(), 2);
+    EXPECT_TRUE(hidden.sheets[0].isHidden() && hidden.sheets[1].isHidden());
+    EXPECT_EQ((SheetReadError{Kind::NoVisibleSheet, {}}).message(),
+              u"Không thể mở được file bạn vừa chọn!<br>Tệp Excel này không có trang tính nào được hiển thị."
+              u"<bo Đồ&ng ý><ie>"_s);
+}
+
+// A lead byte of code page 932 or 936 without its second byte at a text's end,
+// and a byte Windows leaves undefined (0x98 of code page 1251), become U+FFFD.
+TEST(SheetReader, BytesACodePageDoesNotHaveBecomeReplacementCharacters)
+{
+    const auto japanese = sheet::ReadWorkbookFile(fixture("biff5-codepage-932.xls"));
+    ASSERT_TRUE(japanese.ok()) << japanese.error.detail.toStdString();
+    EXPECT_EQ(japanese.sheets.first().cell(0, 0), SheetCell::fromText(u"\uFFFD"_s)); // only the lead byte
+    EXPECT_EQ(japanese.sheets.first().cell(1, 0), SheetCell::fromText(u"abc\uFFFD"_s));
+    EXPECT_EQ(japanese.sheets.first().cell(2, 0), SheetCell::fromText(u"あ"_s));
+    const auto cyrillic = sheet::ReadWorkbookFile(fixture("biff5-codepage-1251.xls"));
+    ASSERT_TRUE(cyrillic.ok()) << cyrillic.error.detail.toStdString();
+    EXPECT_EQ(cyrillic.sheets.first().cell(0, 0), SheetCell::fromText(u"А\uFFFDБ"_s));
+
+    const struct
+    {
+        int codePage;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {936, QByteArray("\x81\x40\x81"), u"\u4E02\uFFFD"_s},
+        {936, QByteArray("\x81\x40"), u"\u4E02"_s},
+        {932, QByteArray("\x82\xA0\x82\xA0"), u"ああ"_s},
+        {932, QByteArray("\x82\x82\x82"), u"\uFFFD"_s.prepend(sheet::CodePage(932).decode("\x82\x82"))},
+        {950, QByteArray("a\xA4"), u"a\uFFFD"_s},
+        {1250, QByteArray("\x81\x8A"), u"\uFFFD\u0160"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheet::CodePage(c.codePage).decode(c.bytes), c.text) << c.codePage << " " << c.bytes.toHex().data();
+}

@@ -74,9 +74,33 @@ for r, row in enumerate(rows):
         ws.write(r, c, v, date) if isinstance(v, datetime.date) else ws.write(r, c, v)
 wb.save("candidates-fourth-sheet.xls")
 PY
+# gnumeric's Excel 95 export keeps the code page 1200 of an Excel 97 source and
+# writes a text of plain ASCII one byte a character, any other text as UTF-16LE
+# (its length counting bytes), a long one on in CONTINUE records
+tmp=$(mktemp -d)
+/usr/bin/python3 - "$tmp/source.xls" <<'PY'
+import sys, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("DanhSach")
+rows = [
+    ["STT", "Họ và tên", "Giới tính"],
+    [1, "Trần Thị Bích Ngọc", "Nam"],
+    [2, "Lê Đức Thọ", "Nữ"],
+    [3, ("Nguyễn Văn An, " * 140)[:2100], "Nam"],
+    [4, ("Nguyen Van An, " * 141)[:2101], "Nam"],
+]
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        ws.write(r, c, v)
+wb.add_sheet("Lớp 10A").write(0, 0, "Ổn")
+wb.save(sys.argv[1])
+PY
+ssconvert -T Gnumeric_Excel:excel_biff7 "$tmp/source.xls" biff5-gnumeric-codepage-1200.xls
+rm -r "$tmp"
 # a workbook of one text of 33,000 UTF-16 characters over eight string-table
 # records, taken as it came (sst-33000-u16.xls)
 # the small foreign and hostile files, written byte by byte: containers whose
 # chains loop, workbooks embedded below the root storage, Excel 5 texts in code
-# page 1200 and over CONTINUE records, runs of combining marks
+# page 1200 and over CONTINUE records, runs of combining marks, a file ending
+# inside its last sector, older cell records, Excel 2 to 4 files, code pages
 /usr/bin/python3 make-hostile-fixtures.py

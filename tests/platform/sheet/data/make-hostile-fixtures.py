@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Writes the small foreign and hostile .xls fixtures of this folder byte by
 byte: containers whose chains loop, workbooks in an embedded storage, Excel 5
-texts in code page 1200 and over CONTINUE records, runs of combining marks.
+texts in code page 1200 and over CONTINUE records, runs of combining marks; and
+what other writers make: a file ending inside its last sector, the cell records
+of older versions, Excel 2 to 4 files, bytes a code page does not have (and,
+through python3-xlwt with a byte changed, a FORMAT record counting one
+character too many and a workbook whose every sheet is hidden).
 Called by make-fixtures.sh; the files are committed."""
 import os
 import struct
@@ -325,9 +329,112 @@ def combining():
     write("long-decomposed-text.xls", c.finish(d))
 
 
+# --- 6. files other writers make ---------------------------------------------
+
+def partial_last_sector():
+    """Writers that end the file where the workbook stream ends: the allocation
+    table and the directory first, the stream last, its last sector not filled."""
+    cells = b"".join(label8(row, 0, "Học sinh số %d" % row) for row in range(200))
+    stream = workbook([("Danh sách", cells)])
+    assert len(stream) >= 4096 and len(stream) % SECTOR != 0
+    stream_sectors = -(-len(stream) // SECTOR)
+    fat = [FAT_SECTOR, END] + [2 + i + 1 for i in range(stream_sectors - 1)] + [END]
+    fat += [FREE] * (SECTOR // 4 - len(fat))
+    directory = entry("Root Entry", 5, child=1) + entry("Workbook", 2, start=2, size=len(stream))
+    directory += bytes(entry("", 0)) * 2
+    header = bytearray(SECTOR)
+    header[0:8] = SIGNATURE
+    struct.pack_into("<HHHHH", header, 0x18, 0x3E, 3, 0xFFFE, 9, 6)
+    struct.pack_into("<III", header, 0x2C, 1, 1, 0)
+    struct.pack_into("<IIIII", header, 0x38, 4096, END, 0, END, 0)
+    struct.pack_into("<109I", header, 0x4C, 0, *[FREE] * 108)
+    write("partial-last-sector.xls", header + struct.pack("<128I", *fat) + directory + stream)
+
+
+def old_cell_records():
+    """An Excel 97 stream whose formulas are in the FORMULA records of Excel 3
+    (0x0206) and 4 (0x0406): 3, 2 and 1 January 2005 shown as a date."""
+    xfs = b"".join(record(0x00E0, struct.pack("<HH", 0, 14 if i == 16 else 0) + bytes(16)) for i in range(17))
+
+    def formula(rid, row, column, xf, value):
+        return record(rid, struct.pack("<HHHdHIH", row, column, xf, value, 0, 0, 3) + b"\x1e\x00\x00")
+
+    cells = (label8(0, 0, "Kết quả")
+             + formula(0x0406, 1, 0, 15, 3.0)
+             + formula(0x0206, 1, 1, 15, 2.0)
+             + formula(0x0406, 1, 2, 16, 38353.0))
+    c, d = one_stream("Workbook", workbook([("Trang", cells)], xfs))
+    write("old-formula-records.xls", c.finish(d))
+
+
+def format_count_too_long():
+    """An xlwt workbook whose date format's FORMAT record counts one character
+    more than it holds."""
+    import datetime
+    import io
+    import xlwt
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Trang")
+    ws.write(0, 0, "Ngày sinh")
+    ws.write(1, 0, datetime.date(2011, 3, 5), xlwt.easyxf(num_format_str="dd/mm/yyyy"))
+    out = io.BytesIO()
+    wb.save(out)
+    data = bytearray(out.getvalue())
+    at = data.index(b"\x0a\x00\x00dd/mm/yyyy")
+    assert data[at - 6:at - 4] == b"\x1e\x04"
+    data[at] = 11
+    write("format-count-too-long.xls", data)
+
+
+def older_versions():
+    """Excel 2, 3 and 4 files: a bare stream of BIFF2, BIFF3 or BIFF4 records
+    (no compound document), and an Excel 4 workbook (BIFF4W)."""
+    def sheet(bof_id, number_id, attributes):
+        return (record(bof_id, struct.pack("<HH", 0, 0x0010) + (b"" if bof_id == 0x0009 else b"\0\0"))
+                + record(number_id, struct.pack("<HH", 0, 0) + attributes + struct.pack("<d", 12.0))
+                + record(0x000A, b""))
+    write("excel2.xls", sheet(0x0009, 0x0003, b"\0\0\0"))
+    write("excel3.xls", sheet(0x0209, 0x0203, b"\x0f\x00"))
+    write("excel4.xls", sheet(0x0409, 0x0203, b"\x0f\x00"))
+    inner = sheet(0x0409, 0x0203, b"\x0f\x00")
+    write("excel4-workbook.xls", record(0x0409, struct.pack("<HHH", 0, 0x0100, 0))
+          + record(0x008F, struct.pack("<HH", 0, 0) + b"\x05Sheet") + record(0x000A, b"") + inner)
+
+
+def all_sheets_hidden():
+    """An xlwt workbook whose two sheets are both hidden."""
+    import xlwt
+    wb = xlwt.Workbook(encoding="utf-8")
+    for name in ("Danh sách", "Cũ"):
+        ws = wb.add_sheet(name)
+        ws.write(0, 0, "Nguyễn Văn An")
+        ws.visibility = 1
+    wb.save("all-sheets-hidden.xls")
+
+
+def biff5_code_pages():
+    """Excel 5 texts in code page 932 ending in a lone lead byte, and code page
+    1251's undefined byte 0x98."""
+    latin = lambda n: bytes([len(n)]) + n.encode("latin-1")
+    cells = label5(0, 0, 1, b"\x82") + label5(1, 0, 4, b"abc\x82") + label5(2, 0, 2, b"\x82\xa0")
+    stream = workbook([("Trang", cells)], codepage(932), biff8=False, name_bytes=latin)
+    c, d = one_stream("Book", stream)
+    write("biff5-codepage-932.xls", c.finish(d))
+    cells = label5(0, 0, 3, b"\xc0\x98\xc1")
+    stream = workbook([("Trang", cells)], codepage(1251), biff8=False, name_bytes=latin)
+    c, d = one_stream("Book", stream)
+    write("biff5-codepage-1251.xls", c.finish(d))
+
+
 if __name__ == "__main__":
     os.chdir(os.path.dirname(os.path.abspath(__file__)))
     chains()
     embedded()
     biff5()
     combining()
+    partial_last_sector()
+    old_cell_records()
+    format_count_too_long()
+    older_versions()
+    all_sheets_hidden()
+    biff5_code_pages()
