@@ -21,6 +21,26 @@ std::optional<QString>& pendingFault()
     return fault;
 }
 
+struct ErrorNumberShown
+{
+    QString title; // the window's name and the procedure, or the product's name
+    void operator()() const { ShowErrorTitled(title, CaptureError()); }
+};
+
+struct MessageShown
+{
+    QString message;
+    void operator()() const { ShowQueryError(message); }
+};
+
+// The failure function, when it is one that may outlive the run.
+std::function<void()> keptFailure(const std::function<void()>& failed)
+{
+    if (failed.target<ErrorNumberShown>() || failed.target<MessageShown>())
+        return failed;
+    return {};
+}
+
 } // namespace
 
 QString PageReadoutText(Readout readout, int shown, int pages)
@@ -46,6 +66,7 @@ bool Print(const PrintRun& run, const std::function<void(frmPrint&)>& body)
 {
     try {
         frmPrint* p = Forms::get<frmPrint>();
+        p->PrintoutFailed = keptFailure(run.failed);
         p->Before_Print(*p->VP);
         if (run.prepare)
             run.prepare(*p);
@@ -74,12 +95,13 @@ void FailNextDrawingForTest(const QString& description)
 
 std::function<void()> ErrorNumberFailure(const QWidget* window, const QString& procedure)
 {
-    return [window, procedure] { ShowErrorNumber(CaptureError(), window, procedure); };
+    // The title as ShowErrorNumber makes it, taken while the window lives.
+    return ErrorNumberShown{window ? WindowName(window) + u'-' + procedure : ProductTitle()};
 }
 
 std::function<void()> MessageFailure(const QString& message)
 {
-    return [message] { ShowQueryError(message); };
+    return MessageShown{message};
 }
 
 } // namespace printrun

@@ -56,7 +56,11 @@ bool Print(const PrintRun& run, const std::function<void(frmPrint&)>& body);
 void FailNextDrawingForTest(const QString& description);
 
 // The usual failure messages: ShowErrorNumber with the error, the window and
-// the procedure's name; or a fixed message under the product's name.
+// the procedure's name; or a fixed message under the product's name, with
+// the error's reason beneath it. Both keep only texts, so that the print
+// window can keep them too: Print hands them to it as the printout's failure
+// message (frmPrint::PrintoutFailed), which the print button shows when the
+// printout's file cannot be written. Other failure functions are not kept.
 std::function<void()> ErrorNumberFailure(const QWidget* window, const QString& procedure);
 std::function<void()> MessageFailure(const QString& message);
 

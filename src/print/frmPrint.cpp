@@ -41,6 +41,16 @@ QString statisticsCaption(ReportCode code)
     }
 }
 
+// A file of the print control that was not written, as an error with its
+// reason for the failure messages: 61 when the file could not be written
+// out whole, 75 when it could not be made or put in place.
+db::DbException fileFailure(const vp::FileError& error, const QString& procedure)
+{
+    const qint32 number = error.kind == vp::FileError::Kind::CannotWrite ? 61 : 75;
+    const db::Cause cause = error.kind == vp::FileError::Kind::CannotWrite ? db::Cause::DiskFull : db::Cause::Io;
+    return db::DbException(number, error.detail, procedure, error.reason(), cause);
+}
+
 } // namespace
 
 frmPrint::frmPrint()
@@ -248,7 +258,17 @@ void frmPrint::openPageSetup(int tab)
 
 void frmPrint::Print_Doc()
 {
-    VP->PrintDoc(true);
+    if (VP->PrintDoc(true) || !VP->LastFileError().failed())
+        return; // printed, cancelled, or a printer that took nothing
+    // A file that cannot be written whole is the printout's failure.
+    try {
+        throw fileFailure(VP->LastFileError(), u"Print_Doc"_s);
+    } catch (...) {
+        if (PrintoutFailed)
+            PrintoutFailed();
+        else
+            ShowErrorNumber(CaptureError(), nullptr, QString());
+    }
 }
 
 void frmPrint::Before_Print(VPDocument& control)
@@ -311,26 +331,28 @@ void frmPrint::Export2Word()
         const QString name = dlg.FileName().trimmed();
         if (!name.isEmpty() && VP->PageCount() > 0) {
             ExportFileName = name;
-            bool written = true;
+            vp::FileError error;
             if (reports::canRedraw(CurrentReportCode)) {
                 // The report is drawn again; Before_Print sends that document
                 // to the file as well.
                 Set_Info();
                 if (!bIsExport)
-                    written = VP->ExportError().isEmpty();
+                    error = VP->ExportFileError();
             } else {
                 // No routine can draw this report again (a report drawn
                 // without a code of its own): the document shown is written
                 // as it is, and stays in the preview.
-                written = VP->ExportRtf(name);
+                VP->ExportRtf(name);
+                error = VP->LastFileError();
             }
-            if (!written)
-                throw std::runtime_error("RTF export failed");
+            if (error.failed())
+                throw fileFailure(error, u"Export2Word"_s);
         }
         bIsExport = false;
     } catch (...) {
         bIsExport = false;
-        ShowMessage(ProductTitle(), u"Lỗi trong khi chuyển dữ liệu, có thể do tên tệp không hợp lệ!<bo Đồng ý><ie>"_s);
+        // The reason beneath the message, as the printouts show their failures.
+        ShowQueryError(u"Lỗi trong khi chuyển dữ liệu, có thể do tên tệp không hợp lệ!<bo Đồng ý><ie>"_s);
     }
 }
 

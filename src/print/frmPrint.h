@@ -31,6 +31,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class VPDocument;
 
@@ -74,6 +76,11 @@ public:
     QString ExportFileName;
     QString SavedCaption;                // the caption as the window loaded
     bool ZoomReady = false;              // zoom choices reach the control only while true
+    // The failure message of the printout drawn last, as its print run
+    // handed it over (printrun::Print; empty when the run's could not be
+    // kept). Print_Doc shows it when the printout's file cannot be written,
+    // with the reason beneath, as the printout shows its other failures.
+    std::function<void()> PrintoutFailed;
 
     // Writes "Tr: <page shown>/<pages>" into txtPage (printrun::PageReadoutText).
     void ShowPageReadout();

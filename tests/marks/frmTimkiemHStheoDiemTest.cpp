@@ -11,12 +11,18 @@
 #include "common/MainWindowCommands.h"
 #include "marks/MarksWindows.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/print/VP.h"
 #include "platform/print/VPDocument.h"
 #include "print/frmPrint.h"
 #include "support/FailedDrawing.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 #include "support/WindowReading.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -294,4 +300,46 @@ TEST_F(frmTimkiemHStheoDiemTest, AFailedDrawingLeavesNoDocumentAndShowsTheMessag
     testsupport::expectFailedDrawingDiscarded(
         messages(), [w] { w->tbrPreview->trigger(); }, u"Lỗi trong Function <b>PrintFindResultHS<nb>!"_s,
         u"Tessarin"_s);
+}
+
+TEST_F(frmTimkiemHStheoDiemTest, APdfOfThePrintedResultThatCannotBeWrittenShowsTheMessageOfPrintFindResultHS)
+{
+    fill();
+    RegisterMarksWindows();
+    frmTimkiemHStheoDiem* w = open();
+    w->tbrFind->trigger();
+    w->tbrPreview->trigger();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    testsupport::TempDir dir;
+    const QString file = dir.file(u"ketqua.pdf"_s);
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+    p->VP->setCurrentPrinter(VP::PdfPrinterName());
+    VP::setPrintDialogForTest([&file](QPrinter& printer) {
+        printer.setOutputFileName(file);
+        return true;
+    });
+    // Printed to a disk that is full, once more after the search window has
+    // closed: the printout's own message each time, with the reason beneath.
+    for (const bool searchOpen : {true, false}) {
+        SCOPED_TRACE(searchOpen ? "search window open" : "search window closed");
+        if (!searchOpen)
+            Forms::unload(w);
+        messages().expectMessage(u"Lỗi trong Function <b>PrintFindResultHS<nb>!<bo Đồ&ng ý><ie><br>"_s
+                                 + vp::FileError{vp::FileError::Kind::CannotWrite, {}}.reason());
+        {
+            testsupport::FileSizeLimit full(256);
+            p->ToolbarButtonClick(u"Print"_s);
+        }
+        EXPECT_EQ(messages().pendingExpectations(), 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"ketqua.pdf"_s});
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "the old file");
+    }
+    VP::setPrintDialogForTest({});
 }

@@ -4,14 +4,18 @@
 #include "PrintFixture.h"
 
 #include "platform/dialogs/ScriptedDialogProvider.h"
+#include "print/PrintRun.h"
 #include "print/frmOptPrint.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -382,6 +386,87 @@ TEST_F(FrmPrintTest, AFileThatCannotBeWrittenIsReported)
     messages->expectMessage(u"Lỗi trong khi chuyển dữ liệu, có thể do tên tệp không hợp lệ!<bo Đồng ý><ie>"_s);
     p->Export2Word();
     EXPECT_FALSE(p->bIsExport);
+}
+
+TEST_F(FrmPrintTest, APrintoutsFileThatCannotBeWrittenWholeShowsItsFailureWithTheReason)
+{
+    // The print button with the PDF printer, its file chosen in the printer
+    // dialog, and the export, each into a folder whose files cannot grow
+    // beyond 256 bytes (a full disk) and over an old file there.
+    const QString diskFull = vp::FileError{vp::FileError::Kind::CannotWrite, {}}.reason();
+    QWidget owner;
+    owner.setObjectName(u"frmOwner"_s);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> failed; // the printout's failure message
+        bool exported;
+        QString shown; // a part of the message shown
+    };
+    const Case cases[] = {
+        {"printed, a printout with a message of its own",
+         printrun::MessageFailure(u"Lỗi trong Function <b>PrintFindResultHS<nb>!<bo Đồ&ng ý><ie>"_s), false,
+         u"Lỗi trong Function <b>PrintFindResultHS<nb>!<bo Đồ&ng ý><ie><br>"_s + diskFull},
+        {"printed, a printout with a numbered error", printrun::ErrorNumberFailure(&owner, u"PrintMain"_s), false,
+         u"Lỗi số 61: "_s + diskFull},
+        {"printed, a printout whose failure function is its own", [] {}, false, u"Lỗi số 61: "_s + diskFull},
+        {"exported", printrun::MessageFailure(u"Lỗi khi in!"_s), true,
+         u"Lỗi trong khi chuyển dữ liệu, có thể do tên tệp không hợp lệ!<bo Đồng ý><ie><br>"_s + diskFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString file = dir.file(c.exported ? u"baocao.rtf"_s : u"Tessarin.pdf"_s);
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        // A printout of its own owner, drawn through the print run.
+        reports::registerRedraw<frmOwner>(ReportCode::SearchResult, [&c](frmOwner&) {
+            printrun::Print({printrun::Readout::Spaced, c.failed}, [](frmPrint& p) {
+                for (int i = 1; i <= 3; ++i) {
+                    if (i > 1)
+                        p.VP->NewPage();
+                    p.VP->Paragraph(u"Danh sách học sinh tìm được, trang "_s + QString::number(i));
+                }
+            });
+        });
+        CurrentReportCode = ReportCode::SearchResult;
+        Forms::get<frmOwner>();
+        reports::redraw(ReportCode::SearchResult);
+        frmPrint* p = Forms::get<frmPrint>();
+        ASSERT_EQ(p->VP->PageCount(), 3);
+
+        messages->expectMessage(c.shown);
+        {
+            testsupport::FileSizeLimit full(256);
+            if (c.exported) {
+                dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
+                dlgs->expectSave(file);
+                p->ToolbarButtonClick(u"Export"_s);
+            } else {
+                p->VP->setCurrentPrinter(VP::PdfPrinterName());
+                VP::setPrintDialogForTest([&file](QPrinter& printer) {
+                    printer.setOutputFileName(file);
+                    return true;
+                });
+                p->ToolbarButtonClick(u"Print"_s);
+                VP::setPrintDialogForTest({});
+            }
+        }
+        EXPECT_EQ(messages->pendingExpectations(), 0);
+        EXPECT_FALSE(messages->last().text.contains(u"EFBIG"_s) || messages->last().text.contains(u"large"_s));
+        // The old file stays as it was, and nothing else is left beside it.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "the old file");
+        // The preview still shows the printout.
+        EXPECT_EQ(p->VP->PageCount(), 3);
+        Forms::unloadChildForms();
+        Forms::deleteUnloaded();
+    }
 }
 
 TEST_F(FrmPrintTest, ClosingFollowsTheReportCode)

@@ -23,7 +23,13 @@ using namespace vp;
 
 namespace {
 constexpr int kGap = 16;   // pixels around the page
+
+std::function<bool(QPrinter&)>& printDialogForTest()
+{
+    static std::function<bool(QPrinter&)> dialog;
+    return dialog;
 }
+} // namespace
 
 VP::VP(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -265,6 +271,7 @@ void VP::preparePrinter(QPrinter& printer) const
 
 bool VP::PrintDoc(bool showDialog)
 {
+    m_fileError = {};
     if (PageCount() == 0)
         return false;
     QPrinter printer(QPrinter::HighResolution);
@@ -272,10 +279,15 @@ bool VP::PrintDoc(bool showDialog)
     int from = 0;
     int to = 0;
     if (showDialog) {
-        QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, PageCount());
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
+        if (printDialogForTest()) {
+            if (!printDialogForTest()(printer))
+                return false;
+        } else {
+            QPrintDialog dialog(&printer, this);
+            dialog.setMinMax(1, PageCount());
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+        }
         if (printer.printRange() == QPrinter::PageRange) {
             from = printer.fromPage();
             to = printer.toPage();
@@ -286,11 +298,27 @@ bool VP::PrintDoc(bool showDialog)
     return printTo(printer, from, to);
 }
 
-bool VP::printTo(QPrinter& printer, int fromPage, int toPage) const
+bool VP::printTo(QPrinter& printer, int fromPage, int toPage)
 {
+    m_fileError = {};
+    // The printer's own PDF output does not report a file it could not
+    // write, and leaves it half written: the file is written here instead.
+    if (!printer.outputFileName().isEmpty())
+        return savePdf(*this, printer.outputFileName(), &m_fileError, fromPage, toPage);
     return printDocument(*this, printer, fromPage, toPage);
 }
 
-bool VP::SavePdf(const QString& path) { return savePdf(*this, path); }
+bool VP::SavePdf(const QString& path)
+{
+    return savePdf(*this, path, &m_fileError);
+}
 
-bool VP::ExportRtf(const QString& path) { return writeRtf(*this, path); }
+bool VP::ExportRtf(const QString& path)
+{
+    return writeRtf(*this, path, &m_fileError);
+}
+
+void VP::setPrintDialogForTest(std::function<bool(QPrinter&)> dialog)
+{
+    printDialogForTest() = std::move(dialog);
+}

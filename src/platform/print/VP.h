@@ -13,6 +13,8 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
+#include <functional>
+
 class QPrinter;
 
 class VP : public QAbstractScrollArea, public VPDocument
@@ -48,9 +50,20 @@ public:
     // Prints the document on the current printer after the printer dialog
     // (or without it); false when cancelled or when nothing could be printed.
     bool PrintDoc(bool showDialog = true);
-    bool printTo(QPrinter& printer, int fromPage = 0, int toPage = 0) const;
+    // Prints pages from..to on the printer; a printer that prints into a file
+    // gets the file written whole or not at all (vp::writeWholeFile).
+    bool printTo(QPrinter& printer, int fromPage = 0, int toPage = 0);
     bool SavePdf(const QString& path);
     bool ExportRtf(const QString& path);
+    // Why the file that the last PrintDoc, printTo, SavePdf or ExportRtf
+    // wrote was not written; failed() is false when it was, when nothing
+    // went to a file, and after a cancelled dialog.
+    const vp::FileError& LastFileError() const { return m_fileError; }
+
+    // Tests: stands in for the printer dialog of PrintDoc(true); it gets the
+    // printer as the control prepared it and returns whether it was
+    // accepted. An empty function gives the dialog back.
+    static void setPrintDialogForTest(std::function<bool(QPrinter&)> dialog);
 
     // The pointer over the preview: 0 default, 1 arrow, 2 cross, 3 I-beam,
     // 11 hourglass, 13 arrow with hourglass; other codes act as 0.
@@ -82,4 +95,5 @@ private:
     int m_mousePointer = 0;
     QStringList m_systemPrinters;
     QString m_currentPrinter;
+    vp::FileError m_fileError;
 };

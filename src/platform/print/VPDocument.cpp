@@ -37,7 +37,7 @@ void VPDocument::StartDoc()
     m_flow.clear();
     m_docExportFile = m_exportFile;
     m_exportFile.clear();
-    m_exportError.clear();
+    m_exportError = {};
     m_docOpen = true;
     addPage();
     documentReset();
@@ -57,7 +57,7 @@ bool VPDocument::EndDoc()
     const QString file = !m_docExportFile.isEmpty() ? m_docExportFile : m_exportFile;
     m_docExportFile.clear();
     m_exportFile.clear();
-    m_exportError.clear();
+    m_exportError = {};
     bool ok = true;
     if (!file.isEmpty()) {
         if (m_exportFormat == ExportRtf)
@@ -66,7 +66,7 @@ bool VPDocument::EndDoc()
             ok = savePdf(*this, file, &m_exportError);
         else {
             ok = false;
-            m_exportError = u"No export format chosen for %1"_s.arg(file);
+            m_exportError = {FileError::Kind::NoFormat, u"No export format chosen for %1"_s.arg(file)};
         }
     }
     documentChanged();

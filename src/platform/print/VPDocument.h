@@ -16,6 +16,7 @@
 // VPDocument needs no widget: VP (VP.h) is the preview widget that owns one.
 // The numeric codes of alignments, borders and table settings are those of
 // VPTypes.h; docs/print-control.md explains each of them.
+#include "platform/print/VPFile.h"
 #include "platform/print/VPFonts.h"
 #include "platform/print/VPTypes.h"
 
@@ -415,7 +416,10 @@ public:
     void setExportFormat(int format);
     QString ExportFile() const;
     void setExportFile(const QString& path);
-    QString ExportError() const { return m_exportError; }
+    // Why the last document's export was not written (failed() false when
+    // it was, or when none was asked for); ExportError() is its detail.
+    const vp::FileError& ExportFileError() const { return m_exportError; }
+    QString ExportError() const { return m_exportError.detail; }
 
     const std::vector<vp::Block>& flow() const { return m_flow; }
     vp::FontTable& fonts() const { return *m_fonts; }
@@ -494,5 +498,5 @@ private:
     int m_exportFormat = vp::ExportNone;
     QString m_exportFile;         // asked for, not yet taken by a document
     QString m_docExportFile;      // taken by the open document
-    QString m_exportError;
+    vp::FileError m_exportError;
 };

@@ -3,10 +3,10 @@
 #include "platform/print/VPDocument.h"
 #include "platform/print/VPPaper.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -134,38 +134,47 @@ bool printDocument(const VPDocument& doc, QPrinter& printer, int fromPage, int t
     return painter.end();
 }
 
-bool savePdf(const VPDocument& doc, const QString& path, QString* error)
+QByteArray pdfBytes(const VPDocument& doc, int fromPage, int toPage)
 {
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (doc.PageCount() == 0)
-        return fail(u"The document has no pages"_s);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    const int count = doc.PageCount();
+    if (count == 0)
+        return {};
+    const int first = std::clamp(fromPage <= 0 ? 1 : fromPage, 1, count);
+    const int last = std::clamp(toPage <= 0 ? count : toPage, first, count);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(1440);
         writer.setCreator(u"Tessarin"_s);
-        writer.setPageLayout(pageLayoutOf(doc.page(1)));
+        writer.setPageLayout(pageLayoutOf(doc.page(first)));
         QPainter painter;
         if (!painter.begin(&writer))
-            return fail(u"Cannot start the PDF file"_s);
-        for (int n = 1; n <= doc.PageCount(); ++n) {
-            if (n > 1) {
+            return {};
+        for (int n = first; n <= last; ++n) {
+            if (n > first) {
                 writer.setPageLayout(pageLayoutOf(doc.page(n)));
                 writer.newPage();
             }
             renderPage(painter, doc, n);
         }
-        painter.end();
+        if (!painter.end())
+            return {};
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return buffer.data();
+}
+
+bool savePdf(const VPDocument& doc, const QString& path, FileError* error, int fromPage, int toPage)
+{
+    // Drawn in memory first: the PDF writer does not report a failed write,
+    // so the file is written from the finished contents, every write checked.
+    const QByteArray pdf = pdfBytes(doc, fromPage, toPage);
+    const FileError result = pdf.isEmpty()
+        ? FileError{FileError::Kind::NoContent, u"No PDF drawn of %1 pages"_s.arg(doc.PageCount())}
+        : writeWholeFile(path, pdf);
+    if (error)
+        *error = result;
+    return !result.failed();
 }
 
 } // namespace vp

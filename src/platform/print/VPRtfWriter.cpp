@@ -3,7 +3,6 @@
 #include "platform/print/VPDocument.h"
 
 #include <QHash>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -330,21 +329,12 @@ QByteArray rtfText(const VPDocument& doc)
     return Writer(doc).run();
 }
 
-bool writeRtf(const VPDocument& doc, const QString& path, QString* error)
+bool writeRtf(const VPDocument& doc, const QString& path, FileError* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray data = rtfText(doc);
-    if (file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const FileError result = writeWholeFile(path, rtfText(doc));
+    if (error)
+        *error = result;
+    return !result.failed();
 }
 
 } // namespace vp

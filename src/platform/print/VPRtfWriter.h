@@ -5,6 +5,8 @@
 // and pen widths, spans, cell alignment, fonts and colours) and its page
 // breaks. Text is written as \uN? escapes, so every Vietnamese letter
 // survives whatever code page the reader assumes.
+#include "platform/print/VPFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,7 +15,8 @@ class VPDocument;
 namespace vp {
 
 QByteArray rtfText(const VPDocument& doc);
-// Writes the file, replacing it only when all went well.
-bool writeRtf(const VPDocument& doc, const QString& path, QString* error = nullptr);
+// Writes the file whole or not at all (writeWholeFile): false, and why in
+// `error`, when it was not written.
+bool writeRtf(const VPDocument& doc, const QString& path, FileError* error = nullptr);
 
 } // namespace vp

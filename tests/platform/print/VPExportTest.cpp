@@ -1,11 +1,14 @@
 // Export of a print document: RTF (read back with a small reader of our own)
 // and PDF (read back with pdftotext where the machine has it).
+#include "platform/print/VP.h"
 #include "platform/print/VPDocument.h"
 #include "platform/print/VPRender.h"
 #include "platform/print/VPRtfWriter.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -342,4 +345,132 @@ TEST(VPPdf, LandscapePagesKeepTheirPaperAndPrintingGoesThroughAPrinter)
         const QString page1 = pdfText(file, 1);
         EXPECT_TRUE(page1.contains(u"Nguyễn Văn Ánh"_s)) << page1.toStdString();
     }
+}
+
+TEST(VPFiles, AFileThatCannotBeWrittenWholeLeavesNothingAndKeepsTheOldOne)
+{
+    // Each target writes a file of several KiB into a process whose files
+    // cannot grow beyond 256 bytes, as on a full disk.
+    struct Target
+    {
+        const char* name;
+        QString file;
+        std::function<vp::FileError(VP&, const QString&)> write;
+    };
+    const auto atEndDoc = [](int format) {
+        return [format](VP& control, const QString& file) {
+            roomList(control);
+            control.setExportFormat(format);
+            control.setExportFile(file);
+            testsupport::FileSizeLimit full(256);
+            EXPECT_TRUE(full.active());
+            EXPECT_FALSE(control.EndDoc());
+            return control.ExportFileError();
+        };
+    };
+    const auto printed = [](bool throughDialog) {
+        return [throughDialog](VP& control, const QString& file) {
+            roomList(control);
+            control.EndDoc();
+            testsupport::FileSizeLimit full(256);
+            if (throughDialog) {
+                // the print window's PDF printer, its file chosen in the printer dialog
+                control.setCurrentPrinter(VP::PdfPrinterName());
+                VP::setPrintDialogForTest([&file](QPrinter& printer) {
+                    printer.setOutputFileName(file);
+                    return true;
+                });
+                EXPECT_FALSE(control.PrintDoc(true));
+                VP::setPrintDialogForTest({});
+            } else {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(file);
+                EXPECT_FALSE(control.printTo(printer));
+            }
+            return control.LastFileError();
+        };
+    };
+    const Target targets[] = {
+        {"RTF export", u"bao-cao.rtf"_s, atEndDoc(ExportRtf)},
+        {"PDF export", u"bao-cao.pdf"_s, atEndDoc(ExportPdf)},
+        {"printed to a file", u"bao-cao.pdf"_s, printed(false)},
+        {"printed to the file of the printer dialog", u"Tessarin.pdf"_s, printed(true)},
+        {"RTF written now", u"bao-cao.rtf"_s,
+         [](VP& control, const QString& file) {
+             roomList(control);
+             control.EndDoc();
+             testsupport::FileSizeLimit full(256);
+             EXPECT_FALSE(control.ExportRtf(file));
+             return control.LastFileError();
+         }},
+        {"PDF written now", u"bao-cao.pdf"_s,
+         [](VP& control, const QString& file) {
+             roomList(control);
+             control.EndDoc();
+             testsupport::FileSizeLimit full(256);
+             EXPECT_FALSE(control.SavePdf(file));
+             return control.LastFileError();
+         }},
+    };
+    for (const Target& t : targets) {
+        for (const bool oldFile : {false, true}) {
+            SCOPED_TRACE(std::string(t.name) + (oldFile ? ", over an old file" : ", no old file"));
+            testsupport::TempDir dir;
+            const QString file = dir.file(t.file);
+            const QByteArray old = "the old file";
+            if (oldFile) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+            }
+            VP control;
+            const vp::FileError error = t.write(control, file);
+
+            EXPECT_EQ(error.kind, vp::FileError::Kind::CannotWrite) << error.detail.toStdString();
+            EXPECT_FALSE(error.reason().isEmpty());
+            // the folder holds the old file or nothing: no partial file, no temporary one
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            EXPECT_EQ(left, oldFile ? QStringList{t.file} : QStringList{}) << left.join(u", "_s).toStdString();
+            if (oldFile) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), old);
+            }
+        }
+    }
+}
+
+TEST(VPFiles, PrintingToAFileWritesThePagesAskedForOverTheOldFile)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file(u"Tessarin.pdf"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the old file");
+    }
+    VP control;
+    roomList(control);
+    control.EndDoc();
+    ASSERT_EQ(control.PageCount(), 2);
+    VP::setPrintDialogForTest([&file](QPrinter& printer) {
+        printer.setOutputFileName(file);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+        return true;
+    });
+    EXPECT_TRUE(control.PrintDoc(true));
+    VP::setPrintDialogForTest({});
+    EXPECT_FALSE(control.LastFileError().failed());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Tessarin.pdf"_s});
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    f.close();
+
+    if (!haveTool(u"pdfinfo"_s) || !haveTool(u"pdftotext"_s))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    EXPECT_TRUE(runTool(u"pdfinfo"_s, {file}).contains(QRegularExpression(u"Pages:\\s+1\\n"_s)));
+    EXPECT_TRUE(pdfText(file).contains(u"Phòng thi số : 2"_s));
 }

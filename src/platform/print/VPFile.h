@@ -1,0 +1,35 @@
+#pragma once
+// The files the print control writes (PDF, RTF) are put in place whole or not
+// at all: written under a temporary name beside the target, flushed to disk
+// and renamed over it. A failure leaves no new file behind and any old file at
+// the target as it was.
+#include <QByteArray>
+#include <QString>
+
+namespace vp {
+
+// Why a file of the print control was not written.
+struct FileError
+{
+    enum class Kind {
+        None,
+        NoContent,     // the document has no page, or its pages could not be drawn into the file
+        NoFormat,      // no file format that the control writes was chosen
+        CannotCreate,  // no new file could be made in the folder (missing, read-only, no permission)
+        CannotWrite,   // the new file could not be written out whole (a full disk, a size limit)
+        CannotReplace, // the new file could not take the place of the old one
+    };
+    Kind kind = Kind::None;
+    QString detail; // what went wrong, for the developer; never shown
+
+    bool failed() const { return kind != Kind::None; }
+    // What the user reads, in Vietnamese, as a plain line beneath a
+    // message; empty for None.
+    QString reason() const;
+};
+
+// Writes `data` as the file at `path`, replacing an old file there only once
+// the new one is whole on disk.
+FileError writeWholeFile(const QString& path, const QByteArray& data);
+
+} // namespace vp
