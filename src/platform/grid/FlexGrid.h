@@ -36,7 +36,10 @@
 // for keys that reach the grid while no editor is open, before the grid acts
 // on them; KeyDownEdit → KeyPressEdit for keys typed into an open editor,
 // the one that opened it included. A drop-down cell's list opens with F4,
-// Alt+Down or its arrow; picking an entry ends the edit.
+// Alt+Down or its arrow; picking an entry ends the edit, while the arrow keys
+// on the closed list only step through it. Enter in an open editor ends that
+// edit and nothing else (a dialog's default button is not pressed); with no
+// editor open, Enter is the window's, and a dialog's.
 #include "platform/grid/FlexGridTypes.h"
 
 #include <QPointer>

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace grid {
 
@@ -22,6 +23,33 @@ Qt::Key keyForChar(int ch)
     if (ch >= 0x20 && ch < 0x7F)
         return Qt::Key(ch);
     return Qt::Key_unknown;
+}
+
+// The editor of a drop-down cell. QComboBox reports an entry reached by a
+// key on the closed list (an arrow, a letter) as activated, just as one
+// picked from the open list; only a pick ends the edit, so keys that step
+// through the list are told apart.
+class CellComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    bool stepping() const { return m_stepping; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QScopedValueRollback steps(m_stepping, true);
+        QComboBox::keyPressEvent(event);
+    }
+
+private:
+    bool m_stepping = false;
+};
+
+bool isEnter(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
 } // namespace
@@ -310,14 +338,16 @@ QWidget* FlexGrid::createCellEditor(QWidget* parent, const QModelIndex& index)
     QWidget* editor = nullptr;
     if (!list.isEmpty()) {
         const grid::ComboList items = parseComboList(list);
-        auto* combo = new QComboBox(parent);
+        auto* combo = new CellComboBox(parent);
         combo->setEditable(items.editable);
         combo->setFrame(false);
         for (const grid::ComboItem& item : items.items)
             combo->addItem(item.text, item.data);
-        // Picking an entry from the list ends the edit, as in a drop-down cell.
+        // Picking an entry from the list ends the edit, as in a drop-down
+        // cell; stepping through it with the keys does not: Enter, Tab or
+        // leaving the cell ends it then.
         connect(combo, &QComboBox::activated, this, [this, combo](int) {
-            if (m_editor != combo)
+            if (m_editor != combo || combo->stepping())
                 return;
             emit m_delegate->commitData(combo);
             if (m_editor == combo)
@@ -601,6 +631,10 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
 {
     if (keyFromEditor()) {
         QTableView::keyPressEvent(event);
+        // Enter in an open editor ends that edit (the delegate commits it)
+        // and nothing else: it never reaches a dialog's default button.
+        if (isEnter(event))
+            event->accept();
         return;
     }
     int code = keyCodeOf(event);

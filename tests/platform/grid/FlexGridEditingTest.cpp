@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace grid;
@@ -392,6 +395,81 @@ TEST_F(FlexGridEditingTest, DropDownListsComeFromTheColumnOrTheCurrentCell)
     grid->FinishEditing();
     EXPECT_EQ(grid->TextMatrix(2, 3), u"Khác"_s);
     EXPECT_EQ(chosen.back(), -1);
+}
+
+// In a dialog: the arrow keys step through a drop-down cell's closed list
+// without ending its edit, and Enter in an open editor (closed list, open
+// list, line) ends that edit only. With no editor open, Enter is the
+// dialog's and presses its default button.
+TEST_F(FlexGridEditingTest, EnterInAnOpenEditorEndsOnlyItsEditInADialog)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* g = new FlexGrid(&dialog);
+    auto* ok = new QPushButton(u"OK"_s, &dialog);
+    layout->addWidget(g);
+    layout->addWidget(ok);
+    ok->setDefault(true);
+    int pressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++pressed; });
+    g->setCols(3);
+    g->setRows(4);
+    g->setColComboList(1, u"Điểm kiểu số|Điểm xếp loại"_s);
+    for (int r = 1; r < 4; ++r)
+        g->setTextMatrix(r, 1, u"Điểm kiểu số"_s);
+    g->setEditable(EditKbdMouse);
+    QSignalSpy after(g, &FlexGrid::AfterEdit);
+    dialog.resize(480, 320);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    // The closed list.
+    g->setFocus();
+    g->Select(1, 1);
+    ASSERT_TRUE(g->EditCell());
+    key(Qt::Key_Down);
+    EXPECT_TRUE(g->IsEditing()) << "stepping through the list keeps the edit open";
+    EXPECT_EQ(g->ComboIndex(), 1);
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm kiểu số"_s);
+    EXPECT_EQ(after.count(), 0);
+    enter();
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm xếp loại"_s);
+    EXPECT_EQ(after.count(), 1);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), g);
+
+    // The open list: Down and Enter pick there.
+    g->Select(2, 1);
+    ASSERT_TRUE(g->EditCell());
+    QComboBox* combo = comboEditor();
+    ASSERT_NE(combo, nullptr);
+    key(Qt::Key_F4);
+    ASSERT_TRUE(combo->view()->isVisible());
+    key(Qt::Key_Down);
+    enter();
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(2, 1), u"Điểm xếp loại"_s);
+    EXPECT_EQ(after.count(), 2);
+    EXPECT_EQ(pressed, 0);
+
+    // A line editor.
+    g->setFocus();
+    g->Select(3, 2);
+    typeText(u"90"_s);
+    ASSERT_TRUE(g->IsEditing());
+    enter();
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(3, 2), u"90"_s);
+    EXPECT_EQ(after.count(), 3);
+    EXPECT_EQ(pressed, 0);
+
+    // No editor open: the dialog's.
+    enter();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(after.count(), 3);
 }
 
 TEST_F(FlexGridEditingTest, TickBoxesToggleByClickAndSpaceAsEditsOfTheirCells)
