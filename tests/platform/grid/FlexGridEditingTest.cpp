@@ -397,10 +397,11 @@ TEST_F(FlexGridEditingTest, DropDownListsComeFromTheColumnOrTheCurrentCell)
     EXPECT_EQ(chosen.back(), -1);
 }
 
-// In a dialog: the arrow keys step through a drop-down cell's closed list
-// without ending its edit, and Enter in an open editor (closed list, open
-// list, line) ends that edit only. With no editor open, Enter is the
-// dialog's and presses its default button.
+// In a dialog: an arrow key on a drop-down cell's closed list steps to the
+// next entry and ends the edit, as it always did (a second Down moves on to
+// the next row); the Enter that follows such a step, and Enter in an open
+// editor (open list, line), end that edit only. Otherwise, with no editor
+// open, Enter is the dialog's and presses its default button.
 TEST_F(FlexGridEditingTest, EnterInAnOpenEditorEndsOnlyItsEditInADialog)
 {
     QDialog dialog;
@@ -429,17 +430,28 @@ TEST_F(FlexGridEditingTest, EnterInAnOpenEditorEndsOnlyItsEditInADialog)
     g->Select(1, 1);
     ASSERT_TRUE(g->EditCell());
     key(Qt::Key_Down);
-    EXPECT_TRUE(g->IsEditing()) << "stepping through the list keeps the edit open";
-    EXPECT_EQ(g->ComboIndex(), 1);
-    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm kiểu số"_s);
-    EXPECT_EQ(after.count(), 0);
-    enter();
-    EXPECT_FALSE(g->IsEditing());
+    EXPECT_FALSE(g->IsEditing()) << "a step on the closed list ends the edit";
     EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm xếp loại"_s);
     EXPECT_EQ(after.count(), 1);
-    EXPECT_EQ(pressed, 0);
+    enter();
+    EXPECT_EQ(pressed, 0) << "the Enter after a step is the step's own";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(after.count(), 1);
+
+    // A second Down after a step moves on to the next row, as before.
+    ASSERT_TRUE(g->EditCell());
+    key(Qt::Key_Up);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm kiểu số"_s);
+    key(Qt::Key_Down);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm kiểu số"_s);
+    EXPECT_EQ(after.count(), 2);
+    enter();
+    EXPECT_EQ(pressed, 1) << "an Enter after moving on is the dialog's";
+    pressed = 0;
 
     // The open list: Down and Enter pick there.
     g->Select(2, 1);
@@ -452,7 +464,7 @@ TEST_F(FlexGridEditingTest, EnterInAnOpenEditorEndsOnlyItsEditInADialog)
     enter();
     EXPECT_FALSE(g->IsEditing());
     EXPECT_EQ(g->TextMatrix(2, 1), u"Điểm xếp loại"_s);
-    EXPECT_EQ(after.count(), 2);
+    EXPECT_EQ(after.count(), 3);
     EXPECT_EQ(pressed, 0);
 
     // A line editor.
@@ -463,13 +475,13 @@ TEST_F(FlexGridEditingTest, EnterInAnOpenEditorEndsOnlyItsEditInADialog)
     enter();
     EXPECT_FALSE(g->IsEditing());
     EXPECT_EQ(g->TextMatrix(3, 2), u"90"_s);
-    EXPECT_EQ(after.count(), 3);
+    EXPECT_EQ(after.count(), 4);
     EXPECT_EQ(pressed, 0);
 
     // No editor open: the dialog's.
     enter();
     EXPECT_EQ(pressed, 1);
-    EXPECT_EQ(after.count(), 3);
+    EXPECT_EQ(after.count(), 4);
 }
 
 TEST_F(FlexGridEditingTest, TickBoxesToggleByClickAndSpaceAsEditsOfTheirCells)
