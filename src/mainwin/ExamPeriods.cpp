@@ -259,7 +259,10 @@ LockOutcome RunLockCommand(const ArchiveWriter& writer)
         return LockOutcome::NotConfirmed;
 
     try {
-        UnloadChildForms();
+        // A window that keeps its unsaved work at its own question keeps the
+        // exam: nothing is backed up or emptied under it.
+        if (!CloseChildForms())
+            return LockOutcome::WindowKept;
         // The working data is deleted only when an archive holds all of it.
         const BackupOutcome backup = RunBackupCommand(writer);
         if (backup != BackupOutcome::Written) {
@@ -324,7 +327,11 @@ void OpenOtherSchoolData(QWidget* owner)
                             u"<by &Có><bn &Không>"_s)
                 != msgbox::ResultYes)
                 return;
-            // Unloads the other windows, forgets the exam and closes both connections.
+            // A window that keeps its unsaved work at its own question keeps
+            // the data open under it.
+            if (!CloseChildForms())
+                return;
+            // Forgets the exam and closes both connections.
             dataHost().closeData();
         }
         dataHost().setCaption(ProductTitle());

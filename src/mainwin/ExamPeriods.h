@@ -74,6 +74,7 @@ enum class LockOutcome {
     NotConfirmed,    // refused by the guard or the user answered no
     BackupMissing,   // the backup did not write a whole archive: the exam is kept
     Failed,          // the tables could not be emptied: the exam is kept
+    WindowKept,      // a child window kept itself open: nothing backed up or emptied
 };
 
 // The lock: the question, the child windows closed, the back-up command in
@@ -81,15 +82,18 @@ enum class LockOutcome {
 // are the nine exam tables emptied and the stored exam state set to 0, in one
 // transaction. Then CurrentExam's code, name, date and stage are cleared,
 // ExamDataStatus becomes 0, the caption shows the year file alone and the
-// menus are brought up to date. Whenever the exam is kept the user is told.
+// menus are brought up to date. Whenever the backup leaves the exam kept the
+// user is told; a child window that keeps itself open (its unsaved work
+// kept at its own question) ends the lock at once, with nothing more said.
 // Disabling the login (the operators left with the exam) is the caller's.
 LockOutcome RunLockCommand(const ArchiveWriter& writer);
 
 // ---------------------------------------------------------------------------
 // Opening other school data
 
-// The open command of the main window: asks before it closes the open data,
-// asks for a school-year file, derives the school file, the folder and the
+// The open command of the main window: asks before it closes the open data
+// (a child window that then keeps itself open ends the command, the data
+// left open), asks for a school-year file, derives the school file, the folder and the
 // school year from its name, then ReOpenData and MoDLNamHoc. `owner` owns the
 // file dialog.
 void OpenOtherSchoolData(QWidget* owner);

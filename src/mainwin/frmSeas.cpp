@@ -424,7 +424,9 @@ bool frmSeas::showLogin()
 
 void frmSeas::closeData()
 {
-    mnuDongCSDLtruong_Click();
+    // Opening the data failed, or the open command's own question was
+    // answered: the data goes whatever the windows say.
+    closeSchoolData();
 }
 
 void frmSeas::setCaption(const QString& caption)
@@ -512,6 +514,19 @@ void frmSeas::runWindowCommand(const QString& item)
 void frmSeas::mnuDongCSDLtruong_Click()
 {
     try {
+        // A window that keeps its unsaved work at its own question keeps
+        // the data open under it.
+        if (!CloseChildForms())
+            return;
+        closeSchoolData();
+    } catch (...) {
+        // ends where the error occurred, without a message
+    }
+}
+
+void frmSeas::closeSchoolData()
+{
+    try {
         UnloadChildForms();
         CloseDataConnections();   // ExamDataStatus 0, school-year then school connection
         setWindowTitle(ProductTitle());
@@ -564,8 +579,15 @@ void frmSeas::showHelpContents()
 
 void frmSeas::closeEvent(QCloseEvent* event)
 {
-    // Shutting down goes on past every step that fails.
-    IgnoreFailure([] { UnloadChildForms(); });
+    // Shutting down goes on past every step that fails. A child window that
+    // keeps itself open (its unsaved work kept at its own question) keeps
+    // the program open with it, and nothing is asked.
+    bool childrenClosed = true;
+    IgnoreFailure([&childrenClosed] { childrenClosed = CloseChildForms(); });
+    if (!childrenClosed) {
+        event->ignore();
+        return;
+    }
     qint16 answer = 0;
     IgnoreFailure([&answer] {
         answer = ShowMessage(ProductTitle(),

@@ -40,8 +40,10 @@ public:
     bool isLoadded = false;
 
     // Closes the school data: every other window, the school-year and school
-    // connections; the caption and menus follow. Also used by the opening of
-    // the school-year data when it fails.
+    // connections; the caption and menus follow. A window that keeps itself
+    // open (its unsaved work kept at its own question) stops the command
+    // and the data stays open. The data layer's closeData(), run when the
+    // opening of the school-year data fails, closes it regardless.
     void mnuDongCSDLtruong_Click();
     // Locks the current exam; also run by the exam-stage dialog. Refused to
     // an operator whose level does not allow the lock, and without an exam.
@@ -78,6 +80,9 @@ private:
     void buildRuleElements();
 
     void runWindowCommand(const QString& item);
+    // Every other window, the school-year and school connections; caption
+    // and menus follow.
+    void closeSchoolData();
     void openSchoolData();
     void backupExamData();
     void showHelpContents();

@@ -366,6 +366,49 @@ TEST_F(SubjectAssignmentWindow, TabGoesFromCellToCellAndEscapeEndsOnlyTheEdit)
     EXPECT_TRUE(toan.at(0).contains(u"|45|"_s)) << toan.at(0).toStdString();
 }
 
+// Down and Enter in the mark-kind list choose the letter marks and end that
+// cell's edit only: the dialog stays, nothing is saved. With no editor open,
+// Enter is "Cập nhật"'s, which stores the row as the operator left it (no
+// duration and no coefficient are stored as 0) and writes nothing into the
+// grid.
+TEST_F(SubjectAssignmentWindow, EnterInTheMarkKindListEndsOnlyItsEdit)
+{
+    frmPhancongMonthi* w = load();
+    grid::FlexGrid* g = w->vsfGridPhanMon;
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QStringList before = stored(u"01"_s);
+    ASSERT_TRUE(w->SetupEditGrid(2, 2));
+    w->isModified = false;
+    const auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QApplication::processEvents();
+    };
+
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 6)).center());
+    ASSERT_TRUE(g->IsEditing());
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(Forms::find<frmPhancongMonthi>(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(2, 6), subjects::LetterMarkText());
+    EXPECT_EQ(g->TextMatrix(2, 7), QString());
+    EXPECT_TRUE(w->isModified);
+    EXPECT_TRUE(w->cmdCapNhat->isEnabled());
+    EXPECT_EQ(stored(u"01"_s), before) << "nothing saved";
+    EXPECT_EQ(QApplication::focusWidget(), g);
+
+    key(Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModified);
+    EXPECT_FALSE(w->cmdCapNhat->isEnabled());
+    EXPECT_EQ(stored(u"01"_s), (QStringList{u"LY|<null>|0|2|0"_s, u"TOAN|2026-12-15 07:30:00|90|1|1"_s}));
+    EXPECT_EQ(g->TextMatrix(2, 5), QString());
+    EXPECT_EQ(g->TextMatrix(2, 7), QString());
+}
+
 TEST_F(SubjectAssignmentWindow, AGroupThatCannotBeReadLeavesTheGridOnTheShownGroup)
 {
     frmPhancongMonthi* w = load();

@@ -205,21 +205,45 @@ bool Forms::unload(QWidget* window)
     return true;
 }
 
-void Forms::unloadChildForms()
+namespace {
+
+// The child windows, newest first, each unloaded in turn; a refusal ends
+// the loop when stopAtRefusal. False when a window refused.
+bool unloadChildren(bool stopAtRefusal)
 {
     auto& r = registry();
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : loaded())
+    for (QWidget* w : Forms::loaded())
         windows.prepend(w);
+    bool all = true;
     for (const auto& w : windows) {
         if (!w || w == r.mainWindow)
             continue;
+        bool closed = true;
         try {
-            unload(w);
+            closed = Forms::unload(w);
         } catch (...) {
             // errors are passed over: the next window is unloaded
         }
+        if (!closed) {
+            all = false;
+            if (stopAtRefusal)
+                break;
+        }
     }
+    return all;
+}
+
+} // namespace
+
+void Forms::unloadChildForms()
+{
+    unloadChildren(false);
+}
+
+bool Forms::closeChildForms()
+{
+    return unloadChildren(true);
 }
 
 void Forms::setMainWindow(QWidget* window)
@@ -256,4 +280,9 @@ bool IsFormLoaded(const QWidget* window)
 void UnloadChildForms()
 {
     Forms::unloadChildForms();
+}
+
+bool CloseChildForms()
+{
+    return Forms::closeChildForms();
 }

@@ -66,6 +66,11 @@ public:
     // Unloads every loaded window except the main window, newest first; a
     // window that refuses or throws is passed over.
     static void unloadChildForms();
+    // The same, but a window that refuses to close (it keeps unsaved work
+    // its user chose to keep) stops it there: that window and the ones
+    // loaded before it stay loaded, and the result is false. A window that
+    // throws is passed over, as above.
+    static bool closeChildForms();
 
     // The main window; it is registered as loaded when it was not. A window
     // registered this way belongs to its creator: unloading it hides it and
@@ -100,3 +105,6 @@ private:
 bool IsFormLoaded(const QWidget* window);
 // Unloads every loaded window but the main window, newest first.
 void UnloadChildForms();
+// Unloads them newest first until one refuses to close; false then, with
+// that window and the older ones still loaded.
+bool CloseChildForms();

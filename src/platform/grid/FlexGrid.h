@@ -36,7 +36,11 @@
 // for keys that reach the grid while no editor is open, before the grid acts
 // on them; KeyDownEdit → KeyPressEdit for keys typed into an open editor,
 // the one that opened it included. A drop-down cell's list opens with F4,
-// Alt+Down or its arrow; picking an entry ends the edit.
+// Alt+Down or its arrow; picking an entry ends the edit, and so does a key
+// that steps to one on the closed list. Enter in an open editor, or right
+// after such a step, ends that edit and nothing else (a dialog's default
+// button is not pressed); otherwise, with no editor open, Enter is the
+// window's, and a dialog's.
 #include "platform/grid/FlexGridTypes.h"
 
 #include <QPointer>
@@ -377,6 +381,7 @@ private:
     int m_editCol = -1;
     bool m_inValidate = false;
     bool m_keepEditor = false;
+    bool m_enterEndsStep = false; // a key on a drop-down's closed list has just ended its edit
     bool m_committed = false;
     QPointer<QWidget> m_failedEditor;
     QString m_failedText;

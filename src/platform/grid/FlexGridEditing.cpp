@@ -10,6 +10,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
+
+#include <utility>
 
 namespace grid {
 
@@ -22,6 +25,33 @@ Qt::Key keyForChar(int ch)
     if (ch >= 0x20 && ch < 0x7F)
         return Qt::Key(ch);
     return Qt::Key_unknown;
+}
+
+// The editor of a drop-down cell. QComboBox reports an entry reached by a
+// key on the closed list (an arrow, a letter) as activated, just as one
+// picked from the open list; both end the edit, but the Enter that follows a
+// step belongs to it, so keys that step through the list are told apart.
+class CellComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    bool stepping() const { return m_stepping; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QScopedValueRollback steps(m_stepping, true);
+        QComboBox::keyPressEvent(event);
+    }
+
+private:
+    bool m_stepping = false;
+};
+
+bool isEnter(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
 } // namespace
@@ -310,18 +340,23 @@ QWidget* FlexGrid::createCellEditor(QWidget* parent, const QModelIndex& index)
     QWidget* editor = nullptr;
     if (!list.isEmpty()) {
         const grid::ComboList items = parseComboList(list);
-        auto* combo = new QComboBox(parent);
+        auto* combo = new CellComboBox(parent);
         combo->setEditable(items.editable);
         combo->setFrame(false);
         for (const grid::ComboItem& item : items.items)
             combo->addItem(item.text, item.data);
-        // Picking an entry from the list ends the edit, as in a drop-down cell.
+        // Picking an entry from the list ends the edit, as in a drop-down
+        // cell, and so does stepping to one with a key on the closed list.
+        // The Enter that follows such a step is taken as that edit's own:
+        // it never reaches a dialog's default button.
         connect(combo, &QComboBox::activated, this, [this, combo](int) {
             if (m_editor != combo)
                 return;
+            const bool stepped = combo->stepping();
             emit m_delegate->commitData(combo);
             if (m_editor == combo)
                 emit m_delegate->closeEditor(combo, QAbstractItemDelegate::SubmitModelCache);
+            m_enterEndsStep = stepped && m_editor.isNull();
         });
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] {
             if (m_editor == combo)
@@ -599,8 +634,13 @@ bool FlexGrid::keyFromEditor() const
 
 void FlexGrid::keyPressEvent(QKeyEvent* event)
 {
+    const bool enterEndsStep = std::exchange(m_enterEndsStep, false);
     if (keyFromEditor()) {
         QTableView::keyPressEvent(event);
+        // Enter in an open editor ends that edit (the delegate commits it)
+        // and nothing else: it never reaches a dialog's default button.
+        if (isEnter(event))
+            event->accept();
         return;
     }
     int code = keyCodeOf(event);
@@ -636,6 +676,8 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+    if (enterEndsStep && isEnter(event))
+        event->accept();
 }
 
 void FlexGrid::keyReleaseEvent(QKeyEvent* event)
@@ -666,6 +708,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
     const QModelIndex at = indexAt(event->position().toPoint());
     m_mouseRow = at.isValid() ? at.row() : -1;
     m_mouseCol = at.isValid() ? at.column() : -1;
+    m_enterEndsStep = false;
     emit MouseDown(event->button(), event->modifiers(), viewport()->mapTo(this, event->position().toPoint()));
     if (event->button() == Qt::RightButton) {
         // A right click leaves cursor and selection alone, so that a context

@@ -424,6 +424,7 @@ void FlexGrid::focusInEvent(QFocusEvent* event)
 
 void FlexGrid::focusOutEvent(QFocusEvent* event)
 {
+    m_enterEndsStep = false;
     QTableView::focusOutEvent(event);
     viewport()->update();
 }

@@ -120,6 +120,31 @@ TEST_F(FormsTest, UnloadChildFormsKeepsTheMainWindowAndGoesNewestFirst)
     EXPECT_EQ(Forms::find<frmSeas>(), &main);
 }
 
+// Closing the children before the program ends, or before the data goes:
+// a window that keeps itself open stops it, and the older windows stay with
+// it.
+TEST_F(FormsTest, CloseChildFormsStopsAtAWindowThatKeepsItselfOpen)
+{
+    frmSeas main;
+    Forms::setMainWindow(&main);
+    auto* w1 = Forms::get<Window<1>>();
+    auto* w2 = Forms::get<Window<2>>();
+    auto* w3 = Forms::get<Window<3>>();
+    w2->refuse = true;
+
+    EXPECT_FALSE(CloseChildForms());
+    EXPECT_EQ(closeLog, (QStringList{u"w3:program"_s, u"w2:program"_s}));
+    EXPECT_FALSE(IsFormLoaded(w3));
+    EXPECT_EQ(Forms::loaded(), (QList<QWidget*>{&main, w1, w2}));
+
+    closeLog.clear();
+    w2->refuse = false;
+    EXPECT_TRUE(CloseChildForms());
+    EXPECT_EQ(closeLog, (QStringList{u"w2:program"_s, u"w1:program"_s}));
+    EXPECT_EQ(Forms::loaded(), QList<QWidget*>{&main});
+    EXPECT_TRUE(CloseChildForms()) << "nothing to close";
+}
+
 TEST_F(FormsTest, MainWindowBelongsToItsCreator)
 {
     frmSeas main;                        // not created by the registry

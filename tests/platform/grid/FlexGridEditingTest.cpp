@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace grid;
@@ -392,6 +395,93 @@ TEST_F(FlexGridEditingTest, DropDownListsComeFromTheColumnOrTheCurrentCell)
     grid->FinishEditing();
     EXPECT_EQ(grid->TextMatrix(2, 3), u"Khác"_s);
     EXPECT_EQ(chosen.back(), -1);
+}
+
+// In a dialog: an arrow key on a drop-down cell's closed list steps to the
+// next entry and ends the edit, as it always did (a second Down moves on to
+// the next row); the Enter that follows such a step, and Enter in an open
+// editor (open list, line), end that edit only. Otherwise, with no editor
+// open, Enter is the dialog's and presses its default button.
+TEST_F(FlexGridEditingTest, EnterInAnOpenEditorEndsOnlyItsEditInADialog)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* g = new FlexGrid(&dialog);
+    auto* ok = new QPushButton(u"OK"_s, &dialog);
+    layout->addWidget(g);
+    layout->addWidget(ok);
+    ok->setDefault(true);
+    int pressed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++pressed; });
+    g->setCols(3);
+    g->setRows(4);
+    g->setColComboList(1, u"Điểm kiểu số|Điểm xếp loại"_s);
+    for (int r = 1; r < 4; ++r)
+        g->setTextMatrix(r, 1, u"Điểm kiểu số"_s);
+    g->setEditable(EditKbdMouse);
+    QSignalSpy after(g, &FlexGrid::AfterEdit);
+    dialog.resize(480, 320);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    // The closed list.
+    g->setFocus();
+    g->Select(1, 1);
+    ASSERT_TRUE(g->EditCell());
+    key(Qt::Key_Down);
+    EXPECT_FALSE(g->IsEditing()) << "a step on the closed list ends the edit";
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm xếp loại"_s);
+    EXPECT_EQ(after.count(), 1);
+    enter();
+    EXPECT_EQ(pressed, 0) << "the Enter after a step is the step's own";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(after.count(), 1);
+
+    // A second Down after a step moves on to the next row, as before.
+    ASSERT_TRUE(g->EditCell());
+    key(Qt::Key_Up);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm kiểu số"_s);
+    key(Qt::Key_Down);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 1), u"Điểm kiểu số"_s);
+    EXPECT_EQ(after.count(), 2);
+    enter();
+    EXPECT_EQ(pressed, 1) << "an Enter after moving on is the dialog's";
+    pressed = 0;
+
+    // The open list: Down and Enter pick there.
+    g->Select(2, 1);
+    ASSERT_TRUE(g->EditCell());
+    QComboBox* combo = comboEditor();
+    ASSERT_NE(combo, nullptr);
+    key(Qt::Key_F4);
+    ASSERT_TRUE(combo->view()->isVisible());
+    key(Qt::Key_Down);
+    enter();
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(2, 1), u"Điểm xếp loại"_s);
+    EXPECT_EQ(after.count(), 3);
+    EXPECT_EQ(pressed, 0);
+
+    // A line editor.
+    g->setFocus();
+    g->Select(3, 2);
+    typeText(u"90"_s);
+    ASSERT_TRUE(g->IsEditing());
+    enter();
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(3, 2), u"90"_s);
+    EXPECT_EQ(after.count(), 4);
+    EXPECT_EQ(pressed, 0);
+
+    // No editor open: the dialog's.
+    enter();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(after.count(), 4);
 }
 
 TEST_F(FlexGridEditingTest, TickBoxesToggleByClickAndSpaceAsEditsOfTheirCells)
