@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -105,13 +106,18 @@ struct School
 
     QString writtenCopy(const QString& path) const { return dir.filePath(u"written-"_s + QFileInfo(path).fileName()); }
 
-    // The two files back as the sample writer left them.
+    // The two files back as the sample writer left them, on the disk as a
+    // file written long before would be: the start's first sync does not
+    // write the whole copy.
     bool restoreWritten() const
     {
         for (const QString& path : {sample.schoolDbPath, sample.yearDbPath}) {
             QFile::remove(path);
             QFile::remove(path + u"-journal"_s);
             if (!QFile::copy(writtenCopy(path), path))
+                return false;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
                 return false;
         }
         return true;

@@ -218,15 +218,15 @@ TEST_F(ExamTablesTest, OperatorsAreCopiedWithTiedOperatorsLeftOut)
         db::Connection school = SchoolConnection;
         const QString thisYearPupil = year().scalar(u"SELECT Mahocsinh FROM mDSHocsinh LIMIT 1"_s).toString();
         ASSERT_FALSE(thisYearPupil.isEmpty());
-        school.execute(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten) VALUES ('HSCU00000001', ?)"_s, {u"Trần Thị Cũ"_s});
+        school.execute(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten) VALUES ('HSCU00000001', ?)"_s,
+                       {u"Trần Thị Cũ"_s});
         const QString insert = u"INSERT INTO mUsers (UserID, UserName, UserLevel, Password, EnablePassword, "
                                u"Magiaovien, Mahocsinh) VALUES (?, ?, ?, ?, -1, ?, ?)"_s;
         // A teacher and a pupil of other school years stay out.
-        school.execute(
-            insert, {u"U10009"_s, u"GVKhac"_s, 1, VietTextHelper::EncodePassword(u"khac1"_s), u"GVKHAC"_s, QVariant()});
-        school.execute(
-            insert,
-            {u"U20009"_s, u"HSCu"_s, 2, VietTextHelper::EncodePassword(u"cu"_s), QVariant(), u"HSCU00000001"_s});
+        school.execute(insert, {u"U10009"_s, u"GVKhac"_s, 1, VietTextHelper::EncodePassword(u"khac1"_s),
+                                u"GVKHAC"_s, QVariant()});
+        school.execute(insert, {u"U20009"_s, u"HSCu"_s, 2, VietTextHelper::EncodePassword(u"cu"_s), QVariant(),
+                                u"HSCU00000001"_s});
         // A pupil of this year is copied; an empty password stays empty.
         school.execute(insert, {u"U20008"_s, u"HSNay"_s, 2, u""_s, QVariant(), thisYearPupil});
     }
@@ -265,7 +265,7 @@ TEST_F(ExamTablesTest, OperatorsAreCopiedWithTiedOperatorsLeftOut)
             stored.insert(rows.value(0).toString(), rows.value(1));
         rows.reset();
         EXPECT_EQ(stored.keys(), (QStringList{u"Admin"_s, u"GiaoVu"_s, u"HSNay"_s, u"NhapDiem"_s, u"XemDiem"_s}));
-        EXPECT_FALSE(stored.value(u"Admin"_s).isValid()); // no password: Null as in the school
+        EXPECT_FALSE(stored.value(u"Admin"_s).isValid());   // no password: Null as in the school
         EXPECT_TRUE(stored.value(u"HSNay"_s).isValid());
         EXPECT_EQ(stored.value(u"HSNay"_s).toString(), QString());
 

@@ -176,12 +176,9 @@ TEST_P(LoginCopiedOperatorsTest, AreCheckedAgainstTheSchoolAndHashedAtTheirFirst
         QString password;
         bool loggedIn;
     } cases[] = {
-        {u"GiaoVu"_s, u"giaovu12"_s, false},
-        {u"GiaoVu"_s, u""_s, false},
-        {u"XemDiem"_s, u"xemdiem123"_s, false},
-        {u"NhapDiem"_s, u"nhapdiem123"_s, false},
-        {u"giaovu"_s, u"giaovu123"_s, true},
-        {u"NhapDiem"_s, u"moi456"_s, true},
+        {u"GiaoVu"_s, u"giaovu12"_s, false},   {u"GiaoVu"_s, u""_s, false},
+        {u"XemDiem"_s, u"xemdiem123"_s, false}, {u"NhapDiem"_s, u"nhapdiem123"_s, false},
+        {u"giaovu"_s, u"giaovu123"_s, true},   {u"NhapDiem"_s, u"moi456"_s, true},
         {u"Admin"_s, u""_s, true},
     };
     for (const auto& c : cases) {
