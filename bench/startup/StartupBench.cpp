@@ -6,6 +6,13 @@
 // StartupChainOnly stands a bare widget in for the window. BetweenExams: the
 // same school with no exam in its working tables, which each start empties
 // and fills with the school's operators again, with the main window.
+// FirstOpening: the same school as the sample writer leaves it, its
+// school-year file without exam tables, so that each start creates them (the
+// first start of a new school year), with the main window.
+//
+// Each case reports peak_mib, the process's peak resident size during a start
+// (the highest of the starts), and step_mib, how far that rose above the size
+// before the start.
 #include "data/CurrentExam.h"
 #include "data/DataHost.h"
 #include "data/ExamTables.h"
@@ -17,13 +24,17 @@
 #include "platform/settings/RegistryStore.h"
 #include "sample-school/SampleSchool.h"
 #include "../support/BenchSchool.h"
+#include "../support/StepMemory.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,16 +46,19 @@ public:
     bool showLogin() override { return true; }
 };
 
+// What the school-year file holds when a start opens it.
+enum class WorkingTables { Exam, NoExam, NotCreated };
+
 struct School
 {
     QTemporaryDir dir;
     QString appDir;
     SampleSchoolResult sample;
-    bool withExam = true;
+    WorkingTables tables = WorkingTables::Exam;
     bool ok = false;
 
-    explicit School(bool examLoaded)
-        : withExam(examLoaded)
+    explicit School(WorkingTables working)
+        : tables(working)
     {
         appDir = benchsupport::MakeProgramFolder(dir.path(), TESSARIN_BINARY_DIR "/bin/System.brx");
         if (appDir.isEmpty())
@@ -58,6 +72,12 @@ struct School
         sample = writeSampleSchool(options);
         if (!sample.ok)
             return;
+        if (tables == WorkingTables::NotCreated) {
+            // Copies of the two files as written, put back before each start.
+            ok = QFile::copy(sample.schoolDbPath, writtenCopy(sample.schoolDbPath))
+                && QFile::copy(sample.yearDbPath, writtenCopy(sample.yearDbPath));
+            return;
+        }
 
         // The working tables with an exam of every pupil in one group.
         SchoolDbPath = sample.schoolDbPath;
@@ -67,7 +87,7 @@ struct School
         YearConnection = db::Connection::open(YearDbPath);
         if (!CreateTablesFromTemplate(ExamTables(), YearConnection, 2))
             return;
-        if (!withExam) {
+        if (tables == WorkingTables::NoExam) {
             closeAll();
             ok = true;
             return;
@@ -84,6 +104,25 @@ struct School
         ok = true;
     }
 
+    QString writtenCopy(const QString& path) const { return dir.filePath(u"written-"_s + QFileInfo(path).fileName()); }
+
+    // The two files back as the sample writer left them, on the disk as a
+    // file written long before would be: the start's first sync does not
+    // write the whole copy.
+    bool restoreWritten() const
+    {
+        for (const QString& path : {sample.schoolDbPath, sample.yearDbPath}) {
+            QFile::remove(path);
+            QFile::remove(path + u"-journal"_s);
+            if (!QFile::copy(writtenCopy(path), path))
+                return false;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+                return false;
+        }
+        return true;
+    }
+
     static void closeAll()
     {
         YearConnection.close();
@@ -94,19 +133,27 @@ struct School
     }
 };
 
-School& school(bool withExam)
+School& school(WorkingTables tables)
 {
-    if (withExam) {
-        static School s(true);
+    switch (tables) {
+    case WorkingTables::NoExam: {
+        static School s(WorkingTables::NoExam);
         return s;
     }
-    static School s(false);
+    case WorkingTables::NotCreated: {
+        static School s(WorkingTables::NotCreated);
+        return s;
+    }
+    case WorkingTables::Exam:
+        break;
+    }
+    static School s(WorkingTables::Exam);
     return s;
 }
 
-void runStartup(benchmark::State& state, bool realMainWindow, bool withExam = true)
+void runStartup(benchmark::State& state, bool realMainWindow, WorkingTables tables = WorkingTables::Exam)
 {
-    School& s = school(withExam);
+    School& s = school(tables);
     if (!s.ok) {
         state.SkipWithError("the sample school could not be written");
         return;
@@ -131,12 +178,27 @@ void runStartup(benchmark::State& state, bool realMainWindow, bool withExam = tr
             return stand.get();
         };
 
+    const bool withExam = tables == WorkingTables::Exam;
+    double peak = 0;
+    double rise = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (tables == WorkingTables::NotCreated && !s.restoreWritten()) {
+            state.SkipWithError("the written sample school could not be put back");
+            break;
+        }
+        const benchsupport::StepMemory memory;   // the peak restarts from here
+        const double before = benchsupport::StatusMiB("VmRSS");
+        state.ResumeTiming();
+
         if (RunStartup(options) != StartupResult::Running || ExamDataStatus != (withExam ? 1 : 0)) {
             state.SkipWithError("start-up did not reach the working tables it was to find");
             break;
         }
         state.PauseTiming();
+        const double high = benchsupport::StatusMiB("VmHWM");
+        peak = std::max(peak, high);
+        rise = std::max(rise, high - before);
         delete frmSeas::instance();
         stand.reset();
         Forms::deleteUnloaded();
@@ -144,6 +206,8 @@ void runStartup(benchmark::State& state, bool realMainWindow, bool withExam = tr
         School::closeAll();
         state.ResumeTiming();
     }
+    state.counters["peak_mib"] = peak;
+    state.counters["step_mib"] = rise;
 }
 
 void StartupToLogin(benchmark::State& state)
@@ -158,12 +222,18 @@ void StartupChainOnly(benchmark::State& state)
 
 void BetweenExams(benchmark::State& state)
 {
-    runStartup(state, true, false);
+    runStartup(state, true, WorkingTables::NoExam);
+}
+
+void FirstOpening(benchmark::State& state)
+{
+    runStartup(state, true, WorkingTables::NotCreated);
 }
 
 BENCHMARK(StartupToLogin)->Unit(benchmark::kMillisecond);
 BENCHMARK(StartupChainOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BetweenExams)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstOpening)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

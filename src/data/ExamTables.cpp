@@ -269,7 +269,9 @@ bool createTables(const QStringList& tables, const db::Connection& connection, i
             if (SameName(name, u"exmSYSVARS"_s)) {
                 InsertInitialExamSettings(connection);
             } else if (SameName(name, u"exmUsers"_s)) {
-                CopyOperatorsFromSchool(connection, SchoolDbPath);
+                // New tables hold no exam: their operators are those of the
+                // working tables between exams, each hashed at his first login.
+                CopyOperatorsFromSchool(connection, SchoolDbPath, CopiedPasswords::KeptBySchool);
             }
         }
         transaction.commit();

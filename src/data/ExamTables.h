@@ -22,7 +22,8 @@ const QStringList& ExamInfoVersion2Columns();
 // the foreign-key list, and the template's indexes. exmSYSVARS gets its five settings rows (on
 // YearConnection the shared mirrors take their values once they are
 // committed: InsertInitialExamSettings), exmUsers the school's operators
-// (CopyOperatorsFromSchool from SchoolDbPath). False when a list cannot be
+// (CopyOperatorsFromSchool from SchoolDbPath, their passwords KeptBySchool as
+// between exams: no password is hashed here). False when a list cannot be
 // read, a table exists already, a template or a referenced table is missing;
 // then nothing is created.
 bool CreateTablesFromTemplate(const QStringList& tables, const db::Connection& connection, int tableSetType = 2);
@@ -88,13 +89,13 @@ bool AddPupilClassIndex(const db::Connection& connection);
 // operators tied to a pupil or teacher who is not in this school year. Hashed:
 // each stored password is decoded from the school's transformed form and kept
 // as a libsodium hash (an empty password stays empty), as an exam keeps its
-// operators. KeptBySchool, for the working tables between exams: a password
-// stays in the school's list and the copy holds PasswordKeptBySchool() in its
-// place, so that only an operator who logs in pays for a hash
-// (SchoolPasswordMatches). Throws db::DbException.
+// operators. KeptBySchool, for working tables that hold no exam (between exams
+// and in newly created tables): a password stays in the school's list and the
+// copy holds PasswordKeptBySchool() in its place, so that only an operator who
+// logs in pays for a hash (SchoolPasswordMatches). Throws db::DbException.
 enum class CopiedPasswords { Hashed, KeptBySchool };
 void CopyOperatorsFromSchool(const db::Connection& yearConnection, const QString& schoolDbPath,
-                             CopiedPasswords passwords = CopiedPasswords::Hashed);
+                             CopiedPasswords passwords);
 
 // Whether `typed` is the password that the school's user list (mUsers of the
 // school database at SchoolDbPath) keeps for the operator of that stored name

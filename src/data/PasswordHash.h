@@ -17,11 +17,12 @@ bool VerifyPassword(const QString& stored, const QString& password);
 // Whether the text is a password hash of the kind HashPassword makes.
 bool IsPasswordHash(const QString& stored);
 
-// What an operator copied from the school's user list between exams keeps
-// in place of a password until he first logs in: the password is the one the
-// school's list keeps, and only then is it checked there and hashed. The text
-// holds nothing of any password; it is no hash, so VerifyPassword matches
-// nothing against it.
+// What an operator copied from the school's user list into working tables
+// without an exam (between exams, and when the tables are first created)
+// keeps in place of a password until he first logs in: the password is the
+// one the school's list keeps, and only then is it checked there and hashed.
+// The text holds nothing of any password; it is no hash, so VerifyPassword
+// matches nothing against it.
 QString PasswordKeptBySchool();
 bool IsPasswordKeptBySchool(const QString& stored);
 

@@ -118,7 +118,7 @@ void CreateExam(const db::Connection& yearConnection, const QString& schoolDbPat
         if (!ClearExamTables(year))
             throw db::DbException(db::ErrorCode::GeneralFailure, u"The exam tables could not be emptied."_s,
                                   u"Tessarin.CreateExam"_s, u"Không xoá được dữ liệu trong các bảng kỳ thi."_s);
-        CopyOperatorsFromSchool(year, schoolDbPath);
+        CopyOperatorsFromSchool(year, schoolDbPath, CopiedPasswords::Hashed);
     }
 
     year.execute(u"INSERT INTO exmList (ExamCode, ExamDate, ExamName, Notes) VALUES (?, ?, ?, ?)"_s,

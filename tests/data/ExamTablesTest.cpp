@@ -2,6 +2,7 @@
 // data versions and the upgrade of version-1 tables.
 #include "data/CurrentExam.h"
 #include "data/DataFixture.h"
+#include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/PasswordHash.h"
 #include "data/SchoolData.h"
@@ -208,7 +209,10 @@ TEST_F(ExamTablesTest, SettingsRowsAndTheirMirrorsAreSetWhenExmSysVarsIsCreated)
     EXPECT_EQ(DataVersionText, u"2.0"_s);
 }
 
-TEST_F(ExamTablesTest, OperatorsAreCopiedWithHashedPasswordsAndTiedOperatorsLeftOut)
+// The first opening of a new school-year file copies the school's operators
+// as each opening between exams does: no form of a password, the mark that
+// the school's list keeps it. Creating an exam copies them hashed.
+TEST_F(ExamTablesTest, OperatorsAreCopiedWithTiedOperatorsLeftOut)
 {
     {
         db::Connection school = SchoolConnection;
@@ -226,27 +230,65 @@ TEST_F(ExamTablesTest, OperatorsAreCopiedWithHashedPasswordsAndTiedOperatorsLeft
         // A pupil of this year is copied; an empty password stays empty.
         school.execute(insert, {u"U20008"_s, u"HSNay"_s, 2, u""_s, QVariant(), thisYearPupil});
     }
-    createExamTables();
+    // The year file's bytes (and those of its journal, if one is left).
+    auto fileBytes = [] {
+        QByteArray bytes;
+        for (const QString& path : QStringList{YearDbPath, YearDbPath + u"-journal"_s, YearDbPath + u"-wal"_s}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+        return bytes;
+    };
 
-    db::Statement rows(year(), u"SELECT UserName, Password FROM exmUsers ORDER BY UserName"_s);
-    QMap<QString, QVariant> stored;
-    while (rows.step())
-        stored.insert(rows.value(0).toString(), rows.value(1));
-    EXPECT_EQ(stored.keys(),
-              (QStringList{u"Admin"_s, u"GiaoVu"_s, u"HSNay"_s, u"NhapDiem"_s, u"XemDiem"_s}));
-    EXPECT_FALSE(stored.value(u"Admin"_s).isValid());   // no password: Null as in the school
-    EXPECT_TRUE(stored.value(u"HSNay"_s).isValid());
-    EXPECT_EQ(stored.value(u"HSNay"_s).toString(), QString());
+    const struct
+    {
+        const char* name;
+        std::function<void()> copy;
+        bool hashed;
+    } cases[] = {
+        {"first opening of a new school-year file", [this] { createExamTables(); }, false},
+        {"an exam's copy",
+         [] {
+             ASSERT_TRUE(ClearExamTables(YearConnection));
+             CopyOperatorsFromSchool(YearConnection, SchoolDbPath, CopiedPasswords::Hashed);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.copy();
 
-    for (const SampleOperator& op : school().operators) {
-        if (op.password.isEmpty())
-            continue;
-        SCOPED_TRACE(op.userName.toStdString());
-        const QString hash = stored.value(op.userName).toString();
-        EXPECT_TRUE(IsPasswordHash(hash));
-        EXPECT_NE(hash, VietTextHelper::EncodePassword(op.password));
-        EXPECT_TRUE(VerifyPassword(hash, op.password));
-        EXPECT_FALSE(VerifyPassword(hash, op.password + u'x'));
+        db::Statement rows(year(), u"SELECT UserName, Password FROM exmUsers ORDER BY UserName"_s);
+        QMap<QString, QVariant> stored;
+        while (rows.step())
+            stored.insert(rows.value(0).toString(), rows.value(1));
+        rows.reset();
+        EXPECT_EQ(stored.keys(), (QStringList{u"Admin"_s, u"GiaoVu"_s, u"HSNay"_s, u"NhapDiem"_s, u"XemDiem"_s}));
+        EXPECT_FALSE(stored.value(u"Admin"_s).isValid());   // no password: Null as in the school
+        EXPECT_TRUE(stored.value(u"HSNay"_s).isValid());
+        EXPECT_EQ(stored.value(u"HSNay"_s).toString(), QString());
+
+        const QByteArray bytes = fileBytes();
+        EXPECT_EQ(bytes.contains("$argon2"), c.hashed);
+        for (const SampleOperator& op : school().operators) {
+            if (op.password.isEmpty())
+                continue;
+            SCOPED_TRACE(op.userName.toStdString());
+            const QString kept = stored.value(op.userName).toString();
+            // Neither the password nor the school's transformed form of it.
+            EXPECT_FALSE(bytes.contains(op.password.toUtf8()));
+            EXPECT_FALSE(bytes.contains(VietTextHelper::EncodePassword(op.password).toUtf8()));
+            if (c.hashed) {
+                EXPECT_TRUE(IsPasswordHash(kept));
+                EXPECT_TRUE(VerifyPassword(kept, op.password));
+                EXPECT_FALSE(VerifyPassword(kept, op.password + u'x'));
+            } else {
+                EXPECT_EQ(kept, PasswordKeptBySchool());
+                EXPECT_FALSE(VerifyPassword(kept, op.password));
+                EXPECT_FALSE(VerifyPassword(kept, kept));
+            }
+        }
     }
     EXPECT_TRUE(VerifyPassword(QString(), QString()));
     EXPECT_FALSE(VerifyPassword(QString(), u"x"_s));

@@ -38,7 +38,7 @@ protected:
         QDir().mkpath(ExamArchiveFolder());
         ASSERT_TRUE(BackupExamData(YearConnection, ExamArchivePath(code)));
         ASSERT_TRUE(ClearExamTables(YearConnection));
-        CopyOperatorsFromSchool(YearConnection, SchoolDbPath);
+        CopyOperatorsFromSchool(YearConnection, SchoolDbPath, CopiedPasswords::Hashed);
         ExamDataStatus = 0;
     }
 

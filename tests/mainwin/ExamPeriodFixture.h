@@ -36,7 +36,7 @@ protected:
         openSchoolConnections(3);
         ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
         ASSERT_TRUE(ClearExamTables(YearConnection));
-        CopyOperatorsFromSchool(YearConnection, SchoolDbPath);
+        CopyOperatorsFromSchool(YearConnection, SchoolDbPath, CopiedPasswords::Hashed);
         ResetMainWindowState();
         mainwin::MainWindowCommands::clear();
         RegisterExamPeriodWindows();

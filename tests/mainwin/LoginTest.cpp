@@ -137,12 +137,26 @@ TEST_F(LoginTest, LoginOutcomes)
     }
 }
 
-TEST_F(LoginTest, OperatorsCopiedBetweenExamsAreCheckedAgainstTheSchoolAndHashedAtTheirFirstLogin)
+// The working tables that hold no exam: as the first opening of a new
+// school-year file creates them (the fixture's tables), and as each opening
+// between exams empties and fills them again. Either way the school's
+// operators are copied with their passwords left in the school's list.
+namespace {
+
+enum class CopiedOperators { FirstOpening, BetweenExams };
+
+class LoginCopiedOperatorsTest : public LoginTest, public ::testing::WithParamInterface<CopiedOperators>
 {
-    // The working tables between exams: the school's operators copied with
-    // their passwords left in the school's list.
-    ASSERT_TRUE(ClearExamTables(YearConnection));
-    CopyOperatorsFromSchool(YearConnection, SchoolDbPath, CopiedPasswords::KeptBySchool);
+};
+
+} // namespace
+
+TEST_P(LoginCopiedOperatorsTest, AreCheckedAgainstTheSchoolAndHashedAtTheirFirstLogin)
+{
+    if (GetParam() == CopiedOperators::BetweenExams) {
+        ASSERT_TRUE(ClearExamTables(YearConnection));
+        CopyOperatorsFromSchool(YearConnection, SchoolDbPath, CopiedPasswords::KeptBySchool);
+    }
     for (const QString& name : {u"GiaoVu"_s, u"NhapDiem"_s, u"XemDiem"_s})
         EXPECT_EQ(storedPassword(name), PasswordKeptBySchool()) << name.toStdString();
     EXPECT_TRUE(YearConnection.scalar(u"SELECT Password FROM exmUsers WHERE UserName = 'Admin'"_s).isNull());
@@ -198,6 +212,12 @@ TEST_F(LoginTest, OperatorsCopiedBetweenExamsAreCheckedAgainstTheSchoolAndHashed
     // Only the operators who logged in were hashed.
     EXPECT_EQ(storedPassword(u"XemDiem"_s), PasswordKeptBySchool());
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkingTablesWithoutAnExam, LoginCopiedOperatorsTest,
+                         ::testing::Values(CopiedOperators::FirstOpening, CopiedOperators::BetweenExams),
+                         [](const ::testing::TestParamInfo<CopiedOperators>& info) {
+                             return info.param == CopiedOperators::FirstOpening ? "FirstOpening" : "BetweenExams";
+                         });
 
 TEST_F(LoginTest, OffersTheRememberedNameSelected)
 {
