@@ -149,6 +149,26 @@ bool PendingFile::place()
     return true;
 }
 
+namespace {
+
+// Whether the open file holds what a PendingFile of a key file writes: the
+// file's 85 bytes under its header. A file of the same name and any other
+// contents is someone else's.
+bool holdsKeyFile(QFile& file)
+{
+    if (file.size() != FileSize)
+        return false;
+    return file.read(HeaderSize) == QByteArray(Header, HeaderSize);
+}
+
+bool holdsKeyFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && holdsKeyFile(file);
+}
+
+} // namespace
+
 QStringList LeftoverFiles(const QString& path)
 {
     const QFileInfo info(path);
@@ -161,7 +181,8 @@ QStringList LeftoverFiles(const QString& path)
     QStringList found;
     for (const QFileInfo& entry :
          folder.entryInfoList({u"*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (made.match(entry.fileName()).hasMatch() && entry.isFile() && !entry.isSymLink())
+        if (made.match(entry.fileName()).hasMatch() && entry.isFile() && !entry.isSymLink()
+            && holdsKeyFile(entry.filePath()))
             found.append(entry.filePath());
     }
     return found;
@@ -175,8 +196,12 @@ int RemoveLeftoverFiles(const QString& path)
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removed += QFile::remove(file) ? 1 : 0;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // read again under the lock: no writing can be under way now
+            QFile locked;
+            if (locked.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && holdsKeyFile(locked))
+                removed += QFile::remove(file) ? 1 : 0;
+        }
         ::close(fd);
     }
     return removed;

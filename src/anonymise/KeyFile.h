@@ -76,9 +76,11 @@ bool PlaceWaitingFile(const QString& path);
 // What a PendingFile stopped by a kill before it was placed leaves beside
 // the path, or beside its waiting file: "<name>.XXXXXX.tmp" and
 // "<name>.new.XXXXXX.tmp" in the path's folder, <name> the path's file name
-// and XXXXXX six letters or digits, as the temporary names are made. Plain
-// files only, never a folder or a link; none when the path is empty or its
-// folder cannot be read.
+// and XXXXXX six letters or digits, as the temporary names are made, that
+// hold what such a writing holds: 85 bytes under the key file's header. Plain
+// files only, never a folder or a link, nor a file of that name with other
+// contents (the user's own); none when the path is empty or its folder cannot
+// be read.
 QStringList LeftoverFiles(const QString& path);
 // Removes the leftover files beside the path and returns how many went. Only
 // while no write beside the path can be under way: the key's set-up writes

@@ -6,6 +6,8 @@
 #include "platform/text/SystemHelper.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QLocale>
+
 using namespace Qt::StringLiterals;
 using sheet::SheetCell;
 
@@ -27,6 +29,36 @@ QString duplicateMessage(ColumnKey key)
 int columnOf(const Mapping& mapping, ColumnKey key)
 {
     return int(mapping.keys.indexOf(key));
+}
+
+// The last row (y) and the last column (x) of `range` that hold data; -1 for
+// each when none does. The cells are looked up one by one, the rows from the
+// bottom and then the columns from the right, none of them kept.
+QPoint lastData(const sheet::Sheet& sheet, const QRect& range)
+{
+    QPoint last(-1, -1);
+    for (int r = range.bottom(); r >= range.top() && last.y() < 0; --r) {
+        for (int c = range.left(); c <= range.right(); ++c) {
+            if (!sheet.cell(r, c).isEmpty()) {
+                last.setY(r);
+                break;
+            }
+        }
+    }
+    for (int c = range.right(); c >= range.left() && last.x() < 0 && last.y() >= 0; --c) {
+        for (int r = range.top(); r <= last.y(); ++r) {
+            if (!sheet.cell(r, c).isEmpty()) {
+                last.setX(c);
+                break;
+            }
+        }
+    }
+    return last;
+}
+
+qint64 cellCount(const QRect& range)
+{
+    return qint64(range.width()) * range.height();
 }
 
 } // namespace
@@ -75,6 +107,26 @@ int FirstSheetShown(const QList<sheet::Sheet>& sheets)
             return i;
     }
     return offered.value(0, -1);
+}
+
+QRect RangeToCopy(const sheet::Sheet& sheet, const QRect& selection)
+{
+    if (!selection.isValid() || cellCount(selection) <= MaxCopiedCells)
+        return selection;
+    const QPoint last = lastData(sheet, selection);
+    if (last.x() < 0 || last.y() < 0)
+        return {};
+    const QRect held(selection.topLeft(), last);
+    return cellCount(held) <= MaxCopiedCells ? held : QRect();
+}
+
+QString RangeTooLargeMessage(const QRect& selection)
+{
+    const QLocale vietnamese(QLocale::Vietnamese, QLocale::Vietnam); // 250.000
+    return u"Vùng dữ liệu bạn chọn quá lớn (<b>%1 dòng × %2 cột<nb>).<br>Mỗi lần chỉ chuyển nhập được tối đa "
+           u"%3 ô: hãy chọn vùng chỉ gồm các dòng và cột có dữ liệu cần chuyển nhập.<ix><bo Đóng>"_s.arg(
+               vietnamese.toString(selection.height()), vietnamese.toString(selection.width()),
+               vietnamese.toString(MaxCopiedCells));
 }
 
 Mapping CopyRange(const sheet::Sheet& sheet, const QRect& range)

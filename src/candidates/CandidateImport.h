@@ -45,6 +45,19 @@ struct Mapping
     int columnCount() const { return int(keys.size()); }
 };
 
+// The most cells one copy brings into the mapping grid.
+inline constexpr qint64 MaxCopiedCells = 250'000;
+
+// The range a copy of `selection` takes (left/top the first column/row,
+// right/bottom the last): the selection as it is when it holds at most
+// MaxCopiedCells cells; a larger one without its rows below and its columns
+// right of the last that hold data in it. Null when that is still too large,
+// or no cell of the selection holds data: the copy is refused.
+QRect RangeToCopy(const sheet::Sheet& sheet, const QRect& selection);
+
+// The message for a selection RangeToCopy refused.
+QString RangeTooLargeMessage(const QRect& selection);
+
 // The cells of `range` (left/top the first column/row, right/bottom the last)
 // of the sheet; no key chosen and no row ticked.
 Mapping CopyRange(const sheet::Sheet& sheet, const QRect& range);

@@ -182,13 +182,20 @@ void frmImHSExcel::cboSheet_Click()
 
 void frmImHSExcel::cmdDL_Click()
 {
-    const HourglassCursor busy;
-    QRect range = F1Book1->selectedRange();
-    if (range.isNull()) {
+    std::optional<HourglassCursor> busy(std::in_place);
+    QRect selection = F1Book1->selectedRange();
+    if (selection.isNull()) {
         const QModelIndex current = F1Book1->currentIndex();
         if (!current.isValid())
             return;
-        range = QRect(current.column(), current.row(), 1, 1);
+        selection = QRect(current.column(), current.row(), 1, 1);
+    }
+    const QRect range = candidateimport::RangeToCopy(F1Book1->sheet(), selection);
+    if (range.isNull()) {
+        // the sheet stays for another range to be chosen
+        busy.reset();
+        ShowMessage(ProductTitle(), candidateimport::RangeTooLargeMessage(selection));
+        return;
     }
     m_mapping = candidateimport::CopyRange(F1Book1->sheet(), range);
     F1Book1->hide();

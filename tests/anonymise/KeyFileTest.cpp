@@ -133,17 +133,18 @@ TEST(KeyFileTest, LeftoversAreTheStoppedWritingsOfThePathAndItsWaitingFileOnly)
     testsupport::TempDir dir;
     const QString path = dir.file(u"KeyPhach.key"_s);
     ASSERT_TRUE(WriteKeyPhachFile(u"Thi"_s, u"2026-2027"_s, Key, 1, 2, path));
+    const QByteArray keyBytes = *KeyFileBytes(u"Thi"_s, u"2026-2027"_s, Key, 1, 2);
     // The names that writings of the file and of its waiting file make, left
     // as a kill before they were placed leaves them.
     QStringList made;
     {
-        const PendingFile file(path, QByteArray("abc"));
-        const PendingFile waiting(WaitingPath(path), QByteArray("abc"));
+        const PendingFile file(path, keyBytes);
+        const PendingFile waiting(WaitingPath(path), keyBytes);
         made = QDir(dir.path()).entryList({u"*.tmp"_s}, QDir::Files, QDir::Name);
     }
     ASSERT_EQ(made.size(), 2);
     for (const QString& name : std::as_const(made))
-        writeBytes(dir.file(name), QByteArray(85, 'x'));
+        writeBytes(dir.file(name), keyBytes);
     // Names of others' making, a folder and a link of the shape.
     const QStringList others = {
         u"KeyPhach.key.tmp"_s,
@@ -170,7 +171,7 @@ TEST(KeyFileTest, LeftoversAreTheStoppedWritingsOfThePathAndItsWaitingFileOnly)
     EXPECT_EQ(found, made);
     {
         // A writing still under way, as another copy's would be, stays.
-        const PendingFile live(WaitingPath(path), QByteArray("abc"));
+        const PendingFile live(WaitingPath(path), keyBytes);
         ASSERT_EQ(LeftoverFiles(path).size(), 3);
         EXPECT_EQ(RemoveLeftoverFiles(path), 2);
         EXPECT_EQ(LeftoverFiles(path).size(), 1);
@@ -184,4 +185,48 @@ TEST(KeyFileTest, LeftoversAreTheStoppedWritingsOfThePathAndItsWaitingFileOnly)
 
     EXPECT_TRUE(LeftoverFiles(QString()).isEmpty());
     EXPECT_EQ(RemoveLeftoverFiles(dir.file(u"no-such-folder/KeyPhach.key"_s)), 0);
+}
+
+// A file named as a stopped writing's leftover is one only when it holds what
+// such a writing holds, a key file's 85 bytes under its header: the user's own
+// file of that name stays, whatever it holds.
+TEST(KeyFileTest, AFileOfTheLeftoversNameWithOtherContentsStays)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"KeyPhach.key"_s);
+    const QByteArray keyBytes = *KeyFileBytes(u"Thi"_s, u"2026-2027"_s, Key, 1, 2);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool ours;
+    } files[] = {
+        {"KeyPhach.key.abc123.tmp", keyBytes, true},
+        {"KeyPhach.key.new.Zx9Yw8.tmp", *KeyFileBytes(u"Khác"_s, u"2025-2026"_s, Key, 0, 2), true},
+        {"KeyPhach.key.def456.tmp", QByteArray("ghi chu cua toi"), false},
+        {"KeyPhach.key.ghi789.tmp", QByteArray(85, 'x'), false},
+        {"KeyPhach.key.jkl012.tmp", keyBytes + '\n', false},
+        {"KeyPhach.key.mno345.tmp", keyBytes.left(84), false},
+        {"KeyPhach.key.pqr678.tmp", "TSN 2.0001" + keyBytes.mid(10), false},
+        {"KeyPhach.key.stu901.tmp", QByteArray(), false},
+    };
+    QStringList ours;
+    for (const auto& f : files) {
+        writeBytes(dir.file(QString::fromUtf8(f.name)), f.bytes);
+        if (f.ours)
+            ours << dir.file(QString::fromUtf8(f.name));
+    }
+    QStringList found = LeftoverFiles(path);
+    found.sort();
+    ours.sort();
+    EXPECT_EQ(found, ours);
+    EXPECT_EQ(RemoveLeftoverFiles(path), 2);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString file = dir.file(QString::fromUtf8(f.name));
+        EXPECT_EQ(QFile::exists(file), !f.ours);
+        if (!f.ours) {
+            EXPECT_EQ(readAll(file), f.bytes);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "candidates/CandidateImport.h"
 #include "platform/sheet/SheetReader.h"
+#include "platform/sheet/SheetWriter.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,61 @@ TEST(CandidateImport, SheetsOfferedAndShownFirst)
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(candidateimport::OfferedSheets(read.sheets), (QList<int>{0, 2, 3}));
     EXPECT_EQ(candidateimport::FirstSheetShown(read.sheets), 2);
+}
+
+// A small workbook whose sheet spans every row and column the file format has:
+// a list in A1:C3 and one stray cell in the last row and column, IV65536.
+// Copying a selection never costs more than the mapping grid takes: a large
+// one loses the empty rows and columns after its data, and is refused when it
+// still holds too many cells; a selection of a usual size copies as it is.
+TEST(CandidateImport, LargeSelectionsCopyOnlyWhatHoldsData)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"stray.xls"_s);
+    sheet::SheetWriter writer;
+    for (int r = 0; r < 3; ++r) {
+        writer.setText(r, 0, u"Học sinh %1"_s.arg(r + 1));
+        writer.setText(r, 1, u"0%1/05/2010"_s.arg(r + 1));
+        writer.setText(r, 2, u"Nam"_s);
+    }
+    writer.setText(65535, 255, u"x"_s);
+    ASSERT_EQ(writer.save(path).kind, sheet::SheetWriteError::Kind::None);
+    const auto read = sheet::ReadSheetFile(path);
+    ASSERT_TRUE(read.ok());
+    const sheet::Sheet& sheet = read.sheet;
+    ASSERT_EQ(sheet.rowCount(), 65536);
+    ASSERT_EQ(sheet.columnCount(), 256);
+
+    // QRect(left column, top row, columns, rows)
+    const struct
+    {
+        const char* what;
+        QRect selection;
+        QRect copied; // null: refused
+    } cases[] = {
+        {"the list", QRect(0, 0, 3, 3), QRect(0, 0, 3, 3)},
+        {"the list with empty rows and columns after it", QRect(0, 0, 6, 40), QRect(0, 0, 6, 40)},
+        {"three whole columns, within the limit", QRect(0, 0, 3, 65536), QRect(0, 0, 3, 65536)},
+        {"five whole columns", QRect(0, 0, 5, 65536), QRect(0, 0, 3, 3)},
+        {"five whole columns from the second row", QRect(0, 1, 5, 65535), QRect(0, 1, 3, 2)},
+        {"the first rows, whole", QRect(0, 0, 256, 3), QRect(0, 0, 256, 3)},
+        {"the whole sheet", QRect(0, 0, 256, 65536), QRect()},
+        {"the last column, whole", QRect(255, 0, 1, 65536), QRect(255, 0, 1, 65536)},
+        {"a large empty part", QRect(3, 3, 200, 60000), QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect copied = candidateimport::RangeToCopy(sheet, c.selection);
+        EXPECT_EQ(copied, c.copied);
+        if (copied.isNull())
+            continue;
+        const Mapping m = candidateimport::CopyRange(sheet, copied);
+        EXPECT_EQ(m.rowCount(), copied.height());
+        EXPECT_EQ(m.columnCount(), copied.width());
+    }
+    EXPECT_EQ(candidateimport::RangeTooLargeMessage(QRect(0, 0, 256, 65536)),
+              u"Vùng dữ liệu bạn chọn quá lớn (<b>65.536 dòng × 256 cột<nb>).<br>Mỗi lần chỉ chuyển nhập được "
+              u"tối đa 250.000 ô: hãy chọn vùng chỉ gồm các dòng và cột có dữ liệu cần chuyển nhập.<ix><bo Đóng>"_s);
 }
 
 TEST(CandidateImport, MappingRefusals)

@@ -9,7 +9,9 @@
 #include "data/ExamArchive.h"
 #include "platform/dialogs/ScriptedDialogProvider.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/sheet/SheetWriter.h"
 #include "platform/text/VietTextHelper.h"
+#include "support/TempDir.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -417,6 +419,36 @@ TEST_F(frmImHSExcelTest, HiddenAndOlderWorkbookMessages)
         EXPECT_EQ(w->F1Book1->sheet().cell(1, 0).text, u"Nguyễn Văn An"_s);
         EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdDL"_s, u"cmdOK_1"_s}));
     }
+}
+
+// A sheet that spans the whole file format through one stray cell at IV65536:
+// the whole sheet selected is refused with a message, and the sheet stays for
+// another range; the list's range then copies as usual.
+TEST_F(frmImHSExcelTest, ASelectionTooLargeForTheGridIsRefused)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"stray.xls"_s);
+    sheet::SheetWriter writer;
+    writer.setText(0, 0, u"Nguyễn Văn An"_s);
+    writer.setText(0, 1, u"Nam"_s);
+    writer.setText(65535, 255, u"x"_s);
+    ASSERT_EQ(writer.save(path).kind, sheet::SheetWriteError::Kind::None);
+
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    dialogs.expectOpen(path);
+    w->cmdOpen_Click();
+    w->F1Book1->selectAll();
+    messages().expectMessage(u"Vùng dữ liệu bạn chọn quá lớn (<b>65.536 dòng × 256 cột<nb>)"_s);
+    w->cmdDL_Click();
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+    EXPECT_EQ(w->mapping().rowCount(), 0);
+    EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdDL"_s, u"cmdOK_1"_s}));
+
+    w->F1Book1->selectRange(0, 0, 0, 1);
+    w->cmdDL_Click();
+    EXPECT_EQ(gridRow(w, 2), (QStringList{QString(), u"Nguyễn Văn An"_s, u"Nam"_s}));
+    EXPECT_EQ(buttons(w), (QStringList{u"cmdOpen"_s, u"cmdOK_0"_s, u"cmdChon"_s, u"cmdOK_1"_s}));
 }
 
 // Only the mapping row offers the list, and a pick there sets the column's

@@ -4,9 +4,11 @@
 #include "platform/db/DurableFile.h"
 #include "platform/sheet/CompoundFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -17,6 +19,8 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -299,6 +303,15 @@ void xf(Stream& s, quint16 font, bool style)
 
 using detail::CellSetting;
 
+// The first `n` characters of `text`, one fewer where the n-th is the first half of a pair of
+// surrogates: a character is never cut in two.
+QStringView leftWhole(QStringView text, qsizetype n)
+{
+    if (n <= 0 || n >= text.size())
+        return text.left(n);
+    return text.left(text[n - 1].isHighSurrogate() && text[n].isLowSurrogate() ? n - 1 : n);
+}
+
 // A 64 by 64-bit product's two halves folded into one.
 inline quint64 fold(quint64 a, quint64 b)
 {
@@ -365,6 +378,32 @@ struct Entry
 
     qsizetype width() const { return (options & 1) ? 2 : 1; }
     qsizetype size() const { return 3 + count * width(); }
+
+    // Whether a character's two halves (a pair of surrogates) meet at byte `at` of the
+    // characters, so that the text must not be cut there.
+    bool pairAt(qsizetype at) const
+    {
+        if (!(options & 1) || at < 2 || at + 2 > 2 * count)
+            return false;
+        const char* chars = data + 3;
+        return QChar::isHighSurrogate(qFromLittleEndian<quint16>(chars + at - 2))
+            && QChar::isLowSurrogate(qFromLittleEndian<quint16>(chars + at));
+    }
+    // The bytes that open the text's record: the count, the options and the first character,
+    // both halves of it when it is a pair of surrogates.
+    qsizetype opening() const
+    {
+        if (count == 0)
+            return 3;
+        return 3 + (pairAt(2) ? 4 : width());
+    }
+    // How many bytes of the characters from byte `at` on go into a record with `room` bytes
+    // left: the whole characters that fit, never the first half of a pair without its second.
+    qsizetype piece(qsizetype at, qsizetype room) const
+    {
+        const qsizetype n = std::min(count * width() - at, room / width() * width());
+        return pairAt(at + n) ? n - 2 : n;
+    }
 };
 
 // The hash of the text laid out at `at`, kept just before it.
@@ -534,9 +573,8 @@ void sharedStrings(Stream& s, const Book& book)
     const auto room = [&] { return kMaxRecordData - s.recordData(); };
     for (size_t i = 0; i < count; ++i) {
         const Entry text = entryAt(book.texts, book.table[i]);
-        const qsizetype width = text.width();
         // a string's count and options stay in one record with its first character
-        if (room() < 3 + (text.count == 0 ? 0 : width)) {
+        if (room() < text.size() && room() < text.opening()) {
             s.end();
             s.begin(CONTINUE);
         }
@@ -547,13 +585,11 @@ void sharedStrings(Stream& s, const Book& book)
             continue;
         }
         s.append(text.data, 3);
-        const char* rest = text.data + 3;
-        for (qsizetype left = text.count * width;;) {
-            const qsizetype n = std::min(left, room() / width * width);
-            s.append(rest, n);
-            rest += n;
-            left -= n;
-            if (left == 0)
+        for (qsizetype at = 0, all = text.count * text.width();;) {
+            const qsizetype n = text.piece(at, room());
+            s.append(text.data + 3 + at, n);
+            at += n;
+            if (at == all)
                 break;
             // the characters go on in a continuation, which starts with their option byte
             s.end();
@@ -587,19 +623,18 @@ qsizetype sharedStringBytes(const Book& book)
             data += text.size();
             continue;
         }
-        const qsizetype width = text.width();
-        if (kMaxRecordData - data < 3 + (text.count == 0 ? 0 : width)) {
+        if (kMaxRecordData - data < text.opening()) {
             total += 4;
             data = 0;
         }
         total += 3;
         data += 3;
-        for (qsizetype left = text.count * width;;) {
-            const qsizetype n = std::min(left, (kMaxRecordData - data) / width * width);
+        for (qsizetype at = 0, all = text.count * text.width();;) {
+            const qsizetype n = text.piece(at, kMaxRecordData - data);
             total += n;
             data += n;
-            left -= n;
-            if (left == 0)
+            at += n;
+            if (at == all)
                 break;
             total += 4 + 1; // a continuation and its option byte
             data = 1;
@@ -632,7 +667,7 @@ QString SheetWriteError::message() const
 
 SheetWriter::SheetWriter(const QString& sheetName)
 {
-    for (QChar c : QStringView(sheetName).left(31))
+    for (QChar c : leftWhole(sheetName, 31))
         sheetName_ += u"[]:*?/\\"_s.contains(c) ? QChar(u'_') : c;
     if (sheetName_.isEmpty())
         sheetName_ = u"Sheet1"_s;
@@ -645,12 +680,12 @@ void SheetWriter::setDefaultFont(const SheetFont& font)
 
 void SheetWriter::setPageHeader(const QString& text)
 {
-    header_ = text.left(kMaxHeaderText);
+    header_ = leftWhole(text, kMaxHeaderText).toString();
 }
 
 void SheetWriter::setPageFooter(const QString& text)
 {
-    footer_ = text.left(kMaxHeaderText);
+    footer_ = leftWhole(text, kMaxHeaderText).toString();
 }
 
 void SheetWriter::reserve(qsizetype cells)
@@ -662,7 +697,7 @@ qint32 SheetWriter::layOut(QStringView text)
 {
     if (text.isEmpty())
         return detail::kEmptyText;
-    text = text.left(kMaxCellText);
+    text = leftWhole(text, kMaxCellText);
     const qsizetype n = text.size();
     // room for the text's hash and the widest layout
     const qsizetype start = textsUsed_ + 4;
@@ -1068,16 +1103,119 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     return result.kind == Kind::None ? bytes : QByteArray();
 }
 
+namespace {
+
+// The hidden temporary file a save of `target` writes before it takes the target's place:
+// ".<name>.XXXXXX" beside it.
+QString temporaryName(const QFileInfo& target)
+{
+    return target.absolutePath() + u"/."_s + target.fileName() + u".XXXXXX"_s;
+}
+
+#ifdef Q_OS_UNIX
+// Whether `file` (its size and its first bytes) is what a save could have left: a workbook
+// whose first bytes are the container's header as the writer makes it for its stream.
+bool writtenBySave(qint64 size, const QByteArray& first)
+{
+    if (first.size() < CompoundFile::HeaderSize)
+        return false;
+    const quint32 streamSectors = qFromLittleEndian<quint32>(first.constData() + 0x30); // the directory's sector
+    if (streamSectors < 8 || streamSectors > (1u << 22)) // a stream of 4,096 bytes to 2 GB
+        return false;
+    const qsizetype stream = qsizetype(streamSectors) * CompoundFile::HeaderSize;
+    if (CompoundFile::headerAroundStream(stream) != first.left(CompoundFile::HeaderSize))
+        return false;
+    return size <= CompoundFile::HeaderSize + stream + CompoundFile::afterStream(kStreamName, stream).size();
+}
+
+// Removes what saves of `target` stopped before their end (a kill, a power cut) left beside
+// it: files named as its temporary file is, holding what it writes, and not locked by a save
+// under way. Anything else of such a name, a folder or a link stays.
+void removeStoppedSaves(const QFileInfo& target)
+{
+    const QString name = target.fileName();
+    if (name.isEmpty())
+        return;
+    const QRegularExpression made(u"\\A\\."_s + QRegularExpression::escape(name) + u"\\.[A-Za-z0-9]{6}\\z"_s);
+    QString filter = u"."_s + name + u".??????"_s;
+    for (QChar& c : filter) {
+        if (u"*?[]\\"_s.contains(c))
+            c = u'?'; // the name's own wildcard characters match themselves and more
+    }
+    const QDir folder = target.absoluteDir();
+    for (const QFileInfo& entry :
+         folder.entryInfoList({filter}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!made.match(entry.fileName()).hasMatch())
+            continue;
+        const QByteArray local = QFile::encodeName(entry.filePath());
+        const int fd = ::open(local.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st
+        {
+        };
+        QByteArray first(CompoundFile::HeaderSize, '\0');
+        // a save under way holds its lock until its file has taken the target's place
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            const ssize_t got = ::pread(fd, first.data(), size_t(first.size()), 0);
+            first.truncate(got > 0 ? qsizetype(got) : 0);
+            if (writtenBySave(qint64(st.st_size), first))
+                ::unlink(local.constData());
+        }
+        ::close(fd);
+    }
+}
+
+// Holds a lock on a save's temporary file while the save lasts, so that another save of the
+// same target passes it over.
+class SaveLock
+{
+public:
+    SaveLock() = default;
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+    ~SaveLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    // Locks the file open at `handle` through a descriptor of its own, which outlives the file's.
+    void take(int handle)
+    {
+        fd_ = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+#endif
+
+} // namespace
+
 SheetWriteError SheetWriter::save(const QString& path) const
 {
     const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + u"/."_s + target.fileName() + u".XXXXXX"_s);
-    // the temporary file is made once the workbook is known to fit its sheet, and written as
-    // the workbook is laid out
+#ifdef Q_OS_UNIX
+    removeStoppedSaves(target);
+    SaveLock lock;
+#endif
+    QTemporaryFile temp(temporaryName(target));
+    // the temporary file is made once the workbook is known to fit its sheet, locked before
+    // anything is written, and written as the workbook is laid out
     bool created = false;
-    const SheetWriteError error
-        = write([&](qsizetype) { created = temp.open(); },
-                [&](const char* data, qsizetype size) { return created && temp.write(data, size) == size; });
+    const SheetWriteError error = write(
+        [&](qsizetype) {
+            created = temp.open();
+#ifdef Q_OS_UNIX
+            if (created)
+                lock.take(temp.handle());
+#endif
+        },
+        [&](const char* data, qsizetype size) { return created && temp.write(data, size) == size; });
     if (error.kind == Kind::TooLarge)
         return error;
     if (!created)

@@ -54,7 +54,9 @@ constexpr qint32 kFirstFontValue = -2;
 // One worksheet written as an Excel 97 workbook (.xls: BIFF8 records in a
 // compound document). Rows and columns count from 0 (A1 is 0, 0). Text goes
 // into the file as Unicode; a cell holds at most 32,767 characters and the page
-// header and footer 255 each, longer ones are cut there.
+// header and footer 255 each, longer ones are cut there (one earlier where the
+// cut would part a character's two halves, a pair of surrogates, as the string
+// table's records never do either).
 class SheetWriter
 {
 public:
@@ -77,6 +79,9 @@ public:
 
     // Writes the workbook to `path` through a new file beside it that then takes the old
     // file's place, so a failure leaves any old file as it was and removes the new one.
+    // The new file (".<name>.XXXXXX") is locked while the save lasts. Such files that
+    // earlier saves of the path left when they were stopped (a kill) go first: only those
+    // of that name that hold a workbook as this writer begins one and no save holds locked.
     SheetWriteError save(const QString& path) const;
 
     // The workbook's file contents, as save() writes them.

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -248,6 +251,60 @@ TEST(SheetWriter, TheLastTextSetInACellStandsWhateverTheOrder)
     }
 }
 
+// Texts of characters outside the 16-bit range, a pair of surrogates each, laid out so that
+// a record of the string table ends at every place in and around the first pairs, and long
+// enough to go on over continuations: no record ends between a character's two halves, which
+// other readers refuse (xlrd decodes each record's part of a text apart). A cell text cut at
+// its limit loses a character whole, not half of it.
+TEST(SheetWriter, ACharacterOutsideTheSixteenBitRangeStaysWholeInOneRecord)
+{
+    const QString python = pythonWithXlrd();
+    testsupport::TempDir dir;
+    const QString emoji = u"😀"_s;
+    const QString longText = emoji.repeated(6000) + u"ế"_s;            // over two continuations
+    const QString mixed = u"ế"_s + emoji.repeated(3) + u"ế"_s + emoji; // pairs after an odd start
+    // The SST record holds 8 bytes of counts, the first text its 3 bytes of count and options
+    // and as many one-byte characters: the second text starts 8,213 - filler bytes before the
+    // record's end, from 13 bytes (a few characters fit) down to none (it starts a continuation);
+    // past that the first text goes on in a continuation itself.
+    for (int filler = 8200; filler <= 8216; ++filler) {
+        SCOPED_TRACE(filler);
+        SheetWriter writer;
+        std::vector<Written> cells = {
+            {0, 0, QString(filler, u'a'), {}},
+            {1, 0, longText, {}},
+            {2, 0, mixed, {}},
+            {3, 0, emoji + u"ở giữa"_s + emoji, {}},
+        };
+        if (filler == 8200) {
+            // cut at 32,767 characters, which would keep the first half of the last character
+            writer.setText(4, 0, QString(32766, u'b') + emoji);
+            cells.push_back({4, 0, QString(32766, u'b'), {}});
+        }
+        for (const Written& c : cells)
+            writer.setText(c.row, c.column, c.text);
+        const QString path = save(writer, dir);
+        const auto read = sheet::ReadSheetFile(path);
+        ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+        for (const Written& c : cells)
+            EXPECT_EQ(read.sheet.cell(c.row, c.column).text, c.text) << c.row;
+        if (python.isEmpty())
+            continue;
+        QProcess p;
+        p.start(python, {QStringLiteral(TESSARIN_SOURCE_DIR "/tests/platform/sheet/data/read-with-xlrd.py"), path});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QJsonObject xlrd = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        EXPECT_EQ(xlrd[u"extsst_errors"].toInt(), 0);
+        const QJsonArray got = xlrd[u"cells"].toArray();
+        ASSERT_EQ(got.size(), qsizetype(cells.size()));
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].toObject()[u"text"].toString(), cells[size_t(i)].text) << i;
+    }
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-xlrd is not installed: read back by this program's reader only";
+}
+
 TEST(SheetWriter, CellsOutsideTheFileFormatAreRefused)
 {
     testsupport::TempDir dir;
@@ -402,6 +459,87 @@ TEST(SheetWriterSave, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind)
         EXPECT_EQ(after.isDir(), before.isDir());
         EXPECT_EQ(QDir(after.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
     }
+}
+
+// A save stopped by a kill leaves its hidden temporary file beside the target. The next save
+// of that target removes such files, and only them: a file of another name, or of that name
+// holding anything but a workbook as this writer begins one (the user's own, a workbook of
+// another program, an empty file), a folder, a link and a file a save under way holds locked
+// all stay.
+TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"ds.xls"_s);
+    SheetWriter small;
+    small.setText(0, 0, u"Nguyễn Văn An"_s);
+    const QByteArray workbook = small.toBytes();
+    const QByteArray large = ExportLike(false).writer.toBytes();
+    ASSERT_GT(large.size(), 300 * 1024);
+    const QByteArray foreign
+        = contents(QStringLiteral(TESSARIN_SOURCE_DIR "/tests/platform/sheet/data/candidates-biff8.xls"));
+    ASSERT_TRUE(sheet::CompoundFile::hasSignature(foreign));
+    QByteArray otherHeader = large;
+    otherHeader[0x3C] = 0; // a mini allocation table, which the writer never makes
+
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool leftover;
+    } files[] = {
+        {".ds.xls.Ab12Cd", large.left(256 * 1024), true}, // stopped part-way
+        {".ds.xls.xY9zW8", workbook, true},               // stopped before it took the target's place
+        {".ds.xls.HEADER", large.left(512), true},
+        {".ds.xls.Qw56Er", QByteArray("ghi chú của tôi"), false},
+        {".ds.xls.Em0pty", QByteArray(), false},
+        {".ds.xls.Xl5Wt1", foreign, false},
+        {".ds.xls.Mini00", otherHeader, false},
+        {".ds.xls.Big000", large + QByteArray(4096, '\0'), false}, // longer than the header tells
+        {".ds.xls.Ab12Cd.bak", workbook, false},
+        {".ds.xls.Ab12C", workbook, false},
+        {".ds.xls.Ab1-Cd", workbook, false},
+        {"ds.xls.Ab12Cd", workbook, false},
+        {".moi.xls.Ab12Cd", workbook, false},
+        {".ds.xls.Live01", workbook, false}, // locked below, as a save under way holds it
+    };
+    for (const auto& f : files)
+        writeFile(dir.file(QString::fromUtf8(f.name)), f.bytes);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u".ds.xls.F0lder"_s));
+    writeFile(dir.file(u"elsewhere.xls"_s), workbook);
+    ASSERT_TRUE(QFile::link(dir.file(u"elsewhere.xls"_s), dir.file(u".ds.xls.Lnk123"_s)));
+
+    // named as the save names its file, by the same means
+    QString killed;
+    {
+        QTemporaryFile temp(dir.path() + u"/.ds.xls.XXXXXX"_s);
+        temp.setAutoRemove(false);
+        ASSERT_TRUE(temp.open());
+        temp.write(large.left(100000));
+        killed = temp.fileName();
+    }
+
+    const int live = ::open(QFile::encodeName(dir.file(u".ds.xls.Live01"_s)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    ASSERT_EQ(small.save(path).kind, Kind::None);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString file = dir.file(QString::fromUtf8(f.name));
+        EXPECT_EQ(QFile::exists(file), !f.leftover);
+        if (!f.leftover) {
+            EXPECT_TRUE(contents(file) == f.bytes);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFileInfo(dir.file(u".ds.xls.F0lder"_s)).isDir());
+    EXPECT_TRUE(QFileInfo(dir.file(u".ds.xls.Lnk123"_s)).isSymLink());
+    EXPECT_TRUE(contents(dir.file(u"elsewhere.xls"_s)) == workbook);
+    EXPECT_TRUE(contents(path) == workbook);
+
+    // once the save that held it is gone, its file is a leftover like the others
+    ::close(live);
+    ASSERT_EQ(small.save(path).kind, Kind::None);
+    EXPECT_FALSE(QFile::exists(dir.file(u".ds.xls.Live01"_s)));
 }
 
 TEST(SheetWriterSave, ANewFileReplacesTheOldOneAndKeepsItsPermissions)
