@@ -1,0 +1,141 @@
+#pragma once
+
+// How a Sheet keeps its cells; for the sheet and its reader only.
+
+#include "platform/sheet/SheetCell.h"
+
+#include <QSharedData>
+#include <QStringView>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace sheet::detail {
+
+// A cell in 16 bytes: where it lies, what it holds and its value.
+struct CellEntry
+{
+    enum Kind : quint8 {
+        Removed,    // emptied (only while a sheet is filled out of order)
+        SharedText, // value: a text of the workbook's shared strings
+        OwnText,    // value: a text of the sheet's own
+        Integer,    // value: the integer
+        Number,     // value: the bits of the double
+        Date,       // value: the Julian day
+        DateTime,   // value: the Julian day (high 32 bits) and the millisecond of the day (low 32)
+        Time,       // value: the millisecond of the day
+        Other,      // value: the index of the cell among the sheet's others
+    };
+
+    quint32 row = 0;
+    quint16 column = 0;
+    quint8 kind = Removed;
+    quint8 spare = 0;
+    quint64 value = 0;
+
+    static quint64 key(quint32 row, quint16 column) { return quint64(row) << 16 | column; }
+    quint64 key() const { return key(row, column); }
+};
+static_assert(sizeof(CellEntry) == 16);
+
+// Texts end to end in one buffer of UTF-16 code units. A text is known by a
+// reference: its start in the buffer (low 32 bits) and its length (high 32).
+class TextBuffer
+{
+public:
+    void reserve(qsizetype units) { units_.reserve(size_t(units)); }
+    // Throws std::bad_alloc where the buffer would outgrow 32-bit starts.
+    quint64 add(QStringView text);
+    QString text(quint64 ref) const;
+    qsizetype size() const { return qsizetype(units_.size()); }
+    // Gives back the room reserved and left unused, where that is much.
+    void trim();
+
+private:
+    std::vector<char16_t> units_;
+};
+
+// The shared strings of a workbook: their texts end to end and where each starts.
+class SharedStrings
+{
+public:
+    // Room for this many more strings and code units.
+    void reserve(qsizetype count, qsizetype units);
+    void add(QStringView text);
+    void trim();
+    qsizetype count() const { return qsizetype(starts_.size()) - 1; }
+    quint64 ref(qsizetype index) const
+    {
+        const quint32 start = starts_[size_t(index)];
+        return start | quint64(starts_[size_t(index) + 1] - start) << 32;
+    }
+    QString text(quint64 ref) const { return texts_.text(ref); }
+
+private:
+    TextBuffer texts_;
+    std::vector<quint32> starts_{0}; // each string's start, then the end of the last
+};
+
+// A sheet's cells, shared between the copies of the sheet.
+struct SheetData : QSharedData
+{
+    std::vector<CellEntry> cells; // by row, then column; none Removed
+    TextBuffer texts;             // the texts of OwnText cells
+    std::shared_ptr<const SharedStrings> shared;
+    std::vector<SheetCell> others; // cells that do not pack into an entry
+};
+
+// Fills a sheet in the order a file gives its cells, the last value given for
+// a cell counting; an empty value empties the cell. Cells given by row and
+// column cost no more than their entries; others are put in order by finish().
+class SheetBuilder
+{
+public:
+    SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings> shared);
+    // Room for this many cells and code units of own texts.
+    void reserve(qsizetype cells, qsizetype textUnits);
+
+    Q_ALWAYS_INLINE void setInteger(int row, int column, qint64 value)
+    {
+        put({quint32(row), quint16(column), CellEntry::Integer, 0, quint64(value)});
+    }
+    Q_ALWAYS_INLINE void setNumber(int row, int column, double value)
+    {
+        CellEntry e{quint32(row), quint16(column), CellEntry::Number, 0, 0};
+        std::memcpy(&e.value, &value, sizeof e.value);
+        put(e);
+    }
+    // The shared string `index`; an empty one empties the cell.
+    void setSharedText(int row, int column, qsizetype index);
+    // A text composed already; an empty one empties the cell.
+    void setOwnText(int row, int column, QStringView text);
+    void setCell(int row, int column, const SheetCell& cell);
+    void setEmpty(int row, int column) { put({quint32(row), quint16(column), CellEntry::Removed, 0, 0}); }
+
+    // Sorts what came out of order and gives back unused room.
+    void finish();
+
+private:
+    Q_ALWAYS_INLINE void put(const CellEntry& e)
+    {
+        // the common case: a value after the cells before it, in the room reserved
+        if (d_ && sorted_ && e.kind != CellEntry::Removed) {
+            std::vector<CellEntry>& cells = d_->cells;
+            if (cells.size() < cells.capacity() && (cells.empty() || cells.back().key() < e.key())) {
+                cells.push_back(e);
+                return;
+            }
+        }
+        putAnyOrder(e);
+    }
+    void putAnyOrder(const CellEntry& e);
+    SheetData& data();
+
+    Sheet& sheet_;
+    std::shared_ptr<const SharedStrings> shared_;
+    SheetData* d_ = nullptr;
+    bool sorted_ = true; // the entries so far lie by row and column, none Removed
+};
+
+} // namespace sheet::detail
