@@ -21,7 +21,8 @@
 // Each reports, from one read in a child process, peak_MiB (the most resident
 // memory the read adds to the process, the file already in memory) and
 // bytes_a_cell (the heap its result holds, per cell; per string for
-// SharedStrings). Compare the program with its floor in alternating rounds:
+// SharedStrings). Compare the program with its floor in alternating rounds,
+// by CPU time:
 //   bench_sheet_read --benchmark_filter='Dense|ManySheets|SharedStrings|RkCells'
 //     --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 //     --benchmark_report_aggregates_only=true
@@ -188,6 +189,12 @@ void SharedFormat(benchmark::State& state)
 }
 
 // ---- Large workbooks ----
+
+// malloc keeps what it frees (no mmap, no trim), so that the rounds after the
+// first are timed without the page faults of fresh memory, which are dear on a
+// virtual machine and would weigh alike on the program and its floor. The
+// peaks are measured after malloc_trim().
+const bool kMemoryKept = mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 // A workbook stream written front to back, its sheets' positions filled in as they come.
 class StreamMaker
@@ -577,6 +584,8 @@ void memory(benchmark::State& state, const Book& b, const char* unit, Read read)
 
 void program(benchmark::State& state, const Book& b, const char* unit = "bytes_a_cell")
 {
+    if (!kMemoryKept)
+        state.SkipWithError("malloc cannot keep its memory");
     memory(state, b, unit, [&](auto holding) {
         const sheet::WorkbookReadResult result = sheet::ReadWorkbook(b.file);
         holding();

@@ -303,7 +303,22 @@ void SheetBuilder::setCell(int row, int column, const SheetCell& cell)
         put(pack(data(), row, column, cell));
 }
 
-void SheetBuilder::putAnyOrder(const CellEntry& e)
+CellEntry* SheetBuilder::appendRow(int row, int first, qsizetype count)
+{
+    std::vector<CellEntry>& cells = data().cells;
+    if (!sorted_ || (!cells.empty() && cells.back().key() >= CellEntry::key(quint32(row), quint16(first))))
+        return nullptr;
+    const size_t at = cells.size();
+    cells.resize(at + size_t(count));
+    return cells.data() + at;
+}
+
+CellEntry SheetBuilder::packed(int row, int column, const SheetCell& cell)
+{
+    return pack(data(), row, column, cell);
+}
+
+void SheetBuilder::put(const CellEntry& e)
 {
     if (!d_ && e.kind == CellEntry::Removed)
         return;

@@ -666,7 +666,7 @@ private:
             const auto [row, column, xf] = position(body);
             const quint32 value = body.u32();
             place(row, column);
-            rk(row, column, value, xf);
+            cells_.put(rkEntry(row, column, value, xf));
             break;
         }
         case MULRK: {
@@ -678,9 +678,15 @@ private:
             place(row, first + int(count) - 1);
             // XF and RK of each cell, read straight from the record's body, which holds them all
             const char* const cells = r.body.data() + 4;
-            for (qsizetype i = 0; i < count; ++i)
-                rk(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
-                   qFromLittleEndian<quint16>(cells + 6 * i));
+            if (detail::CellEntry* out = cells_.appendRow(row, first, count)) {
+                for (qsizetype i = 0; i < count; ++i)
+                    out[i] = rkEntry(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
+                                     qFromLittleEndian<quint16>(cells + 6 * i));
+            } else {
+                for (qsizetype i = 0; i < count; ++i)
+                    cells_.put(rkEntry(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
+                                       qFromLittleEndian<quint16>(cells + 6 * i)));
+            }
             break;
         }
         case NUMBER: {
@@ -793,16 +799,17 @@ private:
 
     NumberShape shape(quint16 xf) const { return xf < g_.xfShapes.size() ? g_.xfShapes[xf] : NumberShape::Number; }
 
-    // An RK value in a cell placed already.
-    Q_ALWAYS_INLINE void rk(int row, int column, quint32 value, quint16 xf)
+    // The entry of an RK value.
+    Q_ALWAYS_INLINE detail::CellEntry rkEntry(int row, int column, quint32 value, quint16 xf)
     {
         const NumberShape s = shape(xf);
         std::optional<qint32> integer;
         const double v = rkValue(value, s, &integer);
         if (integer)
-            cells_.setInteger(row, column, *integer);
-        else
-            setNumber(row, column, v, s);
+            return detail::SheetBuilder::integer(row, column, *integer);
+        if (s == NumberShape::Number)
+            return detail::SheetBuilder::number(row, column, v);
+        return cells_.packed(row, column, NumberCell(v, s, g_.from1904));
     }
 
     void number(int row, int column, double value, NumberShape shape)

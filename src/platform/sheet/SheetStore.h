@@ -96,16 +96,8 @@ public:
     // Room for this many cells and code units of own texts.
     void reserve(qsizetype cells, qsizetype textUnits);
 
-    Q_ALWAYS_INLINE void setInteger(int row, int column, qint64 value)
-    {
-        put({quint32(row), quint16(column), CellEntry::Integer, 0, quint64(value)});
-    }
-    Q_ALWAYS_INLINE void setNumber(int row, int column, double value)
-    {
-        CellEntry e{quint32(row), quint16(column), CellEntry::Number, 0, 0};
-        std::memcpy(&e.value, &value, sizeof e.value);
-        put(e);
-    }
+    void setInteger(int row, int column, qint64 value) { put(integer(row, column, value)); }
+    void setNumber(int row, int column, double value) { put(number(row, column, value)); }
     // The shared string `index`; an empty one empties the cell.
     void setSharedText(int row, int column, qsizetype index);
     // A text composed already; an empty one empties the cell.
@@ -113,23 +105,30 @@ public:
     void setCell(int row, int column, const SheetCell& cell);
     void setEmpty(int row, int column) { put({quint32(row), quint16(column), CellEntry::Removed, 0, 0}); }
 
+    // Room for `count` cells of `row` from column `first` on, when they come
+    // after the cells before them; the caller fills each with a value (an
+    // entry of integer(), number() or packed()). nullptr when they come out of
+    // order: then they are set one by one.
+    CellEntry* appendRow(int row, int first, qsizetype count);
+    static CellEntry integer(int row, int column, qint64 value)
+    {
+        return {quint32(row), quint16(column), CellEntry::Integer, 0, quint64(value)};
+    }
+    static CellEntry number(int row, int column, double value)
+    {
+        CellEntry e{quint32(row), quint16(column), CellEntry::Number, 0, 0};
+        std::memcpy(&e.value, &value, sizeof e.value);
+        return e;
+    }
+    CellEntry packed(int row, int column, const SheetCell& cell);
+
     // Sorts what came out of order and gives back unused room.
     void finish();
 
+    // A cell's entry (or a Removed one for an emptied cell).
+    void put(const CellEntry& e);
+
 private:
-    Q_ALWAYS_INLINE void put(const CellEntry& e)
-    {
-        // the common case: a value after the cells before it, in the room reserved
-        if (d_ && sorted_ && e.kind != CellEntry::Removed) {
-            std::vector<CellEntry>& cells = d_->cells;
-            if (cells.size() < cells.capacity() && (cells.empty() || cells.back().key() < e.key())) {
-                cells.push_back(e);
-                return;
-            }
-        }
-        putAnyOrder(e);
-    }
-    void putAnyOrder(const CellEntry& e);
     SheetData& data();
 
     Sheet& sheet_;
