@@ -590,6 +590,8 @@ void program(benchmark::State& state, const Book& b, const char* unit = "bytes_a
         const sheet::WorkbookReadResult result = sheet::ReadWorkbook(b.file);
         holding();
     });
+    // one round untimed, so that malloc holds the memory the rounds need
+    benchmark::DoNotOptimize(sheet::ReadWorkbook(b.file).sheets.size());
     for (auto _ : state) {
         const sheet::WorkbookReadResult result = sheet::ReadWorkbook(b.file);
         if (!result.ok())
@@ -605,6 +607,7 @@ void floorBench(benchmark::State& state, const Book& b, const char* unit = "byte
         const Floor f = floorRead(b.stream());
         holding();
     });
+    benchmark::DoNotOptimize(floorRead(b.stream()).cells.size());
     for (auto _ : state) {
         const Floor f = floorRead(b.stream());
         benchmark::DoNotOptimize(f.cells.size());
