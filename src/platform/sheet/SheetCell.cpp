@@ -119,7 +119,7 @@ CellEntry pack(SheetData& d, int row, int column, const SheetCell& c)
     case Type::Text:
         if (!integer && !number && !date && !time) {
             e.kind = CellEntry::OwnText;
-            e.value = d.texts.add(c.text);
+            e.value = d.texts().texts.add(c.text);
             return e;
         }
         break;
@@ -162,8 +162,9 @@ CellEntry pack(SheetData& d, int row, int column, const SheetCell& c)
         }
         break;
     }
-    e.value = d.others.size();
-    d.others.push_back(c);
+    std::vector<SheetCell>& others = d.texts().others;
+    e.value = others.size();
+    others.push_back(c);
     return e;
 }
 
@@ -174,11 +175,11 @@ SheetCell unpack(const SheetData& d, const CellEntry& e)
     case CellEntry::Removed: break;
     case CellEntry::SharedText:
         c.type = SheetCell::Type::Text;
-        c.text = d.shared->text(e.value);
+        c.text = d.more->shared->text(e.value);
         break;
     case CellEntry::OwnText:
         c.type = SheetCell::Type::Text;
-        c.text = d.texts.text(e.value);
+        c.text = d.more->texts.text(e.value);
         break;
     case CellEntry::Integer: return SheetCell::fromInteger(qint64(e.value));
     case CellEntry::Number: {
@@ -191,7 +192,7 @@ SheetCell unpack(const SheetData& d, const CellEntry& e)
         return SheetCell::fromDateTime(QDate::fromJulianDay(qint32(quint32(e.value >> 32))),
                                        timeAt(qint32(quint32(e.value))));
     case CellEntry::Time: return SheetCell::fromTime(timeAt(qint32(quint32(e.value))));
-    case CellEntry::Other: return d.others[size_t(e.value)];
+    case CellEntry::Other: return d.more->others[size_t(e.value)];
     }
     return c;
 }
@@ -272,7 +273,7 @@ void SheetBuilder::reserve(qsizetype cells, qsizetype textUnits)
     if (cells > 0)
         data().cells.reserve(data().cells.size() + size_t(cells));
     if (textUnits > 0)
-        data().texts.reserve(data().texts.size() + textUnits);
+        data().texts().texts.reserve(data().texts().texts.size() + textUnits);
 }
 
 void SheetBuilder::setSharedText(int row, int column, qsizetype index)
@@ -282,8 +283,8 @@ void SheetBuilder::setSharedText(int row, int column, qsizetype index)
         setEmpty(row, column);
         return;
     }
-    if (!data().shared)
-        data().shared = shared_;
+    if (!data().texts().shared)
+        data().texts().shared = shared_;
     put({quint32(row), quint16(column), CellEntry::SharedText, 0, ref});
 }
 
@@ -292,7 +293,7 @@ void SheetBuilder::setOwnText(int row, int column, QStringView text)
     if (text.isEmpty())
         setEmpty(row, column);
     else
-        put({quint32(row), quint16(column), CellEntry::OwnText, 0, data().texts.add(text)});
+        put({quint32(row), quint16(column), CellEntry::OwnText, 0, data().texts().texts.add(text)});
 }
 
 void SheetBuilder::setCell(int row, int column, const SheetCell& cell)
@@ -363,7 +364,8 @@ void SheetBuilder::finish()
     }
     if (roomy(cells.size(), cells.capacity(), sizeof(CellEntry)))
         cells.shrink_to_fit();
-    d_->texts.trim();
+    if (d_->more)
+        d_->more->texts.trim();
 }
 
 } // namespace detail

@@ -881,7 +881,9 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
     }
     std::sort(order.begin(), order.end(),
               [&](qsizetype a, qsizetype b) { return g.sheets[a].position < g.sheets[b].position; });
-    QList<std::optional<Sheet>> read(g.sheets.size());
+    // the worksheets in the workbook's order, the other places closed up at the end
+    QList<Sheet> sheets(g.sheets.size());
+    std::vector<bool> kept(size_t(g.sheets.size()), false);
     qsizetype done = g.end;
     for (const qsizetype i : std::as_const(order)) {
         const SheetEntry& e = g.sheets[i];
@@ -899,14 +901,17 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
         SheetCells cells(g, codePage, &sheet);
         cells.read(records);
         done = records.position();
-        if (worksheet)
-            read[i] = std::move(sheet);
+        if (worksheet) {
+            sheets[i] = std::move(sheet);
+            kept[size_t(i)] = true;
+        }
     }
-    QList<Sheet> sheets;
-    for (std::optional<Sheet>& s : read) {
-        if (s)
-            sheets.append(std::move(*s));
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (kept[size_t(i)] && count++ != i)
+            sheets[count - 1] = std::move(sheets[i]);
     }
+    sheets.resize(count);
     if (sheets.isEmpty())
         damaged(u"no worksheet"_s);
     return sheets;

@@ -77,13 +77,33 @@ private:
     std::vector<quint32> starts_{0}; // each string's start, then the end of the last
 };
 
+// What a sheet holds besides its entries, made for the sheets that need it.
+struct SheetTexts
+{
+    TextBuffer texts; // the texts of OwnText cells
+    std::shared_ptr<const SharedStrings> shared;
+    std::vector<SheetCell> others; // cells that do not pack into an entry
+};
+
 // A sheet's cells, shared between the copies of the sheet.
 struct SheetData : QSharedData
 {
+    SheetData() = default;
+    SheetData(const SheetData& other)
+        : QSharedData(other),
+          cells(other.cells),
+          more(other.more ? std::make_unique<SheetTexts>(*other.more) : nullptr)
+    {
+    }
+    SheetTexts& texts()
+    {
+        if (!more)
+            more = std::make_unique<SheetTexts>();
+        return *more;
+    }
+
     std::vector<CellEntry> cells; // by row, then column; none Removed
-    TextBuffer texts;             // the texts of OwnText cells
-    std::shared_ptr<const SharedStrings> shared;
-    std::vector<SheetCell> others; // cells that do not pack into an entry
+    std::unique_ptr<SheetTexts> more;
 };
 
 // Fills a sheet in the order a file gives its cells, the last value given for
