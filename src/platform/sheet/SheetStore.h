@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace sheet::detail {
@@ -28,16 +29,17 @@ struct CellEntry
         Other,      // value: the index of the cell among the sheet's others
     };
 
-    quint32 row = 0;
-    quint16 column = 0;
-    quint8 kind = Removed;
-    quint8 spare = 0;
-    quint64 value = 0;
+    // no member initializers: room for entries is zeroed in one sweep
+    quint32 row;
+    quint16 column;
+    quint8 kind;
+    quint8 spare;
+    quint64 value;
 
     static quint64 key(quint32 row, quint16 column) { return quint64(row) << 16 | column; }
     quint64 key() const { return key(row, column); }
 };
-static_assert(sizeof(CellEntry) == 16);
+static_assert(sizeof(CellEntry) == 16 && std::is_trivial_v<CellEntry>);
 
 // Texts end to end in one buffer of UTF-16 code units. A text is known by a
 // reference: its start in the buffer (low 32 bits) and its length (high 32).
