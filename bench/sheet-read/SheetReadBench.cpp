@@ -10,11 +10,35 @@
 // Biff5Labels: Excel 5 texts of 60,000 bytes over CONTINUE records, tone marks
 // apart from their letters (code page 1258).
 // SharedFormat: 40,000 XFs sharing one format of 8,000 characters.
+//
+// Reading large workbooks, each beside its floor, which walks the same records
+// without a check and keeps the same values in one flat array of 16-byte
+// entries (sheet, row, column, kind, value), the texts end to end in one buffer:
+// Dense: 16,384 rows of 256 numbers, a MULRK record a row (25 MB).
+// ManySheets: 100,000 worksheets of one number each (6 MB).
+// SharedStrings: 2.5 million shared strings of one letter (10 MB), 2,500 cells.
+// RkCells: 1,000,000 cells, an RK record each (14 MB).
+// Each reports, from one read in a child process, peak_MiB (the most resident
+// memory the read adds to the process, the file already in memory) and
+// bytes_a_cell (the heap its result holds, per cell; per string for
+// SharedStrings). Compare the program with its floor in alternating rounds,
+// by CPU time:
+//   bench_sheet_read --benchmark_filter='Dense|ManySheets|SharedStrings|RkCells'
+//     --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+//     --benchmark_report_aggregates_only=true
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/SheetReader.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +80,9 @@ QByteArray wide(const QString& text)
 QByteArray workbook(const QByteArray& globals, const QByteArray& cells, bool biff8 = true)
 {
     const auto bof = [&](int type) {
-        return record(0x0809, biff8 ? u16(0x0600) + u16(type) + QByteArray(12, '\0') : u16(0x0500) + u16(type) + QByteArray(4, '\0'));
+        return record(0x0809,
+                      biff8 ? u16(0x0600) + u16(type) + QByteArray(12, '\0')
+                            : u16(0x0500) + u16(type) + QByteArray(4, '\0'));
     };
     const QByteArray eof = record(0x000A, {});
     const QByteArray name = biff8 ? QByteArray("\x01\x01", 2) + wide(u"S"_s) : QByteArray("\x01S", 2);
@@ -162,6 +188,466 @@ void SharedFormat(benchmark::State& state)
     read(state, s, u"Workbook"_s, true);
 }
 
+// ---- Large workbooks ----
+
+// malloc keeps what it frees (no mmap, no trim), so that the rounds after the
+// first are timed without the page faults of fresh memory, which are dear on a
+// virtual machine and would weigh alike on the program and its floor. The
+// peaks are measured after malloc_trim().
+const bool kMemoryKept = mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+
+// A workbook stream written front to back, its sheets' positions filled in as they come.
+class StreamMaker
+{
+public:
+    void put16(int v)
+    {
+        char b[2];
+        qToLittleEndian<quint16>(quint16(v), b);
+        s_.append(b, 2);
+    }
+    void put32(quint32 v)
+    {
+        char b[4];
+        qToLittleEndian<quint32>(v, b);
+        s_.append(b, 4);
+    }
+    void put64(double v)
+    {
+        char b[8];
+        std::memcpy(b, &v, 8);
+        s_.append(b, 8);
+    }
+    void begin(int id)
+    {
+        start_ = s_.size();
+        put16(id);
+        put16(0);
+    }
+    void end() { qToLittleEndian<quint16>(quint16(s_.size() - start_ - 4), s_.data() + start_ + 2); }
+    qsizetype bodySize() const { return s_.size() - start_ - 4; }
+    void bof(int type)
+    {
+        begin(0x0809);
+        put16(0x0600);
+        put16(type);
+        s_.append(12, '\0');
+        end();
+    }
+    void eof()
+    {
+        begin(0x000A);
+        end();
+    }
+    // The globals' BOF, 16 XFs of the General format and `strings` shared
+    // strings of one letter each; sheets come next.
+    void globals(int strings = 0)
+    {
+        s_.reserve(32 * kMegabyte);
+        bof(0x0005);
+        for (int i = 0; i < 16; ++i) {
+            begin(0x00E0);
+            put16(0);
+            put16(0);
+            s_.append(16, '\0');
+            end();
+        }
+        if (strings == 0)
+            return;
+        begin(0x00FC);
+        put32(quint32(strings));
+        put32(quint32(strings));
+        for (int i = 0; i < strings; ++i) {
+            if (bodySize() + 4 > 8224) {
+                end();
+                begin(0x003C);
+            }
+            put16(1);
+            s_.append('\0');
+            s_.append(char('a' + i % 26));
+        }
+        end();
+    }
+    void sheetEntry(const QByteArray& name)
+    {
+        begin(0x0085);
+        positions_.push_back(s_.size());
+        put32(0);
+        put16(0);
+        s_.append(char(name.size()));
+        s_.append('\0');
+        s_.append(name);
+        end();
+    }
+    void beginSheet(qsizetype index)
+    {
+        qToLittleEndian<quint32>(quint32(s_.size()), s_.data() + positions_[size_t(index)]);
+        bof(0x0010);
+    }
+    QByteArray& bytes() { return s_; }
+
+private:
+    QByteArray s_;
+    qsizetype start_ = 0;
+    std::vector<qsizetype> positions_;
+};
+
+// A workbook file and where its stream lies in it.
+struct Book
+{
+    QByteArray file;
+    qsizetype cells = 0; // or strings, for SharedStrings
+    QByteArrayView stream() const
+    {
+        return QByteArrayView(file.constData() + sheet::CompoundFile::HeaderSize, streamSize);
+    }
+    qsizetype streamSize = 0;
+};
+
+Book book(StreamMaker& m, qsizetype cells)
+{
+    Book b;
+    b.streamSize = m.bytes().size();
+    b.file = sheet::CompoundFile::withStream(u"Workbook"_s, m.bytes());
+    m.bytes() = {};
+    b.cells = cells;
+    return b;
+}
+
+const Book& dense()
+{
+    static const Book b = [] {
+        StreamMaker m;
+        m.globals();
+        m.sheetEntry("Dense");
+        m.eof();
+        m.beginSheet(0);
+        for (int row = 0; row < 16384; ++row) {
+            m.begin(0x00BD);
+            m.put16(row);
+            m.put16(0);
+            for (int column = 0; column < 256; ++column) {
+                m.put16(15);
+                m.put32(quint32((row * 31 + column * 7) % 1000) << 2 | 3); // hundredths
+            }
+            m.put16(255);
+            m.end();
+        }
+        m.eof();
+        return book(m, 16384 * 256);
+    }();
+    return b;
+}
+
+const Book& manySheets()
+{
+    static const Book b = [] {
+        constexpr int kSheets = 100000;
+        StreamMaker m;
+        m.globals();
+        for (int i = 0; i < kSheets; ++i)
+            m.sheetEntry("Sheet" + QByteArray::number(i + 1));
+        m.eof();
+        for (int i = 0; i < kSheets; ++i) {
+            m.beginSheet(i);
+            m.begin(0x0203);
+            m.put16(0);
+            m.put16(0);
+            m.put16(15);
+            m.put64(i + 0.5);
+            m.end();
+            m.eof();
+        }
+        return book(m, kSheets);
+    }();
+    return b;
+}
+
+const Book& sharedStringTable()
+{
+    static const Book b = [] {
+        constexpr int kStrings = 2500000;
+        StreamMaker m;
+        m.globals(kStrings);
+        m.sheetEntry("Strings");
+        m.eof();
+        m.beginSheet(0);
+        for (int i = 0; i < kStrings / 1000; ++i) {
+            m.begin(0x00FD);
+            m.put16(i);
+            m.put16(0);
+            m.put16(15);
+            m.put32(quint32(i * 1000));
+            m.end();
+        }
+        m.eof();
+        return book(m, kStrings);
+    }();
+    return b;
+}
+
+const Book& rkCells()
+{
+    static const Book b = [] {
+        StreamMaker m;
+        m.globals();
+        m.sheetEntry("Rk");
+        m.eof();
+        m.beginSheet(0);
+        for (int row = 0; row < 4000; ++row) {
+            for (int column = 0; column < 250; ++column) {
+                m.begin(0x027E);
+                m.put16(row);
+                m.put16(column);
+                m.put16(15);
+                m.put32(quint32(row * 250 + column) << 2 | 2); // an integer
+                m.end();
+            }
+        }
+        m.eof();
+        return book(m, 1000000);
+    }();
+    return b;
+}
+
+// The floor: the records walked without a check, the values in one flat array.
+struct FloorCell
+{
+    quint32 sheet;
+    quint16 row;
+    quint8 column;
+    quint8 kind; // 0 a number, 1 an integer, 2 a shared string (value: its index)
+    double value;
+};
+static_assert(sizeof(FloorCell) == 16);
+
+struct Floor
+{
+    std::vector<FloorCell> cells;
+    std::vector<char16_t> texts;    // the shared strings, then the sheets' names
+    std::vector<quint32> starts{0}; // where each text starts, then where the last ends
+    qsizetype sheets = 0;
+};
+
+Floor floorRead(QByteArrayView s)
+{
+    const auto* p = reinterpret_cast<const uchar*>(s.data());
+    const auto at16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(p + at); };
+    const auto at32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(p + at); };
+    Floor f;
+    f.cells.reserve(size_t(s.size() / 6)); // room never touched costs no memory
+    const auto text = [&](qsizetype at, int count, bool wide) {
+        for (int i = 0; i < count; ++i)
+            f.texts.push_back(wide ? at16(at + 2 * i) : p[at + i]);
+        f.starts.push_back(quint32(f.texts.size()));
+        return at + (wide ? 2 * count : count);
+    };
+    std::vector<quint32> positions;
+    std::vector<qsizetype> names;
+    qsizetype at = 0;
+    for (;;) {
+        const quint16 id = at16(at);
+        const qsizetype length = at16(at + 2);
+        const qsizetype body = at + 4;
+        at = body + length;
+        if (id == 0x000A)
+            break;
+        if (id == 0x0085) {
+            positions.push_back(at32(body));
+            names.push_back(body + 6);
+        } else if (id == 0x00FC) {
+            // no string of these workbooks goes on in the next record
+            quint32 count = at32(body + 4);
+            qsizetype in = body + 8;
+            qsizetype end = at;
+            f.texts.reserve(size_t(count));
+            f.starts.reserve(size_t(count) + 1);
+            while (count > 0) {
+                if (in >= end) {
+                    in = end + 4;
+                    end = in + at16(end + 2);
+                    at = end;
+                }
+                const int chars = at16(in);
+                in = text(in + 3, chars, p[in + 2] & 1);
+                --count;
+            }
+        }
+    }
+    for (size_t i = 0; i < positions.size(); ++i) {
+        text(names[i] + 2, p[names[i]], p[names[i] + 1] & 1);
+        at = positions[i];
+        for (int depth = 0;;) {
+            const quint16 id = at16(at);
+            const qsizetype length = at16(at + 2);
+            const qsizetype body = at + 4;
+            at = body + length;
+            if (id == 0x0809)
+                ++depth;
+            else if (id == 0x000A && --depth == 0)
+                break;
+            const auto rk = [&](quint16 row, quint16 column, quint32 v) {
+                FloorCell c{quint32(i), row, quint8(column), 0, 0};
+                const bool hundredths = v & 1;
+                if (v & 2) {
+                    const qint32 whole = qint32(v) >> 2;
+                    c.kind = hundredths ? 0 : 1;
+                    c.value = hundredths ? whole / 100.0 : whole;
+                } else {
+                    const quint64 bits = quint64(v & 0xFFFFFFFC) << 32;
+                    std::memcpy(&c.value, &bits, 8);
+                    if (hundredths)
+                        c.value /= 100;
+                }
+                f.cells.push_back(c);
+            };
+            switch (id) {
+            case 0x027E: rk(at16(body), at16(body + 2), at32(body + 6)); break;
+            case 0x00BD: {
+                const quint16 first = at16(body + 2);
+                for (qsizetype k = 0; k < (length - 6) / 6; ++k)
+                    rk(at16(body), quint16(first + k), at32(body + 4 + 6 * k + 2));
+                break;
+            }
+            case 0x0203: {
+                FloorCell c{quint32(i), at16(body), quint8(at16(body + 2)), 0, 0};
+                std::memcpy(&c.value, p + body + 6, 8);
+                f.cells.push_back(c);
+                break;
+            }
+            case 0x00FD:
+                f.cells.push_back({quint32(i), at16(body), quint8(at16(body + 2)), 2, double(at32(body + 6))});
+                break;
+            default: break;
+            }
+        }
+    }
+    f.sheets = qsizetype(positions.size());
+    return f;
+}
+
+double residentBytes(const char* field)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toDouble() * 1024;
+    }
+    return 0;
+}
+
+double heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
+// One read in a child process: the most resident memory it adds, and the heap
+// its result holds. `read` calls its argument while it holds its result.
+template<typename Read>
+void memory(benchmark::State& state, const Book& b, const char* unit, Read read)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        malloc_trim(0);
+        QFile reset(u"/proc/self/clear_refs"_s);
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+        reset.close();
+        const double resident = residentBytes("VmRSS:");
+        const double heap = heapInUse();
+        double held = 0;
+        read([&] { held = heapInUse() - heap; });
+        const double out[2] = {residentBytes("VmHWM:") - resident, held};
+        const ssize_t written = write(pipeFds[1], out, sizeof out);
+        _exit(written == sizeof out ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    double in[2] = {0, 0};
+    const ssize_t got = ::read(pipeFds[0], in, sizeof in);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != sizeof in) {
+        state.SkipWithError("the child process measured nothing");
+        return;
+    }
+    state.counters["peak_MiB"] = in[0] / kMegabyte;
+    state.counters[unit] = in[1] / double(b.cells);
+}
+
+void program(benchmark::State& state, const Book& b, const char* unit = "bytes_a_cell")
+{
+    if (!kMemoryKept)
+        state.SkipWithError("malloc cannot keep its memory");
+    memory(state, b, unit, [&](auto holding) {
+        const sheet::WorkbookReadResult result = sheet::ReadWorkbook(b.file);
+        holding();
+    });
+    // one round untimed, so that malloc holds the memory the rounds need
+    benchmark::DoNotOptimize(sheet::ReadWorkbook(b.file).sheets.size());
+    for (auto _ : state) {
+        const sheet::WorkbookReadResult result = sheet::ReadWorkbook(b.file);
+        if (!result.ok())
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(result.sheets.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * b.file.size());
+}
+
+void floorBench(benchmark::State& state, const Book& b, const char* unit = "bytes_a_cell")
+{
+    memory(state, b, unit, [&](auto holding) {
+        const Floor f = floorRead(b.stream());
+        holding();
+    });
+    benchmark::DoNotOptimize(floorRead(b.stream()).cells.size());
+    for (auto _ : state) {
+        const Floor f = floorRead(b.stream());
+        benchmark::DoNotOptimize(f.cells.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * b.file.size());
+}
+
+void Dense(benchmark::State& state)
+{
+    program(state, dense());
+}
+void DenseFloor(benchmark::State& state)
+{
+    floorBench(state, dense());
+}
+void ManySheets(benchmark::State& state)
+{
+    program(state, manySheets());
+}
+void ManySheetsFloor(benchmark::State& state)
+{
+    floorBench(state, manySheets());
+}
+void SharedStrings(benchmark::State& state)
+{
+    program(state, sharedStringTable(), "bytes_a_string");
+}
+void SharedStringsFloor(benchmark::State& state)
+{
+    floorBench(state, sharedStringTable(), "bytes_a_string");
+}
+void RkCells(benchmark::State& state)
+{
+    program(state, rkCells());
+}
+void RkCellsFloor(benchmark::State& state)
+{
+    floorBench(state, rkCells());
+}
+
 } // namespace
 
 BENCHMARK(MarksAtTheLimit)->Unit(benchmark::kMillisecond);
@@ -170,5 +656,14 @@ BENCHMARK(Decomposed)->Unit(benchmark::kMillisecond);
 BENCHMARK(OverlongRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(Biff5Labels)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedFormat)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(Dense)->Unit(benchmark::kMillisecond);
+BENCHMARK(DenseFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManySheets)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManySheetsFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedStringsFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(RkCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(RkCellsFloor)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

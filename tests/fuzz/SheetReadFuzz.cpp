@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each text is checked once however many cells share it. Qt composes a
     // long text in time that grows with the square of its length: that texts
     // compose is checked up to 8,192 code units (the unit tests check longer ones).
-    QSet<const QChar*> checked;
+    QSet<QString> checked;
     const auto composedText = [&](const QString& text) {
-        if (checked.contains(text.constData()))
+        if (checked.contains(text))
             return true;
-        checked.insert(text.constData());
+        checked.insert(text);
         return !text.contains(QChar(u'\0'))
             && (text.size() > 8192 || text == text.normalized(QString::NormalizationForm_C));
     };
@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int r = 0; r < s.rowCount() && r < 300; ++r) {
             for (int c = 0; c < s.columnCount(); ++c) {
                 const sheet::SheetCell cell = s.cell(r, c);
-                if (cell.type == sheet::SheetCell::Type::Text
-                    && (cell.text.isEmpty() || !composedText(cell.text)))
+                if (cell.type == sheet::SheetCell::Type::Text && (cell.text.isEmpty() || !composedText(cell.text)))
                     __builtin_trap();
                 cell.displayText();
             }

@@ -102,7 +102,7 @@ public:
 
     // The stream `name` among the root storage's own entries: those of the
     // tree below the root entry, not those of the storages inside it.
-    std::optional<QByteArray> stream(const QString& name, bool* broken)
+    std::optional<QByteArray> stream(const QString& name, bool* broken, bool inPlace)
     {
         const std::optional<std::vector<bool>> own = rootEntries();
         if (!own) {
@@ -119,6 +119,10 @@ public:
                 continue;
             const quint32 start = u32(directory_, at + 0x74);
             const qsizetype size = u32(directory_, at + 0x78);
+            if (inPlace && size >= miniCutoff_) {
+                if (const qsizetype at = run(start, size); at >= 0)
+                    return QByteArray::fromRawData(file_.constData() + at, size);
+            }
             QByteArray data;
             const bool ok = size < miniCutoff_ ? miniChain(start, size, &data) : chain(start, size, &data);
             if (!ok) {
@@ -173,6 +177,24 @@ private:
             next.append(u32(directory_, id * kEntrySize + 0x48));
         }
         return own;
+    }
+
+    // Where the chain of whole sectors holding `size` bytes from `first` on
+    // lies in the file when its sectors follow one another there; -1 when
+    // they do not, or chain() would find the chain broken.
+    qsizetype run(quint32 first, qsizetype size) const
+    {
+        if (size <= 0)
+            return -1;
+        quint32 sector = first;
+        for (qsizetype held = 0; held < size; held += sector_) {
+            if (sector != first + quint32(held / sector_) || offset(sector) < 0 || sector >= quint32(fat_.size()))
+                return -1;
+            sector = fat_[sector];
+        }
+        // a stream that runs on into the zeros after a file's end is copied
+        const qsizetype at = offset(first);
+        return at >= 0 && size <= file_.size() - at ? at : -1;
     }
 
     // Follows a chain of whole sectors; size -1 takes the whole chain.
@@ -237,18 +259,32 @@ bool CompoundFile::hasSignature(const QByteArray& file)
     return file.size() >= 8 && memcmp(file.constData(), kSignature, 8) == 0;
 }
 
-std::optional<QByteArray> CompoundFile::stream(const QByteArray& file, const QString& name, bool* broken)
+namespace {
+
+std::optional<QByteArray> findStream(const QByteArray& file, const QString& name, bool* broken, bool inPlace)
 {
     bool ignored = false;
     if (!broken)
         broken = &ignored;
     *broken = false;
     Reader reader(file);
-    if (!hasSignature(file) || !reader.init()) {
+    if (!CompoundFile::hasSignature(file) || !reader.init()) {
         *broken = true;
         return std::nullopt;
     }
-    return reader.stream(name, broken);
+    return reader.stream(name, broken, inPlace);
+}
+
+} // namespace
+
+std::optional<QByteArray> CompoundFile::stream(const QByteArray& file, const QString& name, bool* broken)
+{
+    return findStream(file, name, broken, false);
+}
+
+std::optional<QByteArray> CompoundFile::streamInPlace(const QByteArray& file, const QString& name, bool* broken)
+{
+    return findStream(file, name, broken, true);
 }
 
 namespace {

@@ -17,6 +17,10 @@ public:
     // The stream called `name` (compared case-insensitively), or nullopt when
     // the container is broken (`*broken` set) or holds no such stream.
     static std::optional<QByteArray> stream(const QByteArray& file, const QString& name, bool* broken = nullptr);
+    // The same, but a stream that lies in the file in one run of whole sectors
+    // is returned as the file's own bytes, without a copy: it is valid only
+    // while `file` is, unchanged.
+    static std::optional<QByteArray> streamInPlace(const QByteArray& file, const QString& name, bool* broken = nullptr);
     // A container (version 3, 512-byte sectors) whose root storage holds the one stream
     // `name` (at most 31 characters). A stream shorter than 4,096 bytes is padded with
     // zeros to that size, so that it lies in whole sectors and needs no mini stream.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QTime>
 
@@ -40,18 +40,26 @@ struct SheetCell
     friend bool operator==(const SheetCell&, const SheetCell&) = default;
 };
 
+namespace detail {
+struct SheetData;
+class SheetBuilder;
+} // namespace detail
+
 // The cells of one worksheet. Rows and columns count from 0; only cells that
-// hold something are stored, the others are empty.
+// hold something are stored, the others are empty. The cells lie packed, 16
+// bytes each, sorted by row and column, their texts end to end in one buffer
+// (those of the workbook's shared strings in the workbook's); copies of a
+// sheet share them until one is changed.
 class Sheet
 {
 public:
-    Sheet() = default;
-    Sheet(QString name, int rows, int columns)
-        : name_(std::move(name)),
-          rows_(rows),
-          columns_(columns)
-    {
-    }
+    Sheet();
+    Sheet(QString name, int rows, int columns);
+    Sheet(const Sheet& other);
+    Sheet(Sheet&& other) noexcept;
+    Sheet& operator=(const Sheet& other);
+    Sheet& operator=(Sheet&& other) noexcept;
+    ~Sheet();
 
     const QString& name() const { return name_; }
     int rowCount() const { return rows_; }
@@ -65,17 +73,18 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
     // True when some cell is not empty.
-    bool hasData() const { return !cells_.isEmpty(); }
+    bool hasData() const;
     SheetCell cell(int row, int column) const;
+    // A cell at a negative row or column, or beyond column 65,535, is not kept.
     void setCell(int row, int column, SheetCell cell);
 
 private:
-    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    friend class detail::SheetBuilder;
     QString name_;
     int rows_ = 0;
     int columns_ = 0;
     bool hidden_ = false;
-    QHash<quint64, SheetCell> cells_;
+    QSharedDataPointer<detail::SheetData> d_;
 };
 
 } // namespace sheet

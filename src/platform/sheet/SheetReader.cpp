@@ -3,13 +3,16 @@
 #include "platform/sheet/CodePage.h"
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/NumberFormat.h"
+#include "platform/sheet/SheetStore.h"
 
 #include <QFile>
-#include <QHash>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -84,23 +87,27 @@ public:
         : parts_{body}
     {
     }
-    explicit Body(QList<QByteArrayView> parts)
-        : parts_(std::move(parts))
+    explicit Body(const QList<QByteArrayView>& parts)
+        : parts_(parts.cbegin(), parts.cend())
     {
     }
 
     quint8 u8()
     {
         toData();
-        return quint8(parts_[part_][at_++]);
+        return quint8(parts_.at(part_)[at_++]);
     }
     quint16 u16()
     {
+        if (whole<quint16>())
+            return take<quint16>();
         const quint16 low = u8();
         return quint16(low | u8() << 8);
     }
     quint32 u32()
     {
+        if (whole<quint32>())
+            return take<quint32>();
         const quint32 low = u16();
         return low | quint32(u16()) << 16;
     }
@@ -147,6 +154,12 @@ public:
     QString characters(qsizetype count, bool wide)
     {
         QString text;
+        characters(count, wide, text);
+        return text;
+    }
+    // The same appended to `text`.
+    void characters(qsizetype count, bool wide, QString& text)
+    {
         while (count > 0) {
             const QByteArrayView part = parts_[part_];
             if (at_ == part.size()) {
@@ -176,14 +189,27 @@ public:
                 count -= step;
             }
         }
-        return text;
     }
 
 private:
+    // Whether the current body holds a whole T from here on.
+    template<typename T>
+    bool whole() const
+    {
+        return at_ + qsizetype(sizeof(T)) <= parts_.at(part_).size();
+    }
+    template<typename T>
+    T take()
+    {
+        const T value = qFromLittleEndian<T>(parts_.at(part_).data() + at_);
+        at_ += sizeof(T);
+        return value;
+    }
+
     // Moves past used-up bodies to the next byte there is.
     void toData()
     {
-        while (at_ >= parts_[part_].size()) {
+        while (at_ >= parts_.at(part_).size()) {
             if (part_ + 1 >= parts_.size())
                 damaged(u"a record is shorter than its contents"_s);
             ++part_;
@@ -191,7 +217,7 @@ private:
         }
     }
 
-    QList<QByteArrayView> parts_;
+    QVarLengthArray<QByteArrayView, 1> parts_; // one body without an allocation
     qsizetype part_ = 0;
     qsizetype at_ = 0;
 };
@@ -272,6 +298,9 @@ constexpr qsizetype kPiece = 64;
 // more combining characters than any letter carries is damage.
 QString composed(QString text)
 {
+    // below U+0300 no character composes with another or decomposes
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() != 0 && c.unicode() < 0x300; }))
+        return text;
     text.remove(QChar(u'\0'));
     const PieceStarts& starts = PieceStarts::instance();
     QString out;
@@ -304,7 +333,17 @@ QString composed(QString text)
 // An Excel 97 text: its length in 16 (`longLength`) or 8 bits, an option byte
 // and the characters; in the shared strings (`richExtended`) also the
 // formatting runs and the extra data the options announce, which are passed over.
+void unicodeText(Body& body, bool longLength, bool richExtended, QString& text);
+
 QString unicodeText(Body& body, bool longLength, bool richExtended = false)
+{
+    QString text;
+    unicodeText(body, longLength, richExtended, text);
+    return text;
+}
+
+// The same appended to `text`.
+void unicodeText(Body& body, bool longLength, bool richExtended, QString& text)
 {
     const quint16 count = longLength ? body.u16() : body.u8();
     const quint8 options = body.u8();
@@ -314,9 +353,8 @@ QString unicodeText(Body& body, bool longLength, bool richExtended = false)
         runs = body.u16();
     if (richExtended && (options & 0x04))
         extra = body.u32();
-    QString text = body.characters(count, options & 0x01);
+    body.characters(count, options & 0x01, text);
     body.skip(qint64(runs) * 4 + extra);
-    return text;
 }
 
 // The records of the workbook stream from a position on.
@@ -329,6 +367,7 @@ public:
     {
     }
     qsizetype position() const { return at_; }
+    const QByteArray& stream() const { return s_; }
 
     struct Record
     {
@@ -437,12 +476,13 @@ struct Globals
     bool biff8 = false;
     int codePage = 1252;
     bool from1904 = false;
-    QHash<int, QString> formats;
-    QHash<int, ByteText> formatBytes; // Excel 5: in the code page
-    QList<quint16> xfFormats;           // the format of each XF, by XF index
+    // std::map, not QHash: an insertion into a QHash cannot pass on an allocation failure
+    std::map<int, QString> formats;
+    std::map<int, ByteText> formatBytes; // Excel 5: in the code page
+    QList<quint16> xfFormats;            // the format of each XF, by XF index
     QList<SheetEntry> sheets;
-    QStringList strings; // the shared strings, composed
-    qsizetype end = 0;   // where the globals end in the stream
+    std::shared_ptr<detail::SharedStrings> strings = std::make_shared<detail::SharedStrings>(); // composed
+    qsizetype end = 0; // where the globals end in the stream
 
     QList<NumberShape> xfShapes;
 };
@@ -459,10 +499,10 @@ void readFormat(Body& body, qsizetype size, Globals* g)
         const quint16 count = body.u16();
         const bool wide = body.u8() & 0x01;
         const qsizetype held = wide ? body.remaining() / 2 : body.remaining();
-        g->formats.insert(index, body.characters(std::min<qsizetype>(count, held), wide));
+        g->formats.insert_or_assign(index, body.characters(std::min<qsizetype>(count, held), wide));
     } else {
         const quint8 length = body.u8();
-        g->formatBytes.insert(index, byteText(body, std::min<qsizetype>(length, body.remaining())));
+        g->formatBytes.insert_or_assign(index, byteText(body, std::min<qsizetype>(length, body.remaining())));
     }
 }
 
@@ -517,9 +557,15 @@ Globals readGlobals(const QByteArray& stream)
             Body strings(parts);
             strings.u32(); // how often the strings are used
             const quint32 count = strings.u32();
-            // each string takes at least three bytes, so the count read bounds the work
-            for (quint32 i = 0; i < count; ++i)
-                g.strings.append(composed(unicodeText(strings, true, true)));
+            // each string takes at least three bytes, so the count read bounds the work; a
+            // character takes at least one byte
+            g.strings->reserve(std::min<qsizetype>(count, strings.remaining() / 3), strings.remaining());
+            QString text; // its room serves every string
+            for (quint32 i = 0; i < count; ++i) {
+                text.resize(0);
+                unicodeText(strings, true, true, text);
+                g.strings->add(composed(text));
+            }
             break;
         }
         default: break;
@@ -528,30 +574,80 @@ Globals readGlobals(const QByteArray& stream)
 }
 
 // An RK value: a 30-bit integer or the high 30 bits of a double, either
-// perhaps in hundredths.
-SheetCell rkCell(quint32 rk, NumberShape shape, bool from1904)
+// perhaps in hundredths. The value of a whole number in the Number shape is
+// the integer, else the number.
+double rkValue(quint32 rk, NumberShape shape, std::optional<qint32>* integer)
 {
     const bool hundredths = rk & 0x01;
     if (rk & 0x02) {
         const qint32 whole = qint32(rk) >> 2;
         if (!hundredths && shape == NumberShape::Number)
-            return SheetCell::fromInteger(whole);
-        return NumberCell(hundredths ? whole / 100.0 : double(whole), shape, from1904);
+            *integer = whole;
+        return hundredths ? whole / 100.0 : double(whole);
     }
     const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
-    return NumberCell(hundredths ? value / 100.0 : value, shape, from1904);
+    return hundredths ? value / 100.0 : value;
 }
 
-SheetCell textCell(QString composed)
+// Where a sheet's records hold cells and texts: at most this many cells, and
+// texts of at most this many characters (one byte each at least).
+struct SheetBound
 {
-    SheetCell c;
-    if (!composed.isEmpty()) {
-        c.type = SheetCell::Type::Text;
-        c.text = std::move(composed);
+    qsizetype cells = 0;
+    qsizetype textUnits = 0;
+};
+
+// The bound of the records of one sheet from `at` on, to its EOF; the
+// records are read without a check, which the reading itself makes.
+SheetBound sheetBound(const QByteArray& s, qsizetype at)
+{
+    const auto u16 = [&](qsizetype p) { return qFromLittleEndian<quint16>(s.constData() + p); };
+    SheetBound bound;
+    bool text = false; // a CONTINUE record goes on with a text
+    for (int depth = 1; depth > 0 && at >= 0 && at + 4 <= s.size();) {
+        const quint16 id = u16(at);
+        const qsizetype length = u16(at + 2);
+        if (id == BOF)
+            ++depth;
+        else if (id == EOF_)
+            --depth;
+        if (depth == 1 || id == CONTINUE) {
+            switch (id) {
+            case MULRK: bound.cells += std::max<qsizetype>(length - 6, 0) / 6; break;
+            case LABEL:
+            case LABEL2:
+            case RSTRING:
+            case STRING:
+                bound.cells += 1;
+                bound.textUnits += length;
+                break;
+            case CONTINUE:
+                if (text)
+                    bound.textUnits += length;
+                break;
+            case LABELSST:
+            case RK:
+            case NUMBER:
+            case BOOLERR:
+            case FORMULA:
+            case BLANK:
+            case MULBLANK:
+            case BLANK2:
+            case INTEGER2:
+            case NUMBER2:
+            case BOOLERR2:
+            case FORMULA3:
+            case FORMULA4: bound.cells += 1; break;
+            default: break;
+            }
+            if (id != CONTINUE)
+                text = id == LABEL || id == RSTRING || id == STRING;
+        }
+        at += 4 + length;
     }
-    return c;
+    return bound;
 }
 
 // One worksheet's cells: its records from its BOF to the EOF that closes it,
@@ -562,12 +658,16 @@ public:
     SheetCells(const Globals& g, const CodePage& codePage, Sheet* sheet)
         : g_(g),
           codePage_(codePage),
-          sheet_(sheet)
+          sheet_(sheet),
+          cells_(*sheet, g.strings)
     {
     }
 
     void read(Records& records)
     {
+        // the cells and texts are given their room at once: growing it would take up to three times as much
+        const SheetBound bound = sheetBound(records.stream(), records.position());
+        cells_.reserve(bound.cells, bound.textUnits);
         int depth = 1;
         while (depth > 0) {
             const Records::Record r = records.next();
@@ -582,6 +682,7 @@ public:
             if (depth == 1)
                 cellRecord(r, records);
         }
+        cells_.finish();
         sheet_->setSize(rows_, columns_);
     }
 
@@ -596,9 +697,10 @@ private:
         case LABELSST: {
             const auto [row, column, xf] = position(body);
             const quint32 index = body.u32();
-            if (!g_.biff8 || index >= quint32(g_.strings.size()))
+            if (!g_.biff8 || index >= quint32(g_.strings->count()))
                 damaged(u"a cell names a shared string that is not there"_s);
-            set(row, column, textCell(g_.strings.at(index)));
+            place(row, column);
+            cells_.setSharedText(row, column, index);
             break;
         }
         case LABEL:
@@ -608,18 +710,24 @@ private:
             records.continues(&parts);
             Body whole(parts);
             const auto [row, column, xf] = position(whole);
-            set(row, column, textCell(text(whole, r.id == RSTRING)));
+            const QString t = text(whole, r.id == RSTRING);
+            place(row, column);
+            cells_.setOwnText(row, column, t);
             break;
         }
         case LABEL2: {
             const auto [row, column] = olderPosition(body);
             const quint8 length = body.u8();
-            set(row, column, textCell(composed(excel5Text(body, length, length, codePage_))));
+            const QString t = composed(excel5Text(body, length, length, codePage_));
+            place(row, column);
+            cells_.setOwnText(row, column, t);
             break;
         }
         case RK: {
             const auto [row, column, xf] = position(body);
-            set(row, column, rkCell(body.u32(), shape(xf), g_.from1904));
+            const quint32 value = body.u32();
+            place(row, column);
+            cells_.put(rkEntry(row, column, value, xf));
             break;
         }
         case MULRK: {
@@ -628,25 +736,35 @@ private:
             const qsizetype count = (r.body.size() - 6) / 6;
             if (count < 1 || (r.body.size() - 6) % 6 != 0)
                 damaged(u"a MULRK record of the wrong length"_s);
-            for (qsizetype i = 0; i < count; ++i) {
-                const quint16 xf = body.u16();
-                set(row, first + int(i), rkCell(body.u32(), shape(xf), g_.from1904));
+            place(row, first + int(count) - 1);
+            // XF and RK of each cell, read straight from the record's body, which holds them all
+            const char* const cells = r.body.data() + 4;
+            if (detail::CellEntry* out = cells_.appendRow(row, first, count)) {
+                for (qsizetype i = 0; i < count; ++i)
+                    out[i] = rkEntry(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
+                                     qFromLittleEndian<quint16>(cells + 6 * i));
+            } else {
+                for (qsizetype i = 0; i < count; ++i)
+                    cells_.put(rkEntry(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
+                                       qFromLittleEndian<quint16>(cells + 6 * i)));
             }
             break;
         }
         case NUMBER: {
             const auto [row, column, xf] = position(body);
-            set(row, column, NumberCell(body.f64(), shape(xf), g_.from1904));
+            number(row, column, body.f64(), shape(xf));
             break;
         }
         case NUMBER2: {
             const auto [row, column] = olderPosition(body);
-            set(row, column, NumberCell(body.f64(), NumberShape::Number, g_.from1904));
+            number(row, column, body.f64(), NumberShape::Number);
             break;
         }
         case INTEGER2: {
             const auto [row, column] = olderPosition(body);
-            set(row, column, SheetCell::fromInteger(body.u16()));
+            const quint16 value = body.u16();
+            place(row, column);
+            cells_.setInteger(row, column, value);
             break;
         }
         case BOOLERR:
@@ -654,7 +772,11 @@ private:
             const auto [row, column] = r.id == BOOLERR ? rowColumn(position(body)) : olderPosition(body);
             const quint8 value = body.u8();
             const bool error = body.u8() != 0;
-            set(row, column, error ? SheetCell() : SheetCell::fromInteger(value != 0));
+            place(row, column);
+            if (error)
+                cells_.setEmpty(row, column);
+            else
+                cells_.setInteger(row, column, value != 0);
             break;
         }
         // the result lies in the same place in the formulas of every version from Excel 3 on
@@ -666,14 +788,17 @@ private:
             if (quint8(result[6]) != 0xFF || quint8(result[7]) != 0xFF) {
                 double value = 0;
                 std::memcpy(&value, result.constData(), sizeof value);
-                set(row, column, NumberCell(value, shape(xf), g_.from1904));
-            } else if (result[0] == 0) {
+                number(row, column, value, shape(xf));
+                break;
+            }
+            place(row, column);
+            if (result[0] == 0) {
                 formulaText_ = {row, column};
-                set(row, column, {});
+                cells_.setEmpty(row, column);
             } else if (result[0] == 1) {
-                set(row, column, SheetCell::fromInteger(result[2] != 0));
+                cells_.setInteger(row, column, result[2] != 0);
             } else {
-                set(row, column, {}); // an error value or an empty text
+                cells_.setEmpty(row, column); // an error value or an empty text
             }
             break;
         }
@@ -685,13 +810,16 @@ private:
             Body whole(parts);
             const auto [row, column] = *formulaText_;
             formulaText_.reset();
-            set(row, column, textCell(text(whole)));
+            const QString t = text(whole);
+            place(row, column);
+            cells_.setOwnText(row, column, t);
             break;
         }
         case BLANK:
         case BLANK2: {
             const auto [row, column] = r.id == BLANK ? rowColumn(position(body)) : olderPosition(body);
-            set(row, column, {});
+            place(row, column);
+            cells_.setEmpty(row, column);
             break;
         }
         case MULBLANK: {
@@ -700,7 +828,8 @@ private:
             const qsizetype count = (r.body.size() - 6) / 2;
             if (count < 1)
                 damaged(u"a MULBLANK record of the wrong length"_s);
-            set(row, first + int(count) - 1, {});
+            place(row, first + int(count) - 1);
+            cells_.setEmpty(row, first + int(count) - 1);
             break;
         }
         default: break;
@@ -769,19 +898,46 @@ private:
 
     NumberShape shape(quint16 xf) const { return xf < g_.xfShapes.size() ? g_.xfShapes[xf] : NumberShape::Number; }
 
-    // An empty cell only makes the sheet large enough to hold it.
-    void set(int row, int column, SheetCell cell)
+    // The entry of an RK value.
+    Q_ALWAYS_INLINE detail::CellEntry rkEntry(int row, int column, quint32 value, quint16 xf)
+    {
+        const NumberShape s = shape(xf);
+        std::optional<qint32> integer;
+        const double v = rkValue(value, s, &integer);
+        if (integer)
+            return detail::SheetBuilder::integer(row, column, *integer);
+        if (s == NumberShape::Number)
+            return detail::SheetBuilder::number(row, column, v);
+        return cells_.packed(row, column, NumberCell(v, s, g_.from1904));
+    }
+
+    void number(int row, int column, double value, NumberShape shape)
+    {
+        place(row, column);
+        setNumber(row, column, value, shape);
+    }
+
+    void setNumber(int row, int column, double value, NumberShape shape)
+    {
+        if (shape == NumberShape::Number)
+            cells_.setNumber(row, column, value);
+        else
+            cells_.setCell(row, column, NumberCell(value, shape, g_.from1904));
+    }
+
+    // A cell, an empty one too, makes the sheet large enough to hold it.
+    void place(int row, int column)
     {
         if (column >= kColumns)
             damaged(u"a cell lies beyond the last column"_s);
         rows_ = std::max(rows_, row + 1);
         columns_ = std::max(columns_, column + 1);
-        sheet_->setCell(row, column, std::move(cell));
     }
 
     const Globals& g_;
     const CodePage& codePage_;
     Sheet* sheet_;
+    detail::SheetBuilder cells_;
     std::optional<std::pair<int, int>> formulaText_;
     int rows_ = 0;
     int columns_ = 0;
@@ -790,6 +946,7 @@ private:
 QList<Sheet> readWorkbookStream(const QByteArray& stream)
 {
     Globals g = readGlobals(stream);
+    g.strings->trim();
     const CodePage codePage(g.biff8 ? 1252 : g.codePage);
     if (!codePage.isKnown())
         damaged(u"unknown code page %1"_s.arg(g.codePage));
@@ -798,18 +955,20 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
             e.name = decoded(e.nameBytes, codePage);
         e.name = composed(e.name);
     }
-    for (auto it = g.formatBytes.cbegin(); it != g.formatBytes.cend(); ++it)
-        g.formats.insert(it.key(), decoded(it.value(), codePage));
+    for (const auto& [index, bytes] : g.formatBytes)
+        g.formats.insert_or_assign(index, decoded(bytes, codePage));
     // each format's shape once, however many XFs share it
-    QHash<int, NumberShape> shapes;
+    std::map<int, NumberShape> shapes;
     g.xfShapes.reserve(g.xfFormats.size());
     for (const quint16 format : std::as_const(g.xfFormats)) {
-        auto shape = shapes.constFind(format);
-        if (shape == shapes.cend()) {
-            const auto own = g.formats.constFind(format);
-            shape = shapes.insert(format, own != g.formats.cend() ? FormatShape(*own) : BuiltInFormatShape(format));
+        auto shape = shapes.find(format);
+        if (shape == shapes.end()) {
+            const auto own = g.formats.find(format);
+            shape
+                = shapes.emplace(format, own != g.formats.end() ? FormatShape(own->second) : BuiltInFormatShape(format))
+                      .first;
         }
-        g.xfShapes.append(*shape);
+        g.xfShapes.append(shape->second);
     }
 
     // The sheets are read in the order they lie in the stream, each after the
@@ -821,7 +980,9 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
     }
     std::sort(order.begin(), order.end(),
               [&](qsizetype a, qsizetype b) { return g.sheets[a].position < g.sheets[b].position; });
-    QList<std::optional<Sheet>> read(g.sheets.size());
+    // the worksheets in the workbook's order, the other places closed up at the end
+    QList<Sheet> sheets(g.sheets.size());
+    std::vector<bool> kept(size_t(g.sheets.size()), false);
     qsizetype done = g.end;
     for (const qsizetype i : std::as_const(order)) {
         const SheetEntry& e = g.sheets[i];
@@ -839,14 +1000,17 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
         SheetCells cells(g, codePage, &sheet);
         cells.read(records);
         done = records.position();
-        if (worksheet)
-            read[i] = std::move(sheet);
+        if (worksheet) {
+            sheets[i] = std::move(sheet);
+            kept[size_t(i)] = true;
+        }
     }
-    QList<Sheet> sheets;
-    for (std::optional<Sheet>& s : read) {
-        if (s)
-            sheets.append(std::move(*s));
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (kept[size_t(i)] && count++ != i)
+            sheets[count - 1] = std::move(sheets[i]);
     }
+    sheets.resize(count);
     if (sheets.isEmpty())
         damaged(u"no worksheet"_s);
     return sheets;
@@ -914,9 +1078,9 @@ WorkbookReadResult ReadWorkbook(const QByteArray& file)
     try {
         // Excel 97 keeps its workbook in "Workbook", Excel 5 in "Book"
         bool broken = false;
-        std::optional<QByteArray> stream = CompoundFile::stream(file, u"Workbook"_s, &broken);
+        std::optional<QByteArray> stream = CompoundFile::streamInPlace(file, u"Workbook"_s, &broken);
         if (!stream && !broken)
-            stream = CompoundFile::stream(file, u"Book"_s, &broken);
+            stream = CompoundFile::streamInPlace(file, u"Book"_s, &broken);
         if (broken)
             return failure(Kind::Damaged, u"broken compound document"_s);
         if (!stream)

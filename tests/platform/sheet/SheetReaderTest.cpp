@@ -4,9 +4,13 @@
 #include "platform/sheet/SheetReader.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using sheet::ReadSheetFile;
@@ -742,11 +746,11 @@ TEST(SheetReader, LongTextsComposeAsWholeAndMarkRunsAreBounded)
     // characters that compose or reorder across their neighbours: Latin marks, Vietnamese letters,
     // Hangul jamo, Tamil and Kannada vowel signs, Tibetan vowels that decompose into marks,
     // Greek with iota subscripts, a musical note outside the basic plane
-    const QStringList pool{u"a"_s,      u"e"_s,      u" "_s,      u"\u0301"_s, u"\u0323"_s, u"\u0302"_s,
-                           u"\u031B"_s, u"\u1EBF"_s, u"\u1100"_s, u"\u1161"_s, u"\u11A8"_s, u"\uAC00"_s,
-                           u"\u0B95"_s, u"\u0BC6"_s, u"\u0BBE"_s, u"\u0CC6"_s, u"\u0CC2"_s, u"\u0CD5"_s,
-                           u"\u0F40"_s, u"\u0F73"_s, u"\u0F71"_s, u"\u0F72"_s, u"\u03B1"_s, u"\u0345"_s,
-                           u"\u0344"_s, u"\u1F00"_s, u"𝅗𝅥"_s,      QString(1, QChar(0))};
+    const QStringList pool{u"a"_s,      u"e"_s,      u" "_s,      u"\u0301"_s,         u"\u0323"_s, u"\u0302"_s,
+                           u"\u031B"_s, u"\u1EBF"_s, u"\u1100"_s, u"\u1161"_s,         u"\u11A8"_s, u"\uAC00"_s,
+                           u"\u0B95"_s, u"\u0BC6"_s, u"\u0BBE"_s, u"\u0CC6"_s,         u"\u0CC2"_s, u"\u0CD5"_s,
+                           u"\u0F40"_s, u"\u0F73"_s, u"\u0F71"_s, u"\u0F72"_s,         u"\u03B1"_s, u"\u0345"_s,
+                           u"\u0344"_s, u"\u1F00"_s, u"𝅗𝅥"_s,     QString(1, QChar(0))};
     quint32 state = 12345;
     const auto label = [](int row, const QString& text) {
         return record(0x0204, at(row, 0).u16(int(text.size())).u8(1).wide(text));
@@ -1002,4 +1006,244 @@ TEST(SheetReader, BytesACodePageDoesNotHaveBecomeReplacementCharacters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(sheet::CodePage(c.codePage).decode(c.bytes), c.text) << c.codePage << " " << c.bytes.toHex().data();
+}
+
+// Cells given out of order, given twice or emptied later: the last value given for a cell counts.
+TEST(SheetReader, LastValueOfACellCountsInAnyOrder)
+{
+    const auto formula = [](int row, int column) {
+        return record(0x0006, at(row, column).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u16(0xFFFF).u16(0).u32(0).u16(0));
+    };
+    const QByteArray strings = sst({narrowString("x"), narrowString("")});
+    const QByteArray rows = record(0x0203, at(2, 1).f64(1.5)) // emptied by an empty shared string below
+        + record(0x027E, at(0, 0).u32(7 << 2 | 2))            // given again below
+        + labelSst(1, 0, 0)                                   // emptied by a BLANK below
+        + record(0x0203, at(0, 0).f64(2.5)) + record(0x0201, at(1, 0))
+        + record(0x0204, at(3, 2).u16(3).u8(0).raw("own")) + formula(0, 3)
+        + record(0x0207, Bytes().u16(1).u8(0).raw("f")) + labelSst(2, 1, 1)
+        + record(0x00BD, Bytes().u16(4).u16(0).u16(15).u32(1 << 2 | 2).u16(15).u32(2 << 2 | 2).u16(1))
+        + record(0x0201, at(4, 1))                                   // right after its value
+        + record(0x0203, at(5, 0).f64(9)) + record(0x0201, at(5, 0)) // the same in order
+        + record(0x0203, at(6, 1).f64(3)) + record(0x0203, at(6, 0).f64(4)) + record(0x0203, at(6, 1).f64(5));
+    const auto read = readStream(workbookStream(strings, {{u"S"_s, rows}}));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    const sheet::Sheet& s = read.sheets.first();
+    const struct
+    {
+        int row;
+        int column;
+        SheetCell want;
+    } cells[] = {
+        {0, 0, SheetCell::fromNumber(2.5)},
+        {0, 3, SheetCell::fromText(u"f"_s)},
+        {1, 0, SheetCell()},
+        {2, 1, SheetCell()},
+        {3, 2, SheetCell::fromText(u"own"_s)},
+        {4, 0, SheetCell::fromInteger(1)},
+        {4, 1, SheetCell()},
+        {5, 0, SheetCell()},
+        {6, 0, SheetCell::fromNumber(4)},
+        {6, 1, SheetCell::fromNumber(5)},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(s.cell(c.row, c.column), c.want)
+            << c.row << "," << c.column << ": " << s.cell(c.row, c.column).displayText().toStdString();
+    EXPECT_EQ(s.rowCount(), 7);
+    EXPECT_EQ(s.columnCount(), 4);
+
+    // every value emptied again: the sheet holds no data but keeps its size
+    const auto emptied = readStream(workbookStream({},
+                                                   {{u"S"_s,
+                                                     record(0x0203, at(1, 1).f64(1)) + record(0x0203, at(0, 0).f64(2))
+                                                         + record(0x0201, at(1, 1)) + record(0x0201, at(0, 0))}}));
+    ASSERT_TRUE(emptied.ok()) << emptied.error.detail.toStdString();
+    EXPECT_FALSE(emptied.sheets.first().hasData());
+    EXPECT_EQ(emptied.sheets.first().rowCount(), 2);
+    EXPECT_EQ(emptied.sheets.first().cell(1, 1), SheetCell());
+}
+
+// A sheet gives back every cell as it was set, whatever its fields, in any
+// order; a copy keeps its cells when the sheet changes.
+TEST(Sheet, KeepsEveryCellAsSet)
+{
+    SheetCell textWithNumber = SheetCell::fromText(u"chữ"_s);
+    textWithNumber.number = 3;
+    SheetCell emptyText;
+    emptyText.type = Type::Text;
+    SheetCell nullDate;
+    nullDate.type = Type::Date;
+    const std::vector<CellCase> cases = {
+        {0, 0, SheetCell::fromText(u"Họ và tên"_s)},
+        {9, 3, SheetCell::fromInteger(std::numeric_limits<qint64>::min())},
+        {9, 2, SheetCell::fromInteger(std::numeric_limits<qint64>::max())},
+        {2, 0, SheetCell::fromNumber(-0.25)},
+        {2, 1, SheetCell::fromNumber(1e308)},
+        {1, 4, SheetCell::fromDate(QDate(2000, 5, 13))},
+        {1, 5, nullDate},
+        {1, 6, SheetCell::fromDateTime(QDate(1900, 3, 1), QTime(12, 0, 1))},
+        {1, 7, SheetCell::fromDateTime(QDate(2001, 1, 1), QTime())},
+        {1, 8, SheetCell::fromDateTime(QDate(-7000000, 1, 1), QTime(1, 2, 3))},
+        {1, 9, SheetCell::fromTime(QTime(0, 0))},
+        {1, 10, SheetCell::fromTime(QTime(23, 59, 59, 999))},
+        {70000, 65535, textWithNumber},
+        {3, 3, emptyText},
+    };
+    sheet::Sheet s(u"S"_s, 70001, 65536);
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c)
+        s.setCell(c->row, c->column, c->cell);
+    s.setCell(0, 0, SheetCell::fromText(u"thay"_s));
+    const sheet::Sheet before = s;
+    s.setCell(0, 0, cases.front().cell);
+    s.setCell(2, 0, SheetCell());
+    s.setCell(5, 5, SheetCell());
+    s.setCell(-1, 0, SheetCell::fromInteger(1));
+    s.setCell(0, 65536, SheetCell::fromInteger(1));
+    for (const CellCase& c : cases) {
+        const SheetCell want = c.row == 2 && c.column == 0 ? SheetCell() : c.cell;
+        EXPECT_EQ(s.cell(c.row, c.column), want) << c.row << "," << c.column;
+    }
+    EXPECT_EQ(s.cell(5, 5), SheetCell());
+    EXPECT_EQ(s.cell(-1, 0), SheetCell());
+    EXPECT_EQ(s.cell(0, 65536), SheetCell());
+    EXPECT_EQ(before.cell(0, 0), SheetCell::fromText(u"thay"_s));
+    EXPECT_EQ(before.cell(2, 0), SheetCell::fromNumber(-0.25));
+    EXPECT_TRUE(s.hasData());
+    EXPECT_FALSE(sheet::Sheet().hasData());
+}
+
+// A stream that lies in one run of sectors is read where it lies; one whose
+// sectors lie out of order is read whole as well.
+TEST(CompoundFile, StreamInPlaceOnlyWhereItLiesInOneRun)
+{
+    QByteArray cells;
+    for (int row = 0; row < 400; ++row)
+        cells += record(0x0203, at(row, 0).f64(row + 0.5));
+    const QByteArray stream = workbookStream({}, {{u"S"_s, cells}});
+    ASSERT_GT(stream.size(), 4096); // not padded
+    const QByteArray file = sheet::CompoundFile::withStream(u"Workbook"_s, stream);
+    const std::optional<QByteArray> inPlace = sheet::CompoundFile::streamInPlace(file, u"Workbook"_s);
+    ASSERT_TRUE(inPlace);
+    EXPECT_EQ(*inPlace, stream);
+    EXPECT_EQ(inPlace->constData(), file.constData() + sheet::CompoundFile::HeaderSize);
+    const std::optional<QByteArray> copied = sheet::CompoundFile::stream(file, u"Workbook"_s);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(*copied, stream);
+    EXPECT_NE(copied->constData(), inPlace->constData());
+
+    // the stream's second and third sectors swapped, its chain 0, 2, 1, 3, ...
+    QByteArray swapped = file;
+    const auto sectorAt = [](quint32 sector) { return (qsizetype(sector) + 1) * 512; };
+    const qsizetype fat = sectorAt(qFromLittleEndian<quint32>(file.constData() + 0x4C));
+    const auto link = [&](quint32 from, quint32 to) { qToLittleEndian<quint32>(to, swapped.data() + fat + 4 * from); };
+    swapped.replace(sectorAt(1), 512, file.mid(sectorAt(2), 512));
+    swapped.replace(sectorAt(2), 512, file.mid(sectorAt(1), 512));
+    link(0, 2);
+    link(2, 1);
+    link(1, 3);
+    const std::optional<QByteArray> gathered = sheet::CompoundFile::streamInPlace(swapped, u"Workbook"_s);
+    ASSERT_TRUE(gathered);
+    EXPECT_EQ(*gathered, stream);
+    const auto read = sheet::ReadWorkbook(swapped);
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    EXPECT_EQ(read.sheets.first().cell(399, 0), SheetCell::fromNumber(399.5));
+}
+
+namespace {
+
+// How a read ended in a process of its own under a cap on its address space
+// `budget` bytes above what it had (0: no cap).
+struct CappedRead
+{
+    bool exited = false; // normally, not by a signal
+    int code = -1;       // 0 refused as damaged, 1 read, 2 refused otherwise
+    qint64 added = 0;    // the most address space the read added
+};
+
+CappedRead readCapped(const QString& path, qint64 budget)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(SHEET_READ_CAPPED), {path, QString::number(budget)});
+    CappedRead r;
+    if (!child.waitForFinished(60000))
+        return r;
+    r.exited = child.exitStatus() == QProcess::NormalExit;
+    r.code = child.exitCode();
+    r.added = child.readAllStandardOutput().trimmed().toLongLong();
+    return r;
+}
+
+} // namespace
+
+// A workbook larger than the memory left is refused as damaged and the
+// program goes on, wherever in the read the memory runs out: the file's
+// bytes, the cells, the shared strings, the sheets.
+TEST(SheetReader, OutOfMemoryIsARefusal)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps far more address space than any cap allows";
+#endif
+    // a MULRK record of 256 numbers a row
+    QByteArray dense;
+    for (int row = 0; row < 8192; ++row) {
+        Bytes body;
+        body.u16(row).u16(0);
+        for (int column = 0; column < 256; ++column)
+            body.u16(15).u32(quint32(row + column) << 2 | 3);
+        dense += record(0x00BD, body.u16(255));
+    }
+    QList<SheetSpec> manySheets;
+    for (int i = 0; i < 30000; ++i)
+        manySheets.append({u"Sheet"_s + QString::number(i + 1), record(0x0203, at(0, 0).f64(i))});
+    QList<QByteArray> strings;
+    for (int i = 0; i < 1000000; ++i)
+        strings.append(narrowString(QByteArray(1, char('a' + i % 26))));
+    QList<qsizetype> split(1000000 / 2048, 2048 * 4);
+    split.first() += 8;
+    QByteArray sstCells;
+    for (int i = 0; i < 1000; ++i)
+        sstCells += labelSst(i, 0, quint32(i * 1000));
+    QByteArray rk;
+    for (int i = 0; i < 400000; ++i)
+        rk += record(0x027E, at(i / 250, i % 250).u32(quint32(i) << 2 | 2));
+    const struct
+    {
+        const char* what;
+        QByteArray stream;
+        int sheets;
+        int row;
+        int column;
+        SheetCell last;
+    } shapes[] = {
+        {"dense numbers", workbookStream({}, {{u"S"_s, dense}}), 1, 8191, 255, SheetCell::fromNumber(84.46)},
+        {"many sheets", workbookStream({}, manySheets), 30000, 0, 0, SheetCell::fromNumber(29999)},
+        {"shared strings", workbookStream(sst(strings, split), {{u"S"_s, sstCells}}), 1, 999, 0,
+         SheetCell::fromText(u"c"_s)},
+        {"an RK record a cell", workbookStream({}, {{u"S"_s, rk}}), 1, 1599, 249, SheetCell::fromInteger(399999)},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const QString path = dir.filePath(QString::fromLatin1(shape.what) + u".xls"_s);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(sheet::CompoundFile::withStream(u"Workbook"_s, shape.stream));
+        }
+        const auto whole = sheet::ReadWorkbookFile(path);
+        ASSERT_TRUE(whole.ok()) << whole.error.detail.toStdString();
+        ASSERT_EQ(whole.sheets.size(), shape.sheets);
+        EXPECT_EQ(whole.sheets.last().cell(shape.row, shape.column), shape.last);
+
+        const CappedRead free = readCapped(path, 0);
+        ASSERT_TRUE(free.exited);
+        ASSERT_EQ(free.code, 1);
+        ASSERT_GT(free.added, 0);
+        for (const double part : {0.2, 0.5, 0.8}) {
+            SCOPED_TRACE(part);
+            const CappedRead capped = readCapped(path, qint64(double(free.added) * part));
+            EXPECT_TRUE(capped.exited);
+            EXPECT_EQ(capped.code, 0);
+        }
+    }
 }

@@ -1,0 +1,162 @@
+#pragma once
+
+// How a Sheet keeps its cells; for the sheet and its reader only.
+
+#include "platform/sheet/SheetCell.h"
+
+#include <QSharedData>
+#include <QStringView>
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace sheet::detail {
+
+// A cell in 16 bytes: where it lies, what it holds and its value.
+struct CellEntry
+{
+    enum Kind : quint8 {
+        Removed,    // emptied (only while a sheet is filled out of order)
+        SharedText, // value: a text of the workbook's shared strings
+        OwnText,    // value: a text of the sheet's own
+        Integer,    // value: the integer
+        Number,     // value: the bits of the double
+        Date,       // value: the Julian day
+        DateTime,   // value: the Julian day (high 32 bits) and the millisecond of the day (low 32)
+        Time,       // value: the millisecond of the day
+        Other,      // value: the index of the cell among the sheet's others
+    };
+
+    // no member initializers: room for entries is zeroed in one sweep
+    quint32 row;
+    quint16 column;
+    quint8 kind;
+    quint8 spare;
+    quint64 value;
+
+    static quint64 key(quint32 row, quint16 column) { return quint64(row) << 16 | column; }
+    quint64 key() const { return key(row, column); }
+};
+static_assert(sizeof(CellEntry) == 16 && std::is_trivial_v<CellEntry>);
+
+// Texts end to end in one buffer of UTF-16 code units. A text is known by a
+// reference: its start in the buffer (low 32 bits) and its length (high 32).
+class TextBuffer
+{
+public:
+    void reserve(qsizetype units) { units_.reserve(size_t(units)); }
+    // Throws std::bad_alloc where the buffer would outgrow 32-bit starts.
+    quint64 add(QStringView text);
+    QString text(quint64 ref) const;
+    qsizetype size() const { return qsizetype(units_.size()); }
+    // Gives back the room reserved and left unused, where that is much.
+    void trim();
+
+private:
+    std::vector<char16_t> units_;
+};
+
+// The shared strings of a workbook: their texts end to end and where each starts.
+class SharedStrings
+{
+public:
+    // Room for this many more strings and code units.
+    void reserve(qsizetype count, qsizetype units);
+    void add(QStringView text);
+    void trim();
+    qsizetype count() const { return qsizetype(starts_.size()) - 1; }
+    quint64 ref(qsizetype index) const
+    {
+        const quint32 start = starts_[size_t(index)];
+        return start | quint64(starts_[size_t(index) + 1] - start) << 32;
+    }
+    QString text(quint64 ref) const { return texts_.text(ref); }
+
+private:
+    TextBuffer texts_;
+    std::vector<quint32> starts_{0}; // each string's start, then the end of the last
+};
+
+// What a sheet holds besides its entries, made for the sheets that need it.
+struct SheetTexts
+{
+    TextBuffer texts; // the texts of OwnText cells
+    std::shared_ptr<const SharedStrings> shared;
+    std::vector<SheetCell> others; // cells that do not pack into an entry
+};
+
+// A sheet's cells, shared between the copies of the sheet.
+struct SheetData : QSharedData
+{
+    SheetData() = default;
+    SheetData(const SheetData& other)
+        : QSharedData(other),
+          cells(other.cells),
+          more(other.more ? std::make_unique<SheetTexts>(*other.more) : nullptr)
+    {
+    }
+    SheetTexts& texts()
+    {
+        if (!more)
+            more = std::make_unique<SheetTexts>();
+        return *more;
+    }
+
+    std::vector<CellEntry> cells; // by row, then column; none Removed
+    std::unique_ptr<SheetTexts> more;
+};
+
+// Fills a sheet in the order a file gives its cells, the last value given for
+// a cell counting; an empty value empties the cell. Cells given by row and
+// column cost no more than their entries; others are put in order by finish().
+class SheetBuilder
+{
+public:
+    SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings> shared);
+    // Room for this many cells and code units of own texts.
+    void reserve(qsizetype cells, qsizetype textUnits);
+
+    void setInteger(int row, int column, qint64 value) { put(integer(row, column, value)); }
+    void setNumber(int row, int column, double value) { put(number(row, column, value)); }
+    // The shared string `index`; an empty one empties the cell.
+    void setSharedText(int row, int column, qsizetype index);
+    // A text composed already; an empty one empties the cell.
+    void setOwnText(int row, int column, QStringView text);
+    void setCell(int row, int column, const SheetCell& cell);
+    void setEmpty(int row, int column) { put({quint32(row), quint16(column), CellEntry::Removed, 0, 0}); }
+
+    // Room for `count` cells of `row` from column `first` on, when they come
+    // after the cells before them; the caller fills each with a value (an
+    // entry of integer(), number() or packed()). nullptr when they come out of
+    // order: then they are set one by one.
+    CellEntry* appendRow(int row, int first, qsizetype count);
+    static CellEntry integer(int row, int column, qint64 value)
+    {
+        return {quint32(row), quint16(column), CellEntry::Integer, 0, quint64(value)};
+    }
+    static CellEntry number(int row, int column, double value)
+    {
+        CellEntry e{quint32(row), quint16(column), CellEntry::Number, 0, 0};
+        std::memcpy(&e.value, &value, sizeof e.value);
+        return e;
+    }
+    CellEntry packed(int row, int column, const SheetCell& cell);
+
+    // Sorts what came out of order and gives back unused room.
+    void finish();
+
+    // A cell's entry (or a Removed one for an emptied cell).
+    void put(const CellEntry& e);
+
+private:
+    SheetData& data();
+
+    Sheet& sheet_;
+    std::shared_ptr<const SharedStrings> shared_;
+    SheetData* d_ = nullptr;
+    bool sorted_ = true; // the entries so far lie by row and column, none Removed
+};
+
+} // namespace sheet::detail
