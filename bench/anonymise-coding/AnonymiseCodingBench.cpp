@@ -40,6 +40,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -201,6 +202,20 @@ bool distinct(std::vector<std::string>& keys)
         if (!keys[i].empty() && keys[i] == keys[i - 1])
             return false;
     return true;
+}
+
+// Writes n zero-padded to `width` digits into `out` (32 bytes) and returns
+// its length.
+int padded(char* out, long long n, int width)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const int length = int(end - digits);
+    const int zeros = width > length ? std::min(width - length, 31 - length) : 0;
+    std::memset(out, '0', size_t(zeros));
+    std::memcpy(out + zeros, digits, size_t(length));
+    out[zeros + length] = 0;
+    return zeros + length;
 }
 
 int digitsOf(long long n)
@@ -370,24 +385,22 @@ bool floorGroupSubject(FloorStatements& f, const std::string& group, const std::
     size_t last = 0;
     bool roomsOk = true;
     bindText(f.bagRooms, 1, group);
-    if (!walkSat(f, group, subject, f.bagRooms,
-                 [&](const unsigned char*, int) {
-                     if (sqlite3_column_type(f.bagRooms, 1) != SQLITE_INTEGER) {
-                         roomsOk = false;
-                         return;
-                     }
-                     const long long room = sqlite3_column_int64(f.bagRooms, 1);
-                     if (last >= rooms.size() || rooms[last].first != room) {
-                         const auto at
-                             = std::lower_bound(rooms.begin(), rooms.end(), std::make_pair(room, 0LL),
-                                                [](const auto& a, const auto& b) { return a.first < b.first; });
-                         last = size_t(at - rooms.begin());
-                         if (at == rooms.end() || at->first != room)
-                             rooms.insert(at, {room, 0});
-                     }
-                     ++rooms[last].second;
-                 })
-        || !roomsOk || rooms.empty())
+    const auto countRoom = [&](const unsigned char*, int) {
+        if (sqlite3_column_type(f.bagRooms, 1) != SQLITE_INTEGER) {
+            roomsOk = false;
+            return;
+        }
+        const long long room = sqlite3_column_int64(f.bagRooms, 1);
+        if (last >= rooms.size() || rooms[last].first != room) {
+            const auto at = std::lower_bound(rooms.begin(), rooms.end(), std::make_pair(room, 0LL),
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            last = size_t(at - rooms.begin());
+            if (at == rooms.end() || at->first != room)
+                rooms.insert(at, {room, 0});
+        }
+        ++rooms[last].second;
+    };
+    if (!walkSat(f, group, subject, f.bagRooms, countRoom) || !roomsOk || rooms.empty())
         return false;
     bindText(f.symbol, 1, group);
     if (sqlite3_step(f.symbol) != SQLITE_ROW) {
@@ -409,8 +422,7 @@ bool floorGroupSubject(FloorStatements& f, const std::string& group, const std::
     std::vector<std::string> codes(rooms.size());
     char number[32];
     for (size_t i = 0; i < rooms.size(); ++i) {
-        std::snprintf(number, sizeof number, "%0*lld", width, static_cast<long long>(i + 1));
-        codes[i] = prefix + number;
+        codes[i] = prefix + std::string(number, size_t(padded(number, static_cast<long long>(i + 1), width)));
     }
     if (!f.exec("BEGIN IMMEDIATE"))
         return false;
@@ -450,40 +462,38 @@ bool floorGroupSubject(FloorStatements& f, const std::string& group, const std::
     bool typesOk = true;
     sqlite3_bind_text(f.candidates, 1, subject.data(), int(subject.size()), SQLITE_STATIC);
     sqlite3_bind_text(f.candidates, 2, group.data(), int(group.size()), SQLITE_STATIC);
-    if (!walkSat(f, group, subject, f.candidates,
-                 [&](const unsigned char* pupil, int n) {
-                     sqlite3_stmt* c = f.candidates;
-                     FloorSitter s{};
-                     s.pupilAt = int(texts.size());
-                     s.pupilLength = n;
-                     texts.append(reinterpret_cast<const char*>(pupil), size_t(n));
-                     const auto text = [&](int column, int& at, int& length) {
-                         const int type = sqlite3_column_type(c, column);
-                         at = int(texts.size());
-                         length = -1;
-                         if (type == SQLITE_TEXT) {
-                             length = sqlite3_column_bytes(c, column);
-                             texts.append(reinterpret_cast<const char*>(sqlite3_column_text(c, column)),
-                                          size_t(length));
-                         } else if (type != SQLITE_NULL) {
-                             typesOk = false;
-                         }
-                     };
-                     const auto integer = [&](int column, long long& value, bool& null) {
-                         const int type = sqlite3_column_type(c, column);
-                         null = type == SQLITE_NULL;
-                         value = null ? 0 : sqlite3_column_int64(c, column);
-                         if (!null && type != SQLITE_INTEGER)
-                             typesOk = false;
-                     };
-                     text(1, s.numberAt, s.numberLength);
-                     text(2, s.codeAt, s.codeLength);
-                     s.bagged = sqlite3_column_int(c, 3) == 1;
-                     integer(4, s.room, s.roomNull);
-                     integer(5, s.seat, s.seatNull);
-                     sitters.push_back(s);
-                 })
-        || !typesOk)
+    const auto keepSitter = [&](const unsigned char* pupil, int n) {
+        sqlite3_stmt* c = f.candidates;
+        FloorSitter s{};
+        s.pupilAt = int(texts.size());
+        s.pupilLength = n;
+        texts.append(reinterpret_cast<const char*>(pupil), size_t(n));
+        const auto text = [&](int column, int& at, int& length) {
+            const int type = sqlite3_column_type(c, column);
+            at = int(texts.size());
+            length = -1;
+            if (type == SQLITE_TEXT) {
+                length = sqlite3_column_bytes(c, column);
+                texts.append(reinterpret_cast<const char*>(sqlite3_column_text(c, column)), size_t(length));
+            } else if (type != SQLITE_NULL) {
+                typesOk = false;
+            }
+        };
+        const auto integer = [&](int column, long long& value, bool& null) {
+            const int type = sqlite3_column_type(c, column);
+            null = type == SQLITE_NULL;
+            value = null ? 0 : sqlite3_column_int64(c, column);
+            if (!null && type != SQLITE_INTEGER)
+                typesOk = false;
+        };
+        text(1, s.numberAt, s.numberLength);
+        text(2, s.codeAt, s.codeLength);
+        s.bagged = sqlite3_column_int(c, 3) == 1;
+        integer(4, s.room, s.roomNull);
+        integer(5, s.seat, s.seatNull);
+        sitters.push_back(s);
+    };
+    if (!walkSat(f, group, subject, f.candidates, keepSitter) || !typesOk)
         return false;
     const auto* base = reinterpret_cast<const unsigned char*>(texts.data());
     static thread_local std::vector<int> bySeat;
@@ -524,8 +534,7 @@ bool floorGroupSubject(FloorStatements& f, const std::string& group, const std::
             if (sitters[i].codeLength >= 0)
                 keys.push_back(codeKey(texts.data() + sitters[i].codeAt, sitters[i].codeLength));
         } else {
-            std::snprintf(number, sizeof number, "%0*d", paperWidth, position[i]);
-            keys.push_back(codeKey(number, int(std::strlen(number))));
+            keys.push_back(codeKey(number, padded(number, position[i], paperWidth)));
         }
     }
     ok = ok && distinct(keys);
@@ -533,7 +542,7 @@ bool floorGroupSubject(FloorStatements& f, const std::string& group, const std::
     for (size_t i = 0; ok && i < sitters.size(); ++i) {
         if (!sitters[i].bagged)
             continue;
-        const int length = std::snprintf(number, sizeof number, "%0*d", paperWidth, position[i]);
+        const int length = padded(number, position[i], paperWidth);
         sqlite3_bind_text(f.addPaper, 1, texts.data() + sitters[i].pupilAt, sitters[i].pupilLength, SQLITE_STATIC);
         sqlite3_bind_text(f.addPaper, 3, number, length, SQLITE_STATIC);
         ok = sqlite3_step(f.addPaper) == SQLITE_DONE;

@@ -134,23 +134,22 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
                                  u"SELECT CAST(MaHocSinh AS BLOB), PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
                                  u"AND +PhongThi IS NOT NULL AND +PhongThi <> 0 ORDER BY MaHocSinh"_s);
         candidates.bind(1, groupCode);
-        const bool walked = satcandidates::WalkSat(connection, groupCode, subjectCode, candidates,
-                                                   [&counts, &last, &others](const db::Statement& row, QByteArrayView) {
-                                                       if (row.storage(1) != db::Statement::Storage::Integer) {
-                                                           ++others.try_emplace(row.value(1), 0).first->second;
-                                                           return;
-                                                       }
-                                                       const qint64 room = row.integer(1);
-                                                       if (last >= counts.size() || counts[last].first != room) {
-                                                           const auto at = std::lower_bound(
-                                                               counts.begin(), counts.end(), room,
-                                                               [](const auto& c, qint64 r) { return c.first < r; });
-                                                           last = size_t(at - counts.begin());
-                                                           if (at == counts.end() || at->first != room)
-                                                               counts.insert(at, {room, 0});
-                                                       }
-                                                       ++counts[last].second;
-                                                   });
+        const auto count = [&counts, &last, &others](const db::Statement& row, QByteArrayView) {
+            if (row.storage(1) != db::Statement::Storage::Integer) {
+                ++others.try_emplace(row.value(1), 0).first->second;
+                return;
+            }
+            const qint64 room = row.integer(1);
+            if (last >= counts.size() || counts[last].first != room) {
+                const auto at = std::lower_bound(counts.begin(), counts.end(), room,
+                                                 [](const auto& c, qint64 r) { return c.first < r; });
+                last = size_t(at - counts.begin());
+                if (at == counts.end() || at->first != room)
+                    counts.insert(at, {room, 0});
+            }
+            ++counts[last].second;
+        };
+        const bool walked = satcandidates::WalkSat(connection, groupCode, subjectCode, candidates, count);
         if (walked) {
             if (others.empty()) {
                 for (const auto& [room, papers] : counts)
