@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace codecollisions {
@@ -19,8 +21,11 @@ constexpr qsizetype NamedAtMost = 10;
 QString Key(const QString& code)
 {
     QString k = TrimBlanks(code);
+    const auto small = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    if (std::none_of(k.cbegin(), k.cend(), small))
+        return k; // shared with the code, not copied
     for (QChar& c : k)
-        if (c >= u'a' && c <= u'z')
+        if (small(c))
             c = QChar(c.unicode() - (u'a' - u'A'));
     return k;
 }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -119,26 +121,45 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
         return listing;
     // The group's candidates with a room, read beside the subject's records
     // (both in key order) and counted by room, the few rooms in their order.
+    // Rooms are integers: those are counted as such, and only a room stored
+    // otherwise brings in the order of values (a text "3" is a room apart
+    // from 3, as the SQL's grouping has it).
     {
+        std::vector<std::pair<qint64, qint64>> counts; // ascending room
+        size_t last = 0;
         const auto before
             = [](const QVariant& a, const QVariant& b) { return satcandidates::OrderValues(a, b, false) < 0; };
-        std::map<QVariant, qint64, decltype(before)> rooms(before);
-        auto last = rooms.end();
+        std::map<QVariant, qint64, decltype(before)> others(before);
         db::Statement candidates(connection,
                                  u"SELECT CAST(MaHocSinh AS BLOB), PhongThi FROM exmDangKyThi WHERE MaNhom = ? "
                                  u"AND +PhongThi IS NOT NULL AND +PhongThi <> 0 ORDER BY MaHocSinh"_s);
         candidates.bind(1, groupCode);
-        const bool walked = satcandidates::WalkSat(
-            connection, groupCode, subjectCode, candidates,
-            [&rooms, &last, &before](const db::Statement& row, const QByteArray&) {
-                const QVariant room = row.value(1);
-                if (last == rooms.end() || before(last->first, room) || before(room, last->first))
-                    last = rooms.try_emplace(room, 0).first;
-                ++last->second;
-            });
+        const auto count = [&counts, &last, &others](const db::Statement& row, QByteArrayView) {
+            if (row.storage(1) != db::Statement::Storage::Integer) {
+                ++others.try_emplace(row.value(1), 0).first->second;
+                return;
+            }
+            const qint64 room = row.integer(1);
+            if (last >= counts.size() || counts[last].first != room) {
+                const auto at = std::lower_bound(counts.begin(), counts.end(), room,
+                                                 [](const auto& c, qint64 r) { return c.first < r; });
+                last = size_t(at - counts.begin());
+                if (at == counts.end() || at->first != room)
+                    counts.insert(at, {room, 0});
+            }
+            ++counts[last].second;
+        };
+        const bool walked = satcandidates::WalkSat(connection, groupCode, subjectCode, candidates, count);
         if (walked) {
-            for (const auto& [room, papers] : rooms)
-                listing.bags.append({.room = room.toLongLong(), .code = QString(), .papers = papers});
+            if (others.empty()) {
+                for (const auto& [room, papers] : counts)
+                    listing.bags.append({.room = room, .code = QString(), .papers = papers});
+            } else {
+                for (const auto& [room, papers] : counts)
+                    others[QVariant(room)] += papers;
+                for (const auto& [room, papers] : others)
+                    listing.bags.append({.room = room.toLongLong(), .code = QString(), .papers = papers});
+            }
             listing.isNew = !listing.bags.isEmpty();
             return listing;
         }

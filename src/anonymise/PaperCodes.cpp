@@ -9,7 +9,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -19,14 +23,22 @@ namespace {
 
 constexpr int CodeLength = 10;
 
+// The last `width` characters of nine zeros followed by the number (all of
+// them when width is negative or larger), made in one piece.
 QString padded(int n, int width)
 {
-    return QString(u"000000000"_s + QString::number(n)).right(width);
+    char digits[9 + 16];
+    std::memset(digits, '0', 9);
+    const char* end = std::to_chars(digits + 9, digits + sizeof digits, n).ptr;
+    const qsizetype size = end - digits;
+    const qsizetype kept = width < 0 || width >= size ? size : width;
+    return QString::fromLatin1(end - kept, kept);
 }
 
 int digits(int n)
 {
-    return int(QString::number(n).size());
+    char text[16];
+    return int(std::to_chars(text, text + sizeof text, n).ptr - text);
 }
 
 QString text(const QVariant& value)
@@ -56,50 +68,87 @@ const QString CandidatesQuery
       u"LEFT JOIN exmPhach p ON p.MaHocSinh = k.MaHocSinh AND p.MaMon = ?1 "
       u"WHERE k.MaNhom = ?2 ORDER BY k.MaHocSinh"_s;
 
-// A candidate of the group who sat the subject, as CandidatesQuery gives him.
+// A candidate of the group who sat the subject, as CandidatesQuery gives
+// him, each column as the type it is stored as.
 struct Sitter
 {
-    QByteArray pupil;
-    QVariant number;
-    QVariant code;
+    QString pupil;
+    QString number;        // the candidate number (a text), when hasNumber
+    QVariant code;         // the stored code, Null when none
+    qint64 room = 0;       // when hasRoom
+    qint64 seat = 0;       // when hasSeat
+    qsizetype byPupil = 0; // the place in the order of the pupil codes
+    bool hasNumber = false;
+    bool hasRoom = false;
+    bool hasSeat = false;
     bool bagged = false;
-    QVariant room;
-    QVariant seat;
 };
 
 // The group's candidates who sat the subject, in the order of their pupil
-// codes; nullopt when they cannot be read beside the records.
-std::optional<QList<Sitter>> readSitters(const db::Connection& connection, const QString& groupCode,
-                                         const QString& subjectCode)
+// codes; nullopt when they cannot be read beside the records, or a room or
+// seat is stored as something other than an integer or a candidate number
+// as something other than a text (such a group is sorted by SQLite).
+std::optional<std::vector<Sitter>> readSitters(const db::Connection& connection, const QString& groupCode,
+                                               const QString& subjectCode)
 {
-    QList<Sitter> sitters;
+    using Storage = db::Statement::Storage;
+    std::vector<Sitter> sitters;
+    bool typed = true;
     db::Statement candidates(connection, CandidatesQuery);
     candidates.bindAll({subjectCode, groupCode});
     const bool walked = satcandidates::WalkSat(connection, groupCode, subjectCode, candidates,
-                                               [&sitters](const db::Statement& row, const QByteArray& pupil) {
-                                                   sitters.append({.pupil = pupil,
-                                                                   .number = row.value(1),
-                                                                   .code = row.value(2),
-                                                                   .bagged = row.value(3).toInt() == 1,
-                                                                   .room = row.value(4),
-                                                                   .seat = row.value(5)});
+                                               [&sitters, &typed](const db::Statement& row, QByteArrayView pupil) {
+                                                   Sitter& s = sitters.emplace_back();
+                                                   s.pupil = QString::fromUtf8(pupil);
+                                                   s.byPupil = qsizetype(sitters.size()) - 1;
+                                                   const Storage number = row.storage(1);
+                                                   s.hasNumber = number == Storage::Text;
+                                                   if (s.hasNumber)
+                                                       s.number = row.text(1);
+                                                   const Storage code = row.storage(2);
+                                                   if (code == Storage::Text)
+                                                       s.code = QVariant(row.text(2));
+                                                   else if (code != Storage::Null)
+                                                       s.code = row.value(2);
+                                                   s.bagged = row.integer(3) == 1;
+                                                   const Storage room = row.storage(4);
+                                                   s.hasRoom = room == Storage::Integer;
+                                                   if (s.hasRoom)
+                                                       s.room = row.integer(4);
+                                                   const Storage seat = row.storage(5);
+                                                   s.hasSeat = seat == Storage::Integer;
+                                                   if (s.hasSeat)
+                                                       s.seat = row.integer(5);
+                                                   if ((number != Storage::Null && !s.hasNumber)
+                                                       || (room != Storage::Null && !s.hasRoom)
+                                                       || (seat != Storage::Null && !s.hasSeat))
+                                                       typed = false;
                                                });
-    if (!walked)
+    if (!walked || !typed)
         return std::nullopt;
     return sitters;
 }
 
 // By room and seat, then candidate number and pupil code: the order of
-// "ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh".
+// "ORDER BY +k.PhongThi, k.SttPhongThi, k.SBD, k.MaHocSinh" (Null first; the
+// candidate number NOCASE; the sitters came in the order of the pupil codes,
+// each after the one before).
 bool bySeat(const Sitter& a, const Sitter& b)
 {
-    if (const int r = satcandidates::OrderValues(a.room, b.room, false))
-        return r < 0;
-    if (const int r = satcandidates::OrderValues(a.seat, b.seat, false))
-        return r < 0;
-    if (const int r = satcandidates::OrderValues(a.number, b.number, true))
-        return r < 0;
-    return satcandidates::CompareNoCase(a.pupil, b.pupil) < 0;
+    if (a.hasRoom != b.hasRoom)
+        return !a.hasRoom;
+    if (a.room != b.room)
+        return a.room < b.room;
+    if (a.hasSeat != b.hasSeat)
+        return !a.hasSeat;
+    if (a.seat != b.seat)
+        return a.seat < b.seat;
+    if (a.hasNumber != b.hasNumber)
+        return !a.hasNumber;
+    if (a.hasNumber)
+        if (const int r = satcandidates::CompareTexts(a.number, b.number, true))
+            return r < 0;
+    return a.byPupil < b.byPupil;
 }
 
 bool bagged(const db::Statement& read)
@@ -123,8 +172,9 @@ QStringList AutomaticCodes(int n)
 {
     QStringList codes;
     codes.reserve(n);
+    const int width = digits(n);
     for (int i = 1; i <= n; ++i)
-        codes.append(Sequence(i, n));
+        codes.append(padded(i, width));
     return codes;
 }
 
@@ -160,13 +210,15 @@ SubjectPapers ListSubjectPapers(const db::Connection& connection, const QString&
     listing.readAt = db::changeStamp(connection); // before the reading: a change after it shows
     // The group's candidates read beside the subject's records, both in key
     // order, then sorted by room and seat.
-    if (std::optional<QList<Sitter>> sitters = readSitters(connection, groupCode, subjectCode)) {
+    if (std::optional<std::vector<Sitter>> sitters = readSitters(connection, groupCode, subjectCode)) {
         if (!std::is_sorted(sitters->cbegin(), sitters->cend(), bySeat))
             std::sort(sitters->begin(), sitters->end(), bySeat);
-        listing.papers.reserve(sitters->size());
-        for (const Sitter& s : std::as_const(*sitters)) {
+        listing.papers.reserve(qsizetype(sitters->size()));
+        for (Sitter& s : *sitters) {
             if (s.bagged)
-                listing.papers.append({.pupilCode = QString::fromUtf8(s.pupil), .number = s.number, .code = s.code});
+                listing.papers.append({.pupilCode = std::move(s.pupil),
+                                       .number = s.hasNumber ? QVariant(std::move(s.number)) : QVariant(),
+                                       .code = std::move(s.code)});
             else if (!s.code.isNull())
                 listing.unbaggedCodes.append(s.code.toString());
         }
@@ -216,26 +268,41 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     };
     QList<Held> held;
     QHash<QString, qsizetype> heldAt;
+    // Given as listed (as the window gives them), each paper takes the code
+    // given at its place, and no pupil needs looking up.
+    bool asListed = false;
     if (listed && listed->readAt && *listed->readAt == db::changeStamp(connection)) {
         held.reserve(listed->papers.size() + listed->unbaggedCodes.size());
         for (const Paper& p : listed->papers)
             held.append({.pupil = p.pupilCode, .code = p.code, .bagged = true});
+        asListed = pupilCodes.size() == held.size();
+        for (qsizetype i = 0; asListed && i < held.size(); ++i)
+            asListed = pupilCodes.at(i) == held.at(i).pupil;
+        if (asListed)
+            for (qsizetype i = 0; i < held.size(); ++i)
+                held[i].given = i;
         // Near the key's order is all the writing needs: the plain order of
         // the texts serves.
         const auto byPupil = [](const Held& a, const Held& b) { return a.pupil < b.pupil; };
         if (!std::is_sorted(held.cbegin(), held.cend(), byPupil))
             std::sort(held.begin(), held.end(), byPupil);
-        heldAt.reserve(held.size());
-        for (qsizetype i = 0; i < held.size(); ++i)
-            heldAt.insert(held.at(i).pupil, i);
+        // A pupil listed twice is looked up, as any other pupils given.
+        for (qsizetype i = 1; asListed && i < held.size(); ++i)
+            asListed = held.at(i).pupil != held.at(i - 1).pupil;
+        if (!asListed) {
+            heldAt.reserve(held.size());
+            for (qsizetype i = 0; i < held.size(); ++i) {
+                held[i].given = -1;
+                heldAt.insert(held.at(i).pupil, i);
+            }
+        }
         for (const QString& code : listed->unbaggedCodes)
             held.append({.pupil = QString(), .code = code});
-    } else if (const std::optional<QList<Sitter>> sitters = readSitters(connection, groupCode, subjectCode)) {
-        held.reserve(sitters->size());
-        for (const Sitter& s : *sitters) {
-            const QString pupil = QString::fromUtf8(s.pupil);
-            heldAt.insert(pupil, held.size());
-            held.append({.pupil = pupil, .code = s.code, .bagged = s.bagged});
+    } else if (std::optional<std::vector<Sitter>> sitters = readSitters(connection, groupCode, subjectCode)) {
+        held.reserve(qsizetype(sitters->size()));
+        for (Sitter& s : *sitters) {
+            heldAt.insert(s.pupil, held.size());
+            held.append({.pupil = std::move(s.pupil), .code = std::move(s.code), .bagged = s.bagged});
         }
     } else {
         db::Statement read(connection, SatQuery);
@@ -249,7 +316,7 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     // the subject, in a bagged room); the first missing one in the order of
     // the pupil codes is named. A pupil given twice keeps the later code.
     std::optional<qsizetype> missing;
-    for (qsizetype i = 0; i < pupilCodes.size(); ++i) {
+    for (qsizetype i = 0; !asListed && i < pupilCodes.size(); ++i) {
         const qsizetype at = heldAt.value(pupilCodes.at(i), -1);
         if (at >= 0 && held.at(at).bagged) {
             held[at].given = i;
@@ -289,15 +356,13 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
     db::Statement write(connection,
                         u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES (?, ?, ?) "
                         u"ON CONFLICT (MaHocSinh, MaMon) DO UPDATE SET Phach = excluded.Phach"_s);
-    const QVariant subject(subjectCode);
+    write.bindText(2, subjectCode); // kept by every row
     for (const Held& h : std::as_const(held)) {
         if (h.given < 0)
             continue;
-        write.bind(1, h.pupil);
-        write.bind(2, subject);
-        write.bind(3, TrimBlanks(codes.at(h.given)));
+        write.bindText(1, h.pupil);
+        write.bindText(3, TrimBlanks(QStringView(codes.at(h.given))));
         write.execute();
-        write.reset();
     }
     transaction.commit();
     return {};

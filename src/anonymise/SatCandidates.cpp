@@ -52,14 +52,19 @@ int storageRank(const QVariant& v)
 
 } // namespace
 
-int CompareNoCase(const QByteArray& a, const QByteArray& b)
+int CompareTexts(QStringView a, QStringView b, bool noCase)
+{
+    return compareTexts(a, b, noCase);
+}
+
+int CompareNoCase(QByteArrayView a, QByteArrayView b)
 {
     // As SQLite's NOCASE: A-Z as a-z, a NUL of the first ending the
     // comparison of the bytes, then the shorter first.
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const uchar x = uchar(a.at(i));
-        const uchar y = uchar(b.at(i));
+        const uchar x = uchar(a[i]);
+        const uchar y = uchar(b[i]);
         const int fx = x >= 'A' && x <= 'Z' ? x + ('a' - 'A') : x;
         const int fy = y >= 'A' && y <= 'Z' ? y + ('a' - 'A') : y;
         if (x == 0 || fx != fy) {
@@ -104,8 +109,7 @@ int OrderValues(const QVariant& a, const QVariant& b, bool noCase)
 }
 
 bool WalkSat(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-             db::Statement& candidates,
-             const std::function<void(const db::Statement& row, const QByteArray& pupil)>& sat)
+             db::Statement& candidates, const std::function<void(const db::Statement& row, QByteArrayView pupil)>& sat)
 {
     if (!candidates.step())
         return true;
@@ -135,14 +139,21 @@ bool WalkSat(const db::Connection& connection, const QString& groupCode, const Q
                           u"SELECT CAST(MaHocSinh AS BLOB) FROM exmChitietThi WHERE MaMon = ?1 "
                           u"AND MaHocSinh >= ?2 AND MaHocSinh <= ?3 AND DaThi <> 0 ORDER BY MaHocSinh"_s);
     records.bindAll({subjectCode, first, last});
+    // The record at hand and the candidate before are kept in buffers of
+    // their own: a column's bytes last only until its statement steps.
     QByteArray record;
+    QByteArray previous;
+    const auto keep = [](QByteArray& buffer, QByteArrayView bytes) {
+        buffer.resize(bytes.size());
+        if (!bytes.isEmpty())
+            std::memcpy(buffer.data(), bytes.data(), size_t(bytes.size()));
+    };
     bool haveRecord = records.step();
     if (haveRecord)
-        record = records.value(0).toByteArray();
-    QByteArray previous;
+        keep(record, records.bytes(0));
     bool firstCandidate = true;
     do {
-        QByteArray pupil = candidates.value(0).toByteArray();
+        const QByteArrayView pupil = candidates.bytes(0);
         if (!firstCandidate && CompareNoCase(previous, pupil) >= 0)
             return false;
         firstCandidate = false;
@@ -150,15 +161,15 @@ bool WalkSat(const db::Connection& connection, const QString& groupCode, const Q
         while (haveRecord && (order = CompareNoCase(record, pupil)) < 0) {
             haveRecord = records.step();
             if (haveRecord) {
-                QByteArray next = records.value(0).toByteArray();
+                const QByteArrayView next = records.bytes(0);
                 if (CompareNoCase(record, next) >= 0)
                     return false;
-                record = std::move(next);
+                keep(record, next);
             }
         }
         if (haveRecord && order == 0)
             sat(candidates, pupil);
-        previous = std::move(pupil);
+        keep(previous, pupil);
     } while (candidates.step());
     return true;
 }

@@ -16,7 +16,9 @@
 #include "platform/db/Connection.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <functional>
@@ -24,7 +26,10 @@
 namespace satcandidates {
 
 // SQLite's NOCASE order of two texts given as their UTF-8 bytes: <0, 0, >0.
-int CompareNoCase(const QByteArray& a, const QByteArray& b);
+int CompareNoCase(QByteArrayView a, QByteArrayView b);
+// SQLite's order of two texts (code-point order, A-Z as a-z when `noCase`),
+// as OrderValues orders them: <0, 0, >0.
+int CompareTexts(QStringView a, QStringView b, bool noCase);
 // SQLite's order of two values as read (null, then numbers, then texts, in
 // code-point order, A-Z as a-z when `noCase`, then blobs): <0, 0, >0.
 int OrderValues(const QVariant& a, const QVariant& b, bool noCase);
@@ -33,12 +38,12 @@ int OrderValues(const QVariant& a, const QVariant& b, bool noCase);
 // is the pupil code as its bytes (CAST(MaHocSinh AS BLOB)) and which come in
 // the order of the pupil codes, beside the records of `subjectCode` whose
 // candidate sat, from the group's first pupil code to its last, and calls
-// `sat` with each row of a candidate who sat and its pupil code's bytes.
+// `sat` with each row of a candidate who sat and its pupil code's bytes
+// (valid until the call returns).
 // False when the group has a code stored as something other than text or
 // either range came out of order: the rows given to `sat` so far are then
 // not the whole answer. Throws db::DbException.
 bool WalkSat(const db::Connection& connection, const QString& groupCode, const QString& subjectCode,
-             db::Statement& candidates,
-             const std::function<void(const db::Statement& row, const QByteArray& pupil)>& sat);
+             db::Statement& candidates, const std::function<void(const db::Statement& row, QByteArrayView pupil)>& sat);
 
 } // namespace satcandidates

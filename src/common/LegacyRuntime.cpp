@@ -127,6 +127,17 @@ QString TrimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+QStringView TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 bool SameName(const QString& a, const QString& b)
 {
     return TrimBlanks(a).toUpper() == TrimBlanks(b).toUpper();

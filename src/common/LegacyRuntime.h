@@ -12,6 +12,7 @@
 // original conversions do. A caller that gives Null a meaning of its own (a
 // default, "not set") tests for it first: value.isNull() ? 1 : ToByte(value).
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <functional>
@@ -35,6 +36,8 @@ bool IsTrue(const QVariant& value);
 // The text without the blanks (spaces) at its ends; tabs and line breaks
 // stay, as the original Trim and the SQL TRIM leave them.
 QString TrimBlanks(const QString& text);
+// The same part of a text seen through a view, without a copy.
+QStringView TrimBlanks(QStringView text);
 
 // Whether two names are the same: blanks at their ends ignored, case not
 // regarded (Unicode: "đức" is "ĐỨC"). The comparison the SQL writes

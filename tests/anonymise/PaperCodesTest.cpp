@@ -481,4 +481,31 @@ TEST_F(PaperCodesTest, GroupsSharingASubjectReadTheirOwnSittersOnly)
     EXPECT_THROW(SaveCodes(YearConnection, u"04"_s, u"TOAN"_s, {u"zz"_s}, {u"X"_s}), db::DbException);
 }
 
+TEST_F(PaperCodesTest, RoomsSeatsAndNumbersOfOtherKindsComeInTheJoinsOrder)
+{
+    // A seat stored as a real, a candidate number as bytes, rooms as a real
+    // and as a text: the papers come in the join's order, and each room is a
+    // bag of its own, in SQLite's order of values.
+    addSubject(u"01"_s, u"VAN"_s, u"Văn"_s);
+    for (const QString& pupil : {u"e1"_s, u"e2"_s, u"e3"_s, u"e4"_s})
+        addCandidate(pupil, u"01"_s, 2, 1, u"K02"_s, {u"TOAN"_s, u"VAN"_s});
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SttPhongThi = 0.5 WHERE MaHocSinh = 'e1'"_s);
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SBD = x'4b3031' WHERE MaHocSinh = 'e2'"_s);
+    YearConnection.execute(u"UPDATE exmDangKyThi SET PhongThi = 2.5 WHERE MaHocSinh = 'e3'"_s);
+    YearConnection.execute(u"UPDATE exmDangKyThi SET PhongThi = 'x' WHERE MaHocSinh = 'e4'"_s);
+    EXPECT_EQ(listed(u"01"_s, u"TOAN"_s), bagged(joined(u"01"_s, u"TOAN"_s)));
+    EXPECT_EQ(pupils(ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s).papers),
+              (QStringList{u"c4"_s, u"e1"_s, u"c3"_s, u"c2"_s, u"e2"_s, u"c1"_s}));
+
+    QStringList byJoin;
+    db::Statement read(YearConnection,
+                       u"SELECT k.PhongThi, count(*) FROM exmDangKyThi k JOIN exmChitietThi c ON c.MaMon = 'VAN' "
+                       u"AND c.MaHocSinh = k.MaHocSinh AND c.DaThi <> 0 WHERE k.MaNhom = '01' AND k.PhongThi <> 0 "
+                       u"GROUP BY k.PhongThi ORDER BY k.PhongThi"_s);
+    while (read.step())
+        byJoin << QString::number(read.value(0).toLongLong()) + u':' + read.value(1).toString();
+    EXPECT_EQ(byJoin.size(), 3);
+    EXPECT_EQ(counted(u"01"_s, u"VAN"_s), byJoin);
+}
+
 } // namespace

@@ -519,6 +519,73 @@ QVariant Statement::value(int index) const
     return detail::columnValue(m_stmt, index);
 }
 
+namespace {
+
+// The statement of a column read, or a throw as value() throws.
+sqlite3_stmt* columnOf(sqlite3_stmt* stmt, int index)
+{
+    if (!stmt || index < 0 || index >= sqlite3_column_count(stmt))
+        throwError(ErrorCode::ItemNotFound, u"There is no column "_s + QString::number(index) + u"."_s, u"Value"_s);
+    return stmt;
+}
+
+sqlite3_stmt* parameterOf(sqlite3_stmt* stmt, int index)
+{
+    if (!stmt)
+        throwError(ErrorCode::ObjectClosed, u"The statement is not prepared."_s, u"Bind"_s);
+    if (index < 1 || index > sqlite3_bind_parameter_count(stmt))
+        throwError(ErrorCode::InvalidArgument, u"There is no parameter "_s + QString::number(index) + u"."_s,
+                   u"Bind"_s);
+    return stmt;
+}
+
+} // namespace
+
+Statement::Storage Statement::storage(int index) const
+{
+    switch (sqlite3_column_type(columnOf(m_stmt, index), index)) {
+    case SQLITE_INTEGER: return Storage::Integer;
+    case SQLITE_FLOAT: return Storage::Float;
+    case SQLITE_TEXT: return Storage::Text;
+    case SQLITE_BLOB: return Storage::Blob;
+    default: return Storage::Null;
+    }
+}
+
+qint64 Statement::integer(int index) const
+{
+    return sqlite3_column_int64(columnOf(m_stmt, index), index);
+}
+
+QByteArrayView Statement::bytes(int index) const
+{
+    sqlite3_stmt* stmt = columnOf(m_stmt, index);
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+    return QByteArrayView(data, data ? sqlite3_column_bytes(stmt, index) : 0);
+}
+
+QString Statement::text(int index) const
+{
+    sqlite3_stmt* stmt = columnOf(m_stmt, index);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt, index)) : QString();
+}
+
+void Statement::bindText(int index, QStringView text)
+{
+    const int rc = sqlite3_bind_text16(parameterOf(m_stmt, index), index, text.isNull() ? u"" : text.utf16(),
+                                       int(text.size() * 2), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        throwSqlite(sqlite3_db_handle(m_stmt), rc, u"Bind"_s);
+}
+
+void Statement::bindInteger(int index, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(parameterOf(m_stmt, index), index, value);
+    if (rc != SQLITE_OK)
+        throwSqlite(sqlite3_db_handle(m_stmt), rc, u"Bind"_s);
+}
+
 QString Statement::sql() const
 {
     return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();

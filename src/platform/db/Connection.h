@@ -13,7 +13,9 @@
 // Booleans are stored -1/0 (bindings of bool become -1/0).
 #include "platform/db/DbError.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QVariant>
 #include <QList>
@@ -130,6 +132,21 @@ public:
     QString columnName(int index) const;
     QString declaredType(int index) const;                // "" for expressions
     QVariant value(int index) const;
+
+    // A column of the current row read as the type it is stored as, without
+    // a QVariant: its storage class, then the value of an Integer (as stored:
+    // a Boolean column's 1 stays 1), the UTF-8 bytes of a Text or the bytes
+    // of a Blob (valid until the statement steps, resets or is read as
+    // another type; empty for Null), or a Text as a QString.
+    enum class Storage { Null, Integer, Float, Text, Blob };
+    Storage storage(int index) const;
+    qint64 integer(int index) const;
+    QByteArrayView bytes(int index) const;
+    QString text(int index) const;
+    // Binds a text (copied; a null view binds the empty text, as a null
+    // QString does) or an integer, without a QVariant.
+    void bindText(int index, QStringView text);
+    void bindInteger(int index, qint64 value);
     QString sql() const;
     sqlite3_stmt* handle() const;                         // for the db layer's own classes only
 
