@@ -17,6 +17,7 @@
 // registration without its pupil is in no list here.
 #include "statistics/MarkBands.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,7 +31,7 @@
 namespace db {
 class Connection;
 class Statement;
-}
+} // namespace db
 
 namespace statistics {
 
@@ -98,6 +99,9 @@ struct GroupSubject
 using GroupSubjects = std::map<QString, std::map<QString, GroupSubject>>;
 GroupSubjects ReadGroupSubjects(const db::Connection& year);
 QString CodeKey(const QString& code); // trimmed, upper-cased
+// Two stored texts (UTF-8) in the order of the store's NOCASE columns: byte
+// by byte, ASCII letters without case; <0, 0 or >0.
+int CompareNoCase(QByteArrayView a, QByteArrayView b);
 
 // A candidate's exam-day record of a subject with its mark, if any.
 struct ExamRecord
@@ -155,7 +159,8 @@ QString ScopePupilsSql(ReadScope scope, bool inCodeOrder);
 // sat it, his own group giving it the mark kind `markKind` (a parameter such
 // as "?2", or a constant of the program), his exam-day record saying he sat.
 QString SubjectSatSql(ReadScope scope, const QString& markKind);
-// Whether the pupil `pupil` (a column) sat any subject.
+// Whether the pupil `pupil` (a column, or a parameter such as "?1") sat any
+// subject.
 QString SatAnySql(const QString& pupil);
 // The scope's candidates (?1), each with every subject that his own group
 // marks with numbers (one row without a subject for a group that has none):

@@ -519,6 +519,47 @@ QVariant Statement::value(int index) const
     return detail::columnValue(m_stmt, index);
 }
 
+namespace {
+
+void checkColumn(sqlite3_stmt* stmt, int index)
+{
+    if (!stmt || index < 0 || index >= sqlite3_column_count(stmt))
+        throwError(ErrorCode::ItemNotFound, u"There is no column "_s + QString::number(index) + u"."_s, u"Value"_s);
+}
+
+} // namespace
+
+Statement::Kind Statement::kind(int index) const
+{
+    checkColumn(m_stmt, index);
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_TEXT: return Kind::Text;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Null;
+    }
+}
+
+qint64 Statement::integerValue(int index) const
+{
+    checkColumn(m_stmt, index);
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+double Statement::realValue(int index) const
+{
+    checkColumn(m_stmt, index);
+    return sqlite3_column_double(m_stmt, index);
+}
+
+QByteArrayView Statement::utf8Value(int index) const
+{
+    checkColumn(m_stmt, index);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
+}
+
 QString Statement::sql() const
 {
     return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();

@@ -13,10 +13,11 @@
 // Booleans are stored -1/0 (bindings of bool become -1/0).
 #include "platform/db/DbError.h"
 
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QList>
 
 #include <functional>
 #include <memory>
@@ -130,6 +131,18 @@ public:
     QString columnName(int index) const;
     QString declaredType(int index) const;                // "" for expressions
     QVariant value(int index) const;
+
+    // The current row's values without a QVariant, for reads that step
+    // through many rows: the column's storage class, its value as an integer
+    // or a double (SQLite's own conversions, a Boolean as stored), and its
+    // text as UTF-8 bytes, valid until the next step or reset. An index
+    // outside the row throws as value() does.
+    enum class Kind { Integer, Real, Text, Blob, Null };
+    Kind kind(int index) const;
+    qint64 integerValue(int index) const;
+    double realValue(int index) const;
+    QByteArrayView utf8Value(int index) const;
+
     QString sql() const;
     sqlite3_stmt* handle() const;                         // for the db layer's own classes only
 
