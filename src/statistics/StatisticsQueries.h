@@ -9,7 +9,9 @@
 // The reports read only the class or grade asked: their queries start from
 // the pupils of the class (mDSHocsinh.Tenlop) or from the classes of the grade
 // (mPhanKhoiLop) and reach each pupil's registration, records and marks by
-// their keys, counting in SQL (ReadNumericSubjectMarks). The whole-exam reads
+// their keys, counting in SQL (ReadNumericSubjectMarks) or, for the grade
+// class reports and a subject's mark quality, in one pass through the
+// grade's candidates in pupil-code order. The whole-exam reads
 // (ReadExamCandidates, ReadExamRecords, ReadSubjectMarks) and the pickers of
 // one class from them remain for callers that need every candidate.
 //
