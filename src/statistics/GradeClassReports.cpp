@@ -8,7 +8,8 @@
 #include "statistics/ReportFrame.h"
 #include "statistics/StatisticsError.h"
 
-#include <map>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
@@ -97,100 +98,180 @@ void emphasis(VPDocument& doc, const ClassTable& t, int firstBoldColumn)
         doc.setTableCell(vp::CellAlign, 2, 2, t.rows - 2, 2, QVariant(int(vp::AlignLeftMiddle)));
 }
 
-// The grade's figures in one query, from the grade's classes to their pupils
-// and registrations and from each candidate to his own group's numeric
-// subjects, records and marks by their keys (R, computed once):
-// - kind 0, the subjects of the list (S): numeric subjects that a candidate
-//   of the grade sat, with their place by STTMon and code;
-// - kind 1, each candidate: his class, whether he sat anything, the sums of
-//   his judgement over the subjects of the list that his group weighs
-//   (coefficients, weighted marks above 0), whether one of those marks is 0
-//   or an absence, the lowest that is no absence, and a stored mark that is
-//   no number;
-// - kind 2 (with the passes), each class and subject of the list: the marks
-//   with a value and those at the pass mark or above.
-// A mark counts as JudgeCandidate takes it (RecordedMarkSql).
-QString gradeFiguresSql(bool withPasses)
+// A class of the grade's pass, by its name as stored and trimmed in SQL:
+// the name, whether one of its candidates sat anything, and with the passes
+// its marks and passes by subject of the list.
+struct PassClass
 {
-    QString sql = u"WITH R AS MATERIALIZED (SELECT TRIM(H.Tenlop) AS cls, K.MaHocSinh AS pupil, PN.MaMon AS subj, "
-                  u"PN.Coefficient AS coef, D.MarkValue AS mv, "_s
-        + RecordedMarkSql() + u" AS v FROM "_s + CandidateSubjectsSql(ReadScope::Grade, true)
-        + u"), S AS MATERIALIZED (SELECT M.Mamon AS subj, M.Tenmon AS name, M.STTMon AS ord FROM mDSMonhoc AS M "
-          u"WHERE "_s
-        + SubjectSatSql(ReadScope::Grade, u"1"_s)
-        + u") SELECT 0, subj, name, ord, DENSE_RANK() OVER (ORDER BY ord, subj), NULL, NULL, NULL FROM S "
-          u"UNION ALL SELECT 1, cls, "_s
-        + SatAnySql(u"pupil"_s)
-        + u", SUM(CASE WHEN w THEN coef ELSE 0 END), "
-          u"SUM(CASE WHEN w AND v > 0 THEN coef * v ELSE 0 END), MAX(CASE WHEN w AND (v = -2 OR v = 0) THEN 1 "
-          u"ELSE 0 END), MIN(CASE WHEN w AND v <> -2 THEN v END), "
-          u"MAX(CASE WHEN typeof(mv) IN ('text', 'blob') THEN mv END) "
-          u"FROM (SELECT *, coef > 0 AND subj IN (SELECT subj FROM S) AS w FROM R) GROUP BY pupil"_s;
-    if (withPasses)
-        sql += u" UNION ALL SELECT 2, cls, subj, COUNT(mv), SUM(mv >= ?2), NULL, NULL, NULL FROM R "
-               u"WHERE subj IN (SELECT subj FROM S) GROUP BY cls, subj"_s;
-    return sql;
-}
+    QString name; // trimmed
+    bool sat = false;
+    std::vector<std::pair<qint64, qint64>> passes;
+};
+
+// A numeric subject of a candidate's own group as the pass meets it.
+struct PassRow
+{
+    int candidate = 0;
+    int code = 0;           // among the codes met
+    double coefficient = 0; // as a number
+    double judged = Absent; // RecordedMark's value: the stored mark, SatWithoutMark or Absent
+    double stored = 0;      // the stored mark, when `marked`
+    bool weighed = false;   // the coefficient above 0
+    bool realSum = false;   // a coefficient that is no integer: the divisor is summed as a decimal
+    bool marked = false;    // a stored mark with a value
+};
+
+// A candidate's sums over the subjects of the list that his group weighs.
+struct CandidateSums
+{
+    qint64 divisor = 0;
+    double realDivisor = 0;
+    bool realSum = false;
+    double total = 0; // weighted marks above 0
+    bool zeroOrAbsence = false;
+    std::optional<double> lowest; // that is no absence
+};
 
 } // namespace
 
 GradeClassFigures ReadGradeClassFigures(const db::Connection& year, const QString& gradeCode, bool withPasses)
 {
-    struct Judged
-    {
-        QString className;
-        ExamResult result;
-    };
-    struct Passes
-    {
-        QString className, subject;
-        qint64 marked = 0, passes = 0;
-    };
-    std::map<int, ExamSubject> subjects; // by place
-    std::vector<Judged> judged;
-    std::vector<Passes> passes;
-    QStringList classes;
+    using Kind = db::Statement::Storage;
+    std::vector<PassClass> classesMet;
+    std::unordered_map<std::string, int> classIndex; // by the name's bytes
+    std::vector<int> classOf;                        // by candidate
+    std::vector<QByteArray> codes;                   // the numeric subjects met, as stored
+    std::vector<char> satBy;                         // by code: a candidate of the grade sat it
+    std::vector<PassRow> rows;
+    std::vector<int> column; // by code: its subject of the list, -1 for none
+    GradeClassFigures f;
     QString badMark;
     WithOperation(u"GetResultMarkExam"_s, [&] {
-        db::Statement rows(year, gradeFiguresSql(withPasses));
-        rows.bind(1, gradeCode.trimmed());
-        if (withPasses)
-            rows.bind(2, PassMark);
-        while (rows.step()) {
-            switch (rows.value(0).toInt()) {
-            case 0:
-                subjects.emplace(rows.value(4).toInt(),
-                                 ExamSubject{rows.value(1).toString().trimmed(), rows.value(2).toString().trimmed(),
-                                             rows.value(3).toInt()});
-                break;
-            case 1: {
-                const QString name = rows.value(1).toString().trimmed();
-                if (rows.value(2).toInt() != 0)
-                    classes.append(name);
-                ExamResult r;
-                r.total = rows.value(4).toDouble();
-                r.average = JudgedAverage(r.total, rows.value(3).toLongLong());
-                const QVariant lowest = rows.value(6);
-                r.category
-                    = ClassifyFigures(r.average, lowest.isNull() ? std::nullopt : std::optional(lowest.toDouble()),
-                                      rows.value(5).toInt() != 0);
-                judged.push_back({name, r});
-                if (const QVariant bad = rows.value(7); !bad.isNull() && badMark.isNull())
-                    badMark = bad.toString();
-                break;
+        // One pass over the grade's candidates in pupil-code order, each with
+        // his own group's numeric subjects, records and marks reached by key
+        // (one row without a subject for a group that has none); a
+        // candidate's rows follow each other.
+        db::Statement pass(year,
+                           u"SELECT TRIM(H.Tenlop), K.MaHocSinh, PN.MaMon, PN.Coefficient, C.MaHocSinh IS NOT NULL, "
+                           u"C.DaThi <> 0, D.MarkValue FROM "_s
+                               + CandidateSubjectsSql(ReadScope::Grade, true));
+        // Whether a candidate sat a subject that his group does not mark
+        // with numbers: asked only while his class has no candidate known to
+        // have sat.
+        db::Statement satAny(year, u"SELECT "_s + SatAnySql(u"?1"_s));
+        pass.bind(1, gradeCode.trimmed());
+        std::string pupil, className; // the candidate's code and class as stored
+        int cls = -1;
+        bool pupilSat = false;
+        int badCandidate = -1; // the first with a stored mark that is no number
+        bool badIsBlob = false;
+        QByteArray badBytes;
+        const auto endCandidate = [&] {
+            if (cls < 0 || pupilSat || classesMet[size_t(cls)].sat)
+                return;
+            satAny.reset();
+            satAny.bind(1, QString::fromUtf8(pupil));
+            classesMet[size_t(cls)].sat = satAny.step() && satAny.integer(0) != 0;
+        };
+        while (pass.step()) {
+            if (const QByteArrayView code = pass.bytes(1); classOf.empty() || code != QByteArrayView(pupil)) {
+                endCandidate();
+                pupil.assign(code.data(), size_t(code.size()));
+                pupilSat = false;
+                const QByteArrayView name = pass.bytes(0);
+                if (cls < 0 || name != QByteArrayView(className)) {
+                    className.assign(name.data(), size_t(name.size()));
+                    const auto [it, added] = classIndex.try_emplace(className, int(classesMet.size()));
+                    if (added)
+                        classesMet.push_back({QString::fromUtf8(name).trimmed(), false, {}});
+                    cls = it->second;
+                }
+                classOf.push_back(cls);
             }
-            default:
-                passes.push_back({rows.value(1).toString().trimmed(), CodeKey(rows.value(2).toString()),
-                                  rows.value(3).toLongLong(), rows.value(4).toLongLong()});
+            if (pass.storage(2) == Kind::Null)
+                continue;
+            const QByteArrayView subject = pass.bytes(2);
+            size_t j = 0;
+            while (j < codes.size() && QByteArrayView(codes[j]) != subject)
+                ++j;
+            if (j == codes.size()) {
+                codes.emplace_back(subject.toByteArray());
+                satBy.push_back(0);
             }
+            PassRow row;
+            row.candidate = int(classOf.size()) - 1;
+            row.code = int(j);
+            // As SQL weighs it: Null weighs nothing, a text more than any
+            // number (its value a number's prefix, summed as a decimal).
+            const Kind coefficient = pass.storage(3);
+            row.coefficient = pass.real(3);
+            row.weighed = coefficient == Kind::Text || coefficient == Kind::Blob
+                || (coefficient != Kind::Null && row.coefficient > 0);
+            row.realSum = coefficient != Kind::Integer;
+            const bool recorded = pass.integer(4) != 0;
+            const bool sat = recorded && pass.integer(5) != 0;
+            const Kind mark = pass.storage(6);
+            row.marked = mark != Kind::Null;
+            row.stored = pass.real(6);
+            row.judged = !recorded ? Absent : row.marked ? row.stored : sat ? SatWithoutMark : Absent;
+            if (mark == Kind::Text || mark == Kind::Blob) {
+                // The greatest of the first such candidate's, texts before
+                // blobs, each byte by byte.
+                const bool blob = mark == Kind::Blob;
+                const QByteArrayView bytes = pass.bytes(6);
+                if (badCandidate < 0
+                    || (badCandidate == row.candidate
+                        && (blob != badIsBlob ? blob : QByteArrayView(badBytes) < bytes))) {
+                    badCandidate = row.candidate;
+                    badIsBlob = blob;
+                    badBytes = bytes.toByteArray();
+                }
+            }
+            if (sat) {
+                satBy[j] = 1;
+                pupilSat = true;
+                classesMet[size_t(cls)].sat = true;
+            }
+            rows.push_back(row);
+        }
+        endCandidate();
+        if (badCandidate >= 0)
+            badMark = QString::fromUtf8(badBytes);
+
+        // The subjects of the list: those sat that the school's list names,
+        // by place and code; each code met takes the column of the subject
+        // it names (codes compare as the store compares them).
+        column.assign(codes.size(), -1);
+        QStringList sat;
+        for (size_t j = 0; j < codes.size(); ++j)
+            if (satBy[j])
+                sat.append(QString::fromUtf8(codes[j]));
+        if (sat.isEmpty())
+            return;
+        QString places = u"?"_s;
+        for (qsizetype i = 1; i < sat.size(); ++i)
+            places += u", ?"_s;
+        db::Statement listed(year,
+                             u"SELECT Mamon, Tenmon, STTMon FROM mDSMonhoc WHERE Mamon IN ("_s + places
+                                 + u") ORDER BY STTMon, Mamon"_s);
+        for (qsizetype i = 0; i < sat.size(); ++i)
+            listed.bind(int(i) + 1, sat[i]);
+        while (listed.step()) {
+            const QByteArrayView code = listed.bytes(0);
+            for (size_t j = 0; j < codes.size(); ++j)
+                if (CompareNoCase(codes[j], code) == 0)
+                    column[j] = int(f.subjects.size());
+            f.subjects.push_back(
+                {QString::fromUtf8(code).trimmed(), listed.value(1).toString().trimmed(), listed.value(2).toInt()});
         }
     });
 
-    GradeClassFigures f;
-    for (auto& [place, subject] : subjects)
-        f.subjects.push_back(std::move(subject));
     if (f.subjects.empty())
         throw StatisticsError(u"GetDSMonOfKhoiExam"_s, u"no subject marked with numbers was sat in the grade"_s);
+    QStringList classes;
+    for (const PassClass& c : classesMet)
+        if (c.sat)
+            classes.append(c.name);
     classes.sort();
     classes.removeDuplicates();
     if (classes.isEmpty())
@@ -198,24 +279,60 @@ GradeClassFigures ReadGradeClassFigures(const db::Connection& year, const QStrin
     if (!badMark.isNull())
         throw StatisticsError(u"GetResultMarkExam"_s, u"A stored mark is not a number: "_s + badMark);
 
+    // Each candidate judged over the subjects of the list that his group
+    // weighs (as JudgeMarks: the coefficients summed, the weighted marks
+    // above 0, the lowest mark that is no absence); the passes counted by
+    // class and subject of the list, whatever the coefficient.
+    std::vector<CandidateSums> sums(classOf.size());
+    if (withPasses)
+        for (PassClass& c : classesMet)
+            c.passes.assign(f.subjects.size(), {0, 0});
+    for (const PassRow& row : rows) {
+        const int col = column[size_t(row.code)];
+        if (col < 0)
+            continue;
+        if (withPasses && row.marked) {
+            auto& p = classesMet[size_t(classOf[size_t(row.candidate)])].passes[size_t(col)];
+            ++p.first;
+            p.second += row.stored >= PassMark;
+        }
+        if (!row.weighed)
+            continue;
+        CandidateSums& s = sums[size_t(row.candidate)];
+        s.realSum = s.realSum || row.realSum;
+        s.realDivisor += row.coefficient;
+        if (!row.realSum)
+            s.divisor += qint64(row.coefficient);
+        if (row.judged > 0)
+            s.total += row.coefficient * row.judged;
+        if (row.judged == Absent || row.judged == 0)
+            s.zeroOrAbsence = true;
+        if (row.judged != Absent && (!s.lowest || row.judged < *s.lowest))
+            s.lowest = row.judged;
+    }
+
     // A class row takes every candidate whose class name is its own, trimmed
     // and without case, and the passes of those candidates.
     const auto key = [](const QString& name) { return name.trimmed().toCaseFolded(); };
     std::unordered_map<QString, std::vector<ExamResult>> results;
-    for (const Judged& j : judged)
-        results[key(j.className)].push_back(j.result);
-    std::unordered_map<QString, size_t> column;
-    for (size_t i = 0; i < f.subjects.size(); ++i)
-        column.emplace(CodeKey(f.subjects[i].code), i);
+    for (size_t i = 0; i < sums.size(); ++i) {
+        const CandidateSums& s = sums[i];
+        ExamResult r;
+        r.total = s.total;
+        r.average = JudgedAverage(r.total, s.realSum ? QVariant(s.realDivisor).toLongLong() : s.divisor);
+        r.category = ClassifyFigures(r.average, s.lowest, s.zeroOrAbsence);
+        results[key(classesMet[size_t(classOf[i])].name)].push_back(r);
+    }
     std::unordered_map<QString, std::vector<std::pair<qint64, qint64>>> passCounts;
-    for (const Passes& p : passes) {
-        const auto col = column.find(p.subject);
-        if (col == column.end())
-            continue;
-        auto& counts = passCounts[key(p.className)];
+    for (const PassClass& c : classesMet) {
+        if (!withPasses)
+            break;
+        auto& counts = passCounts[key(c.name)];
         counts.resize(f.subjects.size());
-        counts[col->second].first += p.marked;
-        counts[col->second].second += p.passes;
+        for (size_t i = 0; i < c.passes.size(); ++i) {
+            counts[i].first += c.passes[i].first;
+            counts[i].second += c.passes[i].second;
+        }
     }
 
     HomeroomTeachers teachers(year);

@@ -9,7 +9,9 @@
 // The reports read only the class or grade asked: their queries start from
 // the pupils of the class (mDSHocsinh.Tenlop) or from the classes of the grade
 // (mPhanKhoiLop) and reach each pupil's registration, records and marks by
-// their keys, counting in SQL (ReadNumericSubjectMarks). The whole-exam reads
+// their keys, counting in SQL (ReadNumericSubjectMarks) or, for the grade
+// class reports and a subject's mark quality, in one pass through the
+// grade's candidates in pupil-code order. The whole-exam reads
 // (ReadExamCandidates, ReadExamRecords, ReadSubjectMarks) and the pickers of
 // one class from them remain for callers that need every candidate.
 //
@@ -17,6 +19,7 @@
 // registration without its pupil is in no list here.
 #include "statistics/MarkBands.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,7 +33,7 @@
 namespace db {
 class Connection;
 class Statement;
-}
+} // namespace db
 
 namespace statistics {
 
@@ -98,6 +101,9 @@ struct GroupSubject
 using GroupSubjects = std::map<QString, std::map<QString, GroupSubject>>;
 GroupSubjects ReadGroupSubjects(const db::Connection& year);
 QString CodeKey(const QString& code); // trimmed, upper-cased
+// Two stored texts (UTF-8) in the order of the store's NOCASE columns: byte
+// by byte, ASCII letters without case; <0, 0 or >0.
+int CompareNoCase(QByteArrayView a, QByteArrayView b);
 
 // A candidate's exam-day record of a subject with its mark, if any.
 struct ExamRecord
@@ -155,7 +161,8 @@ QString ScopePupilsSql(ReadScope scope, bool inCodeOrder);
 // sat it, his own group giving it the mark kind `markKind` (a parameter such
 // as "?2", or a constant of the program), his exam-day record saying he sat.
 QString SubjectSatSql(ReadScope scope, const QString& markKind);
-// Whether the pupil `pupil` (a column) sat any subject.
+// Whether the pupil `pupil` (a column, or a parameter such as "?1") sat any
+// subject.
 QString SatAnySql(const QString& pupil);
 // The scope's candidates (?1), each with every subject that his own group
 // marks with numbers (one row without a subject for a group that has none):

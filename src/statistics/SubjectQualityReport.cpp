@@ -11,6 +11,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
 using namespace Qt::StringLiterals;
 
 namespace statistics {
@@ -34,44 +38,99 @@ QString countText(qint64 count)
 GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QString& subjectCode,
                                         const QString& gradeCode)
 {
-    struct Row
+    using Kind = db::Statement::Storage;
+    // A class of the pass, by its name as stored and trimmed in SQL: whether
+    // a candidate sat anything, its mark rows without a value, its marks, and
+    // any stored mark that is not a number (as read).
+    struct PassClass
     {
-        QString className;
-        QVariant mark;
-        qint64 count = 0;
+        std::string name;
+        bool sat = false;
+        qint64 withoutMark = 0;
+        std::vector<double> marks;
+        std::vector<QVariant> others;
     };
-    std::vector<Row> rows;
-    GradeSubjectMarks marks;
+    std::vector<PassClass> classes;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        // From the grade's classes to their pupils and registrations: whether
-        // a candidate sat anything (his records found by his code), and his
-        // mark of the subject where his own group marks it with numbers.
-        db::Statement st(year,
-                         u"SELECT TRIM(H.Tenlop) AS T, MAX("_s + SatAnySql(u"K.MaHocSinh"_s)
-                             + u"), D.MarkValue, COUNT(D.MaHocSinh) FROM "_s + ScopePupilsSql(ReadScope::Grade, true)
-                             + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
-                               u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 "
-                               u"AND N.RegulationType = 1 "
-                               u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh "
-                               u"AND D.MaMon = ?2 "
-                               u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1) "
-                               u"GROUP BY T, D.MarkValue ORDER BY T"_s);
-        st.bind(1, gradeCode.trimmed());
-        st.bind(2, subjectCode.trimmed());
-        while (st.step()) {
-            const QString name = st.value(0).toString().trimmed();
-            if (st.value(1).toInt() != 0 && (marks.classes.isEmpty() || marks.classes.last() != name))
-                marks.classes.append(name);
-            if (const qint64 count = st.value(3).toLongLong(); count > 0)
-                rows.push_back({name, st.value(2), count});
+        // One pass over the grade's candidates in pupil-code order, each with
+        // his mark of the subject where his own group marks it with numbers
+        // (a mark row, Null or not, or none); whether a candidate sat anything
+        // asked of his records only while his class has no candidate known to
+        // have sat.
+        db::Statement pass(year,
+                           u"SELECT TRIM(H.Tenlop), K.MaHocSinh, D.MaHocSinh IS NOT NULL, D.MarkValue FROM "_s
+                               + ScopePupilsSql(ReadScope::Grade, true)
+                               + u" CROSS JOIN exmDangKyThi AS K ON K.MaHocSinh = H.Mahocsinh "
+                                 u"LEFT JOIN exmPhanNhomMon AS N ON N.MaNhom = K.MaNhom AND N.MaMon = ?2 "
+                                 u"AND N.RegulationType = 1 "
+                                 u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh "
+                                 u"AND D.MaMon = ?2 "
+                                 u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1)"_s);
+        db::Statement satAny(year, u"SELECT "_s + SatAnySql(u"?1"_s));
+        pass.bind(1, gradeCode.trimmed());
+        pass.bind(2, subjectCode.trimmed());
+        std::unordered_map<std::string, size_t> index;
+        PassClass* c = nullptr;
+        while (pass.step()) {
+            if (const QByteArrayView name = pass.bytes(0); !c || name != QByteArrayView(c->name)) {
+                const auto [it, added]
+                    = index.try_emplace(std::string(name.data(), size_t(name.size())), classes.size());
+                if (added)
+                    classes.push_back({it->first, false, 0, {}, {}});
+                c = &classes[it->second];
+            }
+            if (!c->sat) {
+                const QByteArrayView pupil = pass.bytes(1);
+                satAny.reset();
+                satAny.bind(1, QString::fromUtf8(pupil));
+                c->sat = satAny.step() && satAny.integer(0) != 0;
+            }
+            if (pass.integer(2) == 0)
+                continue;
+            switch (pass.storage(3)) {
+            case Kind::Null: ++c->withoutMark; break;
+            case Kind::Integer:
+            case Kind::Float: c->marks.push_back(pass.real(3)); break;
+            default: c->others.push_back(pass.value(3));
+            }
         }
     });
+
+    // By name (byte by byte), each class's marks by value: the rows without
+    // a value first, then the numbers, the texts (as the store orders them)
+    // and the blobs.
+    std::sort(classes.begin(), classes.end(), [](const PassClass& a, const PassClass& b) { return a.name < b.name; });
+    GradeSubjectMarks marks;
+    for (const PassClass& c : classes) {
+        const QString name = QString::fromUtf8(c.name).trimmed();
+        if (c.sat && (marks.classes.isEmpty() || marks.classes.last() != name))
+            marks.classes.append(name);
+    }
     if (marks.classes.isEmpty())
         throw StatisticsError(u"GetDSLopExam"_s, u"No class of the grade has a candidate who sat"_s);
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        marks.marks.reserve(rows.size());
-        for (const Row& r : rows)
-            marks.marks.push_back({r.className, {StoredMark(r.mark), r.count}});
+        for (PassClass& c : classes) {
+            const QString name = QString::fromUtf8(c.name).trimmed();
+            if (c.withoutMark > 0)
+                marks.marks.push_back({name, {std::nullopt, c.withoutMark}});
+            std::sort(c.marks.begin(), c.marks.end());
+            for (size_t i = 0; i < c.marks.size();) {
+                size_t n = i + 1;
+                while (n < c.marks.size() && c.marks[n] == c.marks[i])
+                    ++n;
+                marks.marks.push_back({name, {c.marks[i], qint64(n - i)}});
+                i = n;
+            }
+            std::stable_sort(c.others.begin(), c.others.end(), [](const QVariant& a, const QVariant& b) {
+                const bool aBlob = a.typeId() == QMetaType::QByteArray, bBlob = b.typeId() == QMetaType::QByteArray;
+                if (aBlob != bBlob)
+                    return bBlob;
+                return aBlob ? a.toByteArray() < b.toByteArray()
+                             : CompareNoCase(a.toString().toUtf8(), b.toString().toUtf8()) < 0;
+            });
+            for (const QVariant& other : c.others)
+                marks.marks.push_back({name, {StoredMark(other), 1}});
+        }
     });
     return marks;
 }

@@ -8,7 +8,7 @@
 // counted: a letter mark stored by a group that marks the subject with
 // letters is no mark of the table. A mark row without a value is counted
 // apart (a note under the table), never in a band or a share. Counts are
-// 64-bit. The classes and their marks, tallied by value, come from one query
+// 64-bit. The classes and their marks, tallied by value, come from one pass
 // over the grade's candidates.
 //
 //   reports::registerRedraw<frmChonMonthi>(ReportCode::SubjectQuality,
@@ -44,7 +44,7 @@ struct QualityMarkTally
 };
 // The classes of the grade with a candidate who sat (ReadClassesOfGrade) and
 // the subject's marks of the grade's candidates whose own group marks it with
-// numbers, by class and value, read in one query. No class fails
+// numbers, by class and value, read in one pass. No class fails
 // ("GetDSLopExam"); a failed read or a mark that is no number fails
 // ("GetQualityMarkExam").
 struct GradeSubjectMarks

@@ -212,3 +212,76 @@ TEST_F(EdgeCaseFigures, MarkListsJudgeOverTheClassColumns)
         }
     }
 }
+
+namespace {
+
+// The figures of a class row: candidates, each category's count, each
+// subject's passes with their share.
+QStringList figuresOf(const GradeClassRow& row)
+{
+    QStringList out{row.className, QString::number(row.tally.candidates)};
+    for (const BandCount& c : row.tally.counts)
+        out << QString::number(c.count) + u' ' + c.percent;
+    for (const BandCount& p : row.passes)
+        out << QString::number(p.count) + u' ' + p.percent;
+    return out;
+}
+
+std::vector<QStringList> figuresOf(const GradeClassFigures& f)
+{
+    std::vector<QStringList> rows{codesOf(f.subjects)};
+    for (const GradeClassRow& row : f.classes)
+        rows.push_back(figuresOf(row));
+    return rows;
+}
+
+std::vector<std::vector<qint64>> countsOf(const SubjectQualityTable& t)
+{
+    std::vector<std::vector<qint64>> rows;
+    for (const SubjectQualityRow& row : t.classes)
+        rows.push_back(countsOf(row.marks));
+    rows.push_back(countsOf(t.total));
+    return rows;
+}
+
+const SubjectGradeChoice NgoaiNgu{{u"ZN"_s, u"Ngoại ngữ"_s}, {u"T1"_s, u"Khối thử"_s}};
+
+class GradePass : public testsupport::StatisticsQueriesFixture
+{
+};
+
+} // namespace
+
+// A grade's figures come from one pass over its candidates: a group that
+// spells a subject's code in another case, and records that do, count under
+// the school's subject as before; a class whose only candidate sat nothing
+// but a letter-marked subject is listed (his numeric subjects absences),
+// while XD, which sat nothing, is not.
+TEST_F(GradePass, GradeFiguresOverCodesInAnotherCaseAndLetterSubjectsAlone)
+{
+    const std::vector<QStringList> figures = figuresOf(ReadGradeClassFigures(YearConnection, u"T1"_s, true));
+    const auto quality = countsOf(ReadSubjectQuality(YearConnection, NgoaiNgu));
+    exec(u"UPDATE exmPhanNhomMon SET MaMon = 'zn' WHERE MaNhom = 'G2' AND MaMon = 'ZN'"_s);
+    exec(u"UPDATE exmChitietThi SET MaMon = 'zn' WHERE MaHocSinh = 'P5' AND MaMon = 'ZN'"_s);
+    exec(u"UPDATE exmDiem SET MaMon = 'zN' WHERE MaHocSinh = 'P4' AND MaMon = 'ZN'"_s);
+    EXPECT_EQ(figuresOf(ReadGradeClassFigures(YearConnection, u"T1"_s, true)), figures);
+    EXPECT_EQ(countsOf(ReadSubjectQuality(YearConnection, NgoaiNgu)), quality);
+
+    exec(u"INSERT INTO mDSLophoc (Tenlop) VALUES ('XE')"_s);
+    exec(u"INSERT INTO mPhanKhoiLop (MakhoiLop, TenLop) VALUES ('T1', 'XE')"_s);
+    exec(u"INSERT INTO mDSHocsinh (Mahocsinh, Hoten, Tenlop) VALUES ('P13', 'HS P13', 'XE')"_s);
+    exec(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, PhongThi, SBDIndex) VALUES ('P13', 'G1', 'HS', 1, 9)"_s);
+    sat(u"P13"_s, u"ZL"_s, true, std::nullopt);
+    sat(u"P13"_s, u"ZT"_s, false, std::nullopt);
+    const GradeClassFigures f = ReadGradeClassFigures(YearConnection, u"T1"_s, true);
+    ASSERT_EQ(f.classes.size(), 4u);
+    EXPECT_EQ(figuresOf(f.classes[3]),
+              (QStringList{u"XE"_s, u"1"_s, u"0 0.00%"_s, u"0 0.00%"_s, u"0 0.00%"_s, u"1 100.00%"_s, u"0 0.00%"_s,
+                           u"0 "_s, u"0 "_s, u"0 "_s}));
+    const SubjectQualityTable t = ReadSubjectQuality(YearConnection, NgoaiNgu);
+    QStringList classes;
+    for (const SubjectQualityRow& row : t.classes)
+        classes << row.className;
+    EXPECT_EQ(classes, (QStringList{u"XA"_s, u"XB"_s, u"XC"_s, u"XE"_s}));
+    EXPECT_EQ(countsOf(t.classes[3].marks), (std::vector<qint64>{0, 0, 0, 0, 0, 0, 0, 0}));
+}

@@ -557,6 +557,11 @@ qint64 Statement::integer(int index) const
     return sqlite3_column_int64(columnOf(m_stmt, index), index);
 }
 
+double Statement::real(int index) const
+{
+    return sqlite3_column_double(columnOf(m_stmt, index), index);
+}
+
 QByteArrayView Statement::bytes(int index) const
 {
     sqlite3_stmt* stmt = columnOf(m_stmt, index);

@@ -14,11 +14,11 @@
 #include "platform/db/DbError.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QStringList>
 #include <QVariant>
-#include <QList>
 
 #include <functional>
 #include <memory>
@@ -135,12 +135,14 @@ public:
 
     // A column of the current row read as the type it is stored as, without
     // a QVariant: its storage class, then the value of an Integer (as stored:
-    // a Boolean column's 1 stays 1), the UTF-8 bytes of a Text or the bytes
+    // a Boolean column's 1 stays 1), a number as a double (SQLite's own
+    // conversion), the UTF-8 bytes of a Text or the bytes
     // of a Blob (valid until the statement steps, resets or is read as
     // another type; empty for Null), or a Text as a QString.
     enum class Storage { Null, Integer, Float, Text, Blob };
     Storage storage(int index) const;
     qint64 integer(int index) const;
+    double real(int index) const;
     QByteArrayView bytes(int index) const;
     QString text(int index) const;
     // Binds a text (copied; a null view binds the empty text, as a null

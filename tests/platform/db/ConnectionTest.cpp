@@ -142,6 +142,31 @@ TEST(Connection, BindsValuesAndReadsThemBack)
     EXPECT_FALSE(s.step());
 }
 
+// The raw readers give each storage class as SQLite holds it, text as its
+// UTF-8 bytes, and refuse a column outside the row as value() does.
+TEST(Connection, ReadsRawValuesWithoutVariants)
+{
+    testsupport::TempDir dir;
+    Connection c = makeDb(dir.file(QStringLiteral("School.brx")));
+    db::Statement s(c, QStringLiteral("SELECT 7, 2.5, ?, CAST(x'0102' AS BLOB), NULL"));
+    s.bind(1, u8("Đức"));
+    ASSERT_TRUE(s.step());
+    using Kind = db::Statement::Storage;
+    const Kind kinds[] = {Kind::Integer, Kind::Float, Kind::Text, Kind::Blob, Kind::Null};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(s.storage(i), kinds[i]) << i;
+    EXPECT_EQ(s.integer(0), 7);
+    EXPECT_EQ(s.real(0), 7.0);
+    EXPECT_EQ(s.real(1), 2.5);
+    EXPECT_EQ(s.integer(1), 2);
+    EXPECT_EQ(s.bytes(2), QByteArrayView(u8("Đức").toUtf8()));
+    EXPECT_EQ(s.bytes(3), QByteArrayView("\x01\x02", 2));
+    EXPECT_TRUE(s.bytes(4).isNull());
+    EXPECT_EQ(s.integer(4), 0);
+    expectError(db::ErrorCode::ItemNotFound, [&] { s.storage(5); });
+    expectError(db::ErrorCode::ItemNotFound, [&] { s.bytes(-1); });
+}
+
 TEST(Connection, MapsSqliteErrorsToErrorNumbers)
 {
     testsupport::TempDir dir;
