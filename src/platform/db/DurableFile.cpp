@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,17 @@ bool syncFolder(const QString& folder)
 void setSyncObserver(std::function<void(const QString& path)> observer)
 {
     syncObserver() = std::move(observer);
+}
+
+void givePermissionsOf(const QString& finalPath, QFile& temporary)
+{
+    if (QFileInfo(finalPath).isFile()) {
+        temporary.setPermissions(QFile::permissions(finalPath));
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(temporary.handle(), 0666 & ~mask);
 }
 
 void replaceFile(const QString& temporaryPath, const QString& finalPath)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QFile;
+
 namespace db {
 
 // Flushes the file at `temporaryPath` to disk, renames it over `finalPath` in
@@ -16,6 +18,11 @@ namespace db {
 // GeneralFailure when the file cannot be flushed or renamed; the temporary
 // file is then left for the caller to remove and the old file is untouched.
 void replaceFile(const QString& temporaryPath, const QString& finalPath);
+
+// Gives the open temporary file that is to replace `finalPath` the old
+// file's permissions, or, for a new file, those of any new file (the
+// temporary file's own are the owner's only).
+void givePermissionsOf(const QString& finalPath, QFile& temporary);
 
 // For tests: called with every path replaceFile flushes, as it flushes it
 // (the temporary file, then the folder). An empty function removes it.

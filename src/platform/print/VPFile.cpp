@@ -6,10 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace vp {
@@ -40,17 +36,7 @@ FileError writeWholeFile(const QString& path, const QByteArray& data)
     // A short write or a failed flush (a full disk) leaves the file unfinished.
     if (temp.write(data) != data.size() || !temp.flush())
         return {Kind::CannotWrite, temp.errorString()};
-    // A replaced file keeps its permissions; a new one gets those of any new
-    // file, not the temporary file's owner-only ones.
-    if (target.isFile())
-        temp.setPermissions(QFile::permissions(path));
-#ifdef Q_OS_UNIX
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(temp.handle(), 0666 & ~mask);
-    }
-#endif
+    db::givePermissionsOf(path, temp);
     temp.close();
     if (temp.error() != QFileDevice::NoError)
         return {Kind::CannotWrite, temp.errorString()};

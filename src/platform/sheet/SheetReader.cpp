@@ -591,6 +591,31 @@ double rkValue(quint32 rk, NumberShape shape, std::optional<qint32>* integer)
     return hundredths ? value / 100.0 : value;
 }
 
+// Whether a record is one of the cell records of any version.
+bool isCell(quint16 id)
+{
+    switch (id) {
+    case LABELSST:
+    case LABEL:
+    case RSTRING:
+    case RK:
+    case MULRK:
+    case NUMBER:
+    case BOOLERR:
+    case FORMULA:
+    case BLANK:
+    case MULBLANK:
+    case BLANK2:
+    case INTEGER2:
+    case NUMBER2:
+    case LABEL2:
+    case BOOLERR2:
+    case FORMULA3:
+    case FORMULA4: return true;
+    default: return false;
+    }
+}
+
 // Where a sheet's records hold cells and texts: at most this many cells, and
 // texts of at most this many characters (one byte each at least).
 struct SheetBound
@@ -627,20 +652,10 @@ SheetBound sheetBound(const QByteArray& s, qsizetype at)
                 if (text)
                     bound.textUnits += length;
                 break;
-            case LABELSST:
-            case RK:
-            case NUMBER:
-            case BOOLERR:
-            case FORMULA:
-            case BLANK:
-            case MULBLANK:
-            case BLANK2:
-            case INTEGER2:
-            case NUMBER2:
-            case BOOLERR2:
-            case FORMULA3:
-            case FORMULA4: bound.cells += 1; break;
-            default: break;
+            default:
+                if (isCell(id))
+                    bound.cells += 1;
+                break;
             }
             if (id != CONTINUE)
                 text = id == LABEL || id == RSTRING || id == STRING;
@@ -833,30 +848,6 @@ private:
             break;
         }
         default: break;
-        }
-    }
-
-    static bool isCell(quint16 id)
-    {
-        switch (id) {
-        case LABELSST:
-        case LABEL:
-        case RSTRING:
-        case RK:
-        case MULRK:
-        case NUMBER:
-        case BOOLERR:
-        case FORMULA:
-        case BLANK:
-        case MULBLANK:
-        case BLANK2:
-        case INTEGER2:
-        case NUMBER2:
-        case LABEL2:
-        case BOOLERR2:
-        case FORMULA3:
-        case FORMULA4: return true;
-        default: return false;
         }
     }
 

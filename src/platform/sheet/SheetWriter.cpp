@@ -1222,17 +1222,7 @@ SheetWriteError SheetWriter::save(const QString& path) const
         return {Kind::CannotCreate, temp.errorString()};
     if (error.kind != Kind::None || !temp.flush())
         return {Kind::CannotWrite, temp.errorString()};
-    // a replaced file keeps its permissions; a new one gets those of any new file, not the
-    // temporary file's owner-only ones
-    if (target.isFile())
-        temp.setPermissions(QFile::permissions(path));
-#ifdef Q_OS_UNIX
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(temp.handle(), 0666 & ~mask);
-    }
-#endif
+    db::givePermissionsOf(path, temp);
     temp.close();
 
     // flushed to disk and renamed over the old file, the folder flushed: as every file the program writes
