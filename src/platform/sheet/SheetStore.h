@@ -159,4 +159,8 @@ private:
     bool sorted_ = true; // the entries so far lie by row and column, none Removed
 };
 
+// A cell as its entry, and back.
+CellEntry pack(SheetData& d, int row, int column, const SheetCell& c);
+SheetCell unpack(const SheetData& d, const CellEntry& e);
+
 } // namespace sheet::detail
