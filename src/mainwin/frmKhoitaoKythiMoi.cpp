@@ -12,6 +12,7 @@
 #include "platform/forms/Forms.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -36,8 +37,22 @@ frmKhoitaoKythiMoi::frmKhoitaoKythiMoi(QWidget* parent) : ExamSettingsDialog(par
     dataTypes->addButton(optDLHocsinhNhapmoi, 1);
     connect(dataTypes, &QButtonGroup::idClicked, this, [this](int id) { working.examDataType = quint8(id); });
     tabIntoCheckedOption(dataTypes->buttons());
+    dtpNgayBatdau->installEventFilter(this);
     connect(cmdChapnhan, &QPushButton::clicked, this, &frmKhoitaoKythiMoi::cmdChapnhan_Click);
     load();
+}
+
+bool frmKhoitaoKythiMoi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dtpNgayBatdau && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return ExamSettingsDialog::eventFilter(watched, event);
 }
 
 void frmKhoitaoKythiMoi::load()

@@ -26,6 +26,14 @@ public:
     // What the dialog holds now, as CreateExam takes it.
     ExamSettings Input() const;
 
+protected:
+    // Tab and Shift+Tab leave the start date for the next or the previous
+    // control, as they leave a text box, instead of walking its day, month
+    // and year: keys typed after one Tab from a box land in the next box.
+    // Within the date the arrow keys and the typed digits move from part to
+    // part.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void load();
 };

@@ -162,6 +162,100 @@ TEST_F(ExamCreationTest, TabEntersAGroupOfOptionsOnItsCheckedOne)
     EXPECT_EQ(press(Qt::ShiftModifier), dlg->optKhongPhach);
 }
 
+TEST_F(ExamCreationTest, TabGoesThroughTheFieldsAsTheyStand)
+{
+    // Every control once, in the order the form lays them out (the code and
+    // the start date on the first line), and back the same way; the start
+    // date is one stop like the boxes around it. The decimals box joins the
+    // chain while it is shown.
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    frmKhoitaoKythiMoi* dlg = openDialog({}, {});
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    EXPECT_EQ(QApplication::focusWidget(), dlg->txtMaKythi);
+    const auto chain = [dlg](Qt::KeyboardModifiers modifiers) {
+        QList<QWidget*> visited;
+        dlg->txtMaKythi->setFocus();
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            visited.append(QApplication::focusWidget());
+        } while (QApplication::focusWidget() != dlg->txtMaKythi && visited.size() < 30);
+        return visited;
+    };
+    QList<QWidget*> expected{dlg->dtpNgayBatdau, dlg->txtTenKythi,     dlg->txtMucdichDoituong, dlg->optDLHocsinhBRV,
+                             dlg->txtKyhieuDauSBD, dlg->cboKieuLamtronDiem, dlg->optKhongPhach,    dlg->optSBDPhongthi,
+                             dlg->cmdTrogiup,     dlg->cmdChapnhan,     dlg->cmdHuylenh,         dlg->txtMaKythi};
+    EXPECT_EQ(chain(Qt::NoModifier), expected);
+    QList<QWidget*> backwards(expected.rbegin() + 1, expected.rend());
+    backwards.append(dlg->txtMaKythi);
+    EXPECT_EQ(chain(Qt::ShiftModifier), backwards);
+
+    dlg->cboKieuLamtronDiem->setCurrentIndex(3);
+    emit dlg->cboKieuLamtronDiem->activated(3);
+    expected.insert(expected.indexOf(dlg->cboKieuLamtronDiem) + 1, dlg->txtSoChusoTP);
+    EXPECT_EQ(chain(Qt::NoModifier), expected);
+    EXPECT_EQ(dlg->dtpNgayBatdau->date(), QDate::currentDate());
+}
+
+TEST_F(ExamCreationTest, KeyboardOnlyEntryLandsEachTextInItsOwnBox)
+{
+    // Typed as a user types: each key to the control that has the focus, Tab
+    // to move on, Enter for the default button. The default date passed over
+    // with a Tab stays today's; a date typed part by part is left with one
+    // Tab at any part.
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        const char* name;
+        QStringList keys; // texts, "<Tab>" and "<Enter>"
+        QString code, examName, objective;
+        QDate date;
+    } cases[] = {
+        {"the date passed over",
+         {u"KT01"_s, u"<Tab>"_s, u"<Tab>"_s, u"Thi học kỳ 1 lớp 10"_s, u"<Tab>"_s, u"Khối 10"_s, u"<Tab>"_s,
+          u"<Enter>"_s},
+         u"KT01"_s, u"Thi học kỳ 1 lớp 10"_s, u"Khối 10"_s, today},
+        {"the date typed, left in its year",
+         {u"KT02"_s, u"<Tab>"_s, u"15"_s, u"06"_s, u"2027"_s, u"<Tab>"_s, u"Thi thử 10/2027"_s, u"<Enter>"_s},
+         u"KT02"_s, u"Thi thử 10/2027"_s, {}, QDate(2027, 6, 15)},
+        {"the date typed, left in its day",
+         {u"KT03"_s, u"<Tab>"_s, u"2"_s, u"<Tab>"_s, u"Thi 12"_s, u"<Enter>"_s},
+         u"KT03"_s, u"Thi 12"_s, {}, QDate(today.year(), today.month(), 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YearConnection.execute(u"DELETE FROM exmInfo"_s);
+        ScriptedMessageScope messages(testsupport::failOnUnexpected);
+        frmKhoitaoKythiMoi* dlg = Forms::get<frmKhoitaoKythiMoi>();
+        ASSERT_TRUE(dlg->isLoaded);
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        ASSERT_EQ(QApplication::focusWidget(), dlg->txtMaKythi);
+        for (const QString& keys : c.keys) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            if (keys == u"<Tab>"_s)
+                QTest::keyClick(focus, Qt::Key_Tab);
+            else if (keys == u"<Enter>"_s)
+                QTest::keyClick(focus, Qt::Key_Return);
+            else
+                for (const QChar ch : keys)
+                    QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        EXPECT_FALSE(Forms::isLoaded(dlg));
+        Forms::deleteUnloaded();
+        EXPECT_EQ(CurrentExam.ExamCode, c.code);
+        EXPECT_EQ(CurrentExam.ExamName, c.examName);
+        EXPECT_EQ(CurrentExam.ExamDate, c.date.toString(u"dd/MM/yyyy"_s));
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM exmList WHERE ExamCode = ? AND ExamName = ? AND ExamDate = ? "
+                        u"AND IFNULL(Notes, '') = ?"_s,
+                        {c.code, c.examName, c.date.toString(Qt::ISODate), c.objective}),
+                  1);
+    }
+}
+
 TEST_F(ExamCreationTest, ChoicesOfTheDialogAreStored)
 {
     ScriptedMessageScope messages(testsupport::failOnUnexpected);
@@ -309,3 +403,4 @@ TEST_F(ExamCreationTest, NotLoadedWithoutSchoolYearData)
     frmKhoitaoKythiMoi* dlg = Forms::get<frmKhoitaoKythiMoi>();
     EXPECT_FALSE(dlg->isLoaded);
 }
+
