@@ -14,6 +14,7 @@
 #include "platform/msgbox/MessageBoxHost.h"
 #include "platform/text/VietTextHelper.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QSignalBlocker>
 
@@ -50,6 +51,13 @@ frmNhapPhachBT::frmNhapPhachBT(QWidget* parent)
 {
     setupUi(this);
     setFixedSize(size());
+    // The two modes are one group of their own. Left to Qt's automatic
+    // exclusivity they would share it with the layout options of the frame
+    // below them, and a click on the mode already chosen would take its
+    // check away while a layout option holds one.
+    auto* modes = new QButtonGroup(this);
+    modes->addButton(optDPTuychon);
+    modes->addButton(optDPTudong);
     connect(CboNhom, &QComboBox::activated, this, [this](int) { CboNhom_Click(); });
     connect(CboMon, &QComboBox::activated, this, [this](int) { CboMon_Click(); });
     connect(cboTuibaithi, &QComboBox::activated, this, [this](int) { cboTuibaithi_Click(); });

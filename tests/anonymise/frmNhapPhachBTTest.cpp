@@ -1,7 +1,7 @@
 // The anonymisation-code window: the first bag listed at opening, custom
 // codes bag by bag (the bag's index by room), automatic codes across rooms,
-// a lone paper coded, the save by pupil, shared codes refused by name, and
-// the question about unsaved codes.
+// a lone paper coded, the save by pupil, shared codes refused by name, the
+// question about unsaved codes, and the mode kept over a change of subject.
 #include "anonymise/frmNhapPhachBT.h"
 
 #include "PaperBagsFixture.h"
@@ -11,6 +11,8 @@
 #include "platform/grid/FlexGrid.h"
 #include "support/WindowReading.h"
 
+#include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +189,60 @@ TEST_F(frmNhapPhachBTTest, UnsavedCodesAreAskedAboutOnce)
     EXPECT_EQ(storedCodes(u"TOAN"_s), QStringList{u"a4:TOAN01"_s});
 }
 
+TEST_F(frmNhapPhachBTTest, AChangeOfSubjectKeepsTheModeAndCodesInIt)
+{
+    // Văn bagged as well: room 4's three and room 1's two sat it.
+    YearConnection.execute(u"UPDATE exmChitietThi SET DaThi = -1 WHERE MaMon = 'VAN'"_s);
+    YearConnection.execute(u"INSERT INTO exmTuibaithi (MaNhom, MaMon, PhongThi, Tuibaithi, SLbaithi) VALUES "
+                           u"('01', 'VAN', 4, 'AVAN2', 3), ('01', 'VAN', 1, 'AVAN1', 2)"_s);
+    const struct
+    {
+        const char* name;
+        bool automatic;
+        QStringList codes; // made for Văn after the change
+        QStringList stored;
+    } cases[] = {
+        {"custom", false, {u"VAN01"_s, u"VAN02"_s}, {u"a4:VAN01"_s, u"a5:VAN02"_s}},
+        {"automatic",
+         true,
+         {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s},
+         {u"a1:4"_s, u"a2:3"_s, u"a3:5"_s, u"a4:1"_s, u"a5:2"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YearConnection.execute(u"DELETE FROM exmPhach"_s);
+        frmNhapPhachBT* w = Forms::get<frmNhapPhachBT>();
+        ASSERT_TRUE(w->isLoaded);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QRadioButton* mode = c.automatic ? w->optDPTudong : w->optDPTuychon;
+        QRadioButton* other = c.automatic ? w->optDPTuychon : w->optDPTudong;
+        QTest::mouseClick(mode, Qt::LeftButton);
+
+        choose(w->CboMon, u"Văn"_s);
+        EXPECT_TRUE(mode->isChecked());
+        EXPECT_FALSE(other->isChecked());
+        // The mode chosen again, by a click and by the space bar, as a user
+        // makes sure of it: it stays chosen, the other stays off.
+        QTest::mouseClick(mode, Qt::LeftButton);
+        EXPECT_TRUE(mode->isChecked());
+        mode->setFocus();
+        QTest::keyClick(mode, Qt::Key_Space);
+        EXPECT_TRUE(mode->isChecked());
+        EXPECT_FALSE(other->isChecked());
+        EXPECT_TRUE(w->optKP1->isChecked() || c.automatic);
+
+        w->CmdNhapphach->click();
+        EXPECT_EQ(column(w, 2), c.codes);
+        ASSERT_TRUE(w->CmdUpdate->isEnabled());
+        w->CmdUpdate->click();
+        EXPECT_EQ(storedCodes(u"VAN"_s), c.stored);
+        Forms::unload(w);
+        Forms::deleteUnloaded();
+    }
+}
+
 TEST_F(frmNhapPhachBTTest, ABagWhoseCandidatesAllMissedShowsAnEmptyList)
 {
     YearConnection.execute(u"UPDATE exmChitietThi SET DaThi = 0 WHERE MaHocSinh = 'a4'"_s);
@@ -236,3 +292,4 @@ TEST_F(frmNhapPhachBTTest, ARefusedSaveSaysWhyInVietnamese)
                     u"liệu này. Bạn hãy đợi giây lát rồi thực hiện lại."_s);
     EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
 }
+
