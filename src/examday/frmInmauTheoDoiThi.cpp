@@ -239,6 +239,7 @@ void frmInmauTheoDoiThi::PrintMain()
     HourglassCursor busy;
     printrun::PrintRun run{printrun::Readout::Tight, failed};
     run.prepare = [this](frmPrint&) { Timer1->start(TimerPeriod); };
+    run.keptFailed = printrun::ErrorNumberFailure(this, u"InMauPhongThi"_s);
     printrun::Print(
         run, [&](frmPrint& p) { examforms::DrawExamForms(*p.VP, read.data, DataFont, [&p] { p.PrintHeaderText(); }); });
 }

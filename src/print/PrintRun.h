@@ -40,6 +40,11 @@ struct PrintRun
     // Runs after Before_Print, before the document starts (a fixed page
     // layout, the owner's own steps); may be empty.
     std::function<void(frmPrint&)> prepare{};
+    // The same message as `failed`, made by ErrorNumberFailure or
+    // MessageFailure so that the print window can keep it, for a `failed`
+    // that holds the run's own state and cannot outlive the run. Empty when
+    // `failed` is itself one of those.
+    std::function<void()> keptFailed{};
 };
 
 // The whole run into the print window: Before_Print, prepare, body drawn
@@ -60,7 +65,8 @@ void FailNextDrawingForTest(const QString& description);
 // the error's reason beneath it. Both keep only texts, so that the print
 // window can keep them too: Print hands them to it as the printout's failure
 // message (frmPrint::PrintoutFailed), which the print button shows when the
-// printout's file cannot be written. Other failure functions are not kept.
+// printout's file cannot be written. Other failure functions are not kept:
+// such a run hands its message over in keptFailed.
 std::function<void()> ErrorNumberFailure(const QWidget* window, const QString& procedure);
 std::function<void()> MessageFailure(const QString& message);
 

@@ -345,6 +345,9 @@ bool PrintStatisticsReport(const StatisticsReport& report, const std::function<v
                 messages.push_back(failure);
             }
         };
+        // The print window's own failures (a file of the printout that
+        // cannot be written) show the report's message with the reason.
+        run.keptFailed = printrun::MessageFailure(failure);
         ok = printrun::Print(run, [&](frmPrint& p) { drawFrame(*p.VP, frame, report.title, body); });
         if (ok && frame.footer.failed)
             messages.push_back(FunctionFailureMessage(u"FooterReportExam"_s));

@@ -2,7 +2,8 @@
 // with its subjects and room choice, the room list, OK refused without a
 // subject or a room, the forms drawn into the print window and drawn again
 // from the same choices, the dialog back once the print window has closed,
-// and its opener under the main window's commands.
+// a printed file that cannot be written, and its opener under the main
+// window's commands.
 #include "examday/frmInmauTheoDoiThi.h"
 
 #include "InmauTheoDoiThiFixture.h"
@@ -12,8 +13,12 @@
 #include "platform/print/VP.h"
 #include "print/frmPrint.h"
 #include "support/FailedDrawing.h"
+#include "support/PrintToFile.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -310,6 +315,37 @@ TEST_F(frmInmauTheoDoiThiTest, OkDrawsTheChosenFormAndThePrintWindowRedrawsIt)
     w->cmdCancel->click();
     EXPECT_EQ(Forms::find<frmInmauTheoDoiThi>(), nullptr);
     EXPECT_FALSE(reports::canRedraw(ReportCode::FilledStatusSummary));
+}
+
+TEST_F(frmInmauTheoDoiThiTest, APrintedFileThatCannotBeWrittenShowsTheErrorOfInMauPhongThi)
+{
+    RegisterExamDayWindows();
+    makeGroups();
+    fillRooms(u"01"_s, {1, 2, 3, 4}, 2);
+    frmInmauTheoDoiThi* w = load(ReportCode::TrackingSheet);
+    w->show();
+    w->cmdOK->click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->VP->PageCount(), 4);
+
+    // Printed to a file whose name is taken by a folder: the printout's own
+    // numbered report of InMauPhongThi, with the reason, as its other
+    // failures show.
+    testsupport::TempDir dir;
+    const QString folder = dir.file(u"theodoi.pdf"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    messages().expectMessage(u"Lỗi số "_s);
+    testsupport::printToFile(*p, folder);
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().last().title, u"frmInmauTheoDoiThi-InMauPhongThi"_s);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(p->VP->PageCount(), 4);
+    // The dialog still comes back once the print window has closed.
+    Forms::unload(p);
+    w->Timer1_Timer();
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(frmInmauTheoDoiThiTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfInMauPhongThi)

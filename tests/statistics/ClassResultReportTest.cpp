@@ -1,7 +1,8 @@
 // The exam result of a class: the table laid out from given counts (its
 // geometry, spans, empty cells and percentages), the counts read over the
-// hand-worked exam of two groups, the whole report in the print window, and
-// the class chooser drawing it and the print window drawing it again.
+// hand-worked exam of two groups, the whole report in the print window, the
+// class chooser drawing it and the print window drawing it again, and its
+// file that cannot be written when it is printed.
 #include "StatisticsQueriesFixture.h"
 
 #include "common/MainWindowCommands.h"
@@ -14,7 +15,11 @@
 #include "statistics/StatisticsError.h"
 #include "statistics/StatisticsWindows.h"
 #include "statistics/frmChonLopthi.h"
+#include "support/PrintToFile.h"
+#include "support/TempDir.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -278,4 +283,37 @@ TEST_F(ClassResultPrint, TheChooserDrawsItAndThePrintWindowDrawsItAgain)
     // Once the chooser is unloaded nothing is drawn again.
     w->close();
     EXPECT_FALSE(reports::redraw(ReportCode::ClassResults));
+}
+
+TEST_F(ClassResultPrint, APrintedFileThatCannotBeWrittenShowsTheReportsMessageWithTheReason)
+{
+    mainwin::MainWindowCommands::clear();
+    reports::clearRegistrations();
+    RegisterStatisticsWindows();
+    CurrentReportCode = ReportCode::ClassResults;
+    frmChonLopthi::p_ReportInfor = 1;
+    frmChonLopthi* w = Forms::get<frmChonLopthi>();
+    ASSERT_TRUE(w->isLoaded);
+    w->show();
+    w->cboLopthi->setCurrentIndex(w->cboLopthi->findText(u"XC"_s));
+    w->cmdChon_Click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_GT(p->VP->PageCount(), 0);
+
+    // Printed to a file whose name is taken by a folder: the report's own
+    // message under the product's name, the reason on the line beneath.
+    testsupport::TempDir dir;
+    const QString folder = dir.file(u"ketqua.pdf"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString message = u"Lỗi trong Function <b>PrintKetquaThiOfLop<nb>!<bo Đó&ng><ie><br>"_s;
+    messages().expectMessage(message);
+    testsupport::printToFile(*p, folder);
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().last().title, u"Tessarin"_s);
+    EXPECT_TRUE(messages().last().text.startsWith(message));
+    EXPECT_GT(messages().last().text.size(), message.size()); // a reason follows
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_GT(p->VP->PageCount(), 0); // the preview keeps the report
 }
