@@ -292,4 +292,3 @@ TEST_F(frmNhapPhachBTTest, ARefusedSaveSaysWhyInVietnamese)
                     u"liệu này. Bạn hãy đợi giây lát rồi thực hiện lại."_s);
     EXPECT_TRUE(storedCodes(u"TOAN"_s).isEmpty());
 }
-

@@ -183,9 +183,10 @@ TEST_F(ExamCreationTest, TabGoesThroughTheFieldsAsTheyStand)
         } while (QApplication::focusWidget() != dlg->txtMaKythi && visited.size() < 30);
         return visited;
     };
-    QList<QWidget*> expected{dlg->dtpNgayBatdau, dlg->txtTenKythi,     dlg->txtMucdichDoituong, dlg->optDLHocsinhBRV,
-                             dlg->txtKyhieuDauSBD, dlg->cboKieuLamtronDiem, dlg->optKhongPhach,    dlg->optSBDPhongthi,
-                             dlg->cmdTrogiup,     dlg->cmdChapnhan,     dlg->cmdHuylenh,         dlg->txtMaKythi};
+    QList<QWidget*> expected{dlg->dtpNgayBatdau,   dlg->txtTenKythi,     dlg->txtMucdichDoituong,
+                             dlg->optDLHocsinhBRV, dlg->txtKyhieuDauSBD, dlg->cboKieuLamtronDiem,
+                             dlg->optKhongPhach,   dlg->optSBDPhongthi,  dlg->cmdTrogiup,
+                             dlg->cmdChapnhan,     dlg->cmdHuylenh,      dlg->txtMaKythi};
     EXPECT_EQ(chain(Qt::NoModifier), expected);
     QList<QWidget*> backwards(expected.rbegin() + 1, expected.rend());
     backwards.append(dlg->txtMaKythi);
@@ -215,13 +216,22 @@ TEST_F(ExamCreationTest, KeyboardOnlyEntryLandsEachTextInItsOwnBox)
         {"the date passed over",
          {u"KT01"_s, u"<Tab>"_s, u"<Tab>"_s, u"Thi học kỳ 1 lớp 10"_s, u"<Tab>"_s, u"Khối 10"_s, u"<Tab>"_s,
           u"<Enter>"_s},
-         u"KT01"_s, u"Thi học kỳ 1 lớp 10"_s, u"Khối 10"_s, today},
+         u"KT01"_s,
+         u"Thi học kỳ 1 lớp 10"_s,
+         u"Khối 10"_s,
+         today},
         {"the date typed, left in its year",
          {u"KT02"_s, u"<Tab>"_s, u"15"_s, u"06"_s, u"2027"_s, u"<Tab>"_s, u"Thi thử 10/2027"_s, u"<Enter>"_s},
-         u"KT02"_s, u"Thi thử 10/2027"_s, {}, QDate(2027, 6, 15)},
+         u"KT02"_s,
+         u"Thi thử 10/2027"_s,
+         {},
+         QDate(2027, 6, 15)},
         {"the date typed, left in its day",
          {u"KT03"_s, u"<Tab>"_s, u"2"_s, u"<Tab>"_s, u"Thi 12"_s, u"<Enter>"_s},
-         u"KT03"_s, u"Thi 12"_s, {}, QDate(today.year(), today.month(), 2)},
+         u"KT03"_s,
+         u"Thi 12"_s,
+         {},
+         QDate(today.year(), today.month(), 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
