@@ -230,7 +230,9 @@ bool frmChonNMinTuibaithi::PrintMain()
             show();
         }
     };
-    return printrun::Print({printrun::Readout::Tight, failed}, [&](frmPrint& p) {
+    printrun::PrintRun run{printrun::Readout::Tight, failed};
+    run.keptFailed = printrun::MessageFailure(PrintFailed);
+    return printrun::Print(run, [&](frmPrint& p) {
         DrawBagPrintout(*p.VP, *report, cboNhom->currentText(), pages, DataFont, [&p] { p.PrintHeaderText(); });
     });
 }

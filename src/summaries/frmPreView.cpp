@@ -205,6 +205,7 @@ bool frmPreView::PrintDiemPhong()
                            }};
     // The print window shows the hourglass while the sheet is drawn.
     run.prepare = [](frmPrint& p) { p.setCursor(Qt::WaitCursor); };
+    run.keptFailed = printrun::ErrorNumberFailure(this, u"PrintDiemPhong"_s);
     const bool drawn = printrun::Print(run, [&](frmPrint& p) {
         DrawSheet(*p.VP, m_data, layout(), m_groupName, columns, DataFont, DataCharset, [&p] { p.PrintHeaderText(); });
     });

@@ -14,7 +14,11 @@
 #include "platform/text/VietTextHelper.h"
 #include "print/frmPrint.h"
 #include "support/FailedDrawing.h"
+#include "support/PrintToFile.h"
+#include "support/TempDir.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -359,4 +363,32 @@ TEST_F(frmChonNMinTuibaithiTest, AFailedDrawingLeavesNoDocumentAndShowsTheMessag
     testsupport::expectFailedDrawingDiscarded(
         messages(), [] { reports::redraw(ReportCode::BagLockCodes); },
         u"Lỗi trong Function PrintMain trong frmChonNMinTuibaithi !"_s, u"Tessarin"_s);
+}
+
+TEST_F(frmChonNMinTuibaithiTest, APrintedFileThatCannotBeWrittenShowsTheMessageOfPrintMainWithTheReason)
+{
+    standardGroups();
+    Dialog* w = loaded();
+    w->show();
+    w->cmdOk_Click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    const int pages = p->VP->PageCount();
+    ASSERT_GT(pages, 0);
+
+    // Printed to a file whose name is taken by a folder: the printout's own
+    // message under the product's name, the reason beneath.
+    testsupport::TempDir dir;
+    const QString folder = dir.file(u"tuibaithi.pdf"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString message = u"Lỗi trong Function PrintMain trong frmChonNMinTuibaithi !"_s;
+    messages().expectMessage(message);
+    testsupport::printToFile(*p, folder);
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().last().title, u"Tessarin"_s);
+    EXPECT_TRUE(messages().last().text.startsWith(message));
+    EXPECT_GT(messages().last().text.size(), message.size() + 30); // a reason follows the buttons' mark-up
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(p->VP->PageCount(), pages);
 }

@@ -15,7 +15,11 @@
 #include "print/frmPrint.h"
 #include "summaries/SummariesWindows.h"
 #include "support/FailedDrawing.h"
+#include "support/PrintToFile.h"
+#include "support/TempDir.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidgetItem>
 #include <gtest/gtest.h>
 
@@ -174,4 +178,29 @@ TEST_F(frmPreViewTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorOfPrintDiem
         messages(), [w] { w->tbrPreview_ButtonClick(u"print"_s); }, u"Lỗi số 5: "_s + testsupport::DrawingFailureShown,
         u"-PrintDiemPhong"_s);
     EXPECT_NE(Forms::find<frmPrint>()->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(frmPreViewTest, APrintedFileThatCannotBeWrittenShowsTheErrorOfPrintDiemPhong)
+{
+    choose(0);
+    frmPreView* w = Forms::find<frmPreView>();
+    ASSERT_NE(w, nullptr);
+    w->tbrPreview_ButtonClick(u"print"_s);
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    const int pages = p->VP->PageCount();
+    ASSERT_GT(pages, 0);
+
+    // Printed to a file whose name is taken by a folder: the sheet's own
+    // numbered report, with the reason.
+    testsupport::TempDir dir;
+    const QString folder = dir.file(u"diemphong.pdf"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    messages().expectMessage(u"Lỗi số "_s);
+    testsupport::printToFile(*p, folder);
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().last().title, u"frmPreView-PrintDiemPhong"_s);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(p->VP->PageCount(), pages);
 }
