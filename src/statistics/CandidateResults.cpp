@@ -1,41 +1,66 @@
 #include "statistics/CandidateResults.h"
 
 #include "common/SmallHelpers.h"
+#include "platform/db/Connection.h"
 
 using namespace Qt::StringLiterals;
 
 namespace statistics {
 
-int ClassifyFigures(double average, std::optional<double> lowest, bool zeroOrAbsence)
+Weight Weight::Whole(int coefficient)
 {
-    const bool allSeven = !lowest || *lowest >= 7;
-    const bool allSix = !lowest || *lowest >= 6;
-    if (average >= 8 && allSeven && allSix && !zeroOrAbsence)
-        return Gioi;
-    if (average >= 6.5 && allSix && !zeroOrAbsence)
-        return Kha;
-    if (average >= 5 && !zeroOrAbsence)
-        return TrungBinh;
-    return KhongDat;
+    return {double(coefficient), coefficient > 0, false};
 }
 
-int ClassifyResult(const std::vector<JudgedMark>& marks, double average)
+Weight Weight::Stored(const db::Statement& row, int column)
 {
-    std::optional<double> lowest;
-    bool zeroOrAbsence = false;
-    for (const JudgedMark& m : marks) {
-        if (m.coefficient <= 0)
-            continue;
-        if (m.mark == Absent) {
-            zeroOrAbsence = true;
-            continue;
-        }
-        if (!lowest || m.mark < *lowest)
-            lowest = m.mark;
-        if (m.mark == 0)
-            zeroOrAbsence = true;
-    }
-    return ClassifyFigures(average, lowest, zeroOrAbsence);
+    using Kind = db::Statement::Storage;
+    const Kind kind = row.storage(column);
+    if (kind == Kind::Null)
+        return {};
+    const double value = row.real(column);
+    const bool number = kind == Kind::Integer || kind == Kind::Float;
+    return {value, !number || value > 0, kind != Kind::Integer};
+}
+
+qint64 WholeDivisor(double sum)
+{
+    return qRound64(sum);
+}
+
+void ResultAccumulator::add(const Weight& weight, double mark)
+{
+    if (!weight.counts)
+        return;
+    if (weight.decimal)
+        m_decimal = true;
+    else
+        m_divisor += qint64(weight.value);
+    m_decimalDivisor += weight.value;
+    if (mark > 0)
+        m_total += weight.value * mark;
+    if (mark == Absent || mark == 0)
+        m_zeroOrAbsence = true;
+    if (mark != Absent && (!m_lowest || mark < *m_lowest))
+        m_lowest = mark;
+}
+
+ExamResult ResultAccumulator::result() const
+{
+    ExamResult r;
+    r.total = m_total;
+    r.average = JudgedAverage(m_total, m_decimal ? WholeDivisor(m_decimalDivisor) : m_divisor);
+    const bool allSeven = !m_lowest || *m_lowest >= 7;
+    const bool allSix = !m_lowest || *m_lowest >= 6;
+    if (r.average >= 8 && allSeven && allSix && !m_zeroOrAbsence)
+        r.category = Gioi;
+    else if (r.average >= 6.5 && allSix && !m_zeroOrAbsence)
+        r.category = Kha;
+    else if (r.average >= 5 && !m_zeroOrAbsence)
+        r.category = TrungBinh;
+    else
+        r.category = KhongDat;
+    return r;
 }
 
 double JudgedAverage(double total, qint64 divisor)
@@ -45,35 +70,16 @@ double JudgedAverage(double total, qint64 divisor)
 
 ExamResult JudgeMarks(const std::vector<JudgedMark>& marks)
 {
-    ExamResult r;
-    qint64 divisor = 0;
-    for (const JudgedMark& m : marks) {
-        if (m.coefficient <= 0)
-            continue;
-        divisor += m.coefficient;
-        if (m.mark > 0)
-            r.total += m.coefficient * m.mark;
-    }
-    r.average = JudgedAverage(r.total, divisor);
-    r.category = ClassifyResult(marks, r.average);
-    return r;
+    ResultAccumulator judge;
+    for (const JudgedMark& m : marks)
+        judge.add(Weight::Whole(m.coefficient), m.mark);
+    return judge.result();
 }
 
 double RecordedMark(const ExamRecords& records, const QString& pupil, const QString& subject)
 {
     const ExamRecord* record = records.find(pupil, subject);
-    if (!record)
-        return Absent;
-    if (record->mark)
-        return *record->mark;
-    return record->sat ? SatWithoutMark : Absent;
-}
-
-QString RecordedMarkSql()
-{
-    static_assert(SatWithoutMark == -1 && Absent == -2);
-    return u"CASE WHEN C.MaHocSinh IS NULL THEN -2 WHEN D.MarkValue IS NOT NULL THEN D.MarkValue "
-           u"WHEN C.DaThi <> 0 THEN -1 ELSE -2 END"_s;
+    return RecordedMark(record != nullptr, record && record->sat, [&] { return record->mark; });
 }
 
 CandidateJudgement JudgeColumns(const std::vector<std::optional<JudgedMark>>& columns)

@@ -7,6 +7,10 @@
 // weighted by the coefficient his group gives it; a subject that his group
 // does not hold, or holds as letter-marked, takes no part in his result
 // (nor in the divisor). Marks are used as stored, in double precision.
+// Every report judges through one ResultAccumulator, fed subject by subject
+// with the mark RecordedMark gives and the coefficient's Weight: read as a
+// whole number (the mark list, JudgeCandidate) or weighed as the store holds
+// it (the one pass over a grade).
 //
 //   ExamRecords records = ReadExamRecords(YearConnection);
 //   GroupSubjects groups = ReadGroupSubjects(YearConnection);
@@ -22,6 +26,10 @@
 #include <array>
 #include <optional>
 #include <vector>
+
+namespace db {
+class Statement;
+}
 
 namespace statistics {
 
@@ -46,29 +54,81 @@ struct ExamResult
     int category = KhongDat;
 };
 
-// Subjects of coefficient 0 count nowhere. Giỏi: average ≥ 8, every mark at
-// least 7, no 0 and no absence; Khá: average ≥ 6.5, every mark at least 6,
-// no 0 and no absence; Trung bình: average ≥ 5, no 0 and no absence;
-// otherwise Không đạt. A subject sat without a mark counts as below 6 but
-// neither as 0 nor as an absence.
-int ClassifyResult(const std::vector<JudgedMark>& marks, double average);
-// The same from the figures of the marks that count: the lowest mark that is
-// no absence (SatWithoutMark included; std::nullopt when there is none) and
-// whether one is 0 or an absence.
-int ClassifyFigures(double average, std::optional<double> lowest, bool zeroOrAbsence);
-// The average of JudgeMarks: total ÷ divisor to one decimal with the 0.51
+// How a subject's coefficient weighs in a candidate's result: a subject that
+// counts adds its coefficient to the divisor and coefficient × mark to the
+// total, and its mark takes part in the category.
+struct Weight
+{
+    double value = 0;    // the coefficient as a number
+    bool counts = false; // the subject takes part in the result
+    bool decimal = false; // the divisor becomes a decimal sum (WholeDivisor)
+
+    // A coefficient read as a whole number: it counts above 0.
+    static Weight Whole(int coefficient);
+    // The coefficient in column `column` of a row, weighed as SQL weighs the
+    // stored value: a Null weighs nothing; an integer counts above 0; a real
+    // counts above 0 and makes the divisor a decimal sum; a text or a blob
+    // always counts (SQL orders it above every number) with the value of its
+    // numeric prefix (0 for none), and makes the divisor a decimal sum.
+    static Weight Stored(const db::Statement& row, int column);
+};
+
+// A decimal sum of coefficients made a whole divisor: rounded to the nearest
+// whole number, halves away from zero (2.5 → 3, -0.5 → -1), as a decimal
+// becomes a whole number in the store's values.
+qint64 WholeDivisor(double sum);
+
+// The mark a candidate's records give a subject: without an exam-day record
+// Absent whatever mark is stored; else the stored mark (even when the record
+// says he did not sit), else SatWithoutMark when he sat, else Absent.
+// `storedMark` is asked only when there is a record and returns std::nullopt
+// for no mark.
+template<typename StoredMark>
+double RecordedMark(bool recorded, bool sat, StoredMark&& storedMark)
+{
+    if (!recorded)
+        return Absent;
+    if (const std::optional<double> mark = storedMark())
+        return *mark;
+    return sat ? SatWithoutMark : Absent;
+}
+
+// A candidate's result gathered subject by subject; every report judges a
+// candidate through it.
+//
+// Subjects that do not count weigh nowhere. The total sums coefficient ×
+// mark over the marks above 0; the divisor every coefficient that counts
+// (absences, marks without a value and 0s included); the average is
+// total ÷ divisor to one decimal with the 0.51 rule, 0 without a divisor.
+// Giỏi: average ≥ 8, every mark at least 7, no 0 and no absence; Khá:
+// average ≥ 6.5, every mark at least 6, no 0 and no absence; Trung bình:
+// average ≥ 5, no 0 and no absence; otherwise Không đạt. A subject sat
+// without a mark counts as below 6 but neither as 0 nor as an absence.
+class ResultAccumulator
+{
+public:
+    // A subject of the candidate: its weight and his mark in it (0 to 10,
+    // SatWithoutMark or Absent).
+    void add(const Weight& weight, double mark);
+    ExamResult result() const;
+
+private:
+    qint64 m_divisor = 0;
+    double m_decimalDivisor = 0;
+    bool m_decimal = false;
+    double m_total = 0;
+    bool m_zeroOrAbsence = false;
+    std::optional<double> m_lowest; // of the marks that are no absence
+};
+
+// The average of a result: total ÷ divisor to one decimal with the 0.51
 // rule, 0 without a divisor.
 double JudgedAverage(double total, qint64 divisor);
+// A candidate judged over his marks, each weighing its whole coefficient.
 ExamResult JudgeMarks(const std::vector<JudgedMark>& marks);
 
-// The mark a candidate's records give a subject: the stored mark (even when
-// the record says he did not sit), else SatWithoutMark when he sat, else
-// Absent (no record, or not sat).
+// The mark a candidate's records give a subject (RecordedMark above).
 double RecordedMark(const ExamRecords& records, const QString& pupil, const QString& subject);
-
-// RecordedMark in SQL, over the records C and marks D of CandidateSubjectsSql
-// (no record C is an absence whatever mark is stored).
-QString RecordedMarkSql();
 
 struct CandidateJudgement
 {

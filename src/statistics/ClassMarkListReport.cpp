@@ -80,8 +80,7 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
     WithOperation(u"GetResultMarkExam"_s, [&] {
         db::Statement rows(year,
                            u"SELECT K.MaHocSinh, K.SBD, K.PhongThi, K.Hoten, K.Ngaysinh, M.Mamon, M.Tenmon, M.STTMon, "
-                           u"PN.Coefficient, C.DaThi <> 0, "_s
-                               + RecordedMarkSql() + u" FROM "_s + CandidateSubjectsSql(ReadScope::Class, false)
+                           u"PN.Coefficient, C.DaThi <> 0, C.MaHocSinh IS NOT NULL, D.MarkValue FROM "_s + CandidateSubjectsSql(ReadScope::Class, false)
                                + u" LEFT JOIN mDSMonhoc AS M ON M.Mamon = PN.MaMon "
                                  u"ORDER BY K.PhongThi, K.SBDIndex, K.HotenIndex, K.MaHocSinh"_s);
         rows.bind(1, className.trimmed());
@@ -103,10 +102,11 @@ ClassMarkList ReadClassMarkList(const db::Connection& year, const QString& class
             if (code.isNull())
                 continue; // no numeric subject, or one that mDSMonhoc does not hold
             const QString stored = code.toString();
-            Cell cell{stored,
-                      {rows.value(7).toInt(), caseFolded(stored)},
-                      {rows.value(8).toInt(), *StoredMark(rows.value(10))}};
-            if (rows.value(9).toInt() != 0 && !sat.count(cell.place))
+            const bool sitter = rows.value(9).toInt() != 0;
+            const double mark = RecordedMark(rows.value(10).toInt() != 0, sitter,
+                                             [&] { return StoredMark(rows.value(11)); });
+            Cell cell{stored, {rows.value(7).toInt(), caseFolded(stored)}, {rows.value(8).toInt(), mark}};
+            if (sitter && !sat.count(cell.place))
                 sat.emplace(cell.place,
                             ExamSubject{cell.subject.trimmed(), trimmedText(rows.value(6)), rows.value(7).toInt()});
             candidates.back().cells.push_back(std::move(cell));

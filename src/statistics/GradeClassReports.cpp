@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "statistics/GradePass.h"
 #include "statistics/ReportFrame.h"
 #include "statistics/StatisticsError.h"
 
@@ -98,240 +99,210 @@ void emphasis(VPDocument& doc, const ClassTable& t, int firstBoldColumn)
         doc.setTableCell(vp::CellAlign, 2, 2, t.rows - 2, 2, QVariant(int(vp::AlignLeftMiddle)));
 }
 
-// A class of the grade's pass, by its name as stored and trimmed in SQL:
-// the name, whether one of its candidates sat anything, and with the passes
-// its marks and passes by subject of the list.
-struct PassClass
-{
-    QString name; // trimmed
-    bool sat = false;
-    std::vector<std::pair<qint64, qint64>> passes;
-};
-
-// A numeric subject of a candidate's own group as the pass meets it.
+// A numeric subject of a candidate's own group as the grade's pass meets it.
 struct PassRow
 {
     int candidate = 0;
-    int code = 0;           // among the codes met
-    double coefficient = 0; // as a number
-    double judged = Absent; // RecordedMark's value: the stored mark, SatWithoutMark or Absent
-    double stored = 0;      // the stored mark, when `marked`
-    bool weighed = false;   // the coefficient above 0
-    bool realSum = false;   // a coefficient that is no integer: the divisor is summed as a decimal
-    bool marked = false;    // a stored mark with a value
+    int code = 0;         // among the codes met
+    Weight weight;        // the group's coefficient as the store weighs it
+    double mark = Absent; // RecordedMark's value
+    double stored = 0;    // the stored mark, when `marked`
+    bool marked = false;  // a stored mark with a value
 };
 
-// A candidate's sums over the subjects of the list that his group weighs.
-struct CandidateSums
+// The stored marks that are not numbers: the first candidate in pass order
+// with one, and the greatest of his as the store orders them (texts before
+// blobs, each byte by byte). An empty text or blob is one too.
+class MarksNotNumbers
 {
-    qint64 divisor = 0;
-    double realDivisor = 0;
-    bool realSum = false;
-    double total = 0; // weighted marks above 0
-    bool zeroOrAbsence = false;
-    std::optional<double> lowest; // that is no absence
-};
-
-} // namespace
-
-GradeClassFigures ReadGradeClassFigures(const db::Connection& year, const QString& gradeCode, bool withPasses)
-{
-    using Kind = db::Statement::Storage;
-    std::vector<PassClass> classesMet;
-    std::unordered_map<std::string, int> classIndex; // by the name's bytes
-    std::vector<int> classOf;                        // by candidate
-    std::vector<QByteArray> codes;                   // the numeric subjects met, as stored
-    std::vector<char> satBy;                         // by code: a candidate of the grade sat it
-    std::vector<PassRow> rows;
-    std::vector<int> column; // by code: its subject of the list, -1 for none
-    GradeClassFigures f;
-    QString badMark;
-    WithOperation(u"GetResultMarkExam"_s, [&] {
-        // One pass over the grade's candidates in pupil-code order, each with
-        // his own group's numeric subjects, records and marks reached by key
-        // (one row without a subject for a group that has none); a
-        // candidate's rows follow each other.
-        db::Statement pass(year,
-                           u"SELECT TRIM(H.Tenlop), K.MaHocSinh, PN.MaMon, PN.Coefficient, C.MaHocSinh IS NOT NULL, "
-                           u"C.DaThi <> 0, D.MarkValue FROM "_s
-                               + CandidateSubjectsSql(ReadScope::Grade, true));
-        // Whether a candidate sat a subject that his group does not mark
-        // with numbers: asked only while his class has no candidate known to
-        // have sat.
-        db::Statement satAny(year, u"SELECT "_s + SatAnySql(u"?1"_s));
-        pass.bind(1, gradeCode.trimmed());
-        std::string pupil, className; // the candidate's code and class as stored
-        int cls = -1;
-        bool pupilSat = false;
-        int badCandidate = -1; // the first with a stored mark that is no number
-        bool badIsBlob = false;
-        QByteArray badBytes;
-        const auto endCandidate = [&] {
-            if (cls < 0 || pupilSat || classesMet[size_t(cls)].sat)
-                return;
-            satAny.reset();
-            satAny.bind(1, QString::fromUtf8(pupil));
-            classesMet[size_t(cls)].sat = satAny.step() && satAny.integer(0) != 0;
-        };
-        while (pass.step()) {
-            if (const QByteArrayView code = pass.bytes(1); classOf.empty() || code != QByteArrayView(pupil)) {
-                endCandidate();
-                pupil.assign(code.data(), size_t(code.size()));
-                pupilSat = false;
-                const QByteArrayView name = pass.bytes(0);
-                if (cls < 0 || name != QByteArrayView(className)) {
-                    className.assign(name.data(), size_t(name.size()));
-                    const auto [it, added] = classIndex.try_emplace(className, int(classesMet.size()));
-                    if (added)
-                        classesMet.push_back({QString::fromUtf8(name).trimmed(), false, {}});
-                    cls = it->second;
-                }
-                classOf.push_back(cls);
-            }
-            if (pass.storage(2) == Kind::Null)
-                continue;
-            const QByteArrayView subject = pass.bytes(2);
-            size_t j = 0;
-            while (j < codes.size() && QByteArrayView(codes[j]) != subject)
-                ++j;
-            if (j == codes.size()) {
-                codes.emplace_back(subject.toByteArray());
-                satBy.push_back(0);
-            }
-            PassRow row;
-            row.candidate = int(classOf.size()) - 1;
-            row.code = int(j);
-            // As SQL weighs it: Null weighs nothing, a text more than any
-            // number (its value a number's prefix, summed as a decimal).
-            const Kind coefficient = pass.storage(3);
-            row.coefficient = pass.real(3);
-            row.weighed = coefficient == Kind::Text || coefficient == Kind::Blob
-                || (coefficient != Kind::Null && row.coefficient > 0);
-            row.realSum = coefficient != Kind::Integer;
-            const bool recorded = pass.integer(4) != 0;
-            const bool sat = recorded && pass.integer(5) != 0;
-            const Kind mark = pass.storage(6);
-            row.marked = mark != Kind::Null;
-            row.stored = pass.real(6);
-            row.judged = !recorded ? Absent : row.marked ? row.stored : sat ? SatWithoutMark : Absent;
-            if (mark == Kind::Text || mark == Kind::Blob) {
-                // The greatest of the first such candidate's, texts before
-                // blobs, each byte by byte.
-                const bool blob = mark == Kind::Blob;
-                const QByteArrayView bytes = pass.bytes(6);
-                if (badCandidate < 0
-                    || (badCandidate == row.candidate
-                        && (blob != badIsBlob ? blob : QByteArrayView(badBytes) < bytes))) {
-                    badCandidate = row.candidate;
-                    badIsBlob = blob;
-                    badBytes = bytes.toByteArray();
-                }
-            }
-            if (sat) {
-                satBy[j] = 1;
-                pupilSat = true;
-                classesMet[size_t(cls)].sat = true;
-            }
-            rows.push_back(row);
-        }
-        endCandidate();
-        if (badCandidate >= 0)
-            badMark = QString::fromUtf8(badBytes);
-
-        // The subjects of the list: those sat that the school's list names,
-        // by place and code; each code met takes the column of the subject
-        // it names (codes compare as the store compares them).
-        column.assign(codes.size(), -1);
-        QStringList sat;
-        for (size_t j = 0; j < codes.size(); ++j)
-            if (satBy[j])
-                sat.append(QString::fromUtf8(codes[j]));
-        if (sat.isEmpty())
+public:
+    void offer(int candidate, bool blob, QByteArrayView bytes)
+    {
+        if (m_candidate >= 0
+            && (m_candidate != candidate || (blob != m_blob ? !blob : QByteArrayView(m_bytes) >= bytes)))
             return;
-        QString places = u"?"_s;
-        for (qsizetype i = 1; i < sat.size(); ++i)
-            places += u", ?"_s;
-        db::Statement listed(year,
-                             u"SELECT Mamon, Tenmon, STTMon FROM mDSMonhoc WHERE Mamon IN ("_s + places
-                                 + u") ORDER BY STTMon, Mamon"_s);
-        for (qsizetype i = 0; i < sat.size(); ++i)
-            listed.bind(int(i) + 1, sat[i]);
-        while (listed.step()) {
-            const QByteArrayView code = listed.bytes(0);
-            for (size_t j = 0; j < codes.size(); ++j)
-                if (CompareNoCase(codes[j], code) == 0)
-                    column[j] = int(f.subjects.size());
-            f.subjects.push_back(
-                {QString::fromUtf8(code).trimmed(), listed.value(1).toString().trimmed(), listed.value(2).toInt()});
+        m_candidate = candidate;
+        m_blob = blob;
+        m_bytes = bytes.toByteArray();
+    }
+    bool found() const { return m_candidate >= 0; }
+    QString text() const { return QString::fromUtf8(m_bytes); }
+
+private:
+    int m_candidate = -1;
+    bool m_blob = false;
+    QByteArray m_bytes;
+};
+
+// What one pass over a grade's candidates gathers.
+struct GradePass
+{
+    explicit GradePass(const db::Connection& year)
+        : classes(year)
+    {
+    }
+    PassClasses classes;
+    std::vector<int> classOf;      // by candidate
+    std::vector<StoredCode> codes; // the numeric subjects met, as stored
+    std::vector<char> satBy;       // by code: a candidate of the grade sat it
+    std::vector<PassRow> rows;
+    MarksNotNumbers notNumbers;
+};
+
+// One pass over the grade's candidates in pupil-code order, each with his own
+// group's numeric subjects, records and marks reached by key (one row without
+// a subject for a group that has none); a candidate's rows follow each other.
+// A candidate who sat none of them is asked whether he sat anything while his
+// class has no candidate known to have sat.
+void readGradePass(const db::Connection& year, const QString& gradeCode, GradePass& p)
+{
+    using Storage = db::Statement::Storage;
+    db::Statement pass(year,
+                       u"SELECT TRIM(H.Tenlop), K.MaHocSinh, PN.MaMon, PN.Coefficient, C.MaHocSinh IS NOT NULL, "
+                       u"C.DaThi <> 0, D.MarkValue FROM "_s
+                           + CandidateSubjectsSql(ReadScope::Grade, true));
+    pass.bind(1, gradeCode.trimmed());
+    StoredCode pupil;
+    int cls = -1;
+    bool pupilSat = false;
+    while (pass.step()) {
+        const Storage pupilKind = pass.storage(1);
+        if (const QByteArrayView code = pass.bytes(1); p.classOf.empty() || !pupil.is(pupilKind, code)) {
+            if (cls >= 0)
+                p.classes.candidate(cls, pupil, pupilSat);
+            pupil.read(pass, 1, pupilKind, code);
+            pupilSat = false;
+            cls = p.classes.meet(pass.bytes(0));
+            p.classOf.push_back(cls);
         }
-    });
+        const Storage subjectKind = pass.storage(2);
+        if (subjectKind == Storage::Null)
+            continue;
+        const QByteArrayView subject = pass.bytes(2);
+        size_t j = 0;
+        while (j < p.codes.size() && !p.codes[j].is(subjectKind, subject))
+            ++j;
+        if (j == p.codes.size()) {
+            p.codes.emplace_back().read(pass, 2, subjectKind, subject);
+            p.satBy.push_back(0);
+        }
+        PassRow row;
+        row.candidate = int(p.classOf.size()) - 1;
+        row.code = int(j);
+        row.weight = Weight::Stored(pass, 3);
+        const bool recorded = pass.integer(4) != 0;
+        const bool sat = recorded && pass.integer(5) != 0;
+        const Storage mark = pass.storage(6);
+        row.marked = mark != Storage::Null;
+        row.stored = pass.real(6);
+        if (mark == Storage::Text || mark == Storage::Blob)
+            p.notNumbers.offer(row.candidate, mark == Storage::Blob, pass.bytes(6));
+        row.mark = RecordedMark(recorded, sat,
+                                [&] { return row.marked ? std::optional(row.stored) : std::optional<double>(); });
+        if (sat) {
+            p.satBy[j] = 1;
+            pupilSat = true;
+        }
+        p.rows.push_back(row);
+    }
+    if (cls >= 0)
+        p.classes.candidate(cls, pupil, pupilSat);
+}
 
-    if (f.subjects.empty())
-        throw StatisticsError(u"GetDSMonOfKhoiExam"_s, u"no subject marked with numbers was sat in the grade"_s);
-    QStringList classes;
-    for (const PassClass& c : classesMet)
-        if (c.sat)
-            classes.append(c.name);
-    classes.sort();
-    classes.removeDuplicates();
-    if (classes.isEmpty())
-        throw StatisticsError(u"GetDSLopExam"_s, u"no class of the grade has a candidate who sat"_s);
-    if (!badMark.isNull())
-        throw StatisticsError(u"GetResultMarkExam"_s, u"A stored mark is not a number: "_s + badMark);
+// Whether a code met names a subject of the school's list read as `kind`
+// with those bytes, as the store compares them: a blob only the same bytes,
+// any other value as a text without case (NOCASE).
+bool namesSubject(const StoredCode& code, db::Statement::Storage kind, QByteArrayView bytes)
+{
+    const bool blob = kind == db::Statement::Storage::Blob;
+    if (code.isBlob() || blob)
+        return code.isBlob() && blob && code.bytes() == bytes;
+    return CompareNoCase(code.bytes(), bytes) == 0;
+}
 
-    // Each candidate judged over the subjects of the list that his group
-    // weighs (as JudgeMarks: the coefficients summed, the weighted marks
-    // above 0, the lowest mark that is no absence); the passes counted by
-    // class and subject of the list, whatever the coefficient.
-    std::vector<CandidateSums> sums(classOf.size());
-    if (withPasses)
-        for (PassClass& c : classesMet)
-            c.passes.assign(f.subjects.size(), {0, 0});
-    for (const PassRow& row : rows) {
+// The subjects of the list: those sat that the school's list names, by place
+// and code, each code bound as stored. Returns the column of each code met:
+// its subject of the list, -1 for none.
+std::vector<int> listSubjects(const db::Connection& year, const GradePass& p, std::vector<ExamSubject>& subjects)
+{
+    std::vector<int> column(p.codes.size(), -1);
+    std::vector<size_t> sat;
+    for (size_t j = 0; j < p.codes.size(); ++j)
+        if (p.satBy[j])
+            sat.push_back(j);
+    if (sat.empty())
+        return column;
+    QString places = u"?"_s;
+    for (size_t i = 1; i < sat.size(); ++i)
+        places += u", ?"_s;
+    db::Statement listed(year,
+                         u"SELECT Mamon, Tenmon, STTMon FROM mDSMonhoc WHERE Mamon IN ("_s + places
+                             + u") ORDER BY STTMon, Mamon"_s);
+    for (size_t i = 0; i < sat.size(); ++i)
+        p.codes[sat[i]].bind(listed, int(i) + 1);
+    while (listed.step()) {
+        const db::Statement::Storage kind = listed.storage(0);
+        const QByteArrayView code = listed.bytes(0);
+        for (size_t j = 0; j < p.codes.size(); ++j)
+            if (namesSubject(p.codes[j], kind, code))
+                column[j] = int(subjects.size());
+        subjects.push_back(
+            {QString::fromUtf8(code).trimmed(), listed.value(1).toString().trimmed(), listed.value(2).toInt()});
+    }
+    return column;
+}
+
+// Each candidate judged over the subjects of the list that his group weighs.
+std::vector<ExamResult> judgeCandidates(const GradePass& p, const std::vector<int>& column)
+{
+    std::vector<ResultAccumulator> judges(p.classOf.size());
+    for (const PassRow& row : p.rows)
+        if (column[size_t(row.code)] >= 0)
+            judges[size_t(row.candidate)].add(row.weight, row.mark);
+    std::vector<ExamResult> results;
+    results.reserve(judges.size());
+    for (const ResultAccumulator& j : judges)
+        results.push_back(j.result());
+    return results;
+}
+
+// By class of the pass and subject of the list, whatever the coefficient:
+// the stored marks with a value and those at the pass mark or above.
+using MarksAndPasses = std::vector<std::pair<qint64, qint64>>;
+std::vector<MarksAndPasses> countPasses(const GradePass& p, const std::vector<int>& column, size_t subjects)
+{
+    std::vector<MarksAndPasses> counts(p.classes.size(), MarksAndPasses(subjects, {0, 0}));
+    for (const PassRow& row : p.rows) {
         const int col = column[size_t(row.code)];
-        if (col < 0)
+        if (col < 0 || !row.marked)
             continue;
-        if (withPasses && row.marked) {
-            auto& p = classesMet[size_t(classOf[size_t(row.candidate)])].passes[size_t(col)];
-            ++p.first;
-            p.second += row.stored >= PassMark;
-        }
-        if (!row.weighed)
-            continue;
-        CandidateSums& s = sums[size_t(row.candidate)];
-        s.realSum = s.realSum || row.realSum;
-        s.realDivisor += row.coefficient;
-        if (!row.realSum)
-            s.divisor += qint64(row.coefficient);
-        if (row.judged > 0)
-            s.total += row.coefficient * row.judged;
-        if (row.judged == Absent || row.judged == 0)
-            s.zeroOrAbsence = true;
-        if (row.judged != Absent && (!s.lowest || row.judged < *s.lowest))
-            s.lowest = row.judged;
+        auto& c = counts[size_t(p.classOf[size_t(row.candidate)])][size_t(col)];
+        ++c.first;
+        c.second += row.stored >= PassMark;
     }
+    return counts;
+}
 
-    // A class row takes every candidate whose class name is its own, trimmed
-    // and without case, and the passes of those candidates.
+// The rows of the classes that sat, by name: a class row takes every
+// candidate whose class name is its own, trimmed and without case, and the
+// passes of those candidates; its teacher.
+void classRows(const db::Connection& year, const GradePass& p, const std::vector<ExamResult>& results,
+               const std::vector<MarksAndPasses>* passes, const QStringList& classes, GradeClassFigures& f)
+{
     const auto key = [](const QString& name) { return name.trimmed().toCaseFolded(); };
-    std::unordered_map<QString, std::vector<ExamResult>> results;
-    for (size_t i = 0; i < sums.size(); ++i) {
-        const CandidateSums& s = sums[i];
-        ExamResult r;
-        r.total = s.total;
-        r.average = JudgedAverage(r.total, s.realSum ? QVariant(s.realDivisor).toLongLong() : s.divisor);
-        r.category = ClassifyFigures(r.average, s.lowest, s.zeroOrAbsence);
-        results[key(classesMet[size_t(classOf[i])].name)].push_back(r);
-    }
-    std::unordered_map<QString, std::vector<std::pair<qint64, qint64>>> passCounts;
-    for (const PassClass& c : classesMet) {
-        if (!withPasses)
-            break;
-        auto& counts = passCounts[key(c.name)];
-        counts.resize(f.subjects.size());
-        for (size_t i = 0; i < c.passes.size(); ++i) {
-            counts[i].first += c.passes[i].first;
-            counts[i].second += c.passes[i].second;
+    std::vector<QString> keys; // by class of the pass
+    for (size_t c = 0; c < p.classes.size(); ++c)
+        keys.push_back(key(QString::fromUtf8(p.classes.name(int(c)))));
+    std::unordered_map<QString, std::vector<ExamResult>> byClass;
+    for (size_t i = 0; i < results.size(); ++i)
+        byClass[keys[size_t(p.classOf[i])]].push_back(results[i]);
+    std::unordered_map<QString, MarksAndPasses> passesByClass;
+    for (size_t c = 0; passes && c < p.classes.size(); ++c) {
+        auto& sum = passesByClass[keys[c]];
+        sum.resize(f.subjects.size());
+        for (size_t i = 0; i < sum.size(); ++i) {
+            sum[i].first += (*passes)[c][i].first;
+            sum[i].second += (*passes)[c][i].second;
         }
     }
 
@@ -341,17 +312,45 @@ GradeClassFigures ReadGradeClassFigures(const db::Connection& year, const QStrin
         GradeClassRow& row = f.classes.emplace_back();
         row.className = name;
         row.teacher = teachers.of(name).trimmed();
-        const auto it = results.find(key(name));
-        row.tally = TallyCategories(it == results.end() ? std::vector<ExamResult>{} : it->second);
-        if (!withPasses)
+        const auto it = byClass.find(key(name));
+        row.tally = TallyCategories(it == byClass.end() ? std::vector<ExamResult>{} : it->second);
+        if (!passes)
             continue;
-        const auto counts = passCounts.find(key(name));
+        const auto counts = passesByClass.find(key(name));
         for (size_t i = 0; i < f.subjects.size(); ++i) {
             const std::pair<qint64, qint64> c
-                = counts == passCounts.end() ? std::pair<qint64, qint64>{} : counts->second[i];
+                = counts == passesByClass.end() ? std::pair<qint64, qint64>{} : counts->second[i];
             row.passes.push_back(PassShare(c.second, c.first));
         }
     }
+}
+
+} // namespace
+
+GradeClassFigures ReadGradeClassFigures(const db::Connection& year, const QString& gradeCode, bool withPasses)
+{
+    GradePass pass(year);
+    GradeClassFigures f;
+    std::vector<int> column;
+    WithOperation(u"GetResultMarkExam"_s, [&] {
+        readGradePass(year, gradeCode, pass);
+        column = listSubjects(year, pass, f.subjects);
+    });
+
+    if (f.subjects.empty())
+        throw StatisticsError(u"GetDSMonOfKhoiExam"_s, u"no subject marked with numbers was sat in the grade"_s);
+    QStringList classes = pass.classes.satNames();
+    classes.sort();
+    classes.removeDuplicates();
+    if (classes.isEmpty())
+        throw StatisticsError(u"GetDSLopExam"_s, u"no class of the grade has a candidate who sat"_s);
+    if (pass.notNumbers.found())
+        throw StatisticsError(u"GetResultMarkExam"_s, u"A stored mark is not a number: "_s + pass.notNumbers.text());
+
+    const std::vector<ExamResult> results = judgeCandidates(pass, column);
+    const std::vector<MarksAndPasses> passes
+        = withPasses ? countPasses(pass, column, f.subjects.size()) : std::vector<MarksAndPasses>{};
+    classRows(year, pass, results, withPasses ? &passes : nullptr, classes, f);
     return f;
 }
 

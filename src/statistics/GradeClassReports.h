@@ -19,12 +19,16 @@
 //   PrintClassPassRates(chooser.choice()); // the whole report into the print window
 //
 // Candidates are judged over the subjects of their own exam group, each
-// weighted by their group's coefficient (JudgeCandidate); a subject stands
+// weighted by their group's coefficient as the store holds it
+// (ResultAccumulator, Weight::Stored); a subject stands
 // once in the list whatever coefficients the groups give it, and a class's
 // marks in it are those of its candidates whose own group marks it with
 // numbers (another group's letter marks count nowhere). A mark row without a
-// value is no mark. Any failed read fails the whole report (the frame then
-// leaves no document); a page too narrow for the columns is refused.
+// value is no mark; any other stored value that is not a number (an empty
+// text or blob included) fails the report. Codes meet as the store compares
+// them, in the storage class they are stored in (GradePass). Any failed read
+// fails the whole report (the frame then leaves no document); a page too
+// narrow for the columns is refused.
 #include "statistics/CandidateResults.h"
 #include "statistics/MarkBands.h"
 #include "statistics/ReportChoices.h"

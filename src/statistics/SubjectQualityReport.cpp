@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
+#include "statistics/GradePass.h"
 #include "statistics/ReportFrame.h"
 #include "statistics/StatisticsError.h"
 #include "statistics/StatisticsQueries.h"
@@ -12,8 +13,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <string>
-#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -39,24 +38,20 @@ GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QStrin
                                         const QString& gradeCode)
 {
     using Kind = db::Statement::Storage;
-    // A class of the pass, by its name as stored and trimmed in SQL: whether
-    // a candidate sat anything, its mark rows without a value, its marks, and
-    // any stored mark that is not a number (as read).
-    struct PassClass
+    // Of each class of the pass (PassClasses): its mark rows without a value,
+    // its marks, and any stored mark that is not a number (as read).
+    struct ClassMarks
     {
-        std::string name;
-        bool sat = false;
         qint64 withoutMark = 0;
         std::vector<double> marks;
         std::vector<QVariant> others;
     };
-    std::vector<PassClass> classes;
+    PassClasses classes(year);
+    std::vector<ClassMarks> byClass;
     WithOperation(u"GetQualityMarkExam"_s, [&] {
         // One pass over the grade's candidates in pupil-code order, each with
         // his mark of the subject where his own group marks it with numbers
-        // (a mark row, Null or not, or none); whether a candidate sat anything
-        // asked of his records only while his class has no candidate known to
-        // have sat.
+        // (a mark row, Null or not, or none).
         db::Statement pass(year,
                            u"SELECT TRIM(H.Tenlop), K.MaHocSinh, D.MaHocSinh IS NOT NULL, D.MarkValue FROM "_s
                                + ScopePupilsSql(ReadScope::Grade, true)
@@ -66,32 +61,25 @@ GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QStrin
                                  u"LEFT JOIN exmDiem AS D ON N.MaMon IS NOT NULL AND D.MaHocSinh = K.MaHocSinh "
                                  u"AND D.MaMon = ?2 "
                                  u"WHERE EXISTS (SELECT 1 FROM mDSKhoilop WHERE Makhoilop = ?1)"_s);
-        db::Statement satAny(year, u"SELECT "_s + SatAnySql(u"?1"_s));
         pass.bind(1, gradeCode.trimmed());
         pass.bind(2, subjectCode.trimmed());
-        std::unordered_map<std::string, size_t> index;
-        PassClass* c = nullptr;
+        StoredCode pupil;
         while (pass.step()) {
-            if (const QByteArrayView name = pass.bytes(0); !c || name != QByteArrayView(c->name)) {
-                const auto [it, added]
-                    = index.try_emplace(std::string(name.data(), size_t(name.size())), classes.size());
-                if (added)
-                    classes.push_back({it->first, false, 0, {}, {}});
-                c = &classes[it->second];
-            }
-            if (!c->sat) {
-                const QByteArrayView pupil = pass.bytes(1);
-                satAny.reset();
-                satAny.bind(1, QString::fromUtf8(pupil));
-                c->sat = satAny.step() && satAny.integer(0) != 0;
+            const int cls = classes.meet(pass.bytes(0));
+            if (size_t(cls) == byClass.size())
+                byClass.emplace_back();
+            if (!classes.sat(cls)) {
+                pupil.read(pass, 1);
+                classes.candidate(cls, pupil, false);
             }
             if (pass.integer(2) == 0)
                 continue;
+            ClassMarks& c = byClass[size_t(cls)];
             switch (pass.storage(3)) {
-            case Kind::Null: ++c->withoutMark; break;
+            case Kind::Null: ++c.withoutMark; break;
             case Kind::Integer:
-            case Kind::Float: c->marks.push_back(pass.real(3)); break;
-            default: c->others.push_back(pass.value(3));
+            case Kind::Float: c.marks.push_back(pass.real(3)); break;
+            default: c.others.push_back(pass.value(3));
             }
         }
     });
@@ -99,18 +87,18 @@ GradeSubjectMarks ReadGradeSubjectMarks(const db::Connection& year, const QStrin
     // By name (byte by byte), each class's marks by value: the rows without
     // a value first, then the numbers, the texts (as the store orders them)
     // and the blobs.
-    std::sort(classes.begin(), classes.end(), [](const PassClass& a, const PassClass& b) { return a.name < b.name; });
     GradeSubjectMarks marks;
-    for (const PassClass& c : classes) {
-        const QString name = QString::fromUtf8(c.name).trimmed();
-        if (c.sat && (marks.classes.isEmpty() || marks.classes.last() != name))
-            marks.classes.append(name);
-    }
+    marks.classes = classes.satNames();
     if (marks.classes.isEmpty())
         throw StatisticsError(u"GetDSLopExam"_s, u"No class of the grade has a candidate who sat"_s);
+    std::vector<int> order(classes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return classes.name(a) < classes.name(b); });
     WithOperation(u"GetQualityMarkExam"_s, [&] {
-        for (PassClass& c : classes) {
-            const QString name = QString::fromUtf8(c.name).trimmed();
+        for (const int cls : order) {
+            ClassMarks& c = byClass[size_t(cls)];
+            const QString name = QString::fromUtf8(classes.name(cls)).trimmed();
             if (c.withoutMark > 0)
                 marks.marks.push_back({name, {std::nullopt, c.withoutMark}});
             std::sort(c.marks.begin(), c.marks.end());
