@@ -65,6 +65,47 @@ mode_t modeOf(const QString& path)
 
 const QString KeyText = u"ABCD-EFGH-IJKL"_s;
 
+// Another process holding an fcntl lock on the file until it is ended: a lock of this
+// process would go with any descriptor of the file it closes.
+class OtherProcessLock
+{
+public:
+    explicit OtherProcessLock(const QString& path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            struct flock shared = {};
+            shared.l_type = F_RDLCK;
+            shared.l_whence = SEEK_SET;
+            const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &shared) == 0 ? '1' : '0';
+            (void)!::write(ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        char held = '0';
+        if (m_pid > 0 && ::read(ready[0], &held, 1) == 1)
+            m_held = held == '1';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~OtherProcessLock()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
 // One place that writes a file.
 struct Writer
 {
@@ -337,16 +378,10 @@ TEST_F(EveryWriterTest, AKilledWritingsLeftoverGoesWithTheNextAndNothingElse)
         writeFile(backup, w.expected.isEmpty() ? contents(SchoolDbPath) : w.expected);
         writeFile(sameSize, QByteArray(leftBytes.size(), 'x'));
         const int flockFd = ::open(QFile::encodeName(flocked).constData(), O_RDONLY | O_CLOEXEC);
-        const int fcntlFd = ::open(QFile::encodeName(fcntled).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(flockFd, LOCK_SH), 0);
-        struct flock shared = {};
-        shared.l_type = F_RDLCK;
-        shared.l_whence = SEEK_SET;
-        ASSERT_EQ(::fcntl(fcntlFd, F_SETLK, &shared), 0);
-        const auto unlock = qScopeGuard([&] {
-            ::close(flockFd);
-            ::close(fcntlFd);
-        });
+        const auto unlock = qScopeGuard([&] { ::close(flockFd); });
+        const OtherProcessLock fcntlLock(fcntled);
+        ASSERT_TRUE(fcntlLock.held());
         const QStringList decoys = entries(m_folder).filter(QRegularExpression(u"Flock1|Fcntl1|Link01|backup|Same00"_s));
         ASSERT_EQ(decoys.size(), 5);
 

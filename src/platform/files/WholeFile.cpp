@@ -390,6 +390,15 @@ FileError WholeFile::commit()
     if (kind_.mark) {
         if (const FileError e = flushBuffer(); e.failed())
             return e;
+        // The file reaches the disk still marked, so that a stop before the rename leaves
+        // a file known as this writer's; only then its own first bytes go in, flushed again
+        // with the rename below.
+        if (const int fault = observe(temporaryPath_)) {
+            errno = fault;
+            return fail(errnoError(Step::Write, u"Cannot flush '"_s + temporaryPath_ + u'\''));
+        }
+        if (!syncDescriptor(fd_))
+            return fail(errnoError(Step::Write, u"Cannot flush '"_s + temporaryPath_ + u'\''));
         const qsizetype headSize = qsizetype(std::min<qint64>(written_, MarkSize));
         errno = 0;
         if (::pwrite(fd_, head_, size_t(headSize), 0) != ssize_t(headSize)

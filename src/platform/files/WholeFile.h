@@ -66,8 +66,10 @@ public:
     FileError write(const QByteArray& data) { return write(data.constData(), data.size()); }
     // Writes out what is buffered (the mark still in place of the first bytes).
     FileError flush();
-    // Writes out what is buffered, flushes the file to disk, renames it over
-    // the final file and flushes the folder; the lock is held throughout.
+    // Writes out what is buffered, flushes the file to disk (a file of a
+    // writer with a mark once with the mark, once with its first bytes),
+    // renames it over the final file and flushes the folder; the lock is held
+    // throughout.
     FileError commit();
 
     const QString& finalPath() const { return finalPath_; }         // the links followed; set by open()
