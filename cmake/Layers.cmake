@@ -4,7 +4,7 @@
 # src/CMakeLists.txt adds the folders in this order; scripts/check-layers.cmake
 # (the CTest test "layers") checks the #include lines of src/ against it.
 set(TESSARIN_LAYERS
-  platform/text platform/db platform/settings platform/msgbox platform/forms platform/dialogs platform/grid
+  platform/files platform/text platform/db platform/settings platform/msgbox platform/forms platform/dialogs platform/grid
   platform/print platform/sheet
   common
   data

@@ -4,7 +4,7 @@
 // on the same connection (the archive read back through SQLite's C API).
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DurableFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +43,8 @@ inline void CopyTablesOut(db::Connection& year, const QStringList& tables, const
     }
     year.detach(alias);
     // flushed, renamed, the folder flushed: as durable as the program's archive
-    db::replaceFile(temporary, path);
+    if (const files::FileError e = files::replaceFile(temporary, path); e.failed())
+        throw db::fileException(e, u"ArchiveFloor"_s);
 }
 
 // The first column of the first row of a statement on a raw handle, as text.

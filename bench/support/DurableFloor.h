@@ -1,8 +1,8 @@
 #pragma once
 // The floor of a file written as the program writes every file: the bytes
 // in a new file beside it, flushed to disk and renamed over it, the folder
-// flushed (db::replaceFile).
-#include "platform/db/DurableFile.h"
+// flushed (files::replaceFile).
+#include "platform/files/WholeFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,7 +12,7 @@ namespace benchsupport {
 
 using namespace Qt::StringLiterals;
 
-// False when the file could not be written; throws what db::replaceFile throws.
+// False when the file could not be written or put in place.
 inline bool WriteDurably(const QString& path, const QByteArray& bytes)
 {
     const QString temporary = path + u".floor.tmp"_s;
@@ -21,8 +21,7 @@ inline bool WriteDurably(const QString& path, const QByteArray& bytes)
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
             return false;
     }
-    db::replaceFile(temporary, path);
-    return true;
+    return !files::replaceFile(temporary, path).failed();
 }
 
 } // namespace benchsupport

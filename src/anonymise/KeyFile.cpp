@@ -1,17 +1,11 @@
 #include "anonymise/KeyFile.h"
 
-#include "platform/db/DbError.h"
-#include "platform/db/DurableFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -91,80 +85,61 @@ bool WriteKeyPhachFile(const QString& examName, const QString& schoolYear, const
     const auto bytes = KeyFileBytes(examName, schoolYear, keyText, keyUse, keyType);
     if (!bytes || path.isEmpty())
         return false;
+    RemoveLeftoverFiles(path);
     PendingFile file(path, *bytes);
     return file.place();
 }
 
 namespace {
 
-// The temporary name's pattern: six random letters or digits in place of
-// the X's, then the suffix.
-const QString TemporarySuffix = u".XXXXXX.tmp"_s;
+// Whether the bytes are what a PendingFile of a key file writes: the file's
+// 85 bytes under its header, or under the mark its writing begins with. A
+// file of the same name and any other contents is someone else's.
+constexpr char Mark[] = "\x7FTSNkey\x7F";
+
+bool holdsKeyFile(const QByteArray& head, qint64 size)
+{
+    return size == FileSize
+        && (head.startsWith(QByteArray(Header, HeaderSize)) || head.startsWith(QByteArray::fromRawData(Mark, files::MarkSize)));
+}
+
+bool keyLeftover(const QString&, const QByteArray& head, qint64 size)
+{
+    return holdsKeyFile(head, size);
+}
+
+const files::TemporaryKind KeyTemporary{"", ".tmp", Mark, keyLeftover};
 
 } // namespace
 
 PendingFile::PendingFile(const QString& path, const QByteArray& bytes)
-    : m_path(path)
+    : m_file(path, KeyTemporary)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty())
         return;
-    QTemporaryFile file(path + TemporarySuffix);
-    file.setAutoRemove(false);
-    if (!file.open())
-        return;
-    // Locked before anything is written, and for as long as the object lives:
-    // the lock goes with the last descriptor, a kill's included.
-    m_lock = ::dup(file.handle());
-    if (m_lock >= 0 && ::flock(m_lock, LOCK_EX) != 0) {
-        ::close(m_lock);
-        m_lock = -1;
-    }
-    const bool whole = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!whole) {
-        QFile::remove(file.fileName());
-        return;
-    }
-    m_temporary = file.fileName();
+    // the key's leftovers go through RemoveLeftoverFiles, beside the path and its waiting file
+    m_written = !m_file.open(0666, false, false).failed() && !m_file.write(bytes).failed()
+        && !m_file.flush().failed();
 }
 
-PendingFile::~PendingFile()
-{
-    if (!m_temporary.isEmpty())
-        QFile::remove(m_temporary);
-    if (m_lock >= 0)
-        ::close(m_lock);
-}
+PendingFile::~PendingFile() = default;
 
 bool PendingFile::place()
 {
-    if (m_temporary.isEmpty())
+    if (!m_written)
         return false;
-    try {
-        db::replaceFile(m_temporary, m_path);
-    } catch (...) {
-        return false;
-    }
-    m_temporary.clear();
-    return true;
+    m_written = false;
+    return !m_file.commit().failed();
 }
 
 namespace {
 
-// Whether the open file holds what a PendingFile of a key file writes: the
-// file's 85 bytes under its header. A file of the same name and any other
-// contents is someone else's.
-bool holdsKeyFile(QFile& file)
-{
-    if (file.size() != FileSize)
-        return false;
-    return file.read(HeaderSize) == QByteArray(Header, HeaderSize);
-}
-
 bool holdsKeyFile(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && holdsKeyFile(file);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return holdsKeyFile(file.read(files::HeadSize), file.size());
 }
 
 } // namespace
@@ -190,26 +165,15 @@ QStringList LeftoverFiles(const QString& path)
 
 int RemoveLeftoverFiles(const QString& path)
 {
-    int removed = 0;
-    for (const QString& file : LeftoverFiles(path)) {
-        // A file whose writer still lives holds its lock: pass it over.
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // read again under the lock: no writing can be under way now
-            QFile locked;
-            if (locked.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && holdsKeyFile(locked))
-                removed += QFile::remove(file) ? 1 : 0;
-        }
-        ::close(fd);
-    }
-    return removed;
+    if (path.isEmpty())
+        return 0;
+    return files::removeLeftovers(path, KeyTemporary) + files::removeLeftovers(WaitingPath(path), KeyTemporary);
 }
 
 QString WaitingPath(const QString& path)
 {
-    return path + u".new"_s;
+    // beside the key file itself where the path is a link, so that it can take its place
+    return files::finalPath(path) + u".new"_s;
 }
 
 bool PlaceWaitingFile(const QString& path)
@@ -217,12 +181,7 @@ bool PlaceWaitingFile(const QString& path)
     const QString waiting = WaitingPath(path);
     if (path.isEmpty() || !QFileInfo(waiting).isFile())
         return false;
-    try {
-        db::replaceFile(waiting, path);
-    } catch (const db::DbException&) {
-        return false;
-    }
-    return true;
+    return !files::replaceFile(waiting, path).failed();
 }
 
 QString ReadKeyPhachFile(const QString& path)

@@ -15,6 +15,8 @@
 // The padding blanks are added after scrambling and are not scrambled.
 // Characters beyond one byte are written as '?'. The functions touch no
 // database and show no message.
+#include "platform/files/WholeFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -37,13 +39,13 @@ std::optional<QByteArray> KeyFileBytes(const QString& examName, const QString& s
 // not checked.
 QString KeyFromBytes(const QByteArray& bytes);
 
-// Bytes written beside the path under a temporary name (<path>.XXXXXX.tmp)
-// and put in place by place(), which renames them over the path in one step
-// (db::replaceFile): a file already there is replaced whole or left as it
-// was. A pending file that was never placed is removed when the object goes.
-// While the object lives it holds an exclusive lock on its file, so that the
-// clearing of leftovers (RemoveLeftoverFiles) by any copy of the program
-// passes it over.
+// Bytes written beside the path's file under a temporary name
+// (<name>.XXXXXX.tmp) and put in place by place(), which renames them over
+// the file in one step (files::WholeFile): a file already there is replaced
+// whole or left as it was. A pending file that was never placed is removed
+// when the object goes. While the object lives it holds an exclusive lock on
+// its file, so that the clearing of leftovers (RemoveLeftoverFiles) by any
+// copy of the program passes it over.
 class PendingFile
 {
 public:
@@ -54,21 +56,21 @@ public:
 
     // Whether the bytes were written whole (false: missing folder, no right
     // to write).
-    bool written() const { return !m_temporary.isEmpty(); }
+    bool written() const { return m_written; }
     // False when the file was not written or cannot be renamed over the path.
     bool place();
 
 private:
-    QString m_path;
-    QString m_temporary;
-    int m_lock = -1; // a descriptor of the temporary file holding its flock
+    files::WholeFile m_file;
+    bool m_written = false;
 };
 
 // Where a new key file waits, whole and flushed, while the database takes the
-// set-up that goes with it: "<path>.new", beside the file it will replace.
+// set-up that goes with it: "<file>.new", beside the file it will replace
+// (the path's links followed).
 QString WaitingPath(const QString& path);
 
-// Renames the waiting file over the path (db::replaceFile). False when there
+// Renames the waiting file over the path (files::replaceFile). False when there
 // is no waiting file or it cannot be renamed; the file at the path is then as
 // it was.
 bool PlaceWaitingFile(const QString& path);
@@ -77,14 +79,14 @@ bool PlaceWaitingFile(const QString& path);
 // the path, or beside its waiting file: "<name>.XXXXXX.tmp" and
 // "<name>.new.XXXXXX.tmp" in the path's folder, <name> the path's file name
 // and XXXXXX six letters or digits, as the temporary names are made, that
-// hold what such a writing holds: 85 bytes under the key file's header. Plain
+// hold what such a writing holds: 85 bytes under the key file's header or
+// under the mark a writing begins with. Plain
 // files only, never a folder or a link, nor a file of that name with other
 // contents (the user's own); none when the path is empty or its folder cannot
 // be read.
 QStringList LeftoverFiles(const QString& path);
-// Removes the leftover files beside the path and returns how many went. Only
-// while no write beside the path can be under way: the key's set-up writes
-// under the database's write lock, and so must the caller hold it.
+// Removes the leftover files beside the path and returns how many went; a
+// file that a writing under way holds locked stays.
 int RemoveLeftoverFiles(const QString& path);
 
 // Writes the file through a PendingFile. False when nothing was written (a

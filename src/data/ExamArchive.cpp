@@ -8,8 +8,8 @@
 #include "data/SchoolData.h"
 #include "data/SettingsRows.h"
 #include "platform/db/Catalog.h"
-#include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
+#include "platform/files/WholeFile.h"
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 
 using namespace Qt::StringLiterals;
@@ -119,30 +118,32 @@ void clearTables(const db::Connection& connection)
         c.execute(u"DELETE FROM "_s + q(*it));
 }
 
+// What a backup stopped before its end leaves: its temporary archive, empty
+// or a database, whose lock marker no running program holds.
+bool backupLeftover(const QString& path, const QByteArray& head, qint64 size)
+{
+    return (size == 0 || head.startsWith("SQLite format 3")) && !db::LockMarker::isLive(path);
+}
+
+const files::TemporaryKind BackupTemporary{"", ".tmp", nullptr, backupLeftover};
+
 void writeArchive(const db::Connection& yearConnection, const QString& path)
 {
-    const QFileInfo target(path);
     if (path.trimmed().isEmpty())
         fail(db::ErrorCode::InvalidArgument, u"No archive path was given."_s);
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        fail(db::ErrorCode::GeneralFailure, u"The folder '"_s + folder.path() + u"' does not exist."_s,
-             db::Cause::CannotOpen);
+    const QFileInfo target(files::finalPath(path));
     const QString finalPath = target.absoluteFilePath();
-    if (target.exists() && (!target.isFile() || db::LockMarker::isLive(finalPath)))
+    if (target.isFile() && db::LockMarker::isLive(finalPath))
         fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s, db::Cause::Busy);
 
-    RemoveBackupLeftovers(folder.path());
-    QTemporaryFile temporary(folder.filePath(target.completeBaseName() + u".XXXXXX.tmp"_s));
-    if (!temporary.open())
-        fail(db::ErrorCode::GeneralFailure,
-             u"No file can be written in '"_s + folder.path() + u"': "_s + temporary.errorString(),
-             db::Cause::ReadOnly);
-    const QString temporaryPath = temporary.fileName();
+    RemoveBackupLeftovers(target.absolutePath());
+    files::WholeFile file(finalPath, BackupTemporary);
+    if (const files::FileError e = file.open(0644); e.failed())
+        throw db::fileException(e, Source);
+    const QString temporaryPath = file.temporaryPath();
     // Held from the start, so that another program's clean-up of leftovers
     // takes this backup for one in progress; a kill leaves the marker stale.
     const db::LockMarker inProgress(temporaryPath);
-    temporary.close();
 
     {
         AttachedFile archive(yearConnection, temporaryPath);
@@ -183,15 +184,13 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
         archive.release();
     }
 
-    QFile::setPermissions(temporaryPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                             | QFile::ReadGroup | QFile::ReadOther);
     // The old archive may have been opened meanwhile.
     if (QFileInfo::exists(finalPath) && db::LockMarker::isLive(finalPath))
         fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s, db::Cause::Busy);
     // Flushed, then renamed over the old archive in one step: the name holds
     // the old archive or the whole new one, also after a power loss.
-    db::replaceFile(temporaryPath, finalPath);
-    temporary.setAutoRemove(false);
+    if (const files::FileError e = file.commit(); e.failed())
+        throw db::fileException(e, Source);
 }
 
 struct TableCopy
@@ -319,13 +318,6 @@ void readArchive(const db::Connection& yearConnection, const QString& path)
     transaction.commit();
 }
 
-// Names of the backup's temporary archive and of its marker.
-bool isBackupLeftoverName(const QString& name)
-{
-    static const QRegularExpression pattern(u"^.+\\.[^./]{6}\\.(tmp|ldb)$"_s);
-    return pattern.match(name).hasMatch();
-}
-
 QString fileNameOfCode(const QString& examCode)
 {
     QString name;
@@ -395,16 +387,13 @@ void RemoveBackupLeftovers(const QString& folder)
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
         return;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
-        if (!isBackupLeftoverName(name))
-            continue;
-        const QString path = dir.filePath(name);
-        const QString archive = name.endsWith(u".tmp"_s) ? path : path.chopped(3) + u"tmp"_s;
-        if (db::LockMarker::isLive(archive))
-            continue;   // a backup in progress, here or in another program
-        db::LockMarker::removeStale(archive);
-        if (archive == path)
-            QFile::remove(path);
+    // the temporary archives first, each checked as the backup's own ...
+    files::removeLeftovers(folder, BackupTemporary, true);
+    // ... then the lock markers that no running program holds any more
+    static const QRegularExpression marker(u"\\A.+\\.[A-Za-z0-9]{6}\\.ldb\\z"_s);
+    for (const QString& name : dir.entryList({u"*.ldb"_s}, QDir::Files | QDir::NoDotAndDotDot)) {
+        if (marker.match(name).hasMatch())
+            db::LockMarker::removeStale(dir.filePath(name).chopped(3) + u"tmp"_s);
     }
 }
 

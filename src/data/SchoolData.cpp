@@ -7,7 +7,7 @@
 #include "data/DataHost.h"
 #include "data/SchoolSettingsLoader.h"
 #include "data/SettingsRows.h"
-#include "platform/db/DurableFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/db/LockMarker.h"
 #include "platform/msgbox/MessageMarkup.h"
 #include "platform/settings/RegistryStore.h"
@@ -150,7 +150,8 @@ bool CompactDatabase(const QString& path)
         ShowMessage(ProductTitle(), u"Tên tệp "_s + msgbox::escapeMarkup(path) + u" không đúng!<bo Đồng ý><ie>"_s);
         return false;
     }
-    const QString copy = path + u".bak"_s;
+    // beside the file itself, where the path is a link, so that the copy can take its place
+    const QString copy = files::finalPath(path) + u".bak"_s;
     const bool markerFound = QFile::exists(db::LockMarker::markerPath(path));
     try {
         if (QFile::exists(copy) && !QFile::remove(copy))
@@ -163,11 +164,9 @@ bool CompactDatabase(const QString& path)
         db::compactInto(path, copy);
         // The copy replaces the original in one step: there is no moment
         // without a database file, and a failure leaves the original.
-        try {
-            db::replaceFile(copy, path);
-        } catch (const db::DbException&) {
+        if (const files::FileError e = files::replaceFile(copy, path); e.failed()) {
             QFile::remove(copy);
-            throw;
+            throw db::fileException(e, u"CompactDatabase"_s);
         }
         return true;
     } catch (const db::DbException&) {

@@ -12,6 +12,9 @@
 
 #include <optional>
 
+#include <cerrno>
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,7 +95,7 @@ bool frmEpGVExcel::exportList()
     // Long work: the bar follows the cells copied, and the progress window
     // lets events run. A cancel writes nothing and keeps the window open.
     sheet::SheetWriteError error;
-    {
+    try {
         ProgressOnBar onBar(*prgGV, windowTitle());
         ProgressRun run(QString(), std::max<qsizetype>(listexport::CellCount(*g, entryRow), 1));
         bool cancelled = false;
@@ -105,6 +108,12 @@ bool frmEpGVExcel::exportList()
         if (cancelled)
             return false;
         error = book.save(targetPath);
+    } catch (const std::bad_alloc&) {
+        // the list could not be laid out for want of memory: refused like a full disk, the
+        // old file kept (a save under way removes its own file)
+        const files::FileError e = files::FileError::fromErrno(ENOMEM, files::FileError::Step::Write,
+                                                                u"Out of memory"_s);
+        error = {sheet::SheetWriteError::Kind::CannotWrite, e.detail, e};
     }
     if (error.kind == sheet::SheetWriteError::Kind::None)
         return true;

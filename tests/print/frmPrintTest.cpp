@@ -336,6 +336,52 @@ TEST_F(FrmPrintTest, ExportWritesTheReportDrawnAgainIntoTheChosenFile)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// A printout saved over a link (to a file in a shared folder), exported or printed to PDF,
+// is written into the linked file; the link stays a link and neither folder keeps a
+// temporary file.
+TEST_F(FrmPrintTest, APrintoutSavedOverALinkWritesTheLinkedFile)
+{
+    registerOwner(ReportCode::SearchResult, 2);
+    CurrentReportCode = ReportCode::SearchResult;
+    drawSmallReport(2);
+    frmPrint* p = Forms::get<frmPrint>();
+    for (const bool exported : {true, false}) {
+        SCOPED_TRACE(exported ? "exported" : "printed to PDF");
+        testsupport::TempDir here;
+        testsupport::TempDir shared;
+        const QString name = exported ? u"baocao.rtf"_s : u"baocao.pdf"_s;
+        const QString linked = shared.file(name);
+        const QString file = here.file(name);
+        {
+            QFile old(linked);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        ASSERT_TRUE(QFile::link(linked, file));
+        if (exported) {
+            dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
+            dlgs->expectSave(file);
+            p->ToolbarButtonClick(u"Export"_s);
+        } else {
+            p->VP->setCurrentPrinter(VP::PdfPrinterName());
+            VP::setPrintDialogForTest([&file](QPrinter& printer) {
+                printer.setOutputFileName(file);
+                return true;
+            });
+            p->ToolbarButtonClick(u"Print"_s);
+            VP::setPrintDialogForTest({});
+        }
+        EXPECT_TRUE(QFileInfo(file).isSymLink());
+        QFile f(linked);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith(exported ? "{\\rtf1" : "%PDF")) << bytes.left(16).toStdString();
+        for (const QString& folder : {here.path(), shared.path()})
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{name});
+    }
+}
+
 TEST_F(FrmPrintTest, ExportCancelledOrOfAnEmptyPreviewWritesNothing)
 {
     registerOwner(ReportCode::ExamDayRecords);

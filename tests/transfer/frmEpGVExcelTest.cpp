@@ -245,3 +245,29 @@ TEST_F(frmEpGVExcelTest, AFailedSaveKeepsTheOldFileAndTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Saved over a link (to a file in a shared folder), the export writes the linked file whole
+// and the link stays a link; neither folder keeps a temporary file.
+TEST_F(frmEpGVExcelTest, AnExportOverALinkWritesTheLinkedFile)
+{
+    const testsupport::TempDir shared;
+    const QString linked = shared.file(u"ds.xls"_s);
+    ASSERT_TRUE(writeOldList(linked));
+    const QString path = dir.file(u"ds.xls"_s);
+    ASSERT_TRUE(QFile::link(linked, path));
+    frmEpGVExcel* w = choose(path);
+    messages().expectMessage(u"Tên tệp này đã tồn tại!"_s, Yes);
+    w->cmdOk_Click();
+    EXPECT_FALSE(Forms::isLoaded(w));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    const auto read = sheet::ReadSheetFile(linked);
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    EXPECT_EQ(read.sheet.cell(9, 2).text, u"Lê Bảo"_s);
+    for (const QString& folder : {dir.path(), shared.path()})
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"ds.xls"_s});
+}
+
+} // namespace

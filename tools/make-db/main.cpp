@@ -6,7 +6,7 @@
 // database under the output's name.
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/DurableFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,10 +96,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    try {
-        db::replaceFile(building, output);
-    } catch (const db::DbException& e) {
-        printError(e.description());
+    if (const files::FileError e = files::replaceFile(building, output); e.failed()) {
+        printError(e.detail);
         QFile::remove(building);
         return 1;
     }

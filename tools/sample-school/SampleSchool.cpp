@@ -5,7 +5,7 @@
 #include "sample-school/SchemaSql.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/DurableFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/db/LockMarker.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/SystemHelper.h"
@@ -647,9 +647,7 @@ SampleSchoolResult writeSampleSchool(const SampleSchoolOptions& options)
     }
 
     for (int i = 0; i < finals.size(); ++i) {
-        try {
-            db::replaceFile(temporaries.at(i), finals.at(i));
-        } catch (const db::DbException&) {
+        if (files::replaceFile(temporaries.at(i), finals.at(i)).failed()) {
             removeTemporaries();
             for (int j = 0; j < i; ++j)
                 QFile::remove(finals.at(j));

@@ -1,8 +1,8 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/AccessFunctions.h"
-#include "platform/db/DurableFile.h"
 #include "platform/db/LockMarker.h"
+#include "platform/files/WholeFile.h"
 #include "platform/db/SqliteSupport.h"
 
 #include <QDir>
@@ -10,11 +10,11 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QHash>
-#include <QTemporaryFile>
 #include <algorithm>
 
 #include <map>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -678,52 +678,51 @@ void Transaction::rollback()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// An empty file or a database: what a copy stopped before its end leaves.
+bool copyLeftover(const QString&, const QByteArray& head, qint64 size)
+{
+    return size == 0 || head.startsWith("SQLite format 3");
+}
+
+const files::TemporaryKind DatabaseCopyKind{"", ".tmp", nullptr, copyLeftover};
+
+} // namespace
+
 void compactInto(const QString& sourcePath, const QString& destinationPath)
 {
     const QString op = u"Compact"_s;
     const QFileInfo source(sourcePath);
     if (!source.isFile())
         throwError(ErrorCode::GeneralFailure, notFoundMessage(sourcePath), op, Cause::CannotOpen);
-    const QFileInfo destination(destinationPath);
-    if (destinationPath.isEmpty() || destination.isDir() || !destination.absoluteDir().exists())
-        throwError(ErrorCode::GeneralFailure, u"The destination '"_s + destinationPath + u"' cannot be written."_s, op,
-                   Cause::ReadOnly);
+    if (destinationPath.isEmpty())
+        throwError(ErrorCode::GeneralFailure, u"No destination was given."_s, op, Cause::CannotOpen);
+    const QFileInfo destination(files::finalPath(destinationPath));
 
     // A file that is open (here or elsewhere) is never replaced under its users.
-    if (destination.exists() && LockMarker::isLive(destination.absoluteFilePath()))
+    if (destination.isFile() && LockMarker::isLive(destination.absoluteFilePath()))
         throwError(ErrorCode::GeneralFailure,
                    u"The file '"_s + destinationPath + u"' is in use and cannot be replaced."_s, op, Cause::Busy);
 
     Connection connection = Connection::openFile(sourcePath, Connection::OpenMode::ReadOnly, false, false);
 
-    // VACUUM INTO accepts an existing empty file: reserve a unique name beside the destination.
-    QTemporaryFile temporary(destination.absoluteFilePath() + u".XXXXXX.tmp"_s);
-    temporary.setAutoRemove(false);
-    if (!temporary.open())
-        throwError(ErrorCode::GeneralFailure,
-                   u"The destination '"_s + destinationPath + u"' cannot be written ("_s + temporary.errorString()
-                       + u")."_s,
-                   op, Cause::ReadOnly);
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
+    // VACUUM INTO accepts an existing empty file: the copy's temporary file, made
+    // with the source's permissions.
+    files::WholeFile copy(destinationPath, DatabaseCopyKind);
+    struct stat st = {};
+    const mode_t mode = ::stat(QFile::encodeName(sourcePath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
+    if (const files::FileError e = copy.open(mode, true); e.failed())
+        throw fileException(e, op);
     try {
-        connection.execute(u"VACUUM INTO ?"_s, {temporaryPath});
+        connection.execute(u"VACUUM INTO ?"_s, {copy.temporaryPath()});
     } catch (const DbException& e) {
         connection.close();
-        QFile::remove(temporaryPath);
         throwError(e.number(), e.description(), op);
     }
     connection.close();
-
-    QFile::setPermissions(temporaryPath, QFile::permissions(sourcePath));
-    try {
-        replaceFile(temporaryPath, destination.absoluteFilePath());
-    } catch (const DbException& e) {
-        QFile::remove(temporaryPath);
-        throwError(e.number(), u"The destination '"_s + destinationPath + u"' cannot be written ("_s
-                                   + e.description() + u")."_s,
-                   op);
-    }
+    if (const files::FileError e = copy.commit(); e.failed())
+        throw fileException(e, op);
 }
 
 ChangeStamp changeStamp(const Connection& connection)

@@ -17,4 +17,19 @@ DbException::DbException(qint32 number, const QString& description, const QStrin
 {
 }
 
+DbException fileException(const files::FileError& error, const QString& source)
+{
+    Cause cause = Cause::Io;
+    switch (error.cause) {
+    case files::Cause::None:
+    case files::Cause::Io: cause = Cause::Io; break;
+    case files::Cause::Folder:
+    case files::Cause::NoPermission: cause = Cause::ReadOnly; break;
+    case files::Cause::DiskFull: cause = Cause::DiskFull; break;
+    case files::Cause::FolderMissing: cause = Cause::CannotOpen; break;
+    case files::Cause::OutOfMemory: cause = Cause::OutOfMemory; break;
+    }
+    return DbException(ErrorCode::GeneralFailure, error.detail, source, error.reason(), cause);
+}
+
 } // namespace db

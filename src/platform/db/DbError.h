@@ -1,6 +1,8 @@
 #pragma once
 // Errors of the database layer: a number, a description and a source, as the
 // windows report them ("Lỗi số <n> : <description>").
+#include "platform/files/FileError.h"
+
 #include <QString>
 #include <exception>
 #include <QByteArray>
@@ -69,5 +71,10 @@ private:
     DbError m_error;
     QByteArray m_what;
 };
+
+// A file that was not put in place (files::WholeFile), as an error of this
+// layer: GeneralFailure, the cause that comes nearest, and the writers' own
+// Vietnamese reason.
+DbException fileException(const files::FileError& error, const QString& source);
 
 } // namespace db

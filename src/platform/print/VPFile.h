@@ -3,6 +3,8 @@
 // at all: written under a temporary name beside the target, flushed to disk
 // and renamed over it. A failure leaves no new file behind and any old file at
 // the target as it was.
+#include "platform/files/FileError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,16 +18,27 @@ struct FileError
         NoContent,     // the document has no page, or its pages could not be drawn into the file
         NoFormat,      // no file format that the control writes was chosen
         CannotCreate,  // no new file could be made in the folder (missing, read-only, no permission)
-        CannotWrite,   // the new file could not be written out whole (a full disk, a size limit)
-        CannotReplace, // the new file could not take the place of the old one
+        CannotWrite,   // the new file could not be written out whole (a full disk, a size limit, no memory)
+        CannotReplace, // the new file could not take the place of the old one (a folder, a read-only file)
     };
+    FileError() = default;
+    FileError(Kind kind, const QString& detail, const files::FileError& file = {})
+        : kind(kind), detail(detail), file(file)
+    {
+    }
+
     Kind kind = Kind::None;
     QString detail; // what went wrong, for the developer; never shown
+    // for the file kinds, what the writing said (not failed: the kind's usual cause)
+    files::FileError file;
 
     bool failed() const { return kind != Kind::None; }
     // What the user reads, in Vietnamese, as a plain line beneath a
-    // message; empty for None.
+    // message (for the file kinds the cause's reason, as every writer gives
+    // it); empty for None.
     QString reason() const;
+
+    static FileError of(const files::FileError& error);
 };
 
 // Writes `data` as the file at `path`, replacing an old file there only once

@@ -1,15 +1,9 @@
 #include "platform/sheet/SheetWriter.h"
 
-#include "platform/db/DbError.h"
-#include "platform/db/DurableFile.h"
+#include "platform/files/WholeFile.h"
 #include "platform/sheet/CompoundFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
-#include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -18,12 +12,8 @@
 #include <limits>
 #include <memory>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <cerrno>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -647,20 +637,22 @@ qsizetype sharedStringBytes(const Book& book)
 
 QString SheetWriteError::message() const
 {
+    const auto shown = [this](Kind usual) {
+        // a kind made without the writing's own error gives that kind's usual cause
+        files::FileError e = file;
+        if (!e.failed())
+            e.cause = usual == Kind::CannotWrite ? files::Cause::DiskFull : files::Cause::NoPermission;
+        return e.reason(); // plain text: no mark-up characters
+    };
     switch (kind) {
     case Kind::None: return {};
     case Kind::TooLarge:
         return u"Không thể ghi được tệp Excel!<br>Danh sách vượt quá 65536 dòng hoặc 256 cột của tệp Excel (*.xls)."
                u"<bo Đồ&ng ý><ie>"_s;
     case Kind::CannotCreate:
-        return u"Không thể ghi được tệp Excel!<br>Thư mục này không có hoặc bạn không được quyền ghi vào đó."
-               u"<bo Đồ&ng ý><ie>"_s;
     case Kind::CannotWrite:
-        return u"Không thể ghi được tệp Excel!<br>Có thể ổ đĩa đã đầy.<br>Tệp cũ (nếu có) vẫn được giữ nguyên."
-               u"<bo Đồ&ng ý><ie>"_s;
-    case Kind::CannotReplace:
-        return u"Không thể ghi đè được tệp Excel!<br>Tệp này đang mở trong ứng dụng khác, là một thư mục<br>"
-               u"hoặc bạn không được quyền ghi. Tệp cũ vẫn được giữ nguyên.<bo Đồ&ng ý><ie>"_s;
+        return u"Không thể ghi được tệp Excel!<br>"_s + shown(kind) + u"<bo Đồ&ng ý><ie>"_s;
+    case Kind::CannotReplace: return u"Không thể ghi đè được tệp Excel!<br>"_s + shown(kind) + u"<bo Đồ&ng ý><ie>"_s;
     }
     return {};
 }
@@ -1103,136 +1095,37 @@ QByteArray SheetWriter::toBytes(SheetWriteError* error) const
     return result.kind == Kind::None ? bytes : QByteArray();
 }
 
-namespace {
-
-// The hidden temporary file a save of `target` writes before it takes the target's place:
-// ".<name>.XXXXXX" beside it.
-QString temporaryName(const QFileInfo& target)
-{
-    return target.absolutePath() + u"/."_s + target.fileName() + u".XXXXXX"_s;
-}
-
-#ifdef Q_OS_UNIX
-// Whether `file` (its size and its first bytes) is what a save could have left: a workbook
-// whose first bytes are the container's header as the writer makes it for its stream.
-bool writtenBySave(qint64 size, const QByteArray& first)
-{
-    if (first.size() < CompoundFile::HeaderSize)
-        return false;
-    const quint32 streamSectors = qFromLittleEndian<quint32>(first.constData() + 0x30); // the directory's sector
-    if (streamSectors < 8 || streamSectors > (1u << 22)) // a stream of 4,096 bytes to 2 GB
-        return false;
-    const qsizetype stream = qsizetype(streamSectors) * CompoundFile::HeaderSize;
-    if (CompoundFile::headerAroundStream(stream) != first.left(CompoundFile::HeaderSize))
-        return false;
-    return size <= CompoundFile::HeaderSize + stream + CompoundFile::afterStream(kStreamName, stream).size();
-}
-
-// Removes what saves of `target` stopped before their end (a kill, a power cut) left beside
-// it: files named as its temporary file is, holding what it writes, and not locked by a save
-// under way. Anything else of such a name, a folder or a link stays.
-void removeStoppedSaves(const QFileInfo& target)
-{
-    const QString name = target.fileName();
-    if (name.isEmpty())
-        return;
-    const QRegularExpression made(u"\\A\\."_s + QRegularExpression::escape(name) + u"\\.[A-Za-z0-9]{6}\\z"_s);
-    QString filter = u"."_s + name + u".??????"_s;
-    for (QChar& c : filter) {
-        if (u"*?[]\\"_s.contains(c))
-            c = u'?'; // the name's own wildcard characters match themselves and more
-    }
-    const QDir folder = target.absoluteDir();
-    for (const QFileInfo& entry :
-         folder.entryInfoList({filter}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (!made.match(entry.fileName()).hasMatch())
-            continue;
-        const QByteArray local = QFile::encodeName(entry.filePath());
-        const int fd = ::open(local.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st
-        {
-        };
-        QByteArray first(CompoundFile::HeaderSize, '\0');
-        // a save under way holds its lock until its file has taken the target's place
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            const ssize_t got = ::pread(fd, first.data(), size_t(first.size()), 0);
-            first.truncate(got > 0 ? qsizetype(got) : 0);
-            if (writtenBySave(qint64(st.st_size), first))
-                ::unlink(local.constData());
-        }
-        ::close(fd);
-    }
-}
-
-// Holds a lock on a save's temporary file while the save lasts, so that another save of the
-// same target passes it over.
-class SaveLock
-{
-public:
-    SaveLock() = default;
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-    ~SaveLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    // Locks the file open at `handle` through a descriptor of its own, which outlives the file's.
-    void take(int handle)
-    {
-        fd_ = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-private:
-    int fd_ = -1;
-};
-#endif
-
-} // namespace
+const files::TemporaryKind SheetTemporaryKind{".", "", "\x7FTSNxls\x7F"};
 
 SheetWriteError SheetWriter::save(const QString& path) const
 {
-    const QFileInfo target(path);
-#ifdef Q_OS_UNIX
-    removeStoppedSaves(target);
-    SaveLock lock;
-#endif
-    QTemporaryFile temp(temporaryName(target));
-    // the temporary file is made once the workbook is known to fit its sheet, locked before
-    // anything is written, and written as the workbook is laid out
-    bool created = false;
-    const SheetWriteError error = write(
-        [&](qsizetype) {
-            created = temp.open();
-#ifdef Q_OS_UNIX
-            if (created)
-                lock.take(temp.handle());
-#endif
-        },
-        [&](const char* data, qsizetype size) { return created && temp.write(data, size) == size; });
-    if (error.kind == Kind::TooLarge)
-        return error;
-    if (!created)
-        return {Kind::CannotCreate, temp.errorString()};
-    if (error.kind != Kind::None || !temp.flush())
-        return {Kind::CannotWrite, temp.errorString()};
-    db::givePermissionsOf(path, temp);
-    temp.close();
-
-    // flushed to disk and renamed over the old file, the folder flushed: as every file the program writes
+    using Step = files::FileError::Step;
+    const auto failure = [](const files::FileError& e) {
+        const Kind kind = e.step == Step::Create ? Kind::CannotCreate
+            : e.step == Step::Place              ? Kind::CannotReplace
+                                                 : Kind::CannotWrite;
+        return SheetWriteError{kind, e.detail, e};
+    };
     try {
-        db::replaceFile(temp.fileName(), path);
-    } catch (const db::DbException& e) {
-        return {Kind::CannotReplace, e.description()};
+        files::WholeFile file(path, SheetTemporaryKind);
+        files::FileError fileError;
+        // the file is made once the workbook is known to fit its sheet, and written as
+        // the workbook is laid out
+        const SheetWriteError error = write([&](qsizetype) { fileError = file.open(); },
+                                            [&](const char* data, qsizetype size) {
+                                                if (!fileError.failed())
+                                                    fileError = file.write(data, size);
+                                                return !fileError.failed();
+                                            });
+        if (error.kind == Kind::TooLarge)
+            return error;
+        if (!fileError.failed())
+            fileError = file.commit();
+        return fileError.failed() ? failure(fileError) : SheetWriteError{};
+    } catch (const std::bad_alloc&) {
+        // the file, if made, went with the WholeFile
+        return failure(files::FileError::fromErrno(ENOMEM, Step::Write, u"Out of memory"_s));
     }
-    temp.setAutoRemove(false);
-    return {};
 }
 
 } // namespace sheet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/WholeFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -26,15 +28,26 @@ struct SheetWriteError
         None,
         TooLarge,      // a cell beyond row 65,536 or column 256, which the file cannot hold
         CannotCreate,  // no new file could be made in the folder (missing, read-only, no permission)
-        CannotWrite,   // the new file could not be written out whole (a full disk)
-        CannotReplace, // the new file could not take the place of the old one (a folder of that name, no permission)
+        CannotWrite,   // the new file could not be written out whole (a full disk, no memory)
+        CannotReplace, // the new file could not take the place of the old one (a folder of that name, a read-only file)
     };
+    SheetWriteError() = default;
+    SheetWriteError(Kind kind, const QString& detail, const files::FileError& file = {})
+        : kind(kind), detail(detail), file(file)
+    {
+    }
+
     Kind kind = Kind::None;
     QString detail; // what went wrong, for the log; not shown
+    files::FileError file; // for the file kinds, what the writing said: the reason shown
 
     // The marked-up message for the user ("" for None).
     QString message() const;
 };
+
+// How the writer's temporary files are named and known: a save's file begins with its
+// own mark until it is whole.
+extern const files::TemporaryKind SheetTemporaryKind;
 
 namespace detail {
 
@@ -77,11 +90,11 @@ public:
     // Gives one cell a font of its own; the cell need not hold text.
     void setFont(int row, int column, const SheetFont& font);
 
-    // Writes the workbook to `path` through a new file beside it that then takes the old
-    // file's place, so a failure leaves any old file as it was and removes the new one.
-    // The new file (".<name>.XXXXXX") is locked while the save lasts. Such files that
-    // earlier saves of the path left when they were stopped (a kill) go first: only those
-    // of that name that hold a workbook as this writer begins one and no save holds locked.
+    // Writes the workbook to `path` whole or not at all (files::WholeFile): through a new
+    // hidden file (".<name>.XXXXXX") beside the file the path finally names, which then
+    // takes that file's place; a failure, memory that cannot be had included, leaves any
+    // old file as it was and removes the new one. What earlier saves stopped by a kill
+    // left beside it goes first.
     SheetWriteError save(const QString& path) const;
 
     // The workbook's file contents, as save() writes them.

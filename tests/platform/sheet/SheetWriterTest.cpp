@@ -2,6 +2,7 @@
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/SheetWriter.h"
 #include "support/TempDir.h"
+#include "TwentyThousandRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -461,11 +462,11 @@ TEST(SheetWriterSave, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind)
     }
 }
 
-// A save stopped by a kill leaves its hidden temporary file beside the target. The next save
-// of that target removes such files, and only them: a file of another name, or of that name
-// holding anything but a workbook as this writer begins one (the user's own, a workbook of
-// another program, an empty file), a folder, a link and a file a save under way holds locked
-// all stay.
+// A save stopped by a kill leaves its hidden temporary file beside the target, marked as a
+// save's file until it is whole. The next save of that target removes such files, and only
+// them: a file of another name, or of that name holding anything but a save's marked file
+// (the user's own, a whole workbook such as a user's hidden copy, a workbook of another
+// program, an empty file), a folder, a link and a file a save under way holds locked all stay.
 TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
 {
     testsupport::TempDir dir;
@@ -480,6 +481,10 @@ TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
     ASSERT_TRUE(sheet::CompoundFile::hasSignature(foreign));
     QByteArray otherHeader = large;
     otherHeader[0x3C] = 0; // a mini allocation table, which the writer never makes
+    // the bytes as a save's file holds them until it is whole
+    const auto marked = [](const QByteArray& bytes) -> QByteArray {
+        return QByteArray(sheet::SheetTemporaryKind.mark, 8) + bytes.mid(8);
+    };
 
     const struct
     {
@@ -487,9 +492,12 @@ TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
         QByteArray bytes;
         bool leftover;
     } files[] = {
-        {".ds.xls.Ab12Cd", large.left(256 * 1024), true}, // stopped part-way
-        {".ds.xls.xY9zW8", workbook, true},               // stopped before it took the target's place
-        {".ds.xls.HEADER", large.left(512), true},
+        {".ds.xls.Ab12Cd", marked(large.left(256 * 1024)), true}, // stopped part-way
+        {".ds.xls.xY9zW8", marked(workbook), true},               // stopped before it took the target's place
+        {".ds.xls.HEADER", marked(large.left(512)), true},
+        {".ds.xls.backup", workbook, false},                     // the user's hidden copy
+        {".ds.xls.Unmark", large.left(256 * 1024), false},
+        {".ds.xls.Same00", QByteArray(workbook.size(), 'x'), false},
         {".ds.xls.Qw56Er", QByteArray("ghi chú của tôi"), false},
         {".ds.xls.Em0pty", QByteArray(), false},
         {".ds.xls.Xl5Wt1", foreign, false},
@@ -500,7 +508,7 @@ TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
         {".ds.xls.Ab1-Cd", workbook, false},
         {"ds.xls.Ab12Cd", workbook, false},
         {".moi.xls.Ab12Cd", workbook, false},
-        {".ds.xls.Live01", workbook, false}, // locked below, as a save under way holds it
+        {".ds.xls.Live01", marked(workbook), false}, // locked below, as a save under way holds it
     };
     for (const auto& f : files)
         writeFile(dir.file(QString::fromUtf8(f.name)), f.bytes);
@@ -514,7 +522,7 @@ TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
         QTemporaryFile temp(dir.path() + u"/.ds.xls.XXXXXX"_s);
         temp.setAutoRemove(false);
         ASSERT_TRUE(temp.open());
-        temp.write(large.left(100000));
+        temp.write(marked(large.left(100000)));
         killed = temp.fileName();
     }
 
@@ -540,6 +548,77 @@ TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
     ::close(live);
     ASSERT_EQ(small.save(path).kind, Kind::None);
     EXPECT_FALSE(QFile::exists(dir.file(u".ds.xls.Live01"_s)));
+}
+
+namespace {
+
+// How a save of the 20,000-row list ended in a process of its own under a cap on its
+// address space `budget` bytes above what it had (0: no cap).
+struct CappedSave
+{
+    bool exited = false; // normally, not by a signal
+    int code = -1;       // 0 refused for want of memory, 1 saved, 2 refused otherwise
+    qint64 added = 0;    // the most address space the save added
+};
+
+CappedSave saveCapped(const QString& path, qint64 budget)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(SHEET_SAVE_CAPPED), {path, QString::number(budget)});
+    CappedSave r;
+    if (!child.waitForFinished(60000))
+        return r;
+    r.exited = child.exitStatus() == QProcess::NormalExit;
+    r.code = child.exitCode();
+    r.added = child.readAllStandardOutput().trimmed().toLongLong();
+    return r;
+}
+
+} // namespace
+
+// A save that cannot get its memory is a refusal like a full disk, wherever in the save the
+// memory runs out: the process goes on, the old file stays whole and no new file is left.
+TEST(SheetWriterSave, OutOfMemoryIsARefusalThatKeepsTheOldFile)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps far more address space than any cap allows";
+#endif
+    testsupport::TempDir dir;
+    const QString path = dir.file(u"ds.xls"_s);
+    const QByteArray right = TwentyThousandRows().toBytes();
+    ASSERT_GT(right.size(), 500 * 1024);
+    const QByteArray old = "the old list";
+    writeFile(path, old);
+    const CappedSave free = saveCapped(path, 0);
+    ASSERT_TRUE(free.exited);
+    ASSERT_EQ(free.code, 1);
+    ASSERT_TRUE(contents(path) == right);
+    const qint64 need = free.added;
+    ASSERT_GT(need, 0);
+
+    constexpr int Steps = 48;
+    int refused = 0;
+    int saved = 0;
+    for (int i = 0; i < Steps; ++i) {
+        // from a few pages above the process's size up to a little over what the save takes
+        const qint64 budget = 16 * 1024 + (need + need / 8) * i / (Steps - 1);
+        SCOPED_TRACE(budget);
+        writeFile(path, old);
+        const CappedSave r = saveCapped(path, budget);
+        ASSERT_TRUE(r.exited) << "ended by a signal";
+        ASSERT_TRUE(r.code == 0 || r.code == 1) << r.code;
+        if (r.code == 0) {
+            ++refused;
+            EXPECT_TRUE(contents(path) == old);
+        } else {
+            ++saved;
+            EXPECT_TRUE(contents(path) == right);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"ds.xls"_s});
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(saved, 0);
 }
 
 TEST(SheetWriterSave, ANewFileReplacesTheOldOneAndKeepsItsPermissions)

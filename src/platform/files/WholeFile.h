@@ -1,0 +1,119 @@
+#pragma once
+// Every file the program writes is put in place whole or not at all: written
+// under a temporary name beside the file it replaces, flushed to disk and
+// renamed over it in one step, the folder flushed after. After a failure, a
+// kill or a power loss at any moment the name holds the old file or the whole
+// new one.
+//
+// - A name that is a symbolic link is followed to its final file; the new file
+//   is made beside that file and takes its place, so the link stays a link.
+// - An existing file whose owner has no write permission is refused, as is a
+//   folder; the old file stays as it was.
+// - A new file gets the permissions it is created with (less the umask); an
+//   existing file keeps its own.
+// - The temporary file is locked (flock) from its making until it has taken
+//   the target's place. What a writing stopped by a kill leaves goes with the
+//   next writing of the same target: a plain file (no link) of the writer's
+//   exact temporary name, held by no lock of either kind (flock, fcntl) and
+//   holding what only that writer makes. Anything else stays.
+#include "platform/files/FileError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <sys/types.h>
+
+namespace files {
+
+// How one writer names its temporary files and knows them again:
+// "<prefix><name>.XXXXXX<suffix>", <name> the final file's name and XXXXXX six
+// letters or digits.
+struct TemporaryKind
+{
+    const char* prefix; // "." hides the file
+    const char* suffix;
+    // The 8 bytes a file that this writer writes itself begins with until it
+    // takes the target's place (then its own first bytes go there): content
+    // no other program makes. nullptr when another means (the database
+    // engine) fills the file.
+    const char* mark;
+    // Whether an unlocked plain file of such a name holding `head` (its first
+    // bytes, at most HeadSize) and `size` bytes in all is one this writer
+    // left; nullptr: whether it begins with `mark`.
+    bool (*leftover)(const QString& path, const QByteArray& head, qint64 size) = nullptr;
+};
+
+inline constexpr int MarkSize = 8;
+inline constexpr int HeadSize = 512;
+
+class WholeFile
+{
+public:
+    WholeFile(const QString& path, const TemporaryKind& kind);
+    ~WholeFile(); // an unfinished temporary file is removed
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Removes the leftovers beside the final file (unless `clean` is false:
+    // the caller removes them itself) and makes the temporary file.
+    // `newMode`: the permissions of a new file, less the umask; with `exact`,
+    // of the file whether new or old and without the umask.
+    FileError open(mode_t newMode = 0666, bool exact = false, bool clean = true);
+    // Appends bytes (buffered). After a failure every later call fails alike.
+    FileError write(const char* data, qsizetype size);
+    FileError write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    // Writes out what is buffered (the mark still in place of the first bytes).
+    FileError flush();
+    // Writes out what is buffered, flushes the file to disk (a file of a
+    // writer with a mark once with the mark, once with its first bytes),
+    // renames it over the final file and flushes the folder; the lock is held
+    // throughout.
+    FileError commit();
+
+    const QString& finalPath() const { return finalPath_; }         // the links followed; set by open()
+    const QString& temporaryPath() const { return temporaryPath_; } // set by open()
+
+private:
+    FileError fail(FileError error);
+    FileError flushBuffer();
+
+    QString path_;
+    const TemporaryKind& kind_;
+    QString finalPath_;
+    QString temporaryPath_;
+    int fd_ = -1;
+    bool committed_ = false;
+    std::unique_ptr<char[]> buffer_;
+    qsizetype buffered_ = 0;
+    qint64 written_ = 0; // bytes given to write()
+    char head_[MarkSize] = {};
+    FileError error_;
+};
+
+// Writes `data` as the file at `path` through a WholeFile.
+FileError writeWhole(const QString& path, const QByteArray& data, const TemporaryKind& kind);
+
+// Puts a file already written whole (`temporaryPath`, in the final file's
+// folder) in place of `path` as commit() does: the links of `path` followed,
+// a folder or a file without the owner's write permission refused, the file
+// flushed, renamed, the folder flushed.
+FileError replaceFile(const QString& temporaryPath, const QString& path);
+
+// The file `path` finally names: every symbolic link followed (a link to a
+// missing file gives that file's path); `path` itself, absolute, otherwise.
+QString finalPath(const QString& path);
+
+// Removes the leftovers of `kind` beside `path`'s final file; with
+// `anyName`, those of every name in the folder `path`. How many went.
+int removeLeftovers(const QString& path, const TemporaryKind& kind, bool anyName = false);
+
+// For tests: called with every path that is flushed, as it is flushed (the
+// temporary file, then the folder). An empty function removes it.
+void setSyncObserver(std::function<void(const QString& path)> observer);
+// For tests: a flush of a path for which `fault` gives an error number fails
+// with it, as a failing disk makes it fail. An empty function removes it.
+void setSyncFault(std::function<int(const QString& path)> fault);
+
+} // namespace files
