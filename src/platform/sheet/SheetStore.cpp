@@ -124,6 +124,38 @@ bool byKey(const CellEntry& a, const CellEntry& b)
     return a.key() < b.key();
 }
 
+// While the entries of a sheet filled out of order are sorted, each carries
+// its place in the order they were given, so that a plain sort by cell and
+// place puts the last value given for a cell last without the room a stable
+// sort takes. The place (32 bits) goes into the bits that a cell of the
+// format's grid (rows below 65,536, columns below 256) leaves free: the high
+// 16 bits of the row, the high 8 of the column and the spare byte.
+bool inGrid(const CellEntry& e)
+{
+    return e.row < 0x10000 && e.column < 0x100;
+}
+
+void tag(CellEntry& e, quint32 place)
+{
+    e.row |= place >> 16 << 16;
+    e.column |= quint16(place >> 8 & 0xFF) << 8;
+    e.spare = quint8(place);
+}
+
+// The cell, then the place.
+quint64 cellThenPlace(const CellEntry& e)
+{
+    return quint64(e.row & 0xFFFF) << 48 | quint64(e.column & 0xFF) << 40 | quint64(e.row >> 16) << 16
+        | quint64(e.column >> 8) << 8 | e.spare;
+}
+
+void untag(CellEntry& e)
+{
+    e.row &= 0xFFFF;
+    e.column &= 0xFF;
+    e.spare = 0;
+}
+
 // Whether a vector has much more room than it uses: then its room is given back.
 bool roomy(size_t size, size_t capacity, size_t unit)
 {
@@ -271,7 +303,16 @@ void SheetBuilder::finish()
     std::vector<CellEntry>& cells = d_->cells;
     if (!sorted_) {
         // the last value given for a cell counts
-        std::stable_sort(cells.begin(), cells.end(), byKey);
+        if (cells.size() <= std::numeric_limits<quint32>::max() && std::all_of(cells.begin(), cells.end(), inGrid)) {
+            for (size_t i = 0; i < cells.size(); ++i)
+                tag(cells[i], quint32(i));
+            std::sort(cells.begin(), cells.end(),
+                      [](const CellEntry& a, const CellEntry& b) { return cellThenPlace(a) < cellThenPlace(b); });
+            for (CellEntry& e : cells)
+                untag(e);
+        } else {
+            std::stable_sort(cells.begin(), cells.end(), byKey); // takes room for half the entries
+        }
         auto out = cells.begin();
         for (auto it = cells.begin(); it != cells.end();) {
             auto next = it + 1;
