@@ -2,6 +2,7 @@
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetReader.h"
+#include "platform/sheet/SheetStore.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <optional>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using sheet::ReadSheetFile;
@@ -1109,6 +1112,34 @@ TEST(Sheet, KeepsEveryCellAsSet)
     EXPECT_EQ(before.cell(2, 0), SheetCell::fromNumber(-0.25));
     EXPECT_TRUE(s.hasData());
     EXPECT_FALSE(sheet::Sheet().hasData());
+}
+
+// Cells given out of order, each many times and emptied now and then: the
+// last value given for a cell counts, for cells in the format's grid (sorted
+// in place) and for cells beyond it.
+TEST(SheetBuilder, LastValueGivenCountsInAnyOrder)
+{
+    for (const int firstRow : {0, 65530}) {
+        SCOPED_TRACE(firstRow);
+        std::mt19937 random(quint32(firstRow) + 1);
+        std::map<std::pair<int, int>, SheetCell> want;
+        sheet::Sheet s;
+        sheet::detail::SheetBuilder builder(s, std::make_shared<sheet::detail::SharedStrings>());
+        for (int i = 0; i < 5000; ++i) {
+            const int row = firstRow + int(random() % 12);
+            const int column = int(random() % 12);
+            if (random() % 5 == 0) {
+                builder.setEmpty(row, column);
+                want[{row, column}] = SheetCell();
+            } else {
+                builder.setInteger(row, column, i);
+                want[{row, column}] = SheetCell::fromInteger(i);
+            }
+        }
+        builder.finish();
+        for (const auto& [cell, value] : want)
+            EXPECT_EQ(s.cell(cell.first, cell.second), value) << cell.first << "," << cell.second;
+    }
 }
 
 // A stream that lies in one run of sectors is read where it lies; one whose
