@@ -1305,7 +1305,7 @@ TEST(SheetReader, OutOfMemoryIsARefusal)
 // many sheets (each its own list entry, name and cells), a shared string a
 // sheet, and texts over many CONTINUE records (a shared string, a cell's own
 // text and a formula's), with the address space capped at every step from
-// just above what the process holds up to what the read needs.
+// just above what the process holds up to what the read needs, and a little past it.
 TEST(SheetReader, EveryCapGivesTheRefusalOrTheRightSheets)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -1366,10 +1366,12 @@ TEST(SheetReader, EveryCapGivesTheRefusalOrTheRightSheets)
         ASSERT_EQ(free.code, 1);
         ASSERT_GT(free.added, 0);
         ASSERT_FALSE(free.digest.isEmpty());
+        // 44 steps up to the need, 4 past it
         constexpr int kSteps = 48;
         int refused = 0;
+        int read = 0;
         for (int step = 0; step < kSteps; ++step) {
-            const qint64 budget = std::max<qint64>(1, free.added * step / kSteps);
+            const qint64 budget = std::max<qint64>(1, free.added * step / (kSteps - 4));
             SCOPED_TRACE(budget);
             const CappedRead capped = readCapped(path, budget, true);
             EXPECT_TRUE(capped.exited);
@@ -1378,8 +1380,10 @@ TEST(SheetReader, EveryCapGivesTheRefusalOrTheRightSheets)
                 EXPECT_EQ(capped.digest, free.digest);
             }
             refused += capped.code == 0;
+            read += capped.code == 1;
         }
         EXPECT_GT(refused, 0);
+        EXPECT_GT(read, 0);
     }
     // what the texts' workbook holds
     const auto read = readStream(workbookStream(continued(0x00FC, sstBody, 1001), {{u"S"_s, texts}}));
