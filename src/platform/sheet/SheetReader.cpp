@@ -1087,7 +1087,7 @@ WorkbookReadResult readWorkbook(QByteArray& file, bool release)
             return failure(Kind::Damaged, u"broken compound document"_s);
         if (!stream)
             return failure(Kind::NotSpreadsheet, u"no workbook stream"_s);
-        if (release && stream->data() == gathered.constData())
+        if (release && !gathered.isNull())
             file = QByteArray();
         // the stream's bytes where they lie, in the file or gathered, both held until the end
         const QByteArray bytes = QByteArray::fromRawData(stream->data(), stream->size());
