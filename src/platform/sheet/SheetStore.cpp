@@ -1,6 +1,7 @@
 #include "platform/sheet/SheetStore.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -127,32 +128,35 @@ bool byKey(const CellEntry& a, const CellEntry& b)
 // While the entries of a sheet filled out of order are sorted, each carries
 // its place in the order they were given, so that a plain sort by cell and
 // place puts the last value given for a cell last without the room a stable
-// sort takes. The place (32 bits) goes into the bits that a cell of the
-// format's grid (rows below 65,536, columns below 256) leaves free: the high
-// 16 bits of the row, the high 8 of the column and the spare byte.
+// sort takes. For a cell of the format's grid (rows below 65,536, columns
+// below 256) the entry's first eight bytes then hold one number: the row (16
+// bits), the column (8), the place (32) and the kind (8).
 bool inGrid(const CellEntry& e)
 {
     return e.row < 0x10000 && e.column < 0x100;
 }
 
+static_assert(offsetof(CellEntry, value) == sizeof(quint64));
+
 void tag(CellEntry& e, quint32 place)
 {
-    e.row |= place >> 16 << 16;
-    e.column |= quint16(place >> 8 & 0xFF) << 8;
-    e.spare = quint8(place);
+    const quint64 order = quint64(e.row) << 48 | quint64(e.column) << 40 | quint64(place) << 8 | e.kind;
+    std::memcpy(&e, &order, sizeof order);
 }
 
-// The cell, then the place.
-quint64 cellThenPlace(const CellEntry& e)
+quint64 order(const CellEntry& e)
 {
-    return quint64(e.row & 0xFFFF) << 48 | quint64(e.column & 0xFF) << 40 | quint64(e.row >> 16) << 16
-        | quint64(e.column >> 8) << 8 | e.spare;
+    quint64 order = 0;
+    std::memcpy(&order, &e, sizeof order);
+    return order;
 }
 
 void untag(CellEntry& e)
 {
-    e.row &= 0xFFFF;
-    e.column &= 0xFF;
+    const quint64 o = order(e);
+    e.row = quint32(o >> 48);
+    e.column = quint16(o >> 40 & 0xFF);
+    e.kind = quint8(o);
     e.spare = 0;
 }
 
@@ -307,7 +311,7 @@ void SheetBuilder::finish()
             for (size_t i = 0; i < cells.size(); ++i)
                 tag(cells[i], quint32(i));
             std::sort(cells.begin(), cells.end(),
-                      [](const CellEntry& a, const CellEntry& b) { return cellThenPlace(a) < cellThenPlace(b); });
+                      [](const CellEntry& a, const CellEntry& b) { return order(a) < order(b); });
             for (CellEntry& e : cells)
                 untag(e);
         } else {
