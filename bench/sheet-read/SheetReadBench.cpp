@@ -18,6 +18,11 @@
 // ManySheets: 100,000 worksheets of one number each (6 MB).
 // SharedStrings: 2.5 million shared strings of one letter (10 MB), 2,500 cells.
 // RkCells: 1,000,000 cells, an RK record each (14 MB).
+// BottomUp: 65,536 rows of 256 numbers stored from the last row up, a MULRK
+// record a row, in a file (102 MB) whose stream does not lie in one run of
+// sectors: read from the file as the import reads it, the stream gathered and
+// the cells sorted. It reports peak_MiB with the file's bytes counted, malloc
+// as the program has it, beside bound_MiB (5 times the file and 50 MB).
 // Each reports, from one read in a child process, peak_MiB (the most resident
 // memory the read adds to the process, the file already in memory) and
 // bytes_a_cell (the heap its result holds, per cell; per string for
@@ -30,6 +35,7 @@
 #include "platform/sheet/SheetReader.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
@@ -410,6 +416,57 @@ const Book& rkCells()
     return b;
 }
 
+// A workbook file whose stream's second and third sectors are swapped: its chain 0, 2, 1, 3, ...
+QByteArray streamApart(QByteArray file)
+{
+    const auto sectorAt = [](quint32 sector) { return (qsizetype(sector) + 1) * 512; };
+    const qsizetype fat = sectorAt(qFromLittleEndian<quint32>(file.constData() + 0x4C));
+    const QByteArray second = file.mid(sectorAt(1), 512);
+    std::memcpy(file.data() + sectorAt(1), file.constData() + sectorAt(2), 512);
+    std::memcpy(file.data() + sectorAt(2), second.constData(), 512);
+    qToLittleEndian<quint32>(2, file.data() + fat);
+    qToLittleEndian<quint32>(1, file.data() + fat + 8);
+    qToLittleEndian<quint32>(3, file.data() + fat + 4);
+    return file;
+}
+// The file of BottomUp, written once.
+struct BookFile
+{
+    QTemporaryDir dir;
+    QString path;
+    qsizetype size = 0;
+};
+const BookFile& bottomUp()
+{
+    static const BookFile* const b = [] {
+        auto* f = new BookFile;
+        StreamMaker m;
+        m.globals();
+        m.sheetEntry("BottomUp");
+        m.eof();
+        m.beginSheet(0);
+        for (int row = 65535; row >= 0; --row) {
+            m.begin(0x00BD);
+            m.put16(row);
+            m.put16(0);
+            for (int column = 0; column < 256; ++column) {
+                m.put16(15);
+                m.put32(quint32((row * 31 + column * 7) % 1000) << 2 | 3); // hundredths
+            }
+            m.put16(255);
+            m.end();
+        }
+        m.eof();
+        const QByteArray file = streamApart(sheet::CompoundFile::withStream(u"Workbook"_s, m.bytes()));
+        m.bytes() = {};
+        f->path = f->dir.filePath(u"bottom-up.xls"_s);
+        QFile out(f->path);
+        if (out.open(QIODevice::WriteOnly) && out.write(file) == file.size())
+            f->size = file.size();
+        return f;
+    }();
+    return *b;
+}
 // The floor: the records walked without a check, the values in one flat array.
 struct FloorCell
 {
@@ -615,6 +672,69 @@ void floorBench(benchmark::State& state, const Book& b, const char* unit = "byte
     state.SetBytesProcessed(int64_t(state.iterations()) * b.file.size());
 }
 
+// The most resident memory one read of the file adds in a child process, the
+// file's bytes among it, with malloc giving back what is freed as it does in
+// the program.
+double filePeak(const QString& path)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        mallopt(M_MMAP_MAX, 65536);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+        QFile reset(u"/proc/self/clear_refs"_s);
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+        reset.close();
+        const double resident = residentBytes("VmRSS:");
+        bool ok = false;
+        {
+            const sheet::WorkbookReadResult result = sheet::ReadWorkbookFile(path);
+            ok = result.ok();
+        }
+        const double out = ok ? residentBytes("VmHWM:") - resident : -1;
+        const ssize_t written = write(pipeFds[1], &out, sizeof out);
+        _exit(written == sizeof out ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    double peak = -1;
+    if (::read(pipeFds[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return peak;
+}
+
+void BottomUp(benchmark::State& state)
+{
+    const BookFile& f = bottomUp();
+    if (f.size == 0) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    const double peak = filePeak(f.path);
+    if (peak < 0) {
+        state.SkipWithError("not read");
+        return;
+    }
+    for (auto _ : state) {
+        const sheet::WorkbookReadResult result = sheet::ReadWorkbookFile(f.path);
+        if (!result.ok())
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(result.sheets.size());
+    }
+    state.counters["peak_MiB"] = peak / kMegabyte;
+    state.counters["file_MiB"] = double(f.size) / kMegabyte;
+    state.counters["bound_MiB"] = 5.0 * double(f.size) / kMegabyte + 50;
+    state.SetBytesProcessed(int64_t(state.iterations()) * f.size);
+}
+
 void Dense(benchmark::State& state)
 {
     program(state, dense());
@@ -665,5 +785,6 @@ BENCHMARK(SharedStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(SharedStringsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(RkCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(RkCellsFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BottomUp)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <new>
+
 namespace sheet {
 namespace {
 
@@ -122,6 +124,10 @@ QString CodePage::decode(const QByteArray& bytes) const
     // C1 control characters, which no text holds.
     const bool loneLead = endsInLoneLeadByte(codePage_, bytes);
     QStringDecoder decoder(converter_.constData());
+    // the converter opened when the code page was made: one that does not open now lacks memory,
+    // and would give an empty text
+    if (!decoder.isValid())
+        throw std::bad_alloc();
     QString text = decoder.decode(loneLead ? bytes.chopped(1) : bytes);
     for (QChar& c : text) {
         if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)

@@ -21,7 +21,7 @@ public:
     bool isUtf16() const { return utf16_; }
     // In code page 1200 an odd last byte is dropped. A byte the code page does
     // not have, and a lead byte that ends the bytes without its second byte,
-    // become U+FFFD.
+    // become U+FFFD. Throws std::bad_alloc when memory runs out.
     QString decode(const QByteArray& bytes) const;
 
 private:

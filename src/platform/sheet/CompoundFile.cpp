@@ -1,7 +1,5 @@
 #include "platform/sheet/CompoundFile.h"
 
-#include <QList>
-
 #include <QtEndian>
 #include <algorithm>
 #include <vector>
@@ -55,9 +53,9 @@ public:
         if (fatCount > quint32(sectors()))
             return false;
         // the sectors of the allocation table: 109 in the header, the rest in a chain
-        QList<quint32> fatSectors;
+        std::vector<quint32> fatSectors;
         for (int i = 0; i < 109; ++i)
-            fatSectors.append(u32(file_, 0x4C + 4 * i));
+            fatSectors.push_back(u32(file_, 0x4C + 4 * i));
         std::vector<bool> seen(sectors(), false);
         quint32 difat = u32(file_, 0x44);
         while (difat < kEndOfChain && quint32(fatSectors.size()) < fatCount) {
@@ -67,27 +65,27 @@ public:
             seen[difat] = true;
             const qsizetype per = sector_ / 4 - 1;
             for (qsizetype i = 0; i < per; ++i)
-                fatSectors.append(word(at + 4 * i));
+                fatSectors.push_back(word(at + 4 * i));
             difat = word(at + 4 * per);
         }
         std::fill(seen.begin(), seen.end(), false);
-        fat_.reserve(qsizetype(fatCount) * (sector_ / 4));
+        fat_.reserve(size_t(fatCount) * size_t(sector_ / 4));
         for (quint32 i = 0; i < fatCount && i < quint32(fatSectors.size()); ++i) {
             const qsizetype at = offset(fatSectors[i]);
             if (at < 0 || seen[fatSectors[i]])
                 return false;
             seen[fatSectors[i]] = true;
             for (qsizetype k = 0; k < sector_ / 4; ++k)
-                fat_.append(word(at + 4 * k));
+                fat_.push_back(word(at + 4 * k));
         }
         if (!chain(u32(file_, 0x30), -1, &directory_))
             return false;
         QByteArray miniFatBytes;
         if (u32(file_, 0x3C) < kEndOfChain && !chain(u32(file_, 0x3C), -1, &miniFatBytes))
             return false;
-        miniFat_.reserve(miniFatBytes.size() / 4);
+        miniFat_.reserve(size_t(miniFatBytes.size() / 4));
         for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
-            miniFat_.append(u32(miniFatBytes, i));
+            miniFat_.push_back(u32(miniFatBytes, i));
         if (directory_.size() < kEntrySize)
             return false;
         // every entry's name must fit its field
@@ -101,8 +99,10 @@ public:
     }
 
     // The stream `name` among the root storage's own entries: those of the
-    // tree below the root entry, not those of the storages inside it.
-    std::optional<QByteArray> stream(const QString& name, bool* broken, bool inPlace)
+    // tree below the root entry, not those of the storages inside it. Its
+    // bytes where they lie in the file in one run of whole sectors (when
+    // `inPlace`), else gathered into `*gathered`.
+    std::optional<QByteArrayView> stream(const QString& name, bool* broken, QByteArray* gathered, bool inPlace)
     {
         const std::optional<std::vector<bool>> own = rootEntries();
         if (!own) {
@@ -121,7 +121,7 @@ public:
             const qsizetype size = u32(directory_, at + 0x78);
             if (inPlace && size >= miniCutoff_) {
                 if (const qsizetype at = run(start, size); at >= 0)
-                    return QByteArray::fromRawData(file_.constData() + at, size);
+                    return QByteArrayView(file_.constData() + at, size);
             }
             QByteArray data;
             const bool ok = size < miniCutoff_ ? miniChain(start, size, &data) : chain(start, size, &data);
@@ -129,7 +129,8 @@ public:
                 *broken = true;
                 return std::nullopt;
             }
-            return data;
+            *gathered = std::move(data);
+            return QByteArrayView(*gathered);
         }
         return std::nullopt;
     }
@@ -164,17 +165,18 @@ private:
         std::vector<bool> own(count, false);
         std::vector<bool> seen(count, false);
         seen[0] = true;
-        QList<quint32> next{u32(directory_, 0x4C)};
-        while (!next.isEmpty()) {
-            const quint32 id = next.takeLast();
+        std::vector<quint32> next(1, u32(directory_, 0x4C));
+        while (!next.empty()) {
+            const quint32 id = next.back();
+            next.pop_back();
             if (id == kNoEntry)
                 continue;
             if (id >= quint32(count) || seen[id])
                 return std::nullopt;
             seen[id] = true;
             own[id] = true;
-            next.append(u32(directory_, id * kEntrySize + 0x44));
-            next.append(u32(directory_, id * kEntrySize + 0x48));
+            next.push_back(u32(directory_, id * kEntrySize + 0x44));
+            next.push_back(u32(directory_, id * kEntrySize + 0x48));
         }
         return own;
     }
@@ -188,7 +190,7 @@ private:
             return -1;
         quint32 sector = first;
         for (qsizetype held = 0; held < size; held += sector_) {
-            if (sector != first + quint32(held / sector_) || offset(sector) < 0 || sector >= quint32(fat_.size()))
+            if (sector != first + quint32(held / sector_) || offset(sector) < 0 || sector >= fat_.size())
                 return -1;
             sector = fat_[sector];
         }
@@ -207,7 +209,7 @@ private:
             if (size >= 0 && out->size() >= size)
                 break;
             const qsizetype at = offset(sector);
-            if (at < 0 || sector >= quint32(fat_.size()) || seen[sector])
+            if (at < 0 || sector >= fat_.size() || seen[sector])
                 return false;
             seen[sector] = true;
             const qsizetype held = std::min(sector_, file_.size() - at);
@@ -229,7 +231,7 @@ private:
         std::vector<bool> seen(miniFat_.size(), false);
         out->reserve(std::min(size, miniStream_.size()));
         while (out->size() < size) {
-            if (sector >= quint32(miniFat_.size()) || seen[sector])
+            if (sector >= miniFat_.size() || seen[sector])
                 return false;
             seen[sector] = true;
             const qsizetype at = qsizetype(sector) * miniSector_;
@@ -246,8 +248,9 @@ private:
     qsizetype sector_ = 512;
     qsizetype miniSector_ = 64;
     qsizetype miniCutoff_ = 4096;
-    QList<quint32> fat_;
-    QList<quint32> miniFat_;
+    // std::vector, not QList: its allocations throw std::bad_alloc when memory runs out
+    std::vector<quint32> fat_;
+    std::vector<quint32> miniFat_;
     QByteArray directory_;
     QByteArray miniStream_;
 };
@@ -261,7 +264,8 @@ bool CompoundFile::hasSignature(const QByteArray& file)
 
 namespace {
 
-std::optional<QByteArray> findStream(const QByteArray& file, const QString& name, bool* broken, bool inPlace)
+std::optional<QByteArrayView> findStream(const QByteArray& file, const QString& name, bool* broken,
+                                         QByteArray* gathered, bool inPlace)
 {
     bool ignored = false;
     if (!broken)
@@ -272,19 +276,23 @@ std::optional<QByteArray> findStream(const QByteArray& file, const QString& name
         *broken = true;
         return std::nullopt;
     }
-    return reader.stream(name, broken, inPlace);
+    return reader.stream(name, broken, gathered, inPlace);
 }
 
 } // namespace
 
 std::optional<QByteArray> CompoundFile::stream(const QByteArray& file, const QString& name, bool* broken)
 {
-    return findStream(file, name, broken, false);
+    QByteArray gathered;
+    if (!findStream(file, name, broken, &gathered, false))
+        return std::nullopt;
+    return gathered;
 }
 
-std::optional<QByteArray> CompoundFile::streamInPlace(const QByteArray& file, const QString& name, bool* broken)
+std::optional<QByteArrayView> CompoundFile::streamInPlace(const QByteArray& file, const QString& name,
+                                                          QByteArray* gathered, bool* broken)
 {
-    return findStream(file, name, broken, true);
+    return findStream(file, name, broken, gathered, true);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -17,10 +18,12 @@ public:
     // The stream called `name` (compared case-insensitively), or nullopt when
     // the container is broken (`*broken` set) or holds no such stream.
     static std::optional<QByteArray> stream(const QByteArray& file, const QString& name, bool* broken = nullptr);
-    // The same, but a stream that lies in the file in one run of whole sectors
-    // is returned as the file's own bytes, without a copy: it is valid only
-    // while `file` is, unchanged.
-    static std::optional<QByteArray> streamInPlace(const QByteArray& file, const QString& name, bool* broken = nullptr);
+    // The same without a copy where the stream lies in the file in one run of
+    // whole sectors: a view of the file's own bytes, valid only while `file`
+    // is, unchanged. Elsewhere the stream is gathered into `*gathered` and the
+    // view is of that; then the file is no longer needed.
+    static std::optional<QByteArrayView> streamInPlace(const QByteArray& file, const QString& name,
+                                                       QByteArray* gathered, bool* broken = nullptr);
     // A container (version 3, 512-byte sectors) whose root storage holds the one stream
     // `name` (at most 31 characters). A stream shorter than 4,096 bytes is padded with
     // zeros to that size, so that it lies in whole sectors and needs no mini stream.

@@ -552,7 +552,8 @@ Globals readGlobals(const QByteArray& stream)
         case SST: {
             if (!g.biff8)
                 break;
-            QList<QByteArrayView> parts{r.body};
+            QList<QByteArrayView> parts; // not parts{...}: that QList constructor does not check its allocation
+            parts.append(r.body);
             records.continues(&parts);
             Body strings(parts);
             strings.u32(); // how often the strings are used
@@ -721,7 +722,8 @@ private:
         case LABEL:
         case RSTRING: {
             // a long text goes on in CONTINUE records
-            QList<QByteArrayView> parts{r.body};
+            QList<QByteArrayView> parts; // not parts{...}: that QList constructor does not check its allocation
+            parts.append(r.body);
             records.continues(&parts);
             Body whole(parts);
             const auto [row, column, xf] = position(whole);
@@ -820,7 +822,8 @@ private:
         case STRING: {
             if (!formulaText_)
                 break;
-            QList<QByteArrayView> parts{r.body};
+            QList<QByteArrayView> parts; // not parts{...}: that QList constructor does not check its allocation
+            parts.append(r.body);
             records.continues(&parts);
             Body whole(parts);
             const auto [row, column] = *formulaText_;
@@ -972,7 +975,9 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
     std::sort(order.begin(), order.end(),
               [&](qsizetype a, qsizetype b) { return g.sheets[a].position < g.sheets[b].position; });
     // the worksheets in the workbook's order, the other places closed up at the end
-    QList<Sheet> sheets(g.sheets.size());
+    // resized, not constructed of a size: that QList constructor does not check its allocation
+    QList<Sheet> sheets;
+    sheets.resize(g.sheets.size());
     std::vector<bool> kept(size_t(g.sheets.size()), false);
     qsizetype done = g.end;
     for (const qsizetype i : std::as_const(order)) {
@@ -1059,7 +1064,12 @@ QString SheetReadError::message() const
     return {};
 }
 
-WorkbookReadResult ReadWorkbook(const QByteArray& file)
+namespace {
+
+// Reads the workbook in `file`. Where its stream has to be gathered from
+// sectors apart and `release` is set, the file's bytes go once the stream is
+// copied, so that the two are never held while the sheets are read.
+WorkbookReadResult readWorkbook(QByteArray& file, bool release)
 {
     if (!CompoundFile::hasSignature(file)) {
         if (isOlderExcel(file))
@@ -1069,15 +1079,20 @@ WorkbookReadResult ReadWorkbook(const QByteArray& file)
     try {
         // Excel 97 keeps its workbook in "Workbook", Excel 5 in "Book"
         bool broken = false;
-        std::optional<QByteArray> stream = CompoundFile::streamInPlace(file, u"Workbook"_s, &broken);
+        QByteArray gathered;
+        std::optional<QByteArrayView> stream = CompoundFile::streamInPlace(file, u"Workbook"_s, &gathered, &broken);
         if (!stream && !broken)
-            stream = CompoundFile::streamInPlace(file, u"Book"_s, &broken);
+            stream = CompoundFile::streamInPlace(file, u"Book"_s, &gathered, &broken);
         if (broken)
             return failure(Kind::Damaged, u"broken compound document"_s);
         if (!stream)
             return failure(Kind::NotSpreadsheet, u"no workbook stream"_s);
+        if (release && !gathered.isNull())
+            file = QByteArray();
+        // the stream's bytes where they lie, in the file or gathered, both held until the end
+        const QByteArray bytes = QByteArray::fromRawData(stream->data(), stream->size());
         WorkbookReadResult result;
-        result.sheets = readWorkbookStream(*stream);
+        result.sheets = readWorkbookStream(bytes);
         return result;
     } catch (const Encrypted&) {
         return failure(Kind::PasswordProtected, u"the workbook is encrypted"_s);
@@ -1089,20 +1104,31 @@ WorkbookReadResult ReadWorkbook(const QByteArray& file)
     }
 }
 
+} // namespace
+
+WorkbookReadResult ReadWorkbook(const QByteArray& file)
+{
+    QByteArray shared = file;
+    return readWorkbook(shared, false);
+}
+
 WorkbookReadResult ReadWorkbookFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(Kind::CannotOpen, file.errorString());
-    QByteArray bytes;
+    // memory may run out anywhere here, as soon as the file is opened
     try {
-        bytes = file.readAll();
+        QByteArray bytes;
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return failure(Kind::CannotOpen, file.errorString());
+            bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return failure(Kind::CannotOpen, file.errorString());
+        }
+        return readWorkbook(bytes, true);
     } catch (const std::bad_alloc&) {
         return failure(Kind::Damaged, u"out of memory"_s);
     }
-    if (file.error() != QFileDevice::NoError)
-        return failure(Kind::CannotOpen, file.errorString());
-    return ReadWorkbook(bytes);
 }
 
 SheetReadResult ReadSheetFile(const QString& path)

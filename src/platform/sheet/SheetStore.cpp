@@ -1,6 +1,7 @@
 #include "platform/sheet/SheetStore.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -122,6 +123,41 @@ namespace {
 bool byKey(const CellEntry& a, const CellEntry& b)
 {
     return a.key() < b.key();
+}
+
+// While the entries of a sheet filled out of order are sorted, each carries
+// its place in the order they were given, so that a plain sort by cell and
+// place puts the last value given for a cell last without the room a stable
+// sort takes. For a cell of the format's grid (rows below 65,536, columns
+// below 256) the entry's first eight bytes then hold one number: the row (16
+// bits), the column (8), the place (32) and the kind (8).
+bool inGrid(const CellEntry& e)
+{
+    return e.row < 0x10000 && e.column < 0x100;
+}
+
+static_assert(offsetof(CellEntry, value) == sizeof(quint64));
+
+void tag(CellEntry& e, quint32 place)
+{
+    const quint64 order = quint64(e.row) << 48 | quint64(e.column) << 40 | quint64(place) << 8 | e.kind;
+    std::memcpy(&e, &order, sizeof order);
+}
+
+quint64 order(const CellEntry& e)
+{
+    quint64 order = 0;
+    std::memcpy(&order, &e, sizeof order);
+    return order;
+}
+
+void untag(CellEntry& e)
+{
+    const quint64 o = order(e);
+    e.row = quint32(o >> 48);
+    e.column = quint16(o >> 40 & 0xFF);
+    e.kind = quint8(o);
+    e.spare = 0;
 }
 
 // Whether a vector has much more room than it uses: then its room is given back.
@@ -271,7 +307,16 @@ void SheetBuilder::finish()
     std::vector<CellEntry>& cells = d_->cells;
     if (!sorted_) {
         // the last value given for a cell counts
-        std::stable_sort(cells.begin(), cells.end(), byKey);
+        if (cells.size() <= std::numeric_limits<quint32>::max() && std::all_of(cells.begin(), cells.end(), inGrid)) {
+            for (size_t i = 0; i < cells.size(); ++i)
+                tag(cells[i], quint32(i));
+            std::sort(cells.begin(), cells.end(),
+                      [](const CellEntry& a, const CellEntry& b) { return order(a) < order(b); });
+            for (CellEntry& e : cells)
+                untag(e);
+        } else {
+            std::stable_sort(cells.begin(), cells.end(), byKey); // takes room for half the entries
+        }
         auto out = cells.begin();
         for (auto it = cells.begin(); it != cells.end();) {
             auto next = it + 1;

@@ -110,7 +110,9 @@ struct SheetData : QSharedData
 
 // Fills a sheet in the order a file gives its cells, the last value given for
 // a cell counting; an empty value empties the cell. Cells given by row and
-// column cost no more than their entries; others are put in order by finish().
+// column cost no more than their entries; others are put in order by finish(),
+// with no room beyond the entries where every cell lies in the format's grid
+// (rows below 65,536, columns below 256), as every cell of a file does.
 class SheetBuilder
 {
 public:

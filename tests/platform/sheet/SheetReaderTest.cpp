@@ -2,6 +2,7 @@
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetReader.h"
+#include "platform/sheet/SheetStore.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <optional>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using sheet::ReadSheetFile;
@@ -1111,8 +1114,36 @@ TEST(Sheet, KeepsEveryCellAsSet)
     EXPECT_FALSE(sheet::Sheet().hasData());
 }
 
+// Cells given out of order, each many times and emptied now and then: the
+// last value given for a cell counts, for cells in the format's grid (sorted
+// in place) and for cells beyond it.
+TEST(SheetBuilder, LastValueGivenCountsInAnyOrder)
+{
+    for (const int firstRow : {0, 65530}) {
+        SCOPED_TRACE(firstRow);
+        std::mt19937 random(quint32(firstRow) + 1);
+        std::map<std::pair<int, int>, SheetCell> want;
+        sheet::Sheet s;
+        sheet::detail::SheetBuilder builder(s, std::make_shared<sheet::detail::SharedStrings>());
+        for (int i = 0; i < 5000; ++i) {
+            const int row = firstRow + int(random() % 12);
+            const int column = int(random() % 12);
+            if (random() % 5 == 0) {
+                builder.setEmpty(row, column);
+                want[{row, column}] = SheetCell();
+            } else {
+                builder.setInteger(row, column, i);
+                want[{row, column}] = SheetCell::fromInteger(i);
+            }
+        }
+        builder.finish();
+        for (const auto& [cell, value] : want)
+            EXPECT_EQ(s.cell(cell.first, cell.second), value) << cell.first << "," << cell.second;
+    }
+}
+
 // A stream that lies in one run of sectors is read where it lies; one whose
-// sectors lie out of order is read whole as well.
+// sectors lie out of order is gathered.
 TEST(CompoundFile, StreamInPlaceOnlyWhereItLiesInOneRun)
 {
     QByteArray cells;
@@ -1121,10 +1152,12 @@ TEST(CompoundFile, StreamInPlaceOnlyWhereItLiesInOneRun)
     const QByteArray stream = workbookStream({}, {{u"S"_s, cells}});
     ASSERT_GT(stream.size(), 4096); // not padded
     const QByteArray file = sheet::CompoundFile::withStream(u"Workbook"_s, stream);
-    const std::optional<QByteArray> inPlace = sheet::CompoundFile::streamInPlace(file, u"Workbook"_s);
+    QByteArray gathered;
+    const std::optional<QByteArrayView> inPlace = sheet::CompoundFile::streamInPlace(file, u"Workbook"_s, &gathered);
     ASSERT_TRUE(inPlace);
     EXPECT_EQ(*inPlace, stream);
     EXPECT_EQ(inPlace->constData(), file.constData() + sheet::CompoundFile::HeaderSize);
+    EXPECT_TRUE(gathered.isNull());
     const std::optional<QByteArray> copied = sheet::CompoundFile::stream(file, u"Workbook"_s);
     ASSERT_TRUE(copied);
     EXPECT_EQ(*copied, stream);
@@ -1140,12 +1173,25 @@ TEST(CompoundFile, StreamInPlaceOnlyWhereItLiesInOneRun)
     link(0, 2);
     link(2, 1);
     link(1, 3);
-    const std::optional<QByteArray> gathered = sheet::CompoundFile::streamInPlace(swapped, u"Workbook"_s);
-    ASSERT_TRUE(gathered);
-    EXPECT_EQ(*gathered, stream);
+    const std::optional<QByteArrayView> apart = sheet::CompoundFile::streamInPlace(swapped, u"Workbook"_s, &gathered);
+    ASSERT_TRUE(apart);
+    EXPECT_EQ(*apart, stream);
+    EXPECT_EQ(apart->constData(), gathered.constData());
+    EXPECT_EQ(gathered, stream);
     const auto read = sheet::ReadWorkbook(swapped);
     ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
     EXPECT_EQ(read.sheets.first().cell(399, 0), SheetCell::fromNumber(399.5));
+    // read from a file, whose bytes go once the stream is gathered
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile target(dir.filePath(u"apart.xls"_s));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(swapped);
+    target.close();
+    const auto fromFile = sheet::ReadWorkbookFile(target.fileName());
+    ASSERT_TRUE(fromFile.ok()) << fromFile.error.detail.toStdString();
+    EXPECT_EQ(fromFile.sheets.first().cell(399, 0), SheetCell::fromNumber(399.5));
+    EXPECT_EQ(fromFile.sheets.first().rowCount(), 400);
 }
 
 namespace {
@@ -1157,18 +1203,24 @@ struct CappedRead
     bool exited = false; // normally, not by a signal
     int code = -1;       // 0 refused as damaged, 1 read, 2 refused otherwise
     qint64 added = 0;    // the most address space the read added
+    QByteArray digest;   // of what was read, when asked for
 };
 
-CappedRead readCapped(const QString& path, qint64 budget)
+CappedRead readCapped(const QString& path, qint64 budget, bool digest = false)
 {
     QProcess child;
-    child.start(QString::fromLocal8Bit(SHEET_READ_CAPPED), {path, QString::number(budget)});
+    QStringList arguments{path, QString::number(budget)};
+    if (digest)
+        arguments << u"digest"_s;
+    child.start(QString::fromLocal8Bit(SHEET_READ_CAPPED), arguments);
     CappedRead r;
     if (!child.waitForFinished(60000))
         return r;
     r.exited = child.exitStatus() == QProcess::NormalExit;
     r.code = child.exitCode();
-    r.added = child.readAllStandardOutput().trimmed().toLongLong();
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    r.added = lines.value(0).trimmed().toLongLong();
+    r.digest = lines.value(1).trimmed();
     return r;
 }
 
@@ -1246,4 +1298,98 @@ TEST(SheetReader, OutOfMemoryIsARefusal)
             EXPECT_EQ(capped.code, 0);
         }
     }
+}
+
+// However little memory is left, wherever in the read it runs out, a read
+// ends in the refusal or in the same sheets as a read with memory to spare:
+// many sheets (each its own list entry, name and cells), a shared string a
+// sheet, and texts over many CONTINUE records (a shared string, a cell's own
+// text and a formula's), with the address space capped at every step from
+// just above what the process holds up to what the read needs, and a little past it.
+TEST(SheetReader, EveryCapGivesTheRefusalOrTheRightSheets)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer maps far more address space than any cap allows";
+#endif
+    QList<SheetSpec> numberSheets;
+    for (int i = 0; i < 5000; ++i)
+        numberSheets.append({u"Sheet"_s + QString::number(i + 1), record(0x0203, at(0, 0).f64(i + 0.5))});
+
+    // strings of 9 bytes, 900 to a record
+    QList<QByteArray> strings;
+    QList<SheetSpec> stringSheets;
+    for (int i = 0; i < 20000; ++i) {
+        strings.append(narrowString(QByteArray::number(100000 + i)));
+        stringSheets.append({u"T"_s + QString::number(i), labelSst(0, 0, quint32(i))});
+    }
+    QList<qsizetype> split(20000 / 900, 900 * 9);
+    split.first() += 8;
+
+    // a text of 60,000 characters, decomposed so that reading composes it, in records of about 1,000 bytes
+    const QString nfd = u"Nguyễn Thị Hường "_s.normalized(QString::NormalizationForm_D);
+    const QString longText = nfd.repeated(60000 / int(nfd.size()) + 1).left(60000);
+    const auto continued = [](quint16 id, const QByteArray& body, qsizetype first) {
+        QByteArray out = record(id, body.left(first));
+        for (qsizetype at = first; at < body.size(); at += 998)
+            out += record(0x003C, QByteArray(1, '\x01') + body.mid(at, 998)); // wide characters go on
+        return out;
+    };
+    const QByteArray textBody = wideString(longText);
+    QByteArray sstBody = Bytes().u32(1).u32(1);
+    sstBody += textBody;
+    const QByteArray formula
+        = record(0x0006, at(0, 1).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u16(0xFFFF).u16(0).u32(0).u16(0));
+    const QByteArray texts = labelSst(0, 0, 0) + continued(0x0204, at(1, 0).raw(textBody), 1001) + formula
+        + continued(0x0207, textBody, 1001);
+
+    const struct
+    {
+        const char* what;
+        QByteArray stream;
+    } shapes[] = {
+        {"5000 sheets of a number", workbookStream({}, numberSheets)},
+        {"20000 sheets of a shared string", workbookStream(sst(strings, split), stringSheets)},
+        {"texts over CONTINUE records", workbookStream(continued(0x00FC, sstBody, 1001), {{u"S"_s, texts}})},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const QString path = dir.filePath(QString::fromLatin1(shape.what) + u".xls"_s);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(sheet::CompoundFile::withStream(u"Workbook"_s, shape.stream));
+        }
+        const CappedRead free = readCapped(path, 0, true);
+        ASSERT_TRUE(free.exited);
+        ASSERT_EQ(free.code, 1);
+        ASSERT_GT(free.added, 0);
+        ASSERT_FALSE(free.digest.isEmpty());
+        // 44 steps up to the need, 4 past it
+        constexpr int kSteps = 48;
+        int refused = 0;
+        int read = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            const qint64 budget = std::max<qint64>(1, free.added * step / (kSteps - 4));
+            SCOPED_TRACE(budget);
+            const CappedRead capped = readCapped(path, budget, true);
+            EXPECT_TRUE(capped.exited);
+            EXPECT_TRUE(capped.code == 0 || capped.code == 1) << capped.code;
+            if (capped.code == 1) {
+                EXPECT_EQ(capped.digest, free.digest);
+            }
+            refused += capped.code == 0;
+            read += capped.code == 1;
+        }
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(read, 0);
+    }
+    // what the texts' workbook holds
+    const auto read = readStream(workbookStream(continued(0x00FC, sstBody, 1001), {{u"S"_s, texts}}));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    const QString composed = longText.normalized(QString::NormalizationForm_C);
+    EXPECT_EQ(read.sheets.first().cell(0, 0), SheetCell::fromText(composed));
+    EXPECT_EQ(read.sheets.first().cell(1, 0), SheetCell::fromText(composed));
+    EXPECT_EQ(read.sheets.first().cell(0, 1), SheetCell::fromText(composed));
 }
