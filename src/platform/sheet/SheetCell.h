@@ -92,3 +92,5 @@ private:
 };
 
 } // namespace sheet
+
+Q_DECLARE_TYPEINFO(sheet::Sheet, Q_RELOCATABLE_TYPE);

@@ -815,11 +815,12 @@ Q_NEVER_INLINE SheetBound sheetBound(const QByteArray& s, qsizetype at)
 class SheetCells
 {
 public:
-    SheetCells(const Globals& g, const CodePage& codePage, Sheet* sheet)
+    SheetCells(const Globals& g, const CodePage& codePage, const std::shared_ptr<const detail::SharedStrings>& strings,
+               Sheet* sheet)
         : g_(g),
           codePage_(codePage),
           sheet_(sheet),
-          cells_(*sheet, g.strings)
+          cells_(*sheet, strings)
     {
     }
 
@@ -1234,6 +1235,7 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
     if (sheets.capacity() < qsizetype(order.size()))
         throw std::bad_alloc(); // QList's reserve leaves it empty where it gets no memory
     std::vector<std::pair<size_t, Sheet>> kept;
+    const std::shared_ptr<const detail::SharedStrings> strings = g.strings;
     if (!inWorkbookOrder)
         kept.reserve(order.size());
     qsizetype done = g.end;
@@ -1250,7 +1252,7 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
         const bool worksheet = body.u16() == kWorksheet;
         Sheet sheet(std::move(e.name), 0, 0);
         sheet.setHidden(e.hidden);
-        SheetCells cells(g, codePage, &sheet);
+        SheetCells cells(g, codePage, strings, &sheet);
         cells.read(records);
         done = records.position();
         if (worksheet && inWorkbookOrder)

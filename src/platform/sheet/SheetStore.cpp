@@ -186,9 +186,9 @@ void SharedStrings::add(QStringView text)
     starts_.push_back(quint32(texts_.size()));
 }
 
-SheetBuilder::SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings> shared)
+SheetBuilder::SheetBuilder(Sheet& sheet, const std::shared_ptr<const SharedStrings>& shared)
     : sheet_(sheet),
-      shared_(std::move(shared))
+      shared_(shared)
 {
     if (sheet_.d_) {
         d_ = sheet_.d_.data();

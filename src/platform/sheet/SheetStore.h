@@ -169,7 +169,10 @@ struct SheetData : QSharedData
 class SheetBuilder
 {
 public:
-    SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings> shared);
+    // `shared` outlives the builder: a sheet takes its own share only when it
+    // holds one of them.
+    SheetBuilder(Sheet& sheet, const std::shared_ptr<const SharedStrings>& shared);
+    SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings>&& shared) = delete;
     // Room for this many cells and code units of own texts.
     void reserve(qsizetype cells, qsizetype textUnits);
 
@@ -219,7 +222,7 @@ private:
     void putAny(const CellEntry& e);
 
     Sheet& sheet_;
-    std::shared_ptr<const SharedStrings> shared_;
+    const std::shared_ptr<const SharedStrings>& shared_;
     SheetData* d_ = nullptr;
     bool sorted_ = true; // the entries so far lie by row and column, none Removed
 };
