@@ -825,7 +825,7 @@ public:
     }
 
     // flattened, so that the appends of the cells of one value lie in its loop
-    Q_NEVER_INLINE [[gnu::flatten]] void read(Records& records)
+    [[gnu::flatten]] Q_NEVER_INLINE void read(Records& records)
     {
         // the cells and texts are given their room at once: growing it would take up to three times as much
         const SheetBound bound = sheetBound(records.stream(), records.position());
