@@ -11,6 +11,9 @@
 // Floor: the file read, its workbook stream taken from the container, the
 // shared strings decoded and every cell's text or number put into a table of
 // the sheet's size, without checks, dates or formats.
+// OversizedSelection: the check of a selection of a whole sheet (65,536 rows
+// of 256 columns) over 10,000 cells, which cuts it to the last row and column
+// holding data.
 #include "../support/BenchSchool.h"
 #include "candidates/CandidateImport.h"
 #include "candidates/CandidateWindows.h"
@@ -237,9 +240,27 @@ void Window(benchmark::State& state)
 
 } // namespace
 
+void OversizedSelection(benchmark::State& state)
+{
+    static const sheet::Sheet sheet = [] {
+        sheet::Sheet s(u"S"_s, 65536, 256);
+        for (int i = 0; i < 10000; ++i)
+            s.setCell(i / 4 * 20, i % 4, sheet::SheetCell::fromInteger(i));
+        return s;
+    }();
+    const QRect whole(0, 0, 256, 65536);
+    for (auto _ : state) {
+        const QRect copied = candidateimport::RangeToCopy(sheet, whole);
+        if (copied != QRect(0, 0, 4, 49981))
+            state.SkipWithError("cut otherwise than expected");
+        benchmark::DoNotOptimize(copied);
+    }
+}
+
 BENCHMARK(Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(Import)->Unit(benchmark::kMillisecond);
 BENCHMARK(Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(OversizedSelection)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using sheet::SheetCell;
 
@@ -32,27 +34,16 @@ int columnOf(const Mapping& mapping, ColumnKey key)
 }
 
 // The last row (y) and the last column (x) of `range` that hold data; -1 for
-// each when none does. The cells are looked up one by one, the rows from the
-// bottom and then the columns from the right, none of them kept.
+// each when none does. Only the cells the sheet holds are looked at.
 QPoint lastData(const sheet::Sheet& sheet, const QRect& range)
 {
     QPoint last(-1, -1);
-    for (int r = range.bottom(); r >= range.top() && last.y() < 0; --r) {
-        for (int c = range.left(); c <= range.right(); ++c) {
-            if (!sheet.cell(r, c).isEmpty()) {
-                last.setY(r);
-                break;
-            }
+    sheet.forEachCell([&](int row, int column) {
+        if (range.contains(column, row)) {
+            last.setY(std::max(last.y(), row));
+            last.setX(std::max(last.x(), column));
         }
-    }
-    for (int c = range.right(); c >= range.left() && last.x() < 0 && last.y() >= 0; --c) {
-        for (int r = range.top(); r <= last.y(); ++r) {
-            if (!sheet.cell(r, c).isEmpty()) {
-                last.setX(c);
-                break;
-            }
-        }
-    }
+    });
     return last;
 }
 

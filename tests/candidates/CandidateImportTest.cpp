@@ -204,6 +204,36 @@ TEST(CandidateImport, LargeSelectionsCopyOnlyWhatHoldsData)
               u"tối đa 250.000 ô: hãy chọn vùng chỉ gồm các dòng và cột có dữ liệu cần chuyển nhập.<ix><bo Đóng>"_s);
 }
 
+// A large selection is cut to the last row and column holding data inside it:
+// cells just outside each of its edges do not count, those on its edges do.
+TEST(CandidateImport, LargeSelectionsAreCutAtTheirEdges)
+{
+    sheet::Sheet sheet(u"S"_s, 3002, 202);
+    // (row, column)
+    for (const auto& [row, column] : {std::pair{0, 0}, {0, 60}, {300, 0}, {3001, 5}, {5, 201}, {250, 3}, {7, 40}})
+        sheet.setCell(row, column, SheetCell::fromText(u"x"_s));
+    // QRect(left column, top row, columns, rows): each over MaxCopiedCells cells
+    const struct
+    {
+        const char* what;
+        QRect selection;
+        QRect copied; // null: refused
+    } cases[] = {
+        {"no cell of an edge's outside counts", QRect(1, 1, 200, 3000), QRect(1, 1, 40, 250)},
+        {"a cell on the bottom edge", QRect(1, 1, 200, 3001), QRect(1, 1, 40, 3001)},
+        {"a cell on the right edge", QRect(1, 1, 201, 3000), QRect(1, 1, 201, 250)},
+        {"a cell on the left edge", QRect(0, 1, 200, 3000), QRect(0, 1, 41, 300)},
+        {"a cell on the top edge", QRect(1, 0, 200, 3000), QRect(1, 0, 60, 251)},
+        {"cells only outside", QRect(41, 251, 150, 2700), QRect()},
+        {"the whole sheet", QRect(0, 0, 256, 65536), QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(qint64(c.selection.width()) * c.selection.height(), candidateimport::MaxCopiedCells);
+        EXPECT_EQ(candidateimport::RangeToCopy(sheet, c.selection), c.copied);
+    }
+}
+
 TEST(CandidateImport, MappingRefusals)
 {
     using enum ColumnKey;

@@ -121,6 +121,14 @@ SheetCell Sheet::cell(int row, int column) const
     return detail::unpack(*d_, *at);
 }
 
+void Sheet::forEachCell(const std::function<void(int row, int column)>& visit) const
+{
+    if (!d_)
+        return;
+    for (const CellEntry& e : d_->cells)
+        visit(int(e.row), int(e.column));
+}
+
 void Sheet::setCell(int row, int column, SheetCell cell)
 {
     if (row < 0 || column < 0 || column > 0xFFFF || (cell.isEmpty() && !d_))

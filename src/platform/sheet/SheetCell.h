@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
+
 namespace sheet {
 
 // One cell of a worksheet as read from the file. Numbers, dates and times
@@ -75,6 +77,8 @@ public:
     // True when some cell is not empty.
     bool hasData() const;
     SheetCell cell(int row, int column) const;
+    // Calls visit(row, column) for each cell that is not empty, by row and then column.
+    void forEachCell(const std::function<void(int row, int column)>& visit) const;
     // A cell at a negative row or column, or beyond column 65,535, is not kept.
     void setCell(int row, int column, SheetCell cell);
 
@@ -88,3 +92,5 @@ private:
 };
 
 } // namespace sheet
+
+Q_DECLARE_TYPEINFO(sheet::Sheet, Q_RELOCATABLE_TYPE);

@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -140,6 +141,10 @@ public:
         }
         return out;
     }
+    // The bytes left in the current body, read straight by the caller, who
+    // then moves past those it used (at most all of them).
+    QByteArrayView rest() const { return parts_[part_].sliced(at_); }
+    void advance(qsizetype count) { at_ += count; }
     // The bytes left in the bodies.
     qsizetype remaining() const
     {
@@ -160,6 +165,8 @@ public:
     // The same appended to `text`.
     void characters(qsizetype count, bool wide, QString& text)
     {
+        if (text.isEmpty() && text.capacity() < count)
+            text.reserve(count); // the room of a whole text at once, one allocation
         while (count > 0) {
             const QByteArrayView part = parts_[part_];
             if (at_ == part.size()) {
@@ -235,10 +242,18 @@ public:
         return starts;
     }
     bool startsPiece(char32_t c) const { return c > QChar::LastValidCodePoint || !inside_[c]; }
+    // Whether a text of such code units only is composed already and holds no
+    // U+0000: units of characters that compose with nothing before them and
+    // are their own composed form (not U+0000, no surrogate).
+    bool settled(QStringView text) const
+    {
+        return std::all_of(text.begin(), text.end(), [&](QChar c) { return settled_[c.unicode()]; });
+    }
 
 private:
     PieceStarts()
-        : inside_(QChar::LastValidCodePoint + 1, false)
+        : inside_(QChar::LastValidCodePoint + 1, false),
+          settled_(0x10000, false)
     {
         const auto codePoints = [](const QString& text) {
             QList<char32_t> out;
@@ -283,8 +298,17 @@ private:
                 }
             }
         }
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            const QChar unit{char16_t(c)};
+            if (inside_[c] || unit.isSurrogate())
+                continue;
+            // a character its composed form replaces, as the compatibility ideographs
+            settled_[c] = QChar::decompositionTag(c) != QChar::Canonical
+                || QString(unit).normalized(QString::NormalizationForm_C) == QString(unit);
+        }
     }
     std::vector<bool> inside_;
+    std::vector<bool> settled_;
 };
 
 // The marks one letter carries: far fewer than this in any writing (the
@@ -296,13 +320,21 @@ constexpr qsizetype kPiece = 64;
 
 // A text as it goes into a sheet: without U+0000 and composed (NFC). A run of
 // more combining characters than any letter carries is damage.
-QString composed(QString text)
+Q_NEVER_INLINE QString composedSlowly(QString text);
+inline QString composed(QString text)
 {
     // below U+0300 no character composes with another or decomposes
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() != 0 && c.unicode() < 0x300; }))
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() - 1u < 0x2FFu; }))
+        return text;
+    return composedSlowly(std::move(text));
+}
+
+QString composedSlowly(QString text)
+{
+    const PieceStarts& starts = PieceStarts::instance();
+    if (starts.settled(text))
         return text;
     text.remove(QChar(u'\0'));
-    const PieceStarts& starts = PieceStarts::instance();
     QString out;
     qsizetype piece = 0;
     int marks = 0;
@@ -368,6 +400,8 @@ public:
     }
     qsizetype position() const { return at_; }
     const QByteArray& stream() const { return s_; }
+    // Goes on at `at`, after records read straight from the stream.
+    void moveTo(qsizetype at) { at_ = at; }
 
     struct Record
     {
@@ -421,7 +455,8 @@ ByteText byteText(Body& body, qsizetype length)
 
 bool isPlainAscii(const QByteArray& bytes)
 {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c > 0; });
+    // as unsigned bytes: a plain char may be either
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) - 1u < 0x7Fu; });
 }
 
 // An Excel 5 text of `length` in the code page, `room` the bytes it may take
@@ -480,7 +515,7 @@ struct Globals
     std::map<int, QString> formats;
     std::map<int, ByteText> formatBytes; // Excel 5: in the code page
     QList<quint16> xfFormats;            // the format of each XF, by XF index
-    QList<SheetEntry> sheets;
+    std::vector<SheetEntry> sheets;
     std::shared_ptr<detail::SharedStrings> strings = std::make_shared<detail::SharedStrings>(); // composed
     qsizetype end = 0; // where the globals end in the stream
 
@@ -504,6 +539,98 @@ void readFormat(Body& body, qsizetype size, Globals* g)
         const quint8 length = body.u8();
         g->formatBytes.insert_or_assign(index, byteText(body, std::min<qsizetype>(length, body.remaining())));
     }
+}
+
+// The `count` shared strings of an SST record and its CONTINUE records. The
+// strings that lie whole in one record without formatting runs or extra data
+// are written straight into the buffer: those of 8 bits without their U+0000
+// (they never compose), those of 16 bits that hold only characters below
+// U+0300 but U+0000. The others are read one by one and composed.
+void readSharedStrings(Body& body, quint32 count, detail::SharedStrings* strings)
+{
+    detail::TextBuffer& texts = strings->texts();
+    QString text; // its room serves every other string
+    for (quint32 i = 0; i < count;) {
+        const QByteArrayView rest = body.rest();
+        const auto* const begin = reinterpret_cast<const uchar*>(rest.data());
+        const uchar* const end = begin + rest.size();
+        const uchar* p = begin;
+        if (rest.size() >= 3) {
+            // a string takes at least three bytes and a unit at least one; the
+            // units are written at their index in the whole buffer
+            qsizetype at = texts.size();
+            char16_t* const buffer = texts.openRoom(rest.size()) - at;
+            const qsizetype room = std::min<qsizetype>(rest.size() / 3, count - i);
+            quint32* const starts = strings->openStarts(room);
+            const quint32* const lastEnd = starts + room;
+            const uchar* const lastHead = end - 3;
+            quint32* ends = starts;
+            while (ends != lastEnd && p <= lastHead) {
+                const qsizetype length = qFromLittleEndian<quint16>(p);
+                const quint8 form = p[2] & 0x0D; // 16 bits, formatting runs, extra data
+                const uchar* const chars = p + 3;
+                if (form == 0x00) {
+                    const uchar* const next = chars + length;
+                    if (next > end)
+                        break;
+                    for (qsizetype k = 0; k < length; ++k) {
+                        const uchar byte = chars[k];
+                        buffer[at] = byte;
+                        at += byte != 0;
+                    }
+                    p = next;
+                } else if (form == 0x01) {
+                    const uchar* const next = chars + 2 * length;
+                    if (next > end)
+                        break;
+                    bool plain = true;
+                    for (qsizetype k = 0; k < length; ++k) {
+                        const char16_t unit = qFromLittleEndian<quint16>(chars + 2 * k);
+                        plain &= unit - 1u < 0x2FFu;
+                        buffer[at + k] = unit;
+                    }
+                    if (!plain)
+                        break;
+                    at += length;
+                    p = next;
+                } else {
+                    break;
+                }
+                *ends++ = quint32(at);
+            }
+            i += quint32(ends - starts);
+            texts.closeRoom(buffer + at);
+            strings->closeStarts(ends);
+            body.advance(p - begin);
+        }
+        if (i == count)
+            break;
+        text.resize(0);
+        unicodeText(body, true, true, text);
+        strings->add(composed(text));
+        ++i;
+    }
+}
+
+// A sheet's name in an Excel 97 BOUNDSHEET record: made at once where its
+// record holds it whole, as it always does.
+QString sheetName(Body& body)
+{
+    const QByteArrayView rest = body.rest();
+    if (rest.size() >= 2) {
+        const auto* const b = reinterpret_cast<const uchar*>(rest.data());
+        const qsizetype count = b[0];
+        const bool wide = b[1] & 0x01;
+        if (rest.size() - 2 >= (wide ? 2 * count : count)) {
+            body.advance(2 + (wide ? 2 * count : count));
+            if (!wide)
+                return QString::fromLatin1(reinterpret_cast<const char*>(b + 2), count);
+            QString name(count, Qt::Uninitialized);
+            qFromLittleEndian<quint16>(b + 2, count, name.data());
+            return name;
+        }
+    }
+    return unicodeText(body, false);
 }
 
 Globals readGlobals(const QByteArray& stream)
@@ -543,10 +670,10 @@ Globals readGlobals(const QByteArray& stream)
             e.hidden = body.u8() != 0;
             e.worksheet = body.u8() == 0;
             if (g.biff8)
-                e.name = unicodeText(body, false);
+                e.name = sheetName(body);
             else
                 e.nameBytes = byteText(body, body.u8());
-            g.sheets.append(e);
+            g.sheets.push_back(std::move(e));
             break;
         }
         case SST: {
@@ -561,12 +688,7 @@ Globals readGlobals(const QByteArray& stream)
             // each string takes at least three bytes, so the count read bounds the work; a
             // character takes at least one byte
             g.strings->reserve(std::min<qsizetype>(count, strings.remaining() / 3), strings.remaining());
-            QString text; // its room serves every string
-            for (quint32 i = 0; i < count; ++i) {
-                text.resize(0);
-                unicodeText(strings, true, true, text);
-                g.strings->add(composed(text));
-            }
+            readSharedStrings(strings, count, g.strings.get());
             break;
         }
         default: break;
@@ -577,7 +699,7 @@ Globals readGlobals(const QByteArray& stream)
 // An RK value: a 30-bit integer or the high 30 bits of a double, either
 // perhaps in hundredths. The value of a whole number in the Number shape is
 // the integer, else the number.
-double rkValue(quint32 rk, NumberShape shape, std::optional<qint32>* integer)
+Q_ALWAYS_INLINE double rkValue(quint32 rk, NumberShape shape, std::optional<qint32>* integer)
 {
     const bool hundredths = rk & 0x01;
     if (rk & 0x02) {
@@ -593,7 +715,7 @@ double rkValue(quint32 rk, NumberShape shape, std::optional<qint32>* integer)
 }
 
 // Whether a record is one of the cell records of any version.
-bool isCell(quint16 id)
+constexpr bool isCell(quint16 id)
 {
     switch (id) {
     case LABELSST:
@@ -625,43 +747,66 @@ struct SheetBound
     qsizetype textUnits = 0;
 };
 
+// What a record weighs in a sheet's bound.
+enum BoundKind : quint8 { NoBound, OneCell, MulRkCells, TextCell, OlderTextCell, Continued, Begins, Ends };
+constexpr std::array<quint8, BOF + 1> kBoundKinds = [] {
+    std::array<quint8, BOF + 1> kinds{};
+    for (int id = 0; id < int(kinds.size()); ++id) {
+        if (isCell(quint16(id)))
+            kinds[size_t(id)] = OneCell;
+    }
+    kinds[MULRK] = MulRkCells;
+    kinds[LABEL] = kinds[RSTRING] = kinds[STRING] = TextCell;
+    kinds[LABEL2] = OlderTextCell;
+    kinds[CONTINUE] = Continued;
+    kinds[BOF] = Begins;
+    kinds[EOF_] = Ends;
+    return kinds;
+}();
+
 // The bound of the records of one sheet from `at` on, to its EOF; the
 // records are read without a check, which the reading itself makes.
-SheetBound sheetBound(const QByteArray& s, qsizetype at)
+Q_NEVER_INLINE SheetBound sheetBound(const QByteArray& s, qsizetype at)
 {
-    const auto u16 = [&](qsizetype p) { return qFromLittleEndian<quint16>(s.constData() + p); };
+    const auto* const data = reinterpret_cast<const uchar*>(s.constData());
+    const qsizetype size = s.size();
     SheetBound bound;
     bool text = false; // a CONTINUE record goes on with a text
-    for (int depth = 1; depth > 0 && at >= 0 && at + 4 <= s.size();) {
-        const quint16 id = u16(at);
-        const qsizetype length = u16(at + 2);
-        if (id == BOF)
-            ++depth;
-        else if (id == EOF_)
-            --depth;
-        if (depth == 1 || id == CONTINUE) {
-            switch (id) {
-            case MULRK: bound.cells += std::max<qsizetype>(length - 6, 0) / 6; break;
-            case LABEL:
-            case LABEL2:
-            case RSTRING:
-            case STRING:
-                bound.cells += 1;
-                bound.textUnits += length;
-                break;
-            case CONTINUE:
-                if (text)
-                    bound.textUnits += length;
-                break;
-            default:
-                if (isCell(id))
-                    bound.cells += 1;
-                break;
-            }
-            if (id != CONTINUE)
-                text = id == LABEL || id == RSTRING || id == STRING;
-        }
+    if (at < 0)
+        return bound;
+    for (int depth = 1; at + 4 <= size;) {
+        const quint16 id = qFromLittleEndian<quint16>(data + at);
+        const qsizetype length = qFromLittleEndian<quint16>(data + at + 2);
         at += 4 + length;
+        const quint8 kind = id < kBoundKinds.size() ? kBoundKinds[id] : quint8(NoBound);
+        if (kind == OneCell && depth == 1) {
+            bound.cells += 1;
+            text = false;
+            continue;
+        }
+        if (kind == Continued) {
+            if (text)
+                bound.textUnits += length;
+            continue;
+        }
+        if (kind == Begins || kind == Ends || depth != 1) {
+            depth += kind == Begins ? 1 : kind == Ends ? -1 : 0;
+            if (depth == 0)
+                break;
+            if (depth == 1)
+                text = false; // the end of a part inside the sheet
+            continue;
+        }
+        text = kind == TextCell;
+        switch (kind) {
+        case MulRkCells: bound.cells += std::max<qsizetype>(length - 6, 0) / 6; break;
+        case TextCell:
+        case OlderTextCell:
+            bound.cells += 1;
+            bound.textUnits += length;
+            break;
+        default: break;
+        }
     }
     return bound;
 }
@@ -671,29 +816,49 @@ SheetBound sheetBound(const QByteArray& s, qsizetype at)
 class SheetCells
 {
 public:
-    SheetCells(const Globals& g, const CodePage& codePage, Sheet* sheet)
+    SheetCells(const Globals& g, const CodePage& codePage, const std::shared_ptr<const detail::SharedStrings>& strings,
+               Sheet* sheet)
         : g_(g),
           codePage_(codePage),
           sheet_(sheet),
-          cells_(*sheet, g.strings)
+          cells_(*sheet, strings)
     {
     }
 
-    void read(Records& records)
+    // flattened, so that the appends of the cells of one value lie in its loop
+    [[gnu::flatten]] Q_NEVER_INLINE void read(Records& records)
     {
         // the cells and texts are given their room at once: growing it would take up to three times as much
         const SheetBound bound = sheetBound(records.stream(), records.position());
         cells_.reserve(bound.cells, bound.textUnits);
         int depth = 1;
         while (depth > 0) {
+            if (depth == 1)
+                rkRun(records);
             const Records::Record r = records.next();
-            if (r.id == BOF) {
-                ++depth;
-                continue;
-            }
-            if (r.id == EOF_) {
-                --depth;
-                continue;
+            // the cell records of one value read straight at their fields' places
+            const auto* const b = reinterpret_cast<const uchar*>(r.body.data());
+            switch (r.id) {
+            case BOF: ++depth; continue;
+            case EOF_: --depth; continue;
+            case RK:
+                if (depth == 1 && r.body.size() >= 10) {
+                    rk(b);
+                    continue;
+                }
+                break;
+            case NUMBER:
+                if (depth == 1 && r.body.size() >= 14) {
+                    const int row = qFromLittleEndian<quint16>(b);
+                    const int column = qFromLittleEndian<quint16>(b + 2);
+                    double value = 0;
+                    std::memcpy(&value, b + 6, sizeof value);
+                    formulaText_.reset();
+                    number(row, column, value, shape(qFromLittleEndian<quint16>(b + 4)));
+                    continue;
+                }
+                break;
+            default: break;
             }
             if (depth == 1)
                 cellRecord(r, records);
@@ -703,7 +868,7 @@ public:
     }
 
 private:
-    void cellRecord(const Records::Record& r, Records& records)
+    Q_NEVER_INLINE void cellRecord(const Records::Record& r, Records& records)
     {
         Body body(r.body);
         // a STRING record gives the text of the text formula just before it
@@ -747,26 +912,7 @@ private:
             cells_.put(rkEntry(row, column, value, xf));
             break;
         }
-        case MULRK: {
-            const int row = body.u16();
-            const int first = body.u16();
-            const qsizetype count = (r.body.size() - 6) / 6;
-            if (count < 1 || (r.body.size() - 6) % 6 != 0)
-                damaged(u"a MULRK record of the wrong length"_s);
-            place(row, first + int(count) - 1);
-            // XF and RK of each cell, read straight from the record's body, which holds them all
-            const char* const cells = r.body.data() + 4;
-            if (detail::CellEntry* out = cells_.appendRow(row, first, count)) {
-                for (qsizetype i = 0; i < count; ++i)
-                    out[i] = rkEntry(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
-                                     qFromLittleEndian<quint16>(cells + 6 * i));
-            } else {
-                for (qsizetype i = 0; i < count; ++i)
-                    cells_.put(rkEntry(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
-                                       qFromLittleEndian<quint16>(cells + 6 * i)));
-            }
-            break;
-        }
+        case MULRK: mulRk(r.body, body); break;
         case NUMBER: {
             const auto [row, column, xf] = position(body);
             number(row, column, body.f64(), shape(xf));
@@ -854,6 +1000,97 @@ private:
         }
     }
 
+    // The RK records from here on, as writers put a sheet of numbers: read
+    // straight from the stream and appended in one loop while they come in
+    // order, each of its full length, in a cell of the grid and of the Number
+    // shape. Any other record is left to the loop of every record.
+    void rkRun(Records& records)
+    {
+        const QByteArray& stream = records.stream();
+        const auto* const s = reinterpret_cast<const uchar*>(stream.constData());
+        const qsizetype size = stream.size();
+        qsizetype at = records.position();
+        if (at < 0 || at + 4 > size || qFromLittleEndian<quint16>(s + at) != RK)
+            return;
+        std::vector<detail::CellEntry>* const cells = cells_.orderedCells();
+        if (!cells)
+            return;
+        // the key the next cell's must reach
+        quint64 after = cells->empty() ? 0 : cells->back().key() + 1;
+        int rows = rows_;
+        int columns = columns_;
+        const NumberShape* const shapes = g_.xfShapes.constData();
+        const qsizetype shapeCount = g_.xfShapes.size();
+        const qsizetype start = at;
+        while (at + 4 <= size && qFromLittleEndian<quint16>(s + at) == RK) {
+            const qsizetype length = qFromLittleEndian<quint16>(s + at + 2);
+            if (length < 10 || at + 4 + length > size)
+                break;
+            const int row = qFromLittleEndian<quint16>(s + at + 4);
+            const int column = qFromLittleEndian<quint16>(s + at + 6);
+            const quint16 xf = qFromLittleEndian<quint16>(s + at + 8);
+            const quint64 key = detail::CellEntry::key(quint32(row), quint16(column));
+            if (column >= kColumns || key < after || (xf < shapeCount && shapes[xf] != NumberShape::Number))
+                break;
+            cells->push_back(rkNumber(row, column, qFromLittleEndian<quint32>(s + at + 10)));
+            after = key + 1;
+            rows = std::max(rows, row + 1);
+            columns = std::max(columns, column + 1);
+            at += 4 + length;
+        }
+        if (at == start)
+            return;
+        rows_ = rows;
+        columns_ = columns;
+        formulaText_.reset();
+        records.moveTo(at);
+    }
+
+    // An RK record of its full length.
+    void rk(const uchar* b)
+    {
+        const int row = qFromLittleEndian<quint16>(b);
+        const int column = qFromLittleEndian<quint16>(b + 2);
+        formulaText_.reset();
+        place(row, column);
+        cells_.put(rkEntry(row, column, qFromLittleEndian<quint32>(b + 6), qFromLittleEndian<quint16>(b + 4)));
+    }
+
+    // A MULRK record: the RK values of cells side by side in one row, appended
+    // in one loop where they come after the cells before them.
+    Q_NEVER_INLINE void mulRk(QByteArrayView record, Body& body)
+    {
+        const int row = body.u16();
+        const int first = body.u16();
+        const qsizetype count = (record.size() - 6) / 6;
+        if (count < 1 || (record.size() - 6) % 6 != 0)
+            damaged(u"a MULRK record of the wrong length"_s);
+        place(row, first + int(count) - 1);
+        // XF and RK of each cell, read straight from the record's body, which holds them all
+        const char* const cells = record.data() + 4;
+        std::vector<detail::CellEntry>* const ordered = cells_.orderedCells();
+        if (ordered
+            && (ordered->empty() || ordered->back().key() < detail::CellEntry::key(quint32(row), quint16(first)))) {
+            const NumberShape* const shapes = g_.xfShapes.constData();
+            const qsizetype shapeCount = g_.xfShapes.size();
+            for (qsizetype i = 0; i < count; ++i) {
+                const quint16 xf = qFromLittleEndian<quint16>(cells + 6 * i);
+                const quint32 value = qFromLittleEndian<quint32>(cells + 6 * i + 2);
+                const NumberShape s = xf < shapeCount ? shapes[xf] : NumberShape::Number;
+                if (s == NumberShape::Number) {
+                    ordered->push_back(rkNumber(row, first + int(i), value));
+                } else {
+                    std::optional<qint32> integer;
+                    ordered->push_back(packedNumber(row, first + int(i), rkValue(value, s, &integer), s));
+                }
+            }
+        } else {
+            for (qsizetype i = 0; i < count; ++i)
+                cells_.put(rkEntry(row, first + int(i), qFromLittleEndian<quint32>(cells + 6 * i + 2),
+                                   qFromLittleEndian<quint16>(cells + 6 * i)));
+        }
+    }
+
     struct Position
     {
         int row;
@@ -896,16 +1133,32 @@ private:
     Q_ALWAYS_INLINE detail::CellEntry rkEntry(int row, int column, quint32 value, quint16 xf)
     {
         const NumberShape s = shape(xf);
-        std::optional<qint32> integer;
-        const double v = rkValue(value, s, &integer);
-        if (integer)
-            return detail::SheetBuilder::integer(row, column, *integer);
         if (s == NumberShape::Number)
-            return detail::SheetBuilder::number(row, column, v);
-        return cells_.packed(row, column, NumberCell(v, s, g_.from1904));
+            return rkNumber(row, column, value);
+        std::optional<qint32> integer;
+        return packedNumber(row, column, rkValue(value, s, &integer), s);
+    }
+    // The entry of an RK value in the Number shape.
+    static detail::CellEntry rkNumber(int row, int column, quint32 value)
+    {
+        if ((value & 0x03) == 0x02)
+            return detail::SheetBuilder::integer(row, column, qint32(value) >> 2);
+        double v = 0;
+        if (value & 0x02) {
+            v = double(qint32(value) >> 2);
+        } else {
+            const quint64 bits = quint64(value & 0xFFFFFFFC) << 32;
+            std::memcpy(&v, &bits, sizeof v);
+        }
+        return detail::SheetBuilder::number(row, column, value & 0x01 ? v / 100.0 : v);
     }
 
-    void number(int row, int column, double value, NumberShape shape)
+    Q_NEVER_INLINE detail::CellEntry packedNumber(int row, int column, double value, NumberShape shape)
+    {
+        return cells_.packed(row, column, NumberCell(value, shape, g_.from1904));
+    }
+
+    Q_NEVER_INLINE void number(int row, int column, double value, NumberShape shape)
     {
         place(row, column);
         setNumber(row, column, value, shape);
@@ -920,7 +1173,7 @@ private:
     }
 
     // A cell, an empty one too, makes the sheet large enough to hold it.
-    void place(int row, int column)
+    Q_ALWAYS_INLINE void place(int row, int column)
     {
         if (column >= kColumns)
             damaged(u"a cell lies beyond the last column"_s);
@@ -947,7 +1200,7 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
     for (SheetEntry& e : g.sheets) {
         if (!g.biff8)
             e.name = decoded(e.nameBytes, codePage);
-        e.name = composed(e.name);
+        e.name = composed(std::move(e.name));
     }
     for (const auto& [index, bytes] : g.formatBytes)
         g.formats.insert_or_assign(index, decoded(bytes, codePage));
@@ -967,21 +1220,30 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
 
     // The sheets are read in the order they lie in the stream, each after the
     // one before, so that no record is read twice.
-    QList<qsizetype> order;
-    for (qsizetype i = 0; i < g.sheets.size(); ++i) {
+    // Writers put them in the workbook's order, which is then kept.
+    std::vector<size_t> order;
+    order.reserve(g.sheets.size());
+    for (size_t i = 0; i < g.sheets.size(); ++i) {
         if (g.sheets[i].worksheet)
-            order.append(i);
+            order.push_back(i);
     }
-    std::sort(order.begin(), order.end(),
-              [&](qsizetype a, qsizetype b) { return g.sheets[a].position < g.sheets[b].position; });
-    // the worksheets in the workbook's order, the other places closed up at the end
-    // resized, not constructed of a size: that QList constructor does not check its allocation
+    const auto byPosition = [&](size_t a, size_t b) { return g.sheets[a].position < g.sheets[b].position; };
+    const bool inWorkbookOrder = std::is_sorted(order.begin(), order.end(), byPosition);
+    if (!inWorkbookOrder)
+        std::sort(order.begin(), order.end(), byPosition);
+    // The worksheets in the workbook's order: where it is the stream's order,
+    // each goes there as it is read; else each is kept with its place.
     QList<Sheet> sheets;
-    sheets.resize(g.sheets.size());
-    std::vector<bool> kept(size_t(g.sheets.size()), false);
+    sheets.reserve(qsizetype(order.size()));
+    if (sheets.capacity() < qsizetype(order.size()))
+        throw std::bad_alloc(); // QList's reserve leaves it empty where it gets no memory
+    std::vector<std::pair<size_t, Sheet>> kept;
+    const std::shared_ptr<const detail::SharedStrings> strings = g.strings;
+    if (!inWorkbookOrder)
+        kept.reserve(order.size());
     qsizetype done = g.end;
-    for (const qsizetype i : std::as_const(order)) {
-        const SheetEntry& e = g.sheets[i];
+    for (const size_t i : std::as_const(order)) {
+        SheetEntry& e = g.sheets[i];
         if (e.position < done)
             damaged(u"two parts of the workbook stream overlap"_s);
         Records records(stream, e.position);
@@ -991,22 +1253,19 @@ QList<Sheet> readWorkbookStream(const QByteArray& stream)
             damaged(u"a sheet's position holds no BOF record"_s);
         body.u16();
         const bool worksheet = body.u16() == kWorksheet;
-        Sheet sheet(e.name, 0, 0);
+        Sheet sheet(std::move(e.name), 0, 0);
         sheet.setHidden(e.hidden);
-        SheetCells cells(g, codePage, &sheet);
+        SheetCells cells(g, codePage, strings, &sheet);
         cells.read(records);
         done = records.position();
-        if (worksheet) {
-            sheets[i] = std::move(sheet);
-            kept[size_t(i)] = true;
-        }
+        if (worksheet && inWorkbookOrder)
+            sheets.append(std::move(sheet));
+        else if (worksheet)
+            kept.emplace_back(i, std::move(sheet));
     }
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        if (kept[size_t(i)] && count++ != i)
-            sheets[count - 1] = std::move(sheets[i]);
-    }
-    sheets.resize(count);
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [i, sheet] : kept)
+        sheets.append(std::move(sheet));
     if (sheets.isEmpty())
         damaged(u"no worksheet"_s);
     return sheets;

@@ -166,6 +166,20 @@ bool roomy(size_t size, size_t capacity, size_t unit)
     return (capacity - size) * unit > 65536 && capacity - size > size / 8;
 }
 
+// Gives back a buffer's unused room, as shrink_to_fit() does (where there is
+// no memory for the copy, the room stays), copying its elements in one sweep.
+template<typename T>
+void shrink(std::vector<T, UnwrittenAllocator<T>>& v)
+{
+    try {
+        std::vector<T, UnwrittenAllocator<T>> kept;
+        kept.resize(v.size());
+        std::memcpy(kept.data(), v.data(), v.size() * sizeof(T));
+        v.swap(kept);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 } // namespace
 
 quint64 TextBuffer::add(QStringView text)
@@ -173,7 +187,8 @@ quint64 TextBuffer::add(QStringView text)
     const size_t start = units_.size();
     if (start + size_t(text.size()) > std::numeric_limits<quint32>::max())
         throw std::bad_alloc();
-    units_.insert(units_.end(), text.utf16(), text.utf16() + text.size());
+    units_.resize(start + size_t(text.size()));
+    std::memcpy(units_.data() + start, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     return quint64(start) | quint64(text.size()) << 32;
 }
 
@@ -185,7 +200,7 @@ QString TextBuffer::text(quint64 ref) const
 void TextBuffer::trim()
 {
     if (roomy(units_.size(), units_.capacity(), sizeof(char16_t)))
-        units_.shrink_to_fit();
+        shrink(units_);
 }
 
 void SharedStrings::reserve(qsizetype count, qsizetype units)
@@ -197,7 +212,7 @@ void SharedStrings::reserve(qsizetype count, qsizetype units)
 void SharedStrings::trim()
 {
     if (roomy(starts_.size(), starts_.capacity(), sizeof(quint32)))
-        starts_.shrink_to_fit();
+        shrink(starts_);
     texts_.trim();
 }
 
@@ -207,9 +222,9 @@ void SharedStrings::add(QStringView text)
     starts_.push_back(quint32(texts_.size()));
 }
 
-SheetBuilder::SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings> shared)
+SheetBuilder::SheetBuilder(Sheet& sheet, const std::shared_ptr<const SharedStrings>& shared)
     : sheet_(sheet),
-      shared_(std::move(shared))
+      shared_(shared)
 {
     if (sheet_.d_) {
         d_ = sheet_.d_.data();
@@ -262,22 +277,12 @@ void SheetBuilder::setCell(int row, int column, const SheetCell& cell)
         put(pack(data(), row, column, cell));
 }
 
-CellEntry* SheetBuilder::appendRow(int row, int first, qsizetype count)
-{
-    std::vector<CellEntry>& cells = data().cells;
-    if (!sorted_ || (!cells.empty() && cells.back().key() >= CellEntry::key(quint32(row), quint16(first))))
-        return nullptr;
-    const size_t at = cells.size();
-    cells.resize(at + size_t(count));
-    return cells.data() + at;
-}
-
 CellEntry SheetBuilder::packed(int row, int column, const SheetCell& cell)
 {
     return pack(data(), row, column, cell);
 }
 
-void SheetBuilder::put(const CellEntry& e)
+void SheetBuilder::putAny(const CellEntry& e)
 {
     if (!d_ && e.kind == CellEntry::Removed)
         return;

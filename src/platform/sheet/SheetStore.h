@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -41,6 +42,33 @@ struct CellEntry
 };
 static_assert(sizeof(CellEntry) == 16 && std::is_trivial_v<CellEntry>);
 
+// An allocator that leaves the room a vector grows into unwritten, for
+// buffers whose every element is written before it is read.
+template<typename T>
+struct UnwrittenAllocator : std::allocator<T>
+{
+    template<typename U>
+    struct rebind
+    {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template<typename U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept
+    {
+    }
+    template<typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Texts end to end in one buffer of UTF-16 code units. A text is known by a
 // reference: its start in the buffer (low 32 bits) and its length (high 32).
 class TextBuffer
@@ -54,8 +82,24 @@ public:
     // Gives back the room reserved and left unused, where that is much.
     void trim();
 
+    // Room for `units` code units at the end, written straight by the caller,
+    // who then gives back what it did not use with closeRoom(the end it
+    // reached); std::bad_alloc where the buffer would outgrow 32-bit starts.
+    char16_t* openRoom(qsizetype units)
+    {
+        const size_t at = units_.size();
+        units_.resize(at + size_t(units));
+        return units_.data() + at;
+    }
+    void closeRoom(const char16_t* end)
+    {
+        units_.resize(size_t(end - units_.data()));
+        if (units_.size() > 0xFFFFFFFFu)
+            throw std::bad_alloc();
+    }
+
 private:
-    std::vector<char16_t> units_;
+    std::vector<char16_t, UnwrittenAllocator<char16_t>> units_;
 };
 
 // The shared strings of a workbook: their texts end to end and where each starts.
@@ -67,6 +111,17 @@ public:
     void add(QStringView text);
     void trim();
     qsizetype count() const { return qsizetype(starts_.size()) - 1; }
+
+    // Strings written straight: their units in the room of texts(), the end
+    // of each in the room for `count` of them, then closeStarts(the end reached).
+    TextBuffer& texts() { return texts_; }
+    quint32* openStarts(qsizetype count)
+    {
+        const size_t at = starts_.size();
+        starts_.resize(at + size_t(count));
+        return starts_.data() + at;
+    }
+    void closeStarts(const quint32* end) { starts_.resize(size_t(end - starts_.data())); }
     quint64 ref(qsizetype index) const
     {
         const quint32 start = starts_[size_t(index)];
@@ -76,7 +131,7 @@ public:
 
 private:
     TextBuffer texts_;
-    std::vector<quint32> starts_{0}; // each string's start, then the end of the last
+    std::vector<quint32, UnwrittenAllocator<quint32>> starts_{0}; // each string's start, then the end of the last
 };
 
 // What a sheet holds besides its entries, made for the sheets that need it.
@@ -116,7 +171,10 @@ struct SheetData : QSharedData
 class SheetBuilder
 {
 public:
-    SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings> shared);
+    // `shared` outlives the builder: a sheet takes its own share only when it
+    // holds one of them.
+    SheetBuilder(Sheet& sheet, const std::shared_ptr<const SharedStrings>& shared);
+    SheetBuilder(Sheet& sheet, std::shared_ptr<const SharedStrings>&& shared) = delete;
     // Room for this many cells and code units of own texts.
     void reserve(qsizetype cells, qsizetype textUnits);
 
@@ -129,11 +187,9 @@ public:
     void setCell(int row, int column, const SheetCell& cell);
     void setEmpty(int row, int column) { put({quint32(row), quint16(column), CellEntry::Removed, 0, 0}); }
 
-    // Room for `count` cells of `row` from column `first` on, when they come
-    // after the cells before them; the caller fills each with a value (an
-    // entry of integer(), number() or packed()). nullptr when they come out of
-    // order: then they are set one by one.
-    CellEntry* appendRow(int row, int first, qsizetype count);
+    // The entries so far where they lie in order, so that a caller may append
+    // values after the last one itself; nullptr where they do not.
+    std::vector<CellEntry>* orderedCells() { return sorted_ ? &data().cells : nullptr; }
     static CellEntry integer(int row, int column, qint64 value)
     {
         return {quint32(row), quint16(column), CellEntry::Integer, 0, quint64(value)};
@@ -149,14 +205,26 @@ public:
     // Sorts what came out of order and gives back unused room.
     void finish();
 
-    // A cell's entry (or a Removed one for an emptied cell).
-    void put(const CellEntry& e);
+    // A cell's entry (or a Removed one for an emptied cell): appended at once
+    // where it comes after the last one into room there is.
+    Q_ALWAYS_INLINE void put(const CellEntry& e)
+    {
+        if (d_ && e.kind != CellEntry::Removed) {
+            std::vector<CellEntry>& cells = d_->cells;
+            if (!cells.empty() && cells.size() < cells.capacity() && cells.back().key() < e.key()) {
+                cells.push_back(e);
+                return;
+            }
+        }
+        putAny(e);
+    }
 
 private:
     SheetData& data();
+    void putAny(const CellEntry& e);
 
     Sheet& sheet_;
-    std::shared_ptr<const SharedStrings> shared_;
+    const std::shared_ptr<const SharedStrings>& shared_;
     SheetData* d_ = nullptr;
     bool sorted_ = true; // the entries so far lie by row and column, none Removed
 };

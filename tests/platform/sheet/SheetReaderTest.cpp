@@ -1065,6 +1065,90 @@ TEST(SheetReader, LastValueOfACellCountsInAnyOrder)
     EXPECT_EQ(emptied.sheets.first().cell(1, 1), SheetCell());
 }
 
+// Runs of RK records are read as every cell record is: a cell given again
+// keeps its last value in or out of order, and each value takes the shape of
+// its XF.
+TEST(SheetReader, RkRunsKeepEveryRuleOfTheCells)
+{
+    QByteArray globals;
+    for (int i = 0; i < 16; ++i)
+        globals += record(0x00E0, Bytes().u16(0).u16(0).raw(QByteArray(16, '\0')));
+    globals += record(0x00E0, Bytes().u16(0).u16(14).raw(QByteArray(16, '\0'))); // XF 16: a date
+    const auto rk = [](int row, int column, quint32 value, int xf = 15) {
+        return record(0x027E, at(row, column, xf).u32(value));
+    };
+    const quint32 half = 0x3FE00000; // 0.5, the high bits of its double
+    const QByteArray rows = rk(0, 0, 1 << 2 | 2) + rk(0, 1, 2 << 2 | 2) + rk(0, 1, 3 << 2 | 2) // given again
+        + rk(0, 0, 4 << 2 | 2)                                                                 // out of order
+        + rk(1, 0, 40000 << 2 | 2, 16) + rk(1, 1, 125 << 2 | 3) + rk(1, 2, half) + rk(1, 3, half | 1)
+        + rk(1, 4, quint32(-7) << 2 | 2) + rk(1, 255, 9 << 2 | 2) + record(0x0203, at(1, 5).f64(6.5))
+        + rk(2, 0, 1 << 2 | 2, 99) // an XF the workbook does not have: General
+        + rk(1, 6, 8 << 2 | 2);    // a row before
+    const auto read = readStream(workbookStream(globals, {{u"S"_s, rows}}));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    const sheet::Sheet& s = read.sheets.first();
+    const struct
+    {
+        int row;
+        int column;
+        SheetCell want;
+    } cells[] = {
+        {0, 0, SheetCell::fromInteger(4)},
+        {0, 1, SheetCell::fromInteger(3)},
+        {1, 0, SheetCell::fromDate(QDate(2009, 7, 6))},
+        {1, 1, SheetCell::fromNumber(1.25)},
+        {1, 2, SheetCell::fromNumber(0.5)},
+        {1, 3, SheetCell::fromNumber(0.005)},
+        {1, 4, SheetCell::fromInteger(-7)},
+        {1, 255, SheetCell::fromInteger(9)},
+        {1, 5, SheetCell::fromNumber(6.5)},
+        {2, 0, SheetCell::fromInteger(1)},
+        {1, 6, SheetCell::fromInteger(8)},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(s.cell(c.row, c.column), c.want)
+            << c.row << "," << c.column << ": " << s.cell(c.row, c.column).displayText().toStdString();
+    EXPECT_EQ(s.rowCount(), 3);
+    EXPECT_EQ(s.columnCount(), 256);
+
+    // a cell beyond the last column inside a run is damage
+    const auto beyond = readStream(workbookStream(globals, {{u"S"_s, rk(0, 0, 2) + rk(0, 256, 2)}}));
+    EXPECT_EQ(beyond.error.kind, Kind::Damaged);
+}
+
+// Texts come out composed, without U+0000, whichever form holds them: shared
+// strings of 8 and 16 bits side by side in one record, texts of cells and
+// sheet names. Characters that compose alone (an Angstrom sign, a
+// compatibility ideograph, a letter excluded from composition) or with the
+// character before them (Hangul, Oriya and Latin marks) are composed;
+// precomposed Vietnamese is kept.
+TEST(SheetReader, TextsComposeWhereTheirCharactersDo)
+{
+    const QStringList texts{
+        u"Nguyễn"_s,       u"\u212B"_s,       u"Ph\u1EA1m"_s, u"\uF900"_s,       u"\u0958"_s,
+        u"\uAC00\u11A8"_s, u"\u0B47\u0B3E"_s, u"e\u0301"_s,   u"\u00EA\u0301"_s, u"a"_s + QChar(0) + u"b"_s,
+        u"Trần"_s};
+    QList<QByteArray> strings;
+    for (const QString& t : texts)
+        strings << wideString(t);
+    strings << narrowString(QByteArray("x\0y", 3)) << narrowString("M");
+    const QStringList read = sharedStrings(sst(strings), int(strings.size()));
+    QStringList want;
+    for (QString t : texts)
+        want << t.remove(QChar(0)).normalized(QString::NormalizationForm_C);
+    want << u"xy"_s << u"M"_s;
+    EXPECT_EQ(read, want);
+
+    QByteArray labels;
+    for (int row = 0; row < texts.size(); ++row)
+        labels += record(0x0204, at(row, 0).u16(int(texts[row].size())).u8(1).wide(texts[row]));
+    const auto cells = readStream(workbookStream({}, {{u"\u212B e\u0301"_s, labels}}));
+    ASSERT_TRUE(cells.ok()) << cells.error.detail.toStdString();
+    EXPECT_EQ(cells.sheets.first().name(), u"\u00C5 \u00E9"_s);
+    for (int row = 0; row < texts.size(); ++row)
+        EXPECT_EQ(cells.sheets.first().cell(row, 0).text, want[row]) << row;
+}
+
 // A sheet gives back every cell as it was set, whatever its fields, in any
 // order; a copy keeps its cells when the sheet changes.
 TEST(Sheet, KeepsEveryCellAsSet)
