@@ -1208,7 +1208,8 @@ TEST(SheetBuilder, LastValueGivenCountsInAnyOrder)
         std::mt19937 random(quint32(firstRow) + 1);
         std::map<std::pair<int, int>, SheetCell> want;
         sheet::Sheet s;
-        sheet::detail::SheetBuilder builder(s, std::make_shared<sheet::detail::SharedStrings>());
+        const auto strings = std::make_shared<const sheet::detail::SharedStrings>();
+        sheet::detail::SheetBuilder builder(s, strings);
         for (int i = 0; i < 5000; ++i) {
             const int row = firstRow + int(random() % 12);
             const int column = int(random() % 12);
