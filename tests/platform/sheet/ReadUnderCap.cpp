@@ -11,6 +11,8 @@
 
 #include <QCryptographicHash>
 
+#include "ProcessStatus.h"
+
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -18,24 +20,6 @@
 #include <cstring>
 
 namespace {
-
-// A "Vm...:" line of /proc/self/status, in bytes; read without the heap.
-long long status(const char* field)
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long long kb = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, field, std::strlen(field)) == 0) {
-            kb = std::atoll(line + std::strlen(field));
-            break;
-        }
-    }
-    std::fclose(f);
-    return kb * 1024;
-}
 
 QByteArray digest(const QList<sheet::Sheet>& sheets)
 {
@@ -66,7 +50,7 @@ int main(int argc, char** argv)
         return 3;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const long long budget = std::atoll(argv[2]);
-    const long long before = status("VmSize:");
+    const long long before = processStatus("VmSize:");
     rlimit cap{};
     if (getrlimit(RLIMIT_AS, &cap) != 0)
         return 3;
@@ -83,7 +67,7 @@ int main(int argc, char** argv)
             code = 1;
         else if (read.error.kind == sheet::SheetReadError::Kind::Damaged && !read.error.message().isEmpty())
             code = 0;
-        std::printf("%lld\n", status("VmPeak:") - before);
+        std::printf("%lld\n", processStatus("VmPeak:") - before);
         if (argc == 4 && code == 1) {
             cap.rlim_cur = hard;
             if (setrlimit(RLIMIT_AS, &cap) != 0)

@@ -6,33 +6,13 @@
 // memory or of room, 1 saved, 2 refused otherwise, 3 wrong arguments.
 #include "TwentyThousandRows.h"
 
+#include "ProcessStatus.h"
+
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-// A "Vm...:" line of /proc/self/status, in bytes; read without the heap.
-long long status(const char* field)
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long long kb = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, field, std::strlen(field)) == 0) {
-            kb = std::atoll(line + std::strlen(field));
-            break;
-        }
-    }
-    std::fclose(f);
-    return kb * 1024;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,7 +21,7 @@ int main(int argc, char** argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     const long long budget = std::atoll(argv[2]);
     const sheet::SheetWriter writer = TwentyThousandRows();
-    const long long before = status("VmSize:");
+    const long long before = processStatus("VmSize:");
     if (budget > 0) {
         const rlimit cap{rlim_t(before + budget), rlim_t(before + budget)};
         if (setrlimit(RLIMIT_AS, &cap) != 0)
@@ -53,7 +33,7 @@ int main(int argc, char** argv)
         code = 1;
     else if (error.file.cause == files::Cause::OutOfMemory && !error.message().isEmpty())
         code = 0;
-    std::printf("%lld\n", status("VmPeak:") - before);
+    std::printf("%lld\n", processStatus("VmPeak:") - before);
     std::fflush(stdout);
     return code;
 }
