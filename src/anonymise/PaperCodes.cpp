@@ -5,6 +5,7 @@
 #include "common/LegacyRuntime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ValueOrder.h"
 
 #include <QHash>
 
@@ -146,7 +147,7 @@ bool bySeat(const Sitter& a, const Sitter& b)
     if (a.hasNumber != b.hasNumber)
         return !a.hasNumber;
     if (a.hasNumber)
-        if (const int r = satcandidates::CompareTexts(a.number, b.number, true))
+        if (const int r = db::CompareTexts(a.number, b.number, db::Collation::NoCase))
             return r < 0;
     return a.byPupil < b.byPupil;
 }

@@ -8,6 +8,7 @@
 #include "anonymise/SatCandidates.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ValueOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -268,20 +269,20 @@ TEST_F(PaperCodesTest, ValuesAndPupilCodesAreOrderedAsSqliteOrdersThem)
                 continue; // NULL is compared by neither < nor =
             sqlite.bindAll({a, b});
             ASSERT_TRUE(sqlite.step());
-            const int r = satcandidates::OrderValues(a, b, false);
-            const int n = satcandidates::OrderValues(a, b, true);
+            const int r = db::CompareValues(a, b, db::Collation::Binary);
+            const int n = db::CompareValues(a, b, db::Collation::NoCase);
             EXPECT_EQ((r > 0) - (r < 0), sign(sqlite.value(0), sqlite.value(1)))
                 << a.toString().toStdString() << " " << b.toString().toStdString();
             EXPECT_EQ((n > 0) - (n < 0), sign(sqlite.value(2), sqlite.value(3)))
                 << a.toString().toStdString() << " " << b.toString().toStdString();
             if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-                const int bytes = satcandidates::CompareNoCase(a.toString().toUtf8(), b.toString().toUtf8());
+                const int bytes = db::CompareNoCase(a.toString().toUtf8(), b.toString().toUtf8());
                 EXPECT_EQ((bytes > 0) - (bytes < 0), sign(sqlite.value(2), sqlite.value(3)));
             }
             sqlite.reset();
         }
         if (!a.isNull()) {
-            EXPECT_LT(satcandidates::OrderValues(QVariant(), a, false), 0);
+            EXPECT_LT(db::CompareValues(QVariant(), a, db::Collation::Binary), 0);
         }
     }
 }
