@@ -149,6 +149,9 @@ public:
     // QString does) or an integer, without a QVariant.
     void bindText(int index, QStringView text);
     void bindInteger(int index, qint64 value);
+    // Binds a text given as its UTF-8 bytes, or bytes as a Blob (both copied).
+    void bindUtf8(int index, QByteArrayView utf8);
+    void bindBlob(int index, QByteArrayView bytes);
     QString sql() const;
     sqlite3_stmt* handle() const;                         // for the db layer's own classes only
 
