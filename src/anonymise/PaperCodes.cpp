@@ -170,13 +170,14 @@ StoredPupil storePupil(const db::Statement& read, QByteArray& bytes)
     return p;
 }
 
-// Binds a pupil code as it is stored.
+// Binds a pupil code as it is stored, read from `bytes` (kept by the caller
+// while the statement runs with it).
 void bindStored(db::Statement& write, int index, const QByteArray& bytes, const StoredPupil& p)
 {
     using Storage = db::Statement::Storage;
     const QByteArrayView v(bytes.constData() + p.at, p.size);
     switch (p.storage) {
-    case Storage::Blob: write.bindBlob(index, v); break;
+    case Storage::Blob: write.bindBlob(index, v, db::Statement::Kept::ByCaller); break;
     case Storage::Integer: write.bindInteger(index, v.toLongLong()); break;
     case Storage::Float: {
         double d = 0;
@@ -184,7 +185,7 @@ void bindStored(db::Statement& write, int index, const QByteArray& bytes, const 
         write.bind(index, d);
         break;
     }
-    default: write.bindUtf8(index, v);
+    default: write.bindUtf8(index, v, db::Statement::Kept::ByCaller);
     }
 }
 
@@ -461,7 +462,7 @@ std::optional<QStringList> saveAsListed(const db::Connection& connection, const 
     write.bindText(2, subjectCode); // kept by every row
     for (const qsizetype k : order) {
         bindStored(write, 1, listed.pupilBytes, listed.stored[size_t(k)]);
-        write.bindUtf8(3, code(k));
+        write.bindUtf8(3, code(k), db::Statement::Kept::ByCaller); // the texts stay until the function returns
         write.execute();
     }
     return QStringList();
