@@ -1,6 +1,7 @@
 #include "anonymise/CodeCollisions.h"
 
 #include "common/LegacyRuntime.h"
+#include "platform/db/ValueOrder.h"
 #include "platform/msgbox/MessageMarkup.h"
 
 #include <QHash>
@@ -20,14 +21,7 @@ constexpr qsizetype NamedAtMost = 10;
 
 QString Key(const QString& code)
 {
-    QString k = TrimBlanks(code);
-    const auto small = [](QChar c) { return c >= u'a' && c <= u'z'; };
-    if (std::none_of(k.cbegin(), k.cend(), small))
-        return k; // shared with the code, not copied
-    for (QChar& c : k)
-        if (small(c))
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return k;
+    return db::NoCaseKey(TrimBlanks(code));
 }
 
 QStringList Collisions(const QStringList& codes, const QStringList& taken)

@@ -7,7 +7,8 @@
 
 namespace codecollisions {
 
-// The code as codes compare: trimmed, with a to z in capitals.
+// The code as codes compare: trimmed, then as the store's NOCASE columns
+// match it (db::NoCaseKey).
 QString Key(const QString& code);
 
 // The codes that appear twice among `codes` or also among `taken`, each

@@ -8,6 +8,7 @@
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ValueOrder.h"
 
 #include <QHash>
 #include <QSet>
@@ -128,7 +129,7 @@ Listing ListBags(const db::Connection& connection, const QString& groupCode, con
         std::vector<std::pair<qint64, qint64>> counts; // ascending room
         size_t last = 0;
         const auto before
-            = [](const QVariant& a, const QVariant& b) { return satcandidates::OrderValues(a, b, false) < 0; };
+            = [](const QVariant& a, const QVariant& b) { return db::CompareValues(a, b, db::Collation::Binary) < 0; };
         std::map<QVariant, qint64, decltype(before)> others(before);
         db::Statement candidates(connection,
                                  u"SELECT CAST(MaHocSinh AS BLOB), PhongThi FROM exmDangKyThi WHERE MaNhom = ? "

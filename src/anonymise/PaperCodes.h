@@ -25,6 +25,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace papercodes {
 
@@ -60,12 +61,27 @@ struct Paper
     QVariant number;
     QVariant code;
 };
+// A listed paper's pupil code as stored: its bytes (a text's UTF-8, a
+// blob's bytes, an integer's digits, a real's eight bytes) and its storage
+// class.
+struct StoredPupil
+{
+    qsizetype at = 0; // in SubjectPapers::pupilBytes
+    qsizetype size = 0;
+    db::Statement::Storage storage = db::Statement::Storage::Text;
+};
 // The group's papers of a subject as listed for coding.
 struct SubjectPapers
 {
     QList<Paper> papers;                   // of the candidates who sat in a room that has a bag, by room and seat
     QStringList unbaggedCodes;             // the codes stored for the others who sat (their room has no bag)
     std::optional<db::ChangeStamp> readAt; // the data as it stood when the listing was read
+    // What a save of the listing writes with: each paper's pupil code as
+    // stored, and the papers in the order of their pupil codes as the key
+    // orders them (empty when they were not read in it).
+    QByteArray pupilBytes;
+    std::vector<StoredPupil> stored;
+    std::vector<qsizetype> byPupil;
 };
 // Every paper of the group's candidates who sat the subject in a room that
 // has a bag, by room and seat, with what a save of their codes checks.
@@ -75,7 +91,8 @@ QList<Paper> ListBagPapers(const db::Connection& connection, const QString& grou
                            qint64 room);
 
 // Stores codes[i] (trimmed) for pupilCodes[i] and the subject, replacing a
-// stored code, in one transaction. Returns the codes that two papers of the
+// stored code, in one transaction; the pupil code is written as the
+// candidate's row holds it (a code stored as a blob as that blob). Returns the codes that two papers of the
 // group and subject would then share (given twice, or held by another
 // candidate of the group who sat the subject) and writes nothing when there
 // are any. The papers are read again under the write lock (BEGIN

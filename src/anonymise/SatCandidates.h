@@ -7,32 +7,19 @@
 // lookup of a record per candidate. Other groups sharing the subject cost
 // only their records that fall between the group's codes.
 //
-// Pupil codes are compared as SQLite compares them in those indexes (their
-// UTF-8 bytes, A-Z as a-z), so the walk pairs exactly the rows a join on the
-// code pairs. A group with a code stored as something other than text, or a
-// range found out of that order, stops the walk, and the caller reads the
-// old way. Values are ordered as SQLite orders them (OrderValues), so lists
-// sorted here come in the order an ORDER BY gives.
+// Pupil codes are compared as SQLite compares them in those indexes (the
+// NOCASE order of their UTF-8 bytes, db::CompareNoCase), so the walk pairs
+// exactly the rows a join on the code pairs. A group with a code stored as
+// something other than text, or a range found out of that order, stops the
+// walk, and the caller reads the old way.
 #include "platform/db/Connection.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringView>
-#include <QVariant>
 
 #include <functional>
 
 namespace satcandidates {
-
-// SQLite's NOCASE order of two texts given as their UTF-8 bytes: <0, 0, >0.
-int CompareNoCase(QByteArrayView a, QByteArrayView b);
-// SQLite's order of two texts (code-point order, A-Z as a-z when `noCase`),
-// as OrderValues orders them: <0, 0, >0.
-int CompareTexts(QStringView a, QStringView b, bool noCase);
-// SQLite's order of two values as read (null, then numbers, then texts, in
-// code-point order, A-Z as a-z when `noCase`, then blobs): <0, 0, >0.
-int OrderValues(const QVariant& a, const QVariant& b, bool noCase);
 
 // Steps `candidates`, rows of the candidates of `groupCode` whose column 0
 // is the pupil code as its bytes (CAST(MaHocSinh AS BLOB)) and which come in

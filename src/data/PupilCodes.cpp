@@ -4,6 +4,7 @@
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ValueOrder.h"
 #include "platform/text/VietTextHelper.h"
 
 #include <QHash>
@@ -284,14 +285,10 @@ void SetStudentCodeRandomSource(std::function<quint32(quint32 bound)> source)
 
 namespace {
 
-// A code as TEXT COLLATE NOCASE compares it: ASCII letters folded.
+// A code as TEXT COLLATE NOCASE compares it.
 QString foldedCode(const QString& code)
 {
-    QString folded = code;
-    for (QChar& c : folded)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(char16_t(c.unicode() - 32));
-    return folded;
+    return db::NoCaseKey(code);
 }
 
 QString generate(const QString& fullName, bool flag, int value, const QDate& birthDate, NameNumbers& names,

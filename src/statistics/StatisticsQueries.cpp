@@ -50,17 +50,7 @@ std::vector<ExamSubject> readSubjects(const db::Connection& year, const QString&
 
 QString CodeKey(const QString& code)
 {
-    return code.trimmed().toUpper();
-}
-
-int CompareNoCase(QByteArrayView a, QByteArrayView b)
-{
-    const auto lower = [](char c) { return uchar(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (const int d = int(lower(a[i])) - int(lower(b[i])); d != 0)
-            return d;
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return db::NoCaseKey(code.trimmed());
 }
 
 std::optional<double> StoredMark(const QVariant& value)

@@ -17,6 +17,7 @@
 //
 // Only candidates who are pupils of the school-year list take part: a
 // registration without its pupil is in no list here.
+#include "platform/db/ValueOrder.h"
 #include "statistics/MarkBands.h"
 
 #include <QByteArrayView>
@@ -100,10 +101,11 @@ struct GroupSubject
 // Group code → subject code → its setting (codes trimmed, upper-cased).
 using GroupSubjects = std::map<QString, std::map<QString, GroupSubject>>;
 GroupSubjects ReadGroupSubjects(const db::Connection& year);
-QString CodeKey(const QString& code); // trimmed, upper-cased
-// Two stored texts (UTF-8) in the order of the store's NOCASE columns: byte
-// by byte, ASCII letters without case; <0, 0 or >0.
-int CompareNoCase(QByteArrayView a, QByteArrayView b);
+// A code as the store's NOCASE key columns match it, trimmed: two codes
+// share a key exactly when they are equal so (db::NoCaseKey).
+QString CodeKey(const QString& code);
+// Two stored texts (UTF-8) in the order of the store's NOCASE columns.
+using db::CompareNoCase;
 
 // A candidate's exam-day record of a subject with its mark, if any.
 struct ExamRecord

@@ -8,6 +8,7 @@
 #include "anonymise/SatCandidates.h"
 #include "data/SchoolData.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ValueOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -268,20 +269,20 @@ TEST_F(PaperCodesTest, ValuesAndPupilCodesAreOrderedAsSqliteOrdersThem)
                 continue; // NULL is compared by neither < nor =
             sqlite.bindAll({a, b});
             ASSERT_TRUE(sqlite.step());
-            const int r = satcandidates::OrderValues(a, b, false);
-            const int n = satcandidates::OrderValues(a, b, true);
+            const int r = db::CompareValues(a, b, db::Collation::Binary);
+            const int n = db::CompareValues(a, b, db::Collation::NoCase);
             EXPECT_EQ((r > 0) - (r < 0), sign(sqlite.value(0), sqlite.value(1)))
                 << a.toString().toStdString() << " " << b.toString().toStdString();
             EXPECT_EQ((n > 0) - (n < 0), sign(sqlite.value(2), sqlite.value(3)))
                 << a.toString().toStdString() << " " << b.toString().toStdString();
             if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-                const int bytes = satcandidates::CompareNoCase(a.toString().toUtf8(), b.toString().toUtf8());
+                const int bytes = db::CompareNoCase(a.toString().toUtf8(), b.toString().toUtf8());
                 EXPECT_EQ((bytes > 0) - (bytes < 0), sign(sqlite.value(2), sqlite.value(3)));
             }
             sqlite.reset();
         }
         if (!a.isNull()) {
-            EXPECT_LT(satcandidates::OrderValues(QVariant(), a, false), 0);
+            EXPECT_LT(db::CompareValues(QVariant(), a, db::Collation::Binary), 0);
         }
     }
 }
@@ -506,6 +507,59 @@ TEST_F(PaperCodesTest, RoomsSeatsAndNumbersOfOtherKindsComeInTheJoinsOrder)
         byJoin << QString::number(read.value(0).toLongLong()) + u':' + read.value(1).toString();
     EXPECT_EQ(byJoin.size(), 3);
     EXPECT_EQ(counted(u"01"_s, u"VAN"_s), byJoin);
+}
+
+// The rows of the subject's codes in the order they were added: "pupil
+// (storage class):code".
+QStringList codeRows()
+{
+    QStringList rows;
+    db::Statement read(YearConnection, u"SELECT MaHocSinh, typeof(MaHocSinh), Phach FROM exmPhach "
+                                       u"WHERE MaMon = 'TOAN' ORDER BY rowid"_s);
+    while (read.step())
+        rows << read.value(0).toString() + u'(' + read.value(1).toString() + u"):"_s + read.value(2).toString();
+    return rows;
+}
+
+TEST_F(PaperCodesTest, PupilCodesAreWrittenAsTheirRowsHoldThem)
+{
+    // Two candidates of group 01 whose pupil codes are stored as blobs in
+    // every table: a code's row naming them as text refers to no candidate.
+    YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, SBD, PhongThi, SttPhongThi) VALUES "
+                           u"(CAST('b2' AS BLOB), '01', 'K08', 1, 3), (CAST('b1' AS BLOB), '01', 'K07', 2, 3)"_s);
+    YearConnection.execute(u"INSERT INTO exmChitietThi (MaMon, MaHocSinh, DaThi) VALUES "
+                           u"('TOAN', CAST('b2' AS BLOB), -1), ('TOAN', CAST('b1' AS BLOB), -1)"_s);
+    EXPECT_THROW(YearConnection.execute(u"INSERT INTO exmPhach (MaHocSinh, MaMon, Phach) VALUES ('b1', 'TOAN', 'X')"_s),
+                 db::DbException);
+
+    // Saved as the window saves a listing, then as a list given without it.
+    SubjectPapers listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
+    EXPECT_EQ(pupils(listing.papers), (QStringList{u"c4"_s, u"b2"_s, u"c3"_s, u"c2"_s, u"c1"_s, u"b1"_s}));
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, pupils(listing.papers), AutomaticCodes(6), &listing)
+                    .isEmpty());
+    EXPECT_EQ(codeRows(), (QStringList{u"b1(blob):6"_s, u"b2(blob):2"_s, u"c1(text):5"_s, u"c2(text):4"_s,
+                                       u"c3(text):3"_s, u"c4(text):1"_s}));
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"b1"_s, u"c4"_s}, {u"Z6"_s, u"Z1"_s}).isEmpty());
+    listing = ListSubjectPapers(YearConnection, u"01"_s, u"TOAN"_s);
+    EXPECT_TRUE(SaveCodes(YearConnection, u"01"_s, u"TOAN"_s, {u"b2"_s}, {u"Z2"_s}, &listing).isEmpty());
+    EXPECT_EQ(codeRows(), (QStringList{u"b1(blob):Z6"_s, u"b2(blob):Z2"_s, u"c1(text):5"_s, u"c2(text):4"_s,
+                                       u"c3(text):3"_s, u"c4(text):Z1"_s}));
+}
+
+TEST_F(PaperCodesTest, CodesAreAddedInTheOrderOfThePupilCodesTexts)
+{
+    // Read beside the records in the key's order (d1, D2, d3, é5, É4), the
+    // rows are still added in the order of the texts, capitals first.
+    addCandidate(u"D2"_s, u"02"_s, 1, 2, u"L02"_s, {u"TOAN"_s});
+    addCandidate(u"d3"_s, u"02"_s, 1, 3, u"L03"_s, {u"TOAN"_s});
+    addCandidate(u"É4"_s, u"02"_s, 1, 4, u"L04"_s, {u"TOAN"_s});
+    addCandidate(u"é5"_s, u"02"_s, 1, 5, u"L05"_s, {u"TOAN"_s});
+    const SubjectPapers listing = ListSubjectPapers(YearConnection, u"02"_s, u"TOAN"_s);
+    ASSERT_EQ(pupils(listing.papers), (QStringList{u"d1"_s, u"D2"_s, u"d3"_s, u"É4"_s, u"é5"_s}));
+    EXPECT_TRUE(SaveCodes(YearConnection, u"02"_s, u"TOAN"_s, pupils(listing.papers), AutomaticCodes(5), &listing)
+                    .isEmpty());
+    EXPECT_EQ(codeRows(), (QStringList{u"D2(text):2"_s, u"d1(text):1"_s, u"d3(text):3"_s, u"É4(text):4"_s,
+                                       u"é5(text):5"_s}));
 }
 
 } // namespace

@@ -584,6 +584,22 @@ void Statement::bindText(int index, QStringView text)
         throwSqlite(sqlite3_db_handle(m_stmt), rc, u"Bind"_s);
 }
 
+void Statement::bindUtf8(int index, QByteArrayView utf8, Kept kept)
+{
+    const int rc = sqlite3_bind_text(parameterOf(m_stmt, index), index, utf8.isNull() ? "" : utf8.data(),
+                                     int(utf8.size()), kept == Kept::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        throwSqlite(sqlite3_db_handle(m_stmt), rc, u"Bind"_s);
+}
+
+void Statement::bindBlob(int index, QByteArrayView bytes, Kept kept)
+{
+    const int rc = sqlite3_bind_blob(parameterOf(m_stmt, index), index, bytes.isNull() ? "" : bytes.data(),
+                                     int(bytes.size()), kept == Kept::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        throwSqlite(sqlite3_db_handle(m_stmt), rc, u"Bind"_s);
+}
+
 void Statement::bindInteger(int index, qint64 value)
 {
     const int rc = sqlite3_bind_int64(parameterOf(m_stmt, index), index, value);

@@ -149,6 +149,12 @@ public:
     // QString does) or an integer, without a QVariant.
     void bindText(int index, QStringView text);
     void bindInteger(int index, qint64 value);
+    // Binds a text given as its UTF-8 bytes, or bytes as a Blob: copied,
+    // or with Kept::ByCaller read where they lie, which the caller keeps
+    // unchanged until the statement is stepped for the last time with them.
+    enum class Kept { Copied, ByCaller };
+    void bindUtf8(int index, QByteArrayView utf8, Kept kept = Kept::Copied);
+    void bindBlob(int index, QByteArrayView bytes, Kept kept = Kept::Copied);
     QString sql() const;
     sqlite3_stmt* handle() const;                         // for the db layer's own classes only
 
