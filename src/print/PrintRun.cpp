@@ -66,7 +66,7 @@ bool Print(const PrintRun& run, const std::function<void(frmPrint&)>& body)
 {
     try {
         frmPrint* p = Forms::get<frmPrint>();
-        p->PrintoutFailed = keptFailure(run.keptFailed ? run.keptFailed : run.failed);
+        p->PrintoutFailed = run.keptFailed ? run.keptFailed : keptFailure(run.failed);
         p->Before_Print(*p->VP);
         if (run.prepare)
             run.prepare(*p);

@@ -41,9 +41,10 @@ struct PrintRun
     // layout, the owner's own steps); may be empty.
     std::function<void(frmPrint&)> prepare{};
     // The same message as `failed`, made by ErrorNumberFailure or
-    // MessageFailure so that the print window can keep it, for a `failed`
-    // that holds the run's own state and cannot outlive the run. Empty when
-    // `failed` is itself one of those.
+    // MessageFailure, or a function that holds nothing of the run, so that
+    // the print window can keep it, for a `failed` that holds the run's own
+    // state and cannot outlive the run. Empty when `failed` is itself one of
+    // the two usual ones.
     std::function<void()> keptFailed{};
 };
 

@@ -291,7 +291,9 @@ void frmChonphieudiem::PrintPhieudiem()
         failed();
         return;
     }
-    printrun::Print({printrun::Readout::Tight, failed}, [&](frmPrint& p) { DrawMarkSlips(*p.VP, slips, DataFont); });
+    printrun::PrintRun run{printrun::Readout::Tight, failed};
+    run.keptFailed = failed; // holds nothing of the run: the print window may keep it
+    printrun::Print(run, [&](frmPrint& p) { DrawMarkSlips(*p.VP, slips, DataFont); });
 }
 
 void frmChonphieudiem::cmdHuy_Click()

@@ -12,8 +12,12 @@
 #include "print/frmPrint.h"
 #include "summaries/SummariesWindows.h"
 #include "support/FailedDrawing.h"
+#include "support/PrintToFile.h"
+#include "support/TempDir.h"
 #include "support/WindowReading.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -324,4 +328,32 @@ TEST_F(frmChonphieudiemTest, AFailedDrawingLeavesNoDocumentAndShowsTheErrorNumbe
     testsupport::expectFailedDrawingDiscarded(
         messages(), [] { reports::redraw(ReportCode::MarkSlips); },
         u"5"_s + testsupport::DrawingFailureShown + u"<bo Đóng>"_s, u"Tessarin"_s);
+}
+
+TEST_F(frmChonphieudiemTest, APrintedFileThatCannotBeWrittenShowsTheErrorNumberWithTheReason)
+{
+    RegisterSummariesWindows();
+    groups();
+    Dialog* w = loaded();
+    w->show();
+    w->cmdIn_Click();
+    frmPrint* p = Forms::find<frmPrint>();
+    ASSERT_NE(p, nullptr);
+    const int pages = p->VP->PageCount();
+    ASSERT_GT(pages, 0);
+
+    // Printed to a file whose name is taken by a folder: the slips' own
+    // message, the error's number and reason, under the product's name.
+    testsupport::TempDir dir;
+    const QString folder = dir.file(u"phieudiem.pdf"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    messages().expectMessage(u"Tên tệp đã chọn là tên của một thư mục"_s);
+    testsupport::printToFile(*p, folder);
+    EXPECT_EQ(messages().pendingExpectations(), 0);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().last().title, u"Tessarin"_s);
+    EXPECT_TRUE(messages().last().text.startsWith(u"75"_s)); // the error's number, then its reason
+    EXPECT_TRUE(messages().last().text.endsWith(u"<bo Đóng><ie>"_s));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(p->VP->PageCount(), pages);
 }
