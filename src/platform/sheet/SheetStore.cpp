@@ -174,7 +174,8 @@ void shrink(std::vector<T, UnwrittenAllocator<T>>& v)
     try {
         std::vector<T, UnwrittenAllocator<T>> kept;
         kept.resize(v.size());
-        std::memcpy(kept.data(), v.data(), v.size() * sizeof(T));
+        if (!v.empty())
+            std::memcpy(kept.data(), v.data(), v.size() * sizeof(T));
         v.swap(kept);
     } catch (const std::bad_alloc&) {
     }
@@ -188,7 +189,8 @@ quint64 TextBuffer::add(QStringView text)
     if (start + size_t(text.size()) > std::numeric_limits<quint32>::max())
         throw std::bad_alloc();
     units_.resize(start + size_t(text.size()));
-    std::memcpy(units_.data() + start, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    if (!text.isEmpty())
+        std::memcpy(units_.data() + start, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     return quint64(start) | quint64(text.size()) << 32;
 }
 
