@@ -118,7 +118,7 @@ PendingFile::PendingFile(const QString& path, const QByteArray& bytes)
     if (path.isEmpty())
         return;
     // the key's leftovers go through RemoveLeftoverFiles, beside the path and its waiting file
-    m_written = !m_file.open(0666, false, false).failed() && !m_file.write(bytes).failed()
+    m_written = !m_file.open({.removeLeftovers = false}).failed() && !m_file.write(bytes).failed()
         && !m_file.flush().failed();
 }
 

@@ -138,7 +138,7 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
 
     RemoveBackupLeftovers(target.absolutePath());
     files::WholeFile file(finalPath, BackupTemporary);
-    if (const files::FileError e = file.open(0644); e.failed())
+    if (const files::FileError e = file.open({.mode = 0644}); e.failed())
         throw db::fileException(e, Source);
     const QString temporaryPath = file.temporaryPath();
     // Held from the start, so that another program's clean-up of leftovers
@@ -388,7 +388,7 @@ void RemoveBackupLeftovers(const QString& folder)
     if (folder.trimmed().isEmpty() || !dir.exists())
         return;
     // the temporary archives first, each checked as the backup's own ...
-    files::removeLeftovers(folder, BackupTemporary, true);
+    files::removeLeftovers(folder, BackupTemporary, files::LeftoverScope::EveryName);
     // ... then the lock markers that no running program holds any more
     static const QRegularExpression marker(u"\\A.+\\.[A-Za-z0-9]{6}\\.ldb\\z"_s);
     for (const QString& name : dir.entryList({u"*.ldb"_s}, QDir::Files | QDir::NoDotAndDotDot)) {

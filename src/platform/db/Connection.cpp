@@ -728,7 +728,7 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
     files::WholeFile copy(destinationPath, DatabaseCopyKind);
     struct stat st = {};
     const mode_t mode = ::stat(QFile::encodeName(sourcePath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-    if (const files::FileError e = copy.open(mode, true); e.failed())
+    if (const files::FileError e = copy.open({.mode = mode, .exactMode = true}); e.failed())
         throw fileException(e, op);
     try {
         connection.execute(u"VACUUM INTO ?"_s, {copy.temporaryPath()});

@@ -123,8 +123,9 @@ bool heldByLock(int fd)
     return probe.l_type != F_UNLCK;
 }
 
-// Removes the file at `local` when it is a leftover of `kind`.
-bool removeIfLeftover(const QByteArray& local, const TemporaryKind& kind)
+// Whether the file at `local` is a leftover of `kind`; with `remove`, whether
+// it was one and is removed.
+bool isLeftover(const QByteArray& local, const TemporaryKind& kind, bool remove)
 {
     const int fd = ::open(local.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -137,7 +138,7 @@ bool removeIfLeftover(const QByteArray& local, const TemporaryKind& kind)
         const QByteArray bytes(head, got > 0 ? qsizetype(got) : 0);
         const bool ours = kind.leftover ? kind.leftover(QFile::decodeName(local), bytes, qint64(st.st_size))
                                         : kind.mark && bytes.startsWith(QByteArray::fromRawData(kind.mark, MarkSize));
-        removed = ours && ::unlink(local.constData()) == 0;
+        removed = ours && (!remove || ::unlink(local.constData()) == 0);
     }
     ::close(fd);
     return removed;
@@ -227,17 +228,21 @@ QString finalPath(const QString& path)
     return current; // a loop: the system refuses it when the file is made
 }
 
-int removeLeftovers(const QString& path, const TemporaryKind& kind, bool anyName)
+namespace {
+
+// The names of `kind`'s temporary files beside `path`'s final file (or in the folder `path`).
+QList<QByteArray> temporaryNames(const QString& path, const TemporaryKind& kind, LeftoverScope scope)
 {
+    const bool anyName = scope == LeftoverScope::EveryName;
     const QString final = anyName ? QFileInfo(path).absoluteFilePath() + u"/x"_s : finalPath(path);
     const QFileInfo info(final);
     const QByteArray name = anyName ? QByteArray() : QFile::encodeName(info.fileName());
     if (!anyName && name.isEmpty())
-        return 0;
+        return {};
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        return 0;
+        return {};
     const QByteArray prefix(kind.prefix);
     const QByteArray suffix(kind.suffix);
     QList<QByteArray> found;
@@ -247,9 +252,26 @@ int removeLeftovers(const QString& path, const TemporaryKind& kind, bool anyName
             found.append(folder + '/' + entryName);
     }
     ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+QStringList findLeftovers(const QString& path, const TemporaryKind& kind, LeftoverScope scope)
+{
+    QStringList leftovers;
+    for (const QByteArray& local : temporaryNames(path, kind, scope)) {
+        if (isLeftover(local, kind, false))
+            leftovers.append(QFile::decodeName(local));
+    }
+    return leftovers;
+}
+
+int removeLeftovers(const QString& path, const TemporaryKind& kind, LeftoverScope scope)
+{
     int removed = 0;
-    for (const QByteArray& local : std::as_const(found))
-        removed += removeIfLeftover(local, kind) ? 1 : 0;
+    for (const QByteArray& local : temporaryNames(path, kind, scope))
+        removed += isLeftover(local, kind, true) ? 1 : 0;
     return removed;
 }
 
@@ -275,8 +297,10 @@ FileError WholeFile::fail(FileError error)
     return error_;
 }
 
-FileError WholeFile::open(mode_t newMode, bool exact, bool clean)
+FileError WholeFile::open(const OpenOptions& options)
 {
+    const mode_t newMode = options.mode;
+    const bool exact = options.exactMode;
     if (fd_ >= 0 || error_.failed())
         return error_;
     if (path_.isEmpty()) {
@@ -296,7 +320,7 @@ FileError WholeFile::open(mode_t newMode, bool exact, bool clean)
     }
     const mode_t mode = exact ? newMode : exists ? (st.st_mode & 07777) : newMode;
 
-    if (clean)
+    if (options.removeLeftovers)
         removeLeftovers(finalPath_, kind_);
 
     if (kind_.mark) {
@@ -430,6 +454,27 @@ FileError writeWhole(const QString& path, const QByteArray& data, const Temporar
         errno = ENOMEM;
         return FileError::fromErrno(ENOMEM, FileError::Step::Write, u"Out of memory"_s);
     }
+}
+
+FileError checkReplaceable(const QString& path)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return errnoError(Step::Create, u"No file name"_s);
+    }
+    const QString final = finalPath(path);
+    const QByteArray local = QFile::encodeName(final);
+    struct stat st = {};
+    if (::stat(local.constData(), &st) == 0) {
+        if (const int error = refusal(st)) {
+            errno = error;
+            return errnoError(Step::Place, u"Cannot replace '"_s + final + u'\'');
+        }
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(final).absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return errnoError(Step::Create, u"Cannot write in the folder of '"_s + final + u'\'');
+    return {};
 }
 
 FileError replaceFile(const QString& temporaryPath, const QString& path)

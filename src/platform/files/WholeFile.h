@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,20 @@ struct TemporaryKind
 inline constexpr int MarkSize = 8;
 inline constexpr int HeadSize = 512;
 
+// How a WholeFile makes its temporary file.
+struct OpenOptions
+{
+    // The permissions of a new file, less the umask (an existing file keeps
+    // its own) ...
+    mode_t mode = 0666;
+    // ... or, when set, exactly `mode` for the file whether new or old, and
+    // without the umask.
+    bool exactMode = false;
+    // Removes the leftovers of the writer's kind beside the final file first;
+    // off when the caller removes them itself.
+    bool removeLeftovers = true;
+};
+
 class WholeFile
 {
 public:
@@ -56,11 +71,9 @@ public:
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
 
-    // Removes the leftovers beside the final file (unless `clean` is false:
-    // the caller removes them itself) and makes the temporary file.
-    // `newMode`: the permissions of a new file, less the umask; with `exact`,
-    // of the file whether new or old and without the umask.
-    FileError open(mode_t newMode = 0666, bool exact = false, bool clean = true);
+    // Removes the leftovers beside the final file (as the options say) and
+    // makes the temporary file.
+    FileError open(const OpenOptions& options = {});
     // Appends bytes (buffered). After a failure every later call fails alike.
     FileError write(const char* data, qsizetype size);
     FileError write(const QByteArray& data) { return write(data.constData(), data.size()); }
@@ -105,9 +118,26 @@ FileError replaceFile(const QString& temporaryPath, const QString& path);
 // missing file gives that file's path); `path` itself, absolute, otherwise.
 QString finalPath(const QString& path);
 
-// Removes the leftovers of `kind` beside `path`'s final file; with
-// `anyName`, those of every name in the folder `path`. How many went.
-int removeLeftovers(const QString& path, const TemporaryKind& kind, bool anyName = false);
+// Which leftovers removeLeftovers() looks at.
+enum class LeftoverScope {
+    OfTheFile,     // `path` is a file: the leftovers of its own name
+    EveryName,     // `path` is a folder: the leftovers of every name in it
+};
+
+// Removes the leftovers of `kind` beside `path`'s final file, or in the
+// folder `path` (LeftoverScope::EveryName). How many went.
+int removeLeftovers(const QString& path, const TemporaryKind& kind, LeftoverScope scope = LeftoverScope::OfTheFile);
+
+// The leftovers of `kind` that removeLeftovers() would remove now, without
+// removing them: one rule for listing and removing.
+QStringList findLeftovers(const QString& path, const TemporaryKind& kind,
+                          LeftoverScope scope = LeftoverScope::OfTheFile);
+
+// Whether a save could put a new file in place of `path` now: the same
+// checks a WholeFile makes before it writes (the links followed; a folder, a
+// file that may not be replaced, a folder that is missing or may not be
+// written refused). Nothing is written.
+FileError checkReplaceable(const QString& path);
 
 // For tests: called with every path that is flushed, as it is flushed (the
 // temporary file, then the folder). An empty function removes it.
