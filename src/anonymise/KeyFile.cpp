@@ -101,7 +101,8 @@ constexpr char Mark[] = "\x7FTSNkey\x7F";
 bool holdsKeyFile(const QByteArray& head, qint64 size)
 {
     return size == FileSize
-        && (head.startsWith(QByteArray(Header, HeaderSize)) || head.startsWith(QByteArray::fromRawData(Mark, files::MarkSize)));
+        && (head.startsWith(QByteArray(Header, HeaderSize))
+            || head.startsWith(QByteArray::fromRawData(Mark, files::MarkSize)));
 }
 
 bool keyLeftover(const QString&, const QByteArray& head, qint64 size)

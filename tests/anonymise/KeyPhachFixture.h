@@ -97,7 +97,8 @@ protected:
     // Files the key's writings leave in a folder: a waiting file or a temporary.
     static QStringList writingsLeftIn(const QString& folder)
     {
-        return QDir(folder).entryList({QStringLiteral("*.new"), QStringLiteral("*.tmp")}, QDir::AllEntries | QDir::Hidden);
+        return QDir(folder).entryList({QStringLiteral("*.new"), QStringLiteral("*.tmp")},
+                                      QDir::AllEntries | QDir::Hidden);
     }
 
     FakeDataHost host;

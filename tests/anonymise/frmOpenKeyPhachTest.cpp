@@ -153,9 +153,9 @@ TEST_F(frmOpenKeyPhachTest, TheKeyTypedGroupByGroupWithTabFillsTheSixBoxesInOrde
 
     // Tab walks the six boxes, the file and the buttons, then the option
     // offered and back to the first box; Shift+Tab the other way.
-    QList<QWidget*> forwards{f->txtKey0002,    f->txtKey0003,   f->txtKey0001x, f->txtKey0002x,
-                             f->txtKey0003x,   f->txtFileName,  f->cmdFileSelect, f->cmdChapnhan,
-                             f->cmdDong,       f->cmdTrogiup,   f->optGhepphach, f->txtKey0001};
+    QList<QWidget*> forwards{f->txtKey0002,  f->txtKey0003,  f->txtKey0001x,   f->txtKey0002x,
+                             f->txtKey0003x, f->txtFileName, f->cmdFileSelect, f->cmdChapnhan,
+                             f->cmdDong,     f->cmdTrogiup,  f->optGhepphach,  f->txtKey0001};
     QList<QWidget*> visited;
     while (visited.size() < forwards.size())
         visited.append(press(Qt::Key_Tab));
