@@ -309,6 +309,29 @@ TEST_F(AnonymisationKeyTest, AStopBetweenAnyTwoStepsLeavesOneKeyWithItsOwnFile)
     }
 }
 
+TEST_F(AnonymisationKeyTest, AKeyFileThatCannotBeReplacedNowIsRefusedBeforeAnythingIsWritten)
+{
+    const QString key = setUpKey(2);
+    const QVariantList before = keyColumns();
+    const QString folderAtPath = dataDir() + u"/folder.key"_s;
+    ASSERT_TRUE(QDir().mkpath(folderAtPath));
+    setMode(keyFilePath(), 0444);
+    for (const QString& path : {keyFilePath(), folderAtPath}) {
+        SCOPED_TRACE(path.toStdString());
+        QList<SetupStep> steps;
+        KeySetup setup{.type = 2,
+                       .key = GenerateKey(),
+                       .keyFilePath = path,
+                       .currentKey = key,
+                       .stepHook = [&steps](SetupStep step) { steps << step; }};
+        EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::FileNotWritten);
+        EXPECT_EQ(steps, QList<SetupStep>{SetupStep::Checked});
+        EXPECT_EQ(keyColumns(), before);
+        EXPECT_TRUE(writingsLeftIn(dataDir()).isEmpty());
+    }
+    EXPECT_EQ(CheckKey(stored(), key, key, keyFilePath()), OpenCheck::Ok);
+}
+
 TEST_F(AnonymisationKeyTest, AKeyFileThatCannotTakeItsPlaceAfterTheCommitPutsTheOldKeyBack)
 {
     // The path changes between the check and the placing (the commit step is
