@@ -552,7 +552,8 @@ Floor floorRead(QByteArrayView s)
             f.starts.reset(new quint32[size_t(count) + 1]);
             quint32* starts = f.starts.get();
             char16_t* const base = f.texts.get();
-            *starts++ = quint32(out - base);
+            quint32 used = quint32(out - base);
+            *starts++ = used;
             const uchar* in = p + body + 8;
             const uchar* end = p + at;
             for (quint32 i = 0; i < count; ++i) {
@@ -560,19 +561,22 @@ Floor floorRead(QByteArrayView s)
                     in = end + 4;
                     end = in + qFromLittleEndian<quint16>(end + 2);
                 }
-                const int chars = qFromLittleEndian<quint16>(in);
+                const quint32 chars = quint32(in[0] | in[1] << 8);
+                const uchar* c = in + 3;
+                char16_t* to = base + used;
                 if (in[2] & 1) {
-                    for (int k = 0; k < chars; ++k)
-                        out[k] = qFromLittleEndian<quint16>(in + 3 + 2 * k);
-                    in += 3 + 2 * chars;
+                    for (quint32 k = 0; k < chars; ++k)
+                        to[k] = char16_t(c[2 * k] | c[2 * k + 1] << 8);
+                    in = c + 2 * chars;
                 } else {
-                    for (int k = 0; k < chars; ++k)
-                        out[k] = in[3 + k];
-                    in += 3 + chars;
+                    for (quint32 k = 0; k < chars; ++k)
+                        to[k] = c[k];
+                    in = c + chars;
                 }
-                out += chars;
-                *starts++ = quint32(out - base);
+                used += chars;
+                *starts++ = used;
             }
+            out = base + used;
             f.strings = count;
             at = end - p;
         } else if (id == 0x000A) {
