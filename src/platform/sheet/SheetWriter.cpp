@@ -431,7 +431,7 @@ struct MergedCell
 {
     quint16 row;
     quint16 column;
-    qint32 text; // where its text lies among the laid-out texts, -1 for none
+    qint32 text; // its number among the distinct texts set, -1 for none
     qint32 font; // -1 for the default
 };
 
