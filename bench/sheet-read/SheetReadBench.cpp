@@ -11,9 +11,12 @@
 // apart from their letters (code page 1258).
 // SharedFormat: 40,000 XFs sharing one format of 8,000 characters.
 //
-// Reading large workbooks, each beside its floor, which walks the same records
-// without a check and keeps the same values in one flat array of 16-byte
-// entries (sheet, row, column, kind, value), the texts end to end in one buffer:
+// Reading large workbooks, each beside its floor, which reads the same cells and
+// texts the least way: the records these workbooks hold walked without a check,
+// straight into the program's shape of result (16-byte cell entries, the texts
+// end to end, where each shared string starts). Before a floor is first timed its
+// result is compared with the program's (every sheet's name, every cell's place
+// and value, every cell's text): it is not timed when they differ.
 // Dense: 16,384 rows of 256 numbers, a MULRK record a row (25 MB).
 // ManySheets: 100,000 worksheets of one number each (6 MB).
 // SharedStrings: 2.5 million shared strings of one letter (10 MB), 2,500 cells.
@@ -26,11 +29,15 @@
 // Each reports, from one read in a child process, peak_MiB (the most resident
 // memory the read adds to the process, the file already in memory) and
 // bytes_a_cell (the heap its result holds, per cell; per string for
-// SharedStrings). Compare the program with its floor in alternating rounds,
-// by CPU time:
-//   bench_sheet_read --benchmark_filter='Dense|ManySheets|SharedStrings|RkCells'
-//     --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
-//     --benchmark_report_aggregates_only=true
+// SharedStrings; the floor's counts the room it takes and never touches).
+// Compare the program with its floor:
+//   bench_sheet_read --interleaved=N   for each of the four: program, floor,
+//     program, floor … N each, the median CPU time (process CPU: user and
+//     system) of each and their ratio
+//   bench_sheet_read --once=SharedStrings (or SharedStringsFloor, Dense, ...):
+//     one read, for counting instructions:
+//     valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*OnceProgram*'
+//       --toggle-collect='*OnceFloor*' bench_sheet_read --once=SharedStrings
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/SheetReader.h"
 
@@ -43,7 +50,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -308,6 +319,7 @@ struct Book
         return QByteArrayView(file.constData() + sheet::CompoundFile::HeaderSize, streamSize);
     }
     qsizetype streamSize = 0;
+    mutable bool checked = false; // the floor's cells and texts found the program's
 };
 
 Book book(StreamMaker& m, qsizetype cells)
@@ -467,7 +479,13 @@ const BookFile& bottomUp()
     }();
     return *b;
 }
-// The floor: the records walked without a check, the values in one flat array.
+// The floor: the records walked without a check, straight into the shape the
+// program's result has: 16-byte cell entries (the sheet's number, the row, the
+// column, a kind and the value), the texts end to end as UTF-16 and where each
+// shared string starts. It reads only the records these workbooks hold and
+// takes them as they are: BOUNDSHEET (its name copied into the texts at once),
+// SST with its CONTINUE records (no string here goes on in the next record),
+// and in each sheet, up to its first EOF, RK, MULRK, NUMBER and LABELSST.
 struct FloorCell
 {
     quint32 sheet;
@@ -478,70 +496,101 @@ struct FloorCell
 };
 static_assert(sizeof(FloorCell) == 16);
 
+struct FloorSheet
+{
+    quint32 position;  // of its BOF in the stream
+    quint32 nameStart; // in the texts
+    quint32 nameLength;
+};
+
 struct Floor
 {
     std::vector<FloorCell> cells;
-    std::vector<char16_t> texts;    // the shared strings, then the sheets' names
-    std::vector<quint32> starts{0}; // where each text starts, then where the last ends
-    qsizetype sheets = 0;
+    std::unique_ptr<char16_t[]> texts; // the shared strings and the sheets' names, in the order met
+    std::unique_ptr<quint32[]> starts; // where each shared string starts, then where the last ends
+    quint32 strings = 0;
+    std::vector<FloorSheet> sheets;
+
+    QStringView sharedString(quint32 i) const
+    {
+        return QStringView(texts.get() + starts[i], qsizetype(starts[i + 1] - starts[i]));
+    }
+    QStringView name(const FloorSheet& s) const { return QStringView(texts.get() + s.nameStart, s.nameLength); }
 };
 
 Floor floorRead(QByteArrayView s)
 {
-    const auto* p = reinterpret_cast<const uchar*>(s.data());
-    const auto at16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(p + at); };
-    const auto at32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(p + at); };
+    const auto* const p = reinterpret_cast<const uchar*>(s.data());
+    const auto at16 = [p](qsizetype at) { return qFromLittleEndian<quint16>(p + at); };
+    const auto at32 = [p](qsizetype at) { return qFromLittleEndian<quint32>(p + at); };
     Floor f;
-    f.cells.reserve(size_t(s.size() / 6)); // room never touched costs no memory
-    const auto text = [&](qsizetype at, int count, bool wide) {
-        for (int i = 0; i < count; ++i)
-            f.texts.push_back(wide ? at16(at + 2 * i) : p[at + i]);
-        f.starts.push_back(quint32(f.texts.size()));
-        return at + (wide ? 2 * count : count);
-    };
-    std::vector<quint32> positions;
-    std::vector<qsizetype> names;
+    // a character takes at least a byte of the stream and a string three: room enough,
+    // most of it never touched
+    f.texts.reset(new char16_t[size_t(s.size())]);
+    char16_t* out = f.texts.get();
+    f.cells.reserve(size_t(s.size() / 6));
     qsizetype at = 0;
     for (;;) {
         const quint16 id = at16(at);
-        const qsizetype length = at16(at + 2);
         const qsizetype body = at + 4;
-        at = body + length;
-        if (id == 0x000A)
-            break;
+        at = body + at16(at + 2);
         if (id == 0x0085) {
-            positions.push_back(at32(body));
-            names.push_back(body + 6);
-        } else if (id == 0x00FC) {
-            // no string of these workbooks goes on in the next record
-            quint32 count = at32(body + 4);
-            qsizetype in = body + 8;
-            qsizetype end = at;
-            f.texts.reserve(size_t(count));
-            f.starts.reserve(size_t(count) + 1);
-            while (count > 0) {
-                if (in >= end) {
-                    in = end + 4;
-                    end = in + at16(end + 2);
-                    at = end;
-                }
-                const int chars = at16(in);
-                in = text(in + 3, chars, p[in + 2] & 1);
-                --count;
+            const quint32 start = quint32(out - f.texts.get());
+            const quint8 count = p[body + 6];
+            const uchar* chars = p + body + 8;
+            if (p[body + 7] & 1) {
+                for (int k = 0; k < count; ++k)
+                    out[k] = qFromLittleEndian<quint16>(chars + 2 * k);
+            } else {
+                for (int k = 0; k < count; ++k)
+                    out[k] = chars[k];
             }
+            out += count;
+            f.sheets.push_back({at32(body), start, count});
+        } else if (id == 0x00FC) {
+            const quint32 count = at32(body + 4);
+            f.starts.reset(new quint32[size_t(count) + 1]);
+            quint32* starts = f.starts.get();
+            char16_t* const base = f.texts.get();
+            quint32 used = quint32(out - base);
+            *starts++ = used;
+            const uchar* in = p + body + 8;
+            const uchar* end = p + at;
+            for (quint32 i = 0; i < count; ++i) {
+                if (in == end) { // the next CONTINUE record
+                    in = end + 4;
+                    end = in + qFromLittleEndian<quint16>(end + 2);
+                }
+                const quint32 chars = quint32(in[0] | in[1] << 8);
+                const uchar* c = in + 3;
+                char16_t* to = base + used;
+                if (in[2] & 1) {
+                    for (quint32 k = 0; k < chars; ++k)
+                        to[k] = char16_t(c[2 * k] | c[2 * k + 1] << 8);
+                    in = c + 2 * chars;
+                } else {
+                    for (quint32 k = 0; k < chars; ++k)
+                        to[k] = c[k];
+                    in = c + chars;
+                }
+                used += chars;
+                *starts++ = used;
+            }
+            out = base + used;
+            f.strings = count;
+            at = end - p;
+        } else if (id == 0x000A) {
+            break;
         }
     }
-    for (size_t i = 0; i < positions.size(); ++i) {
-        text(names[i] + 2, p[names[i]], p[names[i] + 1] & 1);
-        at = positions[i];
-        for (int depth = 0;;) {
+    for (size_t i = 0; i < f.sheets.size(); ++i) {
+        at = f.sheets[i].position;
+        for (;;) {
             const quint16 id = at16(at);
             const qsizetype length = at16(at + 2);
             const qsizetype body = at + 4;
             at = body + length;
-            if (id == 0x0809)
-                ++depth;
-            else if (id == 0x000A && --depth == 0)
+            if (id == 0x000A)
                 break;
             const auto rk = [&](quint16 row, quint16 column, quint32 v) {
                 FloorCell c{quint32(i), row, quint8(column), 0, 0};
@@ -561,9 +610,10 @@ Floor floorRead(QByteArrayView s)
             switch (id) {
             case 0x027E: rk(at16(body), at16(body + 2), at32(body + 6)); break;
             case 0x00BD: {
+                const quint16 row = at16(body);
                 const quint16 first = at16(body + 2);
                 for (qsizetype k = 0; k < (length - 6) / 6; ++k)
-                    rk(at16(body), quint16(first + k), at32(body + 4 + 6 * k + 2));
+                    rk(row, quint16(first + k), at32(body + 6 + 6 * k));
                 break;
             }
             case 0x0203: {
@@ -579,8 +629,46 @@ Floor floorRead(QByteArrayView s)
             }
         }
     }
-    f.sheets = qsizetype(positions.size());
     return f;
+}
+
+// Whether the floor read the same sheets, names, cells and texts as the program;
+// what differs first is told on stderr.
+bool sameAsProgram(const Floor& f, const sheet::WorkbookReadResult& program)
+{
+    const auto differs = [](const QString& what) {
+        std::fprintf(stderr, "the floor differs from the program: %s\n", qPrintable(what));
+        return false;
+    };
+    if (!program.ok())
+        return differs(u"the program did not read the workbook"_s);
+    if (qsizetype(f.sheets.size()) != program.sheets.size())
+        return differs(u"%1 sheets, the program %2"_s.arg(f.sheets.size()).arg(program.sheets.size()));
+    size_t next = 0; // the floor's cells in the order read, which is each sheet's order
+    for (size_t i = 0; i < f.sheets.size(); ++i) {
+        const sheet::Sheet& sheet = program.sheets.at(qsizetype(i));
+        if (f.name(f.sheets[i]) != sheet.name())
+            return differs(u"sheet %1's name"_s.arg(i));
+        std::vector<std::pair<int, int>> places;
+        sheet.forEachCell([&](int row, int column) { places.emplace_back(row, column); });
+        for (const auto& [row, column] : places) {
+            if (next == f.cells.size() || f.cells[next].sheet != i || f.cells[next].row != row
+                || f.cells[next].column != column)
+                return differs(u"sheet %1's cell %2, %3"_s.arg(i).arg(row).arg(column));
+            const FloorCell& c = f.cells[next++];
+            const sheet::SheetCell cell = sheet.cell(row, column);
+            const bool same = c.kind == 2
+                ? cell.type == sheet::SheetCell::Type::Text && cell.text == f.sharedString(quint32(c.value))
+                : cell.type == sheet::SheetCell::Type::Integer ? double(cell.integer) == c.value
+                : cell.type == sheet::SheetCell::Type::Number  ? cell.number == c.value
+                                                               : false;
+            if (!same)
+                return differs(u"the value of sheet %1's cell %2, %3"_s.arg(i).arg(row).arg(column));
+        }
+    }
+    if (next != f.cells.size())
+        return differs(u"%1 cells more"_s.arg(f.cells.size() - next));
+    return true;
 }
 
 double residentBytes(const char* field)
@@ -660,6 +748,13 @@ void program(benchmark::State& state, const Book& b, const char* unit = "bytes_a
 
 void floorBench(benchmark::State& state, const Book& b, const char* unit = "bytes_a_cell")
 {
+    if (!b.checked) {
+        if (!sameAsProgram(floorRead(b.stream()), sheet::ReadWorkbook(b.file))) {
+            state.SkipWithError("the floor did not read what the program reads");
+            return;
+        }
+        b.checked = true;
+    }
     memory(state, b, unit, [&](auto holding) {
         const Floor f = floorRead(b.stream());
         holding();
@@ -768,6 +863,67 @@ void RkCellsFloor(benchmark::State& state)
     floorBench(state, rkCells());
 }
 
+// One read each, kept out of line so that callgrind counts it alone.
+[[gnu::noinline]] qsizetype OnceProgram(const Book& b)
+{
+    return sheet::ReadWorkbook(b.file).sheets.size();
+}
+[[gnu::noinline]] qsizetype OnceFloor(const Book& b)
+{
+    return qsizetype(floorRead(b.stream()).cells.size());
+}
+
+struct Shape
+{
+    const char* name;
+    const Book& (*book)();
+};
+const Shape kShapes[]
+    = {{"Dense", dense}, {"ManySheets", manySheets}, {"SharedStrings", sharedStringTable}, {"RkCells", rkCells}};
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// For each shape: the floor checked against the program, then program, floor, program,
+// floor … `rounds` each after one untimed round of both; the median CPU time of each.
+int Interleaved(int rounds)
+{
+    for (const Shape& shape : kShapes) {
+        const Book& b = shape.book();
+        if (!sameAsProgram(floorRead(b.stream()), sheet::ReadWorkbook(b.file)))
+            return 1;
+        std::vector<double> program;
+        std::vector<double> floor;
+        for (int i = 0; i <= rounds; ++i) {
+            const double t0 = processSeconds();
+            benchmark::DoNotOptimize(OnceProgram(b));
+            const double t1 = processSeconds();
+            benchmark::DoNotOptimize(OnceFloor(b));
+            const double t2 = processSeconds();
+            if (i > 0) {
+                program.push_back(t1 - t0);
+                floor.push_back(t2 - t1);
+            }
+        }
+        const double p = median(program);
+        const double f = median(floor);
+        std::printf("%s: CPU median of %d interleaved rounds: program %.2f ms, floor %.2f ms, ratio %.2f\n", shape.name,
+                    rounds, p * 1e3, f * 1e3, p / f);
+    }
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(MarksAtTheLimit)->Unit(benchmark::kMillisecond);
@@ -787,4 +943,23 @@ BENCHMARK(RkCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(RkCellsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BottomUp)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        for (const Shape& shape : kShapes) {
+            if (arg == "--once=" + QByteArray(shape.name))
+                return OnceProgram(shape.book()) > 0 ? 0 : 1;
+            if (arg == "--once=" + QByteArray(shape.name) + "Floor")
+                return OnceFloor(shape.book()) > 0 ? 0 : 1;
+        }
+        if (arg.startsWith("--interleaved="))
+            return Interleaved(std::max(5, arg.mid(14).toInt()));
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

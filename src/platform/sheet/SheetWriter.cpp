@@ -359,10 +359,11 @@ quint32 hashText(const char16_t* chars, qsizetype count)
     return quint32(fold(a ^ k0, b ^ seed ^ k1) * k0 >> 32);
 }
 
-// A text laid out as the string table holds it, with its character count and option byte.
+// A distinct text as the string table holds it: its characters (UTF-16 as set), their count
+// and the option byte, whose bit 0 tells two bytes a character from one.
 struct Entry
 {
-    const char* data; // the count, the option byte, then the characters
+    const char16_t* chars;
     qsizetype count;
     quint8 options;
 
@@ -370,14 +371,12 @@ struct Entry
     qsizetype size() const { return 3 + count * width(); }
 
     // Whether a character's two halves (a pair of surrogates) meet at byte `at` of the
-    // characters, so that the text must not be cut there.
+    // characters as written, so that the text must not be cut there.
     bool pairAt(qsizetype at) const
     {
         if (!(options & 1) || at < 2 || at + 2 > 2 * count)
             return false;
-        const char* chars = data + 3;
-        return QChar::isHighSurrogate(qFromLittleEndian<quint16>(chars + at - 2))
-            && QChar::isLowSurrogate(qFromLittleEndian<quint16>(chars + at));
+        return QChar::isHighSurrogate(chars[at / 2 - 1]) && QChar::isLowSurrogate(chars[at / 2]);
     }
     // The bytes that open the text's record: the count, the options and the first character,
     // both halves of it when it is a pair of surrogates.
@@ -394,35 +393,37 @@ struct Entry
         const qsizetype n = std::min(count * width() - at, room / width() * width());
         return pairAt(at + n) ? n - 2 : n;
     }
+    // The character count and the option byte at `out`.
+    void head(char* out) const
+    {
+        qToLittleEndian(quint16(count), out);
+        out[2] = char(options);
+    }
+    // `n` bytes of the characters as written, from byte `at` on, at `out`.
+    void characters(qsizetype at, qsizetype n, char* out) const
+    {
+        if (!(options & 1)) {
+            const char16_t* from = chars + at;
+            for (qsizetype k = 0; k < n; ++k)
+                out[k] = char(from[k]);
+            return;
+        }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        memcpy(out, chars + at / 2, size_t(n));
+#else
+        for (qsizetype k = 0; k < n / 2; ++k)
+            qToLittleEndian(quint16(chars[at / 2 + k]), out + 2 * k);
+#endif
+    }
 };
 
-// The hash of the text laid out at `at`, kept just before it.
-quint32 hashAt(const QByteArray& texts, qint32 at)
+// The option byte of a text: one byte a character when every one fits.
+quint8 textOptions(const char16_t* chars, qsizetype count)
 {
-    return qFromLittleEndian<quint32>(texts.constData() + at - 4);
-}
-
-Entry entryAt(const QByteArray& texts, qint32 at)
-{
-    const char* data = texts.constData() + at;
-    return {data, qsizetype(quint8(data[0]) | quint8(data[1]) << 8), quint8(data[2])};
-}
-
-bool sameText(const Entry& a, const Entry& b)
-{
-    const qsizetype size = a.size();
-    if (size != b.size())
-        return false;
-    if (size >= 8 && size <= 16) {
-        // two words that overlap cover the whole text
-        quint64 a0, a1, b0, b1;
-        memcpy(&a0, a.data, 8);
-        memcpy(&b0, b.data, 8);
-        memcpy(&a1, a.data + size - 8, 8);
-        memcpy(&b1, b.data + size - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    return memcmp(a.data, b.data, size_t(size)) == 0;
+    for (qsizetype k = 0; k < count; ++k)
+        if (chars[k] > 0xFF)
+            return 1;
+    return 0;
 }
 
 // A cell as written: at most 65,536 rows and 256 columns.
@@ -430,7 +431,7 @@ struct MergedCell
 {
     quint16 row;
     quint16 column;
-    qint32 text; // where its text lies among the laid-out texts, -1 for none
+    qint32 text; // its number among the distinct texts set, -1 for none
     qint32 font; // -1 for the default
 };
 
@@ -444,13 +445,20 @@ public:
     explicit FoldedCells(const std::vector<CellSetting>& settings)
         : settings_(settings)
     {
-        size_t run = settings.empty() ? 0 : settings.size() - 1;
-        while (run > 0 && settings[run].position >= settings[run - 1].position)
+        const size_t n = settings.size();
+        size_t run = n == 0 ? 0 : n - 1;
+        // the settings from plainFrom_ on are each a text set once, in order
+        size_t plain = n > 0 && settings[n - 1].value >= 0 ? n - 1 : n;
+        while (run > 0 && settings[run].position >= settings[run - 1].position) {
+            if (plain == run && settings[run - 1].value >= 0 && settings[run].position != settings[run - 1].position)
+                plain = run - 1;
             --run;
+        }
         head_.assign(settings.begin(), settings.begin() + qsizetype(run));
         std::stable_sort(head_.begin(), head_.end(),
                          [](const CellSetting& a, const CellSetting& b) { return a.position < b.position; });
         runStart_ = run;
+        plainFrom_ = plain;
         rewind();
     }
 
@@ -459,26 +467,48 @@ public:
     {
         inHead_ = 0;
         inRun_ = runStart_;
+        plainAt_ = nullptr;
+        plainEnd_ = nullptr;
     }
 
     // The next cell; false after the last.
-    bool next(MergedCell& cell)
+    Q_ALWAYS_INLINE bool next(MergedCell& cell)
     {
-        // most often: a text set once in the run, with no sorted head left before it
-        if (inHead_ == head_.size() && inRun_ + 1 < settings_.size()) {
-            const CellSetting& setting = settings_[inRun_];
-            if (setting.value >= 0 && settings_[inRun_ + 1].position != setting.position) {
-                ++inRun_;
-                cell = {quint16(setting.position >> 16), quint16(setting.position & 0xFFFF), setting.value, -1};
-                return true;
-            }
+        // most often: a text set once, in the plain end of the run with no sorted head left
+        if (plainAt_ != plainEnd_) {
+            const CellSetting setting = *plainAt_++;
+            cell = {quint16(setting.position >> 16), quint16(setting.position & 0xFFFF), setting.value, -1};
+            return true;
         }
         return nextFolded(cell);
+    }
+
+    // The settings left when they are all plain and no cell of the sorted head is left: each a
+    // text set once, in order, as the cells they make; read once taken.
+    bool takePlain(const CellSetting*& from, const CellSetting*& to)
+    {
+        if (plainAt_ == plainEnd_) {
+            if (inHead_ != head_.size() || inRun_ < plainFrom_ || inRun_ >= settings_.size())
+                return false;
+            plainAt_ = settings_.data() + inRun_;
+            plainEnd_ = settings_.data() + settings_.size();
+            inRun_ = settings_.size();
+        }
+        from = plainAt_;
+        to = plainEnd_;
+        plainAt_ = plainEnd_;
+        return true;
     }
 
 private:
     bool nextFolded(MergedCell& cell)
     {
+        if (inHead_ == head_.size() && inRun_ >= plainFrom_ && inRun_ < settings_.size()) {
+            plainAt_ = settings_.data() + inRun_;
+            plainEnd_ = settings_.data() + settings_.size();
+            inRun_ = settings_.size();
+            return next(cell);
+        }
         for (;;) {
             if (atEnd())
                 return false;
@@ -518,8 +548,12 @@ private:
     const std::vector<CellSetting>& settings_;
     std::vector<CellSetting> head_;
     size_t runStart_ = 0;
+    size_t plainFrom_ = 0;
     size_t inHead_ = 0;
     size_t inRun_ = 0;
+    // the plain settings being read, once the head is read and the run has reached plainFrom_
+    const CellSetting* plainAt_ = nullptr;
+    const CellSetting* plainEnd_ = nullptr;
 };
 
 // What the workbook stream is written from: the writer's settings and texts, the string table
@@ -532,9 +566,12 @@ struct Book
     const QString& header;
     const QString& footer;
     FoldedCells& folded; // the cells
-    const QByteArray& texts;
-    std::vector<qint32> table{};      // the string table: where its texts lie
-    std::vector<quint32> cellTexts{}; // each text cell's number in the table, in row and column order
+    const char16_t* units;                   // the distinct texts' characters
+    const std::vector<detail::SetText>& set; // the distinct texts, in the order first set
+    std::vector<quint32> number{};           // each distinct text's number in the string table
+    std::vector<quint32> table{};            // the string table: its texts' numbers among the distinct ones
+    std::vector<quint8> options{};           // the option byte of each text of the table
+    size_t textCells = 0;                    // the cells that show a text
     size_t cells = 0;
     qsizetype rowsAndCells = 0; // the bytes of the ROW records and the cell records
     int firstRow = 0;
@@ -542,6 +579,12 @@ struct Book
     int firstColumn = kMaxColumns;
     int lastColumn = 0;
     qsizetype sharedStringBytes = 0; // the SST record, its continuations and the EXTSST record
+
+    Entry entry(size_t i) const
+    {
+        const detail::SetText& t = set[table[i]];
+        return {units + t.start, qsizetype(t.count), options[i]};
+    }
 };
 
 // Where the sheet's BOF lies in the workbook stream, and the stream's length.
@@ -558,26 +601,35 @@ void sharedStrings(Stream& s, const Book& book)
     const quint16 bucket = quint16(std::max<qsizetype>(8, (qsizetype(count) + 127) / 128));
     QList<QPair<quint32, quint16>> index;
     s.begin(SST);
-    s.u32(quint32(book.cellTexts.size())); // the cells that refer to it
+    s.u32(quint32(book.textCells)); // the cells that refer to it
     s.u32(quint32(count));
     const auto room = [&] { return kMaxRecordData - s.recordData(); };
+    quint16 untilIndexed = 1; // the texts to the next one the index points to
     for (size_t i = 0; i < count; ++i) {
-        const Entry text = entryAt(book.texts, book.table[i]);
+        const Entry text = book.entry(i);
+        const qsizetype size = text.size();
         // a string's count and options stay in one record with its first character
-        if (room() < text.size() && room() < text.opening()) {
+        qsizetype left = room();
+        if (left < size && left < text.opening()) {
             s.end();
             s.begin(CONTINUE);
+            left = room();
         }
-        if (i % bucket == 0)
+        if (--untilIndexed == 0) {
             index.append({s.position(), quint16(s.recordOffset())});
-        if (text.size() <= room()) {
-            s.append(text.data, text.size()); // most often: the whole text in the record
+            untilIndexed = bucket;
+        }
+        if (size <= left) {
+            // most often: the whole text in the record
+            char* out = s.grow(size);
+            text.head(out);
+            text.characters(0, size - 3, out + 3);
             continue;
         }
-        s.append(text.data, 3);
-        for (qsizetype at = 0, all = text.count * text.width();;) {
+        text.head(s.grow(3));
+        for (qsizetype at = 0, all = size - 3;;) {
             const qsizetype n = text.piece(at, room());
-            s.append(text.data + 3 + at, n);
+            text.characters(at, n, s.grow(n));
             at += n;
             if (at == all)
                 break;
@@ -599,15 +651,19 @@ void sharedStrings(Stream& s, const Book& book)
     s.end();
 }
 
-// The bytes sharedStrings() writes, counted the way it lays the texts out.
-qsizetype sharedStringBytes(const Book& book)
+// The bytes sharedStrings() writes, counted the way it lays the texts out; each text's
+// option byte found on the way.
+qsizetype sharedStringBytes(Book& book)
 {
     const size_t count = book.table.size();
+    book.options.resize(count);
     const qsizetype bucket = std::max<qsizetype>(8, (qsizetype(count) + 127) / 128);
     qsizetype total = 4 + 8; // the SST record's header, the references and the count
     qsizetype data = 8;      // in the record being filled
     for (size_t i = 0; i < count; ++i) {
-        const Entry text = entryAt(book.texts, book.table[i]);
+        const detail::SetText& t = book.set[book.table[i]];
+        book.options[i] = textOptions(book.units + t.start, qsizetype(t.count));
+        const Entry text = book.entry(i);
         if (text.size() <= kMaxRecordData - data) {
             total += text.size(); // most often: the whole text in the record
             data += text.size();
@@ -663,6 +719,7 @@ SheetWriter::SheetWriter(const QString& sheetName)
         sheetName_ += u"[]:*?/\\"_s.contains(c) ? QChar(u'_') : c;
     if (sheetName_.isEmpty())
         sheetName_ = u"Sheet1"_s;
+    rehash(1024);
 }
 
 void SheetWriter::setDefaultFont(const SheetFont& font)
@@ -683,47 +740,65 @@ void SheetWriter::setPageFooter(const QString& text)
 void SheetWriter::reserve(qsizetype cells)
 {
     settings_.reserve(size_t(cells));
+    // room in the text index for as many texts, up to a million places
+    size_t places = index_.size();
+    while (places < (size_t(1) << 20) && 3 * places < 4 * size_t(std::max<qsizetype>(cells, 0)))
+        places *= 2;
+    if (places > index_.size())
+        rehash(places);
 }
 
-qint32 SheetWriter::layOut(QStringView text)
+void SheetWriter::rehash(size_t places)
+{
+    index_.assign(places, 0);
+    indexMask_ = quint32(places - 1);
+    for (size_t i = 0; i < texts_.size(); ++i) {
+        quint32 place = texts_[i].hash & indexMask_;
+        while (index_[place] != 0)
+            place = (place + 1) & indexMask_;
+        index_[place] = (texts_[i].hash & ~indexMask_) | quint32(i + 1);
+    }
+}
+
+qint32 SheetWriter::textNumber(QStringView text)
 {
     if (text.isEmpty())
         return detail::kEmptyText;
-    text = leftWhole(text, kMaxCellText);
+    if (text.size() > kMaxCellText)
+        text = leftWhole(text, kMaxCellText);
+    const char16_t* chars = text.utf16();
     const qsizetype n = text.size();
-    // room for the text's hash and the widest layout
-    const qsizetype start = textsUsed_ + 4;
-    if (start + 3 + 2 * n > std::numeric_limits<qint32>::max()) {
+    const quint32 hash = hashText(chars, n);
+    const quint32 tag = hash & ~indexMask_;
+    quint32 place = hash & indexMask_;
+    for (;; place = (place + 1) & indexMask_) {
+        const quint32 slot = index_[place];
+        if (slot == 0)
+            break;
+        if ((slot & ~indexMask_) != tag)
+            continue;
+        const quint32 number = (slot & indexMask_) - 1;
+        const detail::SetText& t = texts_[number];
+        if (t.count == quint32(n) && memcmp(units_.data() + t.start, chars, size_t(2 * n)) == 0)
+            return qint32(number);
+    }
+    // a new text: the string table, its characters two bytes each at most and three more
+    // bytes a text, stays within what the stream's 32-bit positions reach
+    const size_t units = units_.size();
+    if (2 * (units + size_t(n)) + 3 * (texts_.size() + 1) > size_t(std::numeric_limits<qint32>::max())) {
         textsTooLarge_ = true;
         return detail::kEmptyText;
     }
-    if (texts_.size() < start + 3 + 2 * n)
-        texts_.resize(std::max(start + 3 + 2 * n, 2 * texts_.size()));
-    char* out = texts_.data() + start;
-    // one byte a character unless one does not fit
-    const char16_t* from = text.utf16();
-    qsizetype narrow = 0;
-    for (; narrow < n && from[narrow] <= 0xFF; ++narrow)
-        out[3 + narrow] = char(from[narrow]);
-    const bool wide = narrow < n;
-    if (wide) {
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-        memcpy(out + 3, from, size_t(n) * 2);
-#else
-        for (qsizetype i = 0; i < n; ++i)
-            qToLittleEndian(quint16(from[i]), out + 3 + 2 * i);
-#endif
-    }
-    qToLittleEndian(quint16(n), out);
-    out[2] = char(wide ? 1 : 0);
-    const qsizetype size = 3 + n * (wide ? 2 : 1);
-    qToLittleEndian(hashText(from, n), out - 4);
-    textsUsed_ = start + size;
-    ++textSettings_;
-    return qint32(start);
+    units_.insert(units_.end(), chars, chars + n);
+    texts_.push_back({quint32(units), quint32(n), hash});
+    index_[place] = tag | quint32(texts_.size());
+    // at most three quarters full, so that a text's number + 1 fits below the hash's bits
+    if (4 * texts_.size() > 3 * index_.size())
+        rehash(2 * index_.size());
+    return qint32(texts_.size() - 1);
 }
 
-inline void SheetWriter::place(int row, int column, qint32 value)
+Q_ALWAYS_INLINE void SheetWriter::place(int row, int column, qint32 value)
 {
     if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
         const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
@@ -737,7 +812,7 @@ inline void SheetWriter::place(int row, int column, qint32 value)
 
 void SheetWriter::setText(int row, int column, const QString& text)
 {
-    place(row, column, layOut(text));
+    place(row, column, textNumber(text));
 }
 
 void SheetWriter::setFont(int row, int column, const SheetFont& font)
@@ -840,9 +915,10 @@ void writeRowBlocks(Stream& s, const Book& book)
         quint16 first;
         quint16 last;
     } rows[kBlockRows];
+    constexpr qsizetype kRowRoom = kMaxColumns * 14;
+    const quint32* const numbers = book.number.data();
     FoldedCells& cells = book.folded;
     cells.rewind();
-    size_t nextText = 0;
     MergedCell c{};
     bool more = cells.next(c);
     while (more) {
@@ -854,20 +930,24 @@ void writeRowBlocks(Stream& s, const Book& book)
         for (; count < kBlockRows && more; ++count) {
             const quint16 row = c.row;
             rows[count] = {row, c.column, c.column};
+            // room for the most cells a row holds, the rest given back after the row
+            char* const room = s.grow(kRowRoom);
+            char* out = room;
             do {
                 rows[count].last = c.column;
                 const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
                 const bool text = c.text >= 0;
-                char* out = s.grow(cellBytes(c));
                 qToLittleEndian(quint16(text ? LABELSST : BLANK), out);
                 qToLittleEndian(quint16(text ? 10 : 6), out + 2);
                 qToLittleEndian(c.row, out + 4);
                 qToLittleEndian(c.column, out + 6);
                 qToLittleEndian(cellXf, out + 8);
                 if (text)
-                    qToLittleEndian(book.cellTexts[nextText++], out + 10);
+                    qToLittleEndian(numbers[c.text], out + 10);
+                out += cellBytes(c);
                 more = cells.next(c);
             } while (more && c.row == row);
+            s.drop(kRowRoom - (out - room));
         }
         char* out = s.bufferedAt(rowsAt);
         if (count < kBlockRows) {
@@ -933,82 +1013,51 @@ void writeWorksheet(Stream& s, const Book& book)
 
 const QString kStreamName = u"Workbook"_s;
 
-// Finds texts among those already in the string table by an open-addressed table of their
-// hashes: cheaper than a QHash of strings for the tens of thousands of short texts of a list.
-class TextIndex
+// What the cells span, each distinct text's number in the string table, and the string table:
+// every distinct text the cells show once, in the order of first use.
+void tabulate(Book& book)
 {
-public:
-    // `expected`: at most that many texts; the table is filled at most to three quarters.
-    explicit TextIndex(size_t expected)
-    {
-        size_t size = 16;
-        while (size * 3 < 4 * expected)
-            size *= 2;
-        places_.assign(size, 0);
-        mask_ = quint32(size - 1);
-    }
-
-    void prefetch(quint32 hash) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(places_.data() + (hash & mask_));
-#endif
-    }
-
-    // The number in `table` of the text laid out at `at` in `texts` (whose hash is `hash`);
-    // added to the table when it is not there yet.
-    quint32 find(const QByteArray& texts, qint32 at, quint32 hash, std::vector<qint32>& table)
-    {
-        const quint32 tag = hash & ~mask_;
-        for (quint32 place = hash & mask_;; place = (place + 1) & mask_) {
-            const quint32 slot = places_[place];
-            if (slot == 0) {
-                table.push_back(at);
-                places_[place] = tag | quint32(table.size());
-                return quint32(table.size() - 1);
-            }
-            if ((slot & ~mask_) != tag)
-                continue;
-            const quint32 number = (slot & mask_) - 1;
-            if (sameText(entryAt(texts, table[number]), entryAt(texts, at)))
-                return number;
-        }
-    }
-
-private:
-    // a text's number in the table + 1 under the hash's bits above those that place it (the
-    // number fits below them, as the table is never more than three quarters full); 0 for an
-    // empty place
-    std::vector<quint32> places_;
-    quint32 mask_;
-};
-
-// What the cells span, each text cell's number in the string table, and the string table:
-// every distinct text the cells use once, in the order of first use. The table's places are
-// fetched a few texts ahead, as most texts of a list are new ones that land in places no
-// other text touched.
-void tabulate(Book& book, size_t textSettings)
-{
-    std::vector<quint32>& cellTexts = book.cellTexts;
-    cellTexts.reserve(textSettings);
-    TextIndex index(textSettings);
-    // each text is looked up a few cells after its place in the index was fetched
-    constexpr size_t kAhead = 16;
-    size_t found = 0;
-    const auto find = [&] {
-        const qint32 at = qint32(cellTexts[found]);
-        cellTexts[found++] = index.find(book.texts, at, hashAt(book.texts, at), book.table);
-    };
+    constexpr quint32 kUnused = std::numeric_limits<quint32>::max();
+    std::vector<quint32>& number = book.number;
+    std::vector<quint32>& table = book.table;
+    number.assign(book.set.size(), kUnused);
+    table.reserve(book.set.size());
     FoldedCells& cells = book.folded;
     cells.rewind();
     // kept apart from the book while the cells are read, so that they stay in registers
     size_t count = 0;
+    size_t textCells = 0;
     qsizetype rowsAndCells = 0;
     int firstRow = 0;
     int previousRow = -1;
     int firstColumn = kMaxColumns;
     int lastColumn = 0;
-    for (MergedCell c; cells.next(c);) {
+    for (MergedCell c;;) {
+        // most often: the cells to come are all plain, each a text set once in order
+        const CellSetting* from = nullptr;
+        const CellSetting* to = nullptr;
+        if (cells.takePlain(from, to)) {
+            if (count == 0)
+                firstRow = int(from->position >> 16);
+            count += size_t(to - from);
+            textCells += size_t(to - from);
+            for (const CellSetting* p = from; p != to; ++p) {
+                const int row = int(p->position >> 16);
+                const int column = int(p->position & 0xFFFF);
+                firstColumn = std::min(firstColumn, column);
+                lastColumn = std::max(lastColumn, column);
+                rowsAndCells += row != previousRow ? 14 + 20 : 14;
+                previousRow = row;
+                quint32& n = number[size_t(p->value)];
+                if (n == kUnused) {
+                    n = quint32(table.size());
+                    table.push_back(quint32(p->value));
+                }
+            }
+            break;
+        }
+        if (!cells.next(c))
+            break;
         if (count++ == 0)
             firstRow = c.row;
         firstColumn = std::min(firstColumn, int(c.column));
@@ -1016,20 +1065,21 @@ void tabulate(Book& book, size_t textSettings)
         rowsAndCells += cellBytes(c) + (c.row != previousRow ? 20 : 0);
         previousRow = c.row;
         if (c.text >= 0) {
-            cellTexts.push_back(quint32(c.text));
-            index.prefetch(hashAt(book.texts, c.text));
-            if (cellTexts.size() > kAhead)
-                find();
+            ++textCells;
+            quint32& n = number[size_t(c.text)];
+            if (n == kUnused) {
+                n = quint32(table.size());
+                table.push_back(quint32(c.text));
+            }
         }
     }
     book.cells = count;
+    book.textCells = textCells;
     book.rowsAndCells = rowsAndCells;
     book.firstRow = firstRow;
     book.lastRow = std::max(previousRow, 0);
     book.firstColumn = firstColumn;
     book.lastColumn = lastColumn;
-    while (found < cellTexts.size())
-        find();
 }
 
 // Every size, by writing the stream without a sink.
@@ -1073,8 +1123,8 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
     if (textsTooLarge_)
         return {Kind::TooLarge, u"more text than the file can hold"_s};
     FoldedCells folded(settings_);
-    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, folded, texts_};
-    tabulate(book, textSettings_);
+    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, folded, units_.data(), texts_};
+    tabulate(book);
     book.sharedStringBytes = sharedStringBytes(book);
     const StreamLayout layout = measureStream(book);
     if (!writeFile(book, layout, sized, sink))

@@ -52,7 +52,7 @@ extern const files::TemporaryKind SheetTemporaryKind;
 namespace detail {
 
 // One setting of a cell, in the order they were made: at `position` (row << 16 | column)
-// a text (where it lies among the laid-out texts, kEmptyText for an empty one) or a font
+// a text (its number among the distinct texts set, kEmptyText for an empty one) or a font
 // (kFirstFontValue - its number).
 struct CellSetting
 {
@@ -61,6 +61,15 @@ struct CellSetting
 };
 constexpr qint32 kEmptyText = -1;
 constexpr qint32 kFirstFontValue = -2;
+
+// A distinct text set: where its characters start among those of all of them, how many
+// there are, and its hash.
+struct SetText
+{
+    quint32 start;
+    quint32 count;
+    quint32 hash;
+};
 
 } // namespace detail
 
@@ -107,8 +116,10 @@ private:
     SheetWriteError write(const std::function<void(qsizetype fileSize)>& sized,
                           const std::function<bool(const char* data, qsizetype size)>& sink) const;
 
-    // Lays `text` out after the others as the string table holds it; where it lies.
-    qint32 layOut(QStringView text);
+    // The number of `text` among the distinct texts set, which it joins when new.
+    qint32 textNumber(QStringView text);
+    // The table that finds texts by their hash made anew with `places` places.
+    void rehash(size_t places);
     void place(int row, int column, qint32 value);
 
     QString sheetName_;
@@ -116,11 +127,14 @@ private:
     QString header_;
     QString footer_;
     std::vector<detail::CellSetting> settings_;
-    // every text set, each as the string table holds it (its character count, option byte
-    // and characters) after its 32-bit hash; the first textsUsed_ bytes are taken
-    QByteArray texts_;
-    qsizetype textsUsed_ = 0;
-    size_t textSettings_ = 0;
+    // every distinct text set, once, in the order first set: their characters end to end,
+    // and each text's place among them
+    std::vector<char16_t> units_;
+    std::vector<detail::SetText> texts_;
+    // the distinct texts by their hash, open-addressed: a text's number + 1 under the hash's
+    // bits above those that place it; 0 for an empty place
+    std::vector<quint32> index_;
+    quint32 indexMask_ = 0;
     std::vector<SheetFont> fonts_;
     // the first cell set outside the sheet (row << 32 | column, as unsigned numbers), when any
     bool anyOutside_ = false;
