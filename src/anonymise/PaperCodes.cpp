@@ -560,7 +560,7 @@ QStringList SaveCodes(const db::Connection& connection, const QString& groupCode
         const qsizetype at = heldAt.value(pupilCodes.at(i), -1);
         if (at >= 0 && held.at(at).bagged) {
             held[at].given = i;
-        } else if (!missing || pupilCodes.at(i).compare(pupilCodes.at(*missing), Qt::CaseInsensitive) < 0) {
+        } else if (!missing || db::CompareTexts(pupilCodes.at(i), pupilCodes.at(*missing), db::Collation::NoCase) < 0) {
             missing = i;
         }
     }

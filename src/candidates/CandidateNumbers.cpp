@@ -2,6 +2,7 @@
 
 #include "common/LegacyRuntime.h"
 #include "common/Progress.h"
+#include "platform/db/ValueOrder.h"
 
 #include <QHash>
 #include <QSet>
@@ -185,23 +186,26 @@ StoreResult StoreNumbers(const db::Connection& connection, const QString& groupC
     const qsizetype count = std::min(pupilCodes.size(), numbers.size());
     db::Transaction transaction(connection);
 
-    // The numbers every other registration keeps, with its group.
+    // The numbers every other registration keeps, with its group. Codes and
+    // numbers are matched as their NOCASE columns match them: a pupil whose
+    // code differs from a renumbered one only in the case of a Vietnamese
+    // letter is another pupil.
     QSet<QString> renumbered;
     renumbered.reserve(count);
     for (qsizetype j = 0; j < count; ++j)
-        renumbered.insert(pupilCodes.at(j).toUpper());
+        renumbered.insert(db::NoCaseKey(pupilCodes.at(j)));
     QHash<QString, qsizetype> wanted;
     wanted.reserve(count);
     for (qsizetype j = 0; j < count; ++j)
-        wanted.insert(numbers.at(j).toUpper(), j);
+        wanted.insert(db::NoCaseKey(numbers.at(j)), j);
     std::map<QString, QVariant> clashes; // by group code
     db::Statement kept(connection,
                        u"SELECT k.MaHocSinh, k.SBD, k.MaNhom, g.TenNhom FROM exmDangKyThi k "
                        u"LEFT JOIN exmDSnhom g ON g.MaNhom = k.MaNhom WHERE k.SBD IS NOT NULL AND k.SBD <> ''"_s);
     while (kept.step()) {
-        if (!wanted.contains(kept.value(1).toString().toUpper()))
+        if (!wanted.contains(db::NoCaseKey(kept.value(1).toString())))
             continue;
-        if (renumbered.contains(kept.value(0).toString().toUpper()))
+        if (renumbered.contains(db::NoCaseKey(kept.value(0).toString())))
             continue;
         const QString code = kept.value(2).toString();
         clashes.emplace(code, kept.value(3).isNull() ? QVariant(code) : kept.value(3));

@@ -124,7 +124,8 @@ struct StoreResult
 
 // Stores the numbers of the group: the candidate pupilCodes[j] gets number
 // numbers[j] and order index j + 1. Refused (nothing written) when one of
-// the numbers is held, compared without regard to case, by a registration
+// the numbers is held, compared as the store's NOCASE compares it (only a-z
+// folded), by a registration
 // that is not renumbered here (another group's, or one of this group that
 // the list leaves out). Registrations of the group that are not in the list
 // keep what they had. Refused too, by a db::DbException, when a candidate

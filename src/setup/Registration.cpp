@@ -2,6 +2,7 @@
 
 #include "common/LegacyRuntime.h"
 #include "common/ShownValues.h"
+#include "platform/db/ValueOrder.h"
 
 #include <QDate>
 
@@ -80,7 +81,7 @@ QList<PupilRow> candidates(const db::Connection& year, const QString& schoolDbPa
 
 QString CodeKey(const QString& code)
 {
-    return code.toUpper();
+    return db::NoCaseKey(code);
 }
 
 QList<GroupRow> ReadGroups(const db::Connection& year)
@@ -152,11 +153,13 @@ QList<PupilRow> CandidatesOfGrades(const db::Connection& year, const QString& sc
 
 void RegistrationBatch::load(const db::Connection& year, const QString& groupCode)
 {
-    QSet<QString> stored;
+    QHash<QString, QString> stored;
     db::Statement s(year, u"SELECT MaHocSinh FROM exmDangKyThi WHERE MaNhom = ?"_s);
     s.bindAll({groupCode});
-    while (s.step())
-        stored.insert(CodeKey(text(s.value(0))));
+    while (s.step()) {
+        const QString code = text(s.value(0));
+        stored.insert(CodeKey(code), code);
+    }
     clear();
     m_group = groupCode;
     m_stored = std::move(stored);
@@ -227,7 +230,7 @@ void RegistrationBatch::save(const db::Connection& year)
         {
             db::Statement code(connection, u"INSERT OR IGNORE INTO temp.RemovedRegistrations (Code) VALUES (?)"_s);
             for (const QString& key : std::as_const(m_removed)) {
-                code.bindAll({key});
+                code.bindAll({m_stored.value(key)});
                 code.execute();
                 code.reset();
             }
@@ -252,7 +255,7 @@ void RegistrationBatch::save(const db::Connection& year)
     for (const QString& code : m_removed)
         m_stored.remove(code);
     for (const PupilRow& row : m_added)
-        m_stored.insert(CodeKey(row.code));
+        m_stored.insert(CodeKey(row.code), row.code);
     m_added.clear();
     m_addedKeys.clear();
     m_removed.clear();

@@ -14,6 +14,7 @@
 #include "data/ExamGroupList.h"
 #include "platform/db/Connection.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -96,19 +97,21 @@ public:
 
 private:
     QString m_group;
-    QSet<QString> m_stored; // codes as stored, case-blind keys (upper case)
+    QHash<QString, QString> m_stored; // CodeKey → the code as stored
     QList<PupilRow> m_added;
-    QSet<QString> m_addedKeys; // upper case
-    QSet<QString> m_removed;   // stored codes removed, upper case
+    QSet<QString> m_addedKeys; // CodeKey
+    QSet<QString> m_removed;   // stored codes removed, CodeKey
 };
 
 // Drops from the list every pupil whom the batch holds already, and every
-// pupil named in `exclude` (upper-case codes).
+// pupil named in `exclude` (CodeKey keys).
 QList<PupilRow> WithoutRegistered(const QList<PupilRow>& pupils, const RegistrationBatch& batch,
                                   const QSet<QString>& exclude = {});
 
-// Upper-case form of a pupil code, for the case-blind comparisons the stored
-// codes get (their columns are NOCASE).
+// A pupil code as the store's NOCASE columns match it (db::NoCaseKey): only
+// the letters a-z are folded, so two codes that differ in the case of a
+// Vietnamese letter ("đGA042IHD1D0", "ĐGA042IHD1D0") are two pupils, as in
+// the store.
 QString CodeKey(const QString& code);
 
 // A birth date as the grids show it: dd/MM/yyyy, empty when Null, a text

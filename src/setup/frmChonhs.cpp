@@ -14,6 +14,7 @@
 #include "setup/frmReg.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -306,14 +307,14 @@ void frmChonhs::cmdOk_Click()
         if (!m_currentClass.isEmpty())
             SaveClassTicks(m_currentClass);
         frmReg* reg = Forms::find<frmReg>();
+        // The ticked codes found as the store finds them (NOCASE).
+        QHash<QString, qsizetype> byCode;
+        for (qsizetype i = m_pupils.size() - 1; reg && i >= 0; --i)
+            byCode.insert(registration::CodeKey(m_pupils.at(i).code), i); // the first one of a code stays
         for (int r = 0; r < vsfTemp->Rows() && reg; ++r) {
-            const QString code = vsfTemp->TextMatrix(r, 1);
-            for (const PupilRow& pupil : m_pupils) {
-                if (sameText(pupil.code, code)) {
-                    reg->rsPublic << pupil;
-                    break;
-                }
-            }
+            const auto found = byCode.constFind(registration::CodeKey(vsfTemp->TextMatrix(r, 1)));
+            if (found != byCode.cend())
+                reg->rsPublic << m_pupils.at(*found);
         }
     } catch (...) {
         ShowErrorNumber(CaptureError(), this, u"cmdOk_Click"_s);

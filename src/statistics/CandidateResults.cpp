@@ -3,13 +3,16 @@
 #include "common/SmallHelpers.h"
 #include "platform/db/Connection.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace statistics {
 
 Weight Weight::Whole(int coefficient)
 {
-    return {double(coefficient), coefficient > 0, false};
+    return {double(coefficient), coefficient > 0, false, coefficient};
 }
 
 Weight Weight::Stored(const db::Statement& row, int column)
@@ -18,14 +21,29 @@ Weight Weight::Stored(const db::Statement& row, int column)
     const Kind kind = row.storage(column);
     if (kind == Kind::Null)
         return {};
+    if (kind == Kind::Integer) {
+        const qint64 whole = row.integer(column);
+        return {double(whole), whole > 0, false, whole};
+    }
     const double value = row.real(column);
-    const bool number = kind == Kind::Integer || kind == Kind::Float;
-    return {value, !number || value > 0, kind != Kind::Integer};
+    return {value, kind == Kind::Text || kind == Kind::Blob || value > 0, true};
 }
 
 qint64 WholeDivisor(double sum)
 {
-    return qRound64(sum);
+    if (std::isnan(sum))
+        return 0;
+    // round(): halves away from zero below 2^52, where a double still holds
+    // fractions.
+    double r = sum;
+    if (std::fabs(r) <= 4503599627370496.0)
+        r = double(qint64(r + (r < 0 ? -0.5 : 0.5)));
+    // CAST AS INTEGER: beyond the range, its ends (2^63 itself is beyond).
+    if (r <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    if (r >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    return qint64(r);
 }
 
 void ResultAccumulator::add(const Weight& weight, double mark)
@@ -34,8 +52,8 @@ void ResultAccumulator::add(const Weight& weight, double mark)
         return;
     if (weight.decimal)
         m_decimal = true;
-    else
-        m_divisor += qint64(weight.value);
+    else if (__builtin_add_overflow(m_divisor, weight.whole, &m_divisor))
+        m_divisor = weight.whole < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
     m_decimalDivisor += weight.value;
     if (mark > 0)
         m_total += weight.value * mark;

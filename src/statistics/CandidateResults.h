@@ -62,6 +62,7 @@ struct Weight
     double value = 0;    // the coefficient as a number
     bool counts = false; // the subject takes part in the result
     bool decimal = false; // the divisor becomes a decimal sum (WholeDivisor)
+    qint64 whole = 0;    // a coefficient that is no decimal: itself, exactly
 
     // A coefficient read as a whole number: it counts above 0.
     static Weight Whole(int coefficient);
@@ -73,9 +74,13 @@ struct Weight
     static Weight Stored(const db::Statement& row, int column);
 };
 
-// A decimal sum of coefficients made a whole divisor: rounded to the nearest
-// whole number, halves away from zero (2.5 → 3, -0.5 → -1), as a decimal
-// becomes a whole number in the store's values.
+// A decimal sum of coefficients made a whole divisor as the store's SQL makes
+// a decimal whole, CAST(round(sum) AS INTEGER): rounded to the nearest whole
+// number, halves away from zero (2.5 → 3, -0.5 → -1), a sum from 2^52 on
+// (which holds no fraction) as it is; beyond the whole numbers the store
+// holds (a coefficient stored as the text '1e300') the end of their range it
+// passes, 9223372036854775807 or -9223372036854775808; a NaN (which the
+// store holds as Null) 0.
 qint64 WholeDivisor(double sum);
 
 // The mark a candidate's records give a subject: without an exam-day record
@@ -98,8 +103,10 @@ double RecordedMark(bool recorded, bool sat, StoredMark&& storedMark)
 //
 // Subjects that do not count weigh nowhere. The total sums coefficient ×
 // mark over the marks above 0; the divisor every coefficient that counts
-// (absences, marks without a value and 0s included); the average is
-// total ÷ divisor to one decimal with the 0.51 rule, 0 without a divisor.
+// (absences, marks without a value and 0s included), a sum of whole
+// coefficients held at the ends of the whole numbers as WholeDivisor holds a
+// decimal one; the average is total ÷ divisor to one decimal with the 0.51
+// rule, 0 without a divisor.
 // Giỏi: average ≥ 8, every mark at least 7, no 0 and no absence; Khá:
 // average ≥ 6.5, every mark at least 6, no 0 and no absence; Trung bình:
 // average ≥ 5, no 0 and no absence; otherwise Không đạt. A subject sat

@@ -2,6 +2,7 @@
 
 #include "common/ShownValues.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ValueOrder.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
 #include "print/RoomCandidatePrint.h"
@@ -38,10 +39,10 @@ int compareVariants(const QVariant& a, const QVariant& b, bool asNumbers)
 
 QVariant SheetData::markOf(const QString& pupilCode, const QString& subjectCode) const
 {
-    const auto pupil = marks.constFind(pupilCode.toUpper());
+    const auto pupil = marks.constFind(db::NoCaseKey(pupilCode));
     if (pupil == marks.cend())
         return {};
-    return pupil->value(subjectCode.toUpper());
+    return pupil->value(db::NoCaseKey(subjectCode));
 }
 
 SheetData ReadSheet(const db::Connection& year, const QString& schoolDbPath, const QString& groupCode)
@@ -90,7 +91,8 @@ SheetData ReadSheet(const db::Connection& year, const QString& schoolDbPath, con
                         u"INNER JOIN exmDangKyThi AS k ON k.MaHocSinh = d.MaHocSinh WHERE k.MaNhom = ?"_s);
     marks.bind(1, groupCode);
     while (marks.step()) {
-        data.marks[marks.value(0).toString().toUpper()].insert(marks.value(1).toString().toUpper(), marks.value(2));
+        data.marks[db::NoCaseKey(marks.value(0).toString())].insert(db::NoCaseKey(marks.value(1).toString()),
+                                                                    marks.value(2));
         ++data.markRows;
     }
     return data;

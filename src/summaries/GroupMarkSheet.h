@@ -65,7 +65,8 @@ struct SheetData
 {
     QList<Subject> subjects;   // by display order (STTMon), then code
     std::vector<Pupil> pupils; // every registration of the group
-    // The stored marks: pupil code → subject code (both upper-cased) → mark.
+    // The stored marks: pupil code → subject code (both as their NOCASE
+    // columns match them, db::NoCaseKey) → mark.
     QHash<QString, QHash<QString, QVariant>> marks;
     qint64 markRows = 0;
 

@@ -6,6 +6,7 @@
 #include "data/SchoolData.h"
 #include "data/SchoolSettings.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ValueOrder.h"
 #include "platform/print/VPDocument.h"
 #include "platform/text/VietTextHelper.h"
 
@@ -26,9 +27,10 @@ constexpr double HeadingFontSize = 10;
 // The title's own font: a capitals font, so it prints in capitals.
 const QString TitleFont = u".VnTimeH"_s;
 
+// The codes as their NOCASE columns match them.
 QString markKey(const QString& candidate, const QString& subject)
 {
-    return candidate.toCaseFolded() + u'\x1f' + subject.toCaseFolded();
+    return db::NoCaseKey(candidate) + u'\x1f' + db::NoCaseKey(subject);
 }
 
 QString decoded(const QVariant& value, int charset)

@@ -4,6 +4,7 @@
 #include "common/ShownValues.h"
 #include "common/SmallHelpers.h"
 #include "data/SettingsRows.h"
+#include "platform/db/ValueOrder.h"
 #include "platform/msgbox/MessageMarkup.h"
 #include "transfer/StartOfYearNumbers.h"
 
@@ -20,9 +21,10 @@ namespace {
 // The largest score: the largest mark times the largest coefficient.
 constexpr double ScoreHigh = MarkHigh * CoefficientHigh;
 
+// A code trimmed, as its NOCASE column matches it.
 QString key(const QString& code)
 {
-    return code.trimmed().toUpper();
+    return db::NoCaseKey(code.trimmed());
 }
 
 struct Candidate

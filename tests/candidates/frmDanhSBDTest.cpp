@@ -238,4 +238,41 @@ TEST_F(DanhSBDWindow, TheMainWindowsCommandShowsItModallyOrNotAtAll)
     mainwin::MainWindowCommands::clear();
 }
 
+// Candidates whose codes differ only in the case of a Vietnamese letter are
+// two, as the store's NOCASE holds them: both listed and numbered in their
+// group, and a twin in another group keeps his number against the other.
+TEST_F(DanhSBDWindow, CodesThatDifferInTheCaseOfAVietnameseLetterAreTwoCandidates)
+{
+    const auto add = [](const QString& code, const QString& group, const QString& nameKey, const QVariant& number) {
+        YearConnection.execute(u"INSERT INTO exmDangKyThi (MaHocSinh, MaNhom, Hoten, HotenIndex, SBD) "
+                               u"VALUES (?, ?, ?, ?, ?)"_s,
+                               {code, group, QString(u"Thí sinh "_s + code), nameKey, number});
+    };
+    // First by name in group 01: é, then É; in group 02, đ's twin keeps the
+    // number đ will get (the third).
+    add(u"éGA042IHD1D0"_s, u"01"_s, u"a1"_s, {});
+    add(u"ÉGA042IHD1D0"_s, u"01"_s, u"a2"_s, {});
+    add(u"đGA042IHD1D0"_s, u"01"_s, u"a3"_s, {});
+    add(u"ĐGA042IHD1D0"_s, u"02"_s, u"a1"_s, u"AK3"_s);
+    frmDanhSBD* w = load();
+    EXPECT_EQ(w->lblTotal->text(), u"12"_s);
+    EXPECT_EQ(column(w, 5).mid(0, 3), (QStringList{u"éGA042IHD1D0"_s, u"ÉGA042IHD1D0"_s, u"đGA042IHD1D0"_s}));
+    w->cmdPreview->click();
+    EXPECT_EQ(column(w, 1).mid(0, 3), (QStringList{u"AK1"_s, u"AK2"_s, u"AK3"_s}));
+    messages->expectMessage(u"Số báo danh mới trùng với số báo danh đã có của nhóm <b>Khối 11<nb>"_s);
+    w->cmdOK->click();
+    EXPECT_EQ(stored(u"01"_s).first(), u"01-01=#"_s);
+
+    // Once the twin's number is another, the group is numbered, each twin
+    // his own.
+    YearConnection.execute(u"UPDATE exmDangKyThi SET SBD = 'BK1' WHERE MaHocSinh = ?"_s, {u"ĐGA042IHD1D0"_s});
+    w->cmdOK->click();
+    EXPECT_FALSE(w->IsPreview());
+    const QStringList numbered = stored(u"01"_s);
+    EXPECT_EQ(numbered.mid(0, 3),
+              (QStringList{u"éGA042IHD1D0=AK1#1"_s, u"ÉGA042IHD1D0=AK2#2"_s, u"đGA042IHD1D0=AK3#3"_s}));
+    EXPECT_EQ(numbered.size(), 12);
+    EXPECT_EQ(stored(u"02"_s), QStringList{u"ĐGA042IHD1D0=BK1#"_s});
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -376,6 +377,64 @@ TEST_F(frmRegTest, ThePickerRefusesWithoutPupils)
     EXPECT_EQ(Forms::find<frmChonhs>(), nullptr);
     EXPECT_TRUE(w->optKhoi->isChecked());
     EXPECT_FALSE(w->changed());
+}
+
+// Two pupils whose codes differ only in the case of a Vietnamese letter are
+// two pupils, as the store's NOCASE holds them: the picker hands both over,
+// both are registered and saved, removing one removes him alone, and the
+// grade registers him back beside the other.
+TEST_F(frmRegTest, CodesThatDifferInTheCaseOfAVietnameseLetterAreTwoPupils)
+{
+    const QString lower = u"đGA042IHD1D0"_s, upper = u"ĐGA042IHD1D0"_s;
+    const QStringList tenA1 = attendingOfClass(u"10A1"_s);
+    for (const auto& [from, to] : {std::pair{tenA1.at(0), lower}, std::pair{tenA1.at(1), upper}}) {
+        YearConnection.execute(u"UPDATE mDSHocsinh SET Mahocsinh = ? WHERE Mahocsinh = ?"_s, {to, from});
+        SchoolConnection.execute(u"UPDATE mDSHocsinh SET Mahocsinh = ? WHERE Mahocsinh = ?"_s, {to, from});
+    }
+    ASSERT_EQ(count(u"SELECT COUNT(*) FROM mDSHocsinh WHERE Mahocsinh = ?"_s, {lower}), 1);
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    frmReg* w = Forms::get<frmReg>();
+    ASSERT_TRUE(w->blLoaded);
+
+    whenPickerShows([&](frmChonhs* p) {
+        ASSERT_EQ(p->currentClass(), u"10A1"_s);
+        grid::FlexGrid* g = p->vsfDSHocsinh;
+        for (const QString& code : {lower, upper}) {
+            const int row = g->FindRow(code, frmChonhs::ColCode);
+            ASSERT_GE(row, 1) << code.toStdString();
+            g->setCellChecked(row, 0, grid::Checked);
+        }
+        p->cmdOk->click();
+    });
+    w->optHocsinh->click();
+    QStringList handed;
+    for (const auto& row : w->rsPublic)
+        handed << row.code;
+    EXPECT_EQ(codeSet(handed), (QSet<QString>{lower, upper}));
+    EXPECT_EQ(codeSet(gridCodes(w)), (QSet<QString>{lower, upper}));
+    EXPECT_EQ(w->vsfDangky->Rows(), 3);
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_EQ(codeSet(registeredIn(u"01"_s)), (QSet<QString>{lower, upper}));
+
+    // The lower-case one removed: the other stays, in the grid and stored.
+    for (int r = 1; r < w->vsfDangky->Rows(); ++r)
+        w->vsfDangky->setIsSelected(r, w->vsfDangky->TextMatrix(r, frmReg::ColCode) == lower);
+    messages->expectMessage(u"Bạn có chắc chắn xoá các học sinh đã chọn không?"_s, 6);
+    w->cmdDelete->click();
+    EXPECT_EQ(gridCodes(w), QStringList{upper});
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_EQ(registeredIn(u"01"_s), QStringList{upper});
+
+    // Grade 10 registers him back, and the other once.
+    tick(w->lstDS, u"Khối 10"_s);
+    w->cmdApply->click();
+    const QStringList shown = gridCodes(w);
+    EXPECT_EQ(shown.count(lower), 1);
+    EXPECT_EQ(shown.count(upper), 1);
+    EXPECT_EQ(codeSet(shown), codeSet(attendingOfClass(u"10A1"_s)) + codeSet(attendingOfClass(u"10A2"_s)));
+    EXPECT_EQ(shown.size(), codeSet(shown).size());
+    w->Toolbar1_ButtonClick(u"Save"_s);
+    EXPECT_EQ(codeSet(registeredIn(u"01"_s)), codeSet(shown));
 }
 
 } // namespace

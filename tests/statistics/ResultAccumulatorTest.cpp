@@ -9,6 +9,9 @@
 #include <QVariant>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace statistics;
@@ -63,10 +66,25 @@ TEST(ResultAccumulator, StoredCoefficientsWeighAsSqlWeighsThem)
         }
     }
 
-    // A decimal sum of coefficients is rounded to a whole divisor as the
-    // store's decimals become whole numbers.
-    for (const double sum : {0.5, 1.5, 2.5, 2.4999, 3.7, -0.5, -1.5, 0.49999999999999994})
-        EXPECT_EQ(WholeDivisor(sum), QVariant(sum).toLongLong()) << sum;
+    // A decimal sum of coefficients is made a whole divisor as SQLite itself
+    // makes a decimal whole: its own round() (the program's connections
+    // replace ROUND with the banker's), then CAST, which holds a number beyond
+    // the whole numbers at their ends; a NaN is bound as Null.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    sqlite3_stmt* cast = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT CAST(round(?1) AS INTEGER)", -1, &cast, nullptr), SQLITE_OK);
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const double sum :
+         {0.5, 1.5, 2.5, 2.4999, 3.7, -0.5, -1.5, 0.49999999999999994, 4503599627370495.5, 4503599627370497.0,
+          9007199254740993.0, 9223372036854774784.0, 9223372036854775808.0, -9223372036854775808.0, 1e300, -1e300,
+          infinity, -infinity, std::numeric_limits<double>::quiet_NaN()}) {
+        sqlite3_bind_double(cast, 1, sum);
+        ASSERT_EQ(sqlite3_step(cast), SQLITE_ROW);
+        EXPECT_EQ(WholeDivisor(sum), sqlite3_column_int64(cast, 0)) << sum;
+        sqlite3_reset(cast);
+    }
+    sqlite3_finalize(cast);
 
     const auto judged = [](std::initializer_list<std::pair<Weight, double>> subjects) {
         ResultAccumulator a;
@@ -90,4 +108,29 @@ TEST(ResultAccumulator, StoredCoefficientsWeighAsSqlWeighsThem)
     EXPECT_EQ(low.category, TrungBinh);
     // A subject that does not count is nowhere, whatever its mark.
     EXPECT_EQ(judged({{whole1, 9}, {Weight::Whole(0), Absent}, {Weight{}, 0}}).category, Gioi);
+
+    // Coefficients beyond the whole numbers weigh as the SQL over the stored
+    // values weighs them, SUM(coefficient × mark) ÷ CAST(round(SUM(coefficient)) AS INTEGER):
+    // the text '1e300' makes the divisor 9223372036854775807.
+    const auto stored = [&](const char* literal) {
+        db::Statement row(c, u"SELECT "_s + QString::fromLatin1(literal));
+        EXPECT_TRUE(row.step());
+        return Weight::Stored(row, 0);
+    };
+    const ExamResult huge = judged({{stored("'1e300'"), 8}, {whole1, 9}});
+    sqlite3_stmt* average = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                 "SELECT SUM(c * m) / CAST(round(SUM(c)) AS INTEGER) FROM "
+                                 "(SELECT '1e300' AS c, 8 AS m UNION ALL SELECT 1, 9)",
+                                 -1, &average, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(average), SQLITE_ROW);
+    EXPECT_DOUBLE_EQ(huge.average, sqlite3_column_double(average, 0));
+    sqlite3_finalize(average);
+    sqlite3_close(raw);
+    EXPECT_EQ(huge.category, Gioi); // every mark at least 7
+    // Whole coefficients whose sum passes the largest whole number: held there.
+    const Weight largest = stored("9223372036854775807");
+    EXPECT_EQ(largest.whole, std::numeric_limits<qint64>::max());
+    EXPECT_DOUBLE_EQ(judged({{largest, 8}, {largest, 8}}).average, 16);
 }

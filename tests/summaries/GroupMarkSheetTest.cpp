@@ -81,6 +81,22 @@ TEST_F(GroupMarkSheetTest, PagesByRoomAndByClassKeepEveryCandidate)
                            u"phongthi"_s, u"s1"_s, u"s2"_s, u"mahocsinh"_s}));
 }
 
+// Two candidates whose codes differ only in the case of a Vietnamese letter
+// keep their own marks, as the store's NOCASE holds them apart; the letters
+// A-Z still match without regard to case.
+TEST_F(GroupMarkSheetTest, CodesThatDifferInTheCaseOfAVietnameseLetterKeepTheirOwnMarks)
+{
+    const QString lower = u"đGA042IHD1D0"_s, upper = u"ĐGA042IHD1D0"_s;
+    register_(lower, u"07"_s, 3, 2, u"0302"_s, u"Thí sinh một"_s);
+    register_(upper, u"07"_s, 3, 3, u"0303"_s, u"Thí sinh hai"_s);
+    addMark(lower, u"S1"_s, 3);
+    addMark(upper, u"S1"_s, 9);
+    const SheetData data = read(u"07"_s);
+    EXPECT_EQ(data.markOf(lower, u"S1"_s).toDouble(), 3);
+    EXPECT_EQ(data.markOf(upper, u"S1"_s).toDouble(), 9);
+    EXPECT_EQ(data.markOf(u"đga042ihd1d0"_s, u"s1"_s).toDouble(), 3);
+}
+
 TEST_F(GroupMarkSheetTest, Refusals)
 {
     const struct

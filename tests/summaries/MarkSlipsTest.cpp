@@ -295,6 +295,20 @@ TEST_F(MarkSlipsTest, MarksKeepTheirPrecision)
         EXPECT_EQ(MarkText(mark), QString::fromUtf16(text)) << mark;
 }
 
+// A room's marks are found as the store's NOCASE finds the codes: only A-Z
+// without regard to case, so codes that differ in the case of a Vietnamese
+// letter keep their own marks.
+TEST(MarkSlipsMarks, CodesMatchAsTheirNoCaseColumnsMatch)
+{
+    RoomMarks marks;
+    marks.add(u"đGA042IHD1D0"_s, u"S1"_s, 3);
+    marks.add(u"ĐGA042IHD1D0"_s, u"S1"_s, 9);
+    EXPECT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks.find(u"đga042ihd1d0"_s, u"s1"_s), 3);
+    EXPECT_EQ(marks.find(u"ĐGA042IHD1D0"_s, u"S1"_s), 9);
+    EXPECT_EQ(marks.find(u"ĐGA042IHD1D0"_s, u"S2"_s), std::nullopt);
+}
+
 TEST_F(MarkSlipsTest, ReadsRoomsCandidatesSubjectsAndMarksWithEveryValueBound)
 {
     // A group code with a quote, rooms 0 and 12, a candidate without a room.

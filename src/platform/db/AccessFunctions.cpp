@@ -145,21 +145,14 @@
 
 #include "platform/db/AccessFunctionsSupport.h"
 
+#include <exception>
+#include <new>
+
 namespace db::detail {
 
 namespace {
 
 using namespace access;
-
-struct ScalarFunction
-{
-    const char* name;
-    int argc;
-    SqlFunction* fn;
-    // How many leading arguments give a Null result when one of them is Null,
-    // before `fn` is called; the others `fn` judges itself.
-    int nullIn;
-};
 
 const ScalarFunction scalars[] = {
     {"UCASE", 1, ucaseFunction, 1},
@@ -226,18 +219,50 @@ const ScalarFunction clock[] = {
     {"NOW", 0, nowFunction, 0},
 };
 
-// Every scalar function is called through here, its entry as the user data.
-void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// Runs a function's body where SQLite called it. SQLite's frames are C: no
+// exception may unwind through them, so each ends here as the statement's
+// error.
+template<typename Body>
+void guarded(sqlite3_context* ctx, Body&& body) noexcept
 {
-    const auto* f = static_cast<const ScalarFunction*>(sqlite3_user_data(ctx));
-    for (int i = 0; i < f->nullIn; ++i) {
-        if (isNull(argv[i]))
-            return sqlite3_result_null(ctx);
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "Unknown error", -1);
     }
-    f->fn(ctx, argc, argv);
 }
 
-int registerScalars(sqlite3* handle, std::span<const ScalarFunction> functions, int flags)
+// Every scalar function is called through here, its entry as the user data.
+void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
+{
+    guarded(ctx, [&] {
+        const auto* f = static_cast<const ScalarFunction*>(sqlite3_user_data(ctx));
+        for (int i = 0; i < f->nullIn; ++i) {
+            if (isNull(argv[i]))
+                return sqlite3_result_null(ctx);
+        }
+        f->fn(ctx, argc, argv);
+    });
+}
+
+// And every aggregate through these.
+void callStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) noexcept
+{
+    guarded(ctx, [&] { static_cast<const AggregateFunction*>(sqlite3_user_data(ctx))->step(ctx, argc, argv); });
+}
+
+void callFinal(sqlite3_context* ctx) noexcept
+{
+    guarded(ctx, [&] { static_cast<const AggregateFunction*>(sqlite3_user_data(ctx))->final(ctx); });
+}
+
+} // namespace
+
+int registerScalarFunctions(sqlite3* handle, std::span<const ScalarFunction> functions, int flags)
 {
     for (const ScalarFunction& f : functions) {
         const int rc = sqlite3_create_function_v2(handle, f.name, f.argc, flags, const_cast<ScalarFunction*>(&f),
@@ -248,17 +273,16 @@ int registerScalars(sqlite3* handle, std::span<const ScalarFunction> functions, 
     return SQLITE_OK;
 }
 
-} // namespace
-
 int registerAccessFunctions(sqlite3* handle)
 {
-    int rc = registerScalars(handle, scalars, SQLITE_UTF8 | SQLITE_DETERMINISTIC);
+    int rc = registerScalarFunctions(handle, scalars, SQLITE_UTF8 | SQLITE_DETERMINISTIC);
     if (rc == SQLITE_OK)
-        rc = registerScalars(handle, clock, SQLITE_UTF8);
+        rc = registerScalarFunctions(handle, clock, SQLITE_UTF8);
     for (const AggregateFunction& f : aggregateFunctions()) {
         if (rc != SQLITE_OK)
             return rc;
-        rc = sqlite3_create_function_v2(handle, f.name, 1, SQLITE_UTF8, nullptr, nullptr, f.step, f.final, nullptr);
+        rc = sqlite3_create_function_v2(handle, f.name, 1, SQLITE_UTF8, const_cast<AggregateFunction*>(&f), nullptr,
+                                        callStep, callFinal, nullptr);
     }
     return rc;
 }

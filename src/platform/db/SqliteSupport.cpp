@@ -5,6 +5,8 @@
 #include <QTime>
 #include <sqlite3.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace db::detail {
@@ -95,9 +97,14 @@ QVariant normalizeValue(const QVariant& value)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
         return QVariant(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        // Beyond the whole numbers the store holds, a decimal, as SQLite
+        // reads an integer literal too large for them.
+        const quint64 n = value.toULongLong();
+        return n > quint64(std::numeric_limits<qint64>::max()) ? QVariant(double(n)) : QVariant(qint64(n));
+    }
     case QMetaType::Float:
         return QVariant(value.toDouble());
     case QMetaType::QDate:

@@ -29,9 +29,12 @@ Cause errorCause(int resultCode, const QString& message);
                              Cause cause = Cause::None);
 
 // The value as the database layer keeps it: Null stays Null, booleans become
-// -1/0, whole numbers qint64, decimals double, dates ISO text
-// (YYYY-MM-DD, YYYY-MM-DD HH:MM:SS, a time alone on 1899-12-30), text QString,
-// bytes QByteArray. Other types are turned into text.
+// -1/0, whole numbers qint64 (an unsigned one above the largest qint64 a
+// double), decimals double, dates ISO text (YYYY-MM-DD, YYYY-MM-DD HH:MM:SS, a
+// time alone on 1899-12-30), text QString, bytes QByteArray. Other types are
+// turned into text. What bindValue() stores and ValueOrder compares is this
+// form: invalid (Null), qint64, double (a NaN is stored as Null), QString or
+// QByteArray.
 QVariant normalizeValue(const QVariant& value);
 
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);

@@ -1,5 +1,7 @@
 #include "platform/db/ValueOrder.h"
 
+#include "platform/db/SqliteSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -70,28 +72,28 @@ int compareIntReal(qint64 i, double r)
 
 enum class Kind { Null, Integer, Real, Text, Blob };
 
+// Whether the value is in the form the binding stores (normalizeValue).
+bool isStoredForm(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return true;
+    default: return false;
+    }
+}
+
+// The storage class of a value in the binding's form.
 Kind kindOf(const QVariant& v)
 {
-    if (v.isNull())
-        return Kind::Null;
     switch (v.typeId()) {
+    case QMetaType::LongLong: return Kind::Integer;
+    case QMetaType::Double: return std::isnan(v.toDouble()) ? Kind::Null : Kind::Real;
     case QMetaType::QString: return Kind::Text;
     case QMetaType::QByteArray: return Kind::Blob;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong: return Kind::Integer;
-    case QMetaType::ULongLong: return v.toULongLong() > quint64(INT64_MAX) ? Kind::Real : Kind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float: return std::isnan(v.toDouble()) ? Kind::Null : Kind::Real;
-    default: return Kind::Text;
+    default: return Kind::Null;
     }
 }
 
@@ -156,7 +158,10 @@ int CompareTexts(QStringView a, QStringView b, Collation collation)
     return sign(a.size() - b.size());
 }
 
-int CompareValues(const QVariant& a, const QVariant& b, Collation collation)
+namespace {
+
+// Two values in the binding's form.
+int compareStored(const QVariant& a, const QVariant& b, Collation collation)
 {
     const Kind ka = kindOf(a);
     const Kind kb = kindOf(b);
@@ -181,15 +186,22 @@ int CompareValues(const QVariant& a, const QVariant& b, Collation collation)
             return x < y ? -1 : x > y ? 1 : 0;
         }
     case Kind::Text:
-        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
-            return CompareTexts(*static_cast<const QString*>(a.constData()),
-                                *static_cast<const QString*>(b.constData()), collation);
-        return CompareTexts(a.toString(), b.toString(), collation);
+        return CompareTexts(*static_cast<const QString*>(a.constData()), *static_cast<const QString*>(b.constData()),
+                            collation);
     case Kind::Blob:
         return CompareUtf8(*static_cast<const QByteArray*>(a.constData()),
                            *static_cast<const QByteArray*>(b.constData()), Collation::Binary);
     }
     return 0;
+}
+
+} // namespace
+
+int CompareValues(const QVariant& a, const QVariant& b, Collation collation)
+{
+    if (isStoredForm(a) && isStoredForm(b))
+        return compareStored(a, b, collation);
+    return compareStored(detail::normalizeValue(a), detail::normalizeValue(b), collation);
 }
 
 std::string NoCaseKeyUtf8(QByteArrayView utf8)

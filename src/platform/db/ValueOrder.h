@@ -32,9 +32,12 @@ int CompareUtf8(QByteArrayView a, QByteArrayView b, Collation collation);
 int CompareNoCase(QByteArrayView a, QByteArrayView b);
 // Two texts held in UTF-16, compared as their UTF-8 forms would be.
 int CompareTexts(QStringView a, QStringView b, Collation collation);
-// Two values as the database layer reads them (Null; qint64, double or any
-// other number; QString; QByteArray); any other type counts as its text.
-// A NaN counts as Null, as the store keeps it.
+// Two values as the store holds them once bound: each is taken in the form
+// the binding stores (an invalid QVariant Null; a Boolean -1 or 0; another
+// whole number an integer, an unsigned one beyond the largest qint64 a
+// double; a date or time its ISO text; any other type its text), so that a
+// value compares here as its stored form compares in SQL. A NaN counts as
+// Null, as the store keeps it.
 int CompareValues(const QVariant& a, const QVariant& b, Collation collation);
 
 // A key that two texts share exactly when NoCase finds them equal: the text

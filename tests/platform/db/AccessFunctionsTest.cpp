@@ -1,6 +1,12 @@
 #include "DbTestSupport.h"
 
+#include "platform/db/AccessFunctions.h"
+
 #include <QDate>
+
+#include <new>
+#include <sqlite3.h>
+#include <stdexcept>
 
 using namespace dbtest;
 using db::Connection;
@@ -451,4 +457,33 @@ TEST_F(AccessFunctions, NullArgumentsGiveNullOrTheirRule)
     };
     for (const NullCase& k : cases)
         expectOutcome(k.expression, k.error, k.expected);
+}
+
+// A function that throws, registered as the Access functions are: the
+// exception ends where SQLite called the function, as the statement's error
+// (out of memory as out of memory), and the connection goes on working.
+TEST_F(AccessFunctions, AnExceptionEndsAsTheStatementsError)
+{
+    static const db::detail::ScalarFunction throwing[] = {
+        {"THROWS_NOMEM", 1, [](sqlite3_context*, int, sqlite3_value**) { throw std::bad_alloc(); }, 1},
+        {"THROWS", 1, [](sqlite3_context*, int, sqlite3_value**) { throw std::runtime_error("broken here"); }, 1},
+        {"THROWS_OTHER", 0, [](sqlite3_context*, int, sqlite3_value**) { throw 42; }, 0},
+    };
+    ASSERT_EQ(db::detail::registerScalarFunctions(c.handle(), throwing, SQLITE_UTF8), SQLITE_OK);
+    c.executeScript(QStringLiteral("CREATE TABLE t (v); INSERT INTO t VALUES (NULL), (1), (2);"));
+
+    try {
+        eval(QStringLiteral("THROWS_NOMEM(1)"));
+        ADD_FAILURE() << "no error";
+    } catch (const db::DbException& e) {
+        EXPECT_EQ(e.cause(), db::Cause::OutOfMemory) << e.what();
+    }
+    expectOutcome("THROWS(1)", "broken here", {});
+    expectOutcome("THROWS_OTHER()", "Unknown error", {});
+    // Not called for the Null it does not judge; the first row it is called
+    // for fails the statement.
+    expectOutcome("THROWS(NULL)", nullptr, Null);
+    expectError(db::ErrorCode::CommandError, [&] { c.scalar(QStringLiteral("SELECT count(THROWS(v)) FROM t")); });
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v IS NOT NULL")), i(2));
+    EXPECT_EQ(eval(QStringLiteral("UCASE('đức')")), t("ĐỨC"));
 }

@@ -1,7 +1,14 @@
 // The database layer's statement of SQLite's value order and NOCASE, checked
 // against SQLite itself on a table of values: every pair compared with < and
-// = under both collations, and ORDER BY over all of them.
+// = under both collations, and ORDER BY over all of them; values of other
+// types compared as what the binding stores for them compares.
 #include "platform/db/ValueOrder.h"
+
+#include "DbTestSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 
 #include <QList>
 #include <QString>
@@ -204,6 +211,94 @@ TEST_F(ValueOrderTest, NoCaseFoldsOnlyAsciiLetters)
     EXPECT_EQ(db::CompareValues(qint64(1), 1.0, Collation::Binary), 0);
     EXPECT_GT(db::CompareValues(qint64(9007199254740993), 9007199254740992.0, Collation::Binary), 0);
     EXPECT_EQ(db::CompareValues(std::numeric_limits<double>::quiet_NaN(), QVariant(), Collation::Binary), 0);
+}
+
+// Values of the types the binding turns into another form (Booleans, dates
+// and times, unsigned and narrow whole numbers, a Null of a type) compare as
+// what it stores for them: each is bound into a table through the database
+// layer, and SQLite compares the stored values pair by pair.
+TEST(ValueOrderBinding, ValuesOfEveryTypeCompareAsTheirStoredFormsCompare)
+{
+    const QDate date(2024, 2, 29);
+    const QList<QVariant> values = {
+        QVariant(),
+        QVariant(true),  // stored -1
+        QVariant(false), // stored 0
+        QVariant(qint64(-1)),
+        QVariant(qint64(1)),
+        QVariant(int(-1)),
+        QVariant(uint(7)),
+        QVariant::fromValue(short(-3)),
+        QVariant(std::numeric_limits<qint64>::max()),
+        QVariant(quint64(std::numeric_limits<qint64>::max())),
+        QVariant(quint64(std::numeric_limits<qint64>::max()) + 1), // 2^63: a decimal, as SQLite reads it
+        QVariant(std::numeric_limits<quint64>::max()),             // not -1
+        QVariant(9223372036854775808.0),
+        QVariant(1.5f),
+        QVariant(std::numeric_limits<float>::quiet_NaN()), // stored Null
+        QVariant(date),
+        QVariant(QDateTime(date, QTime(13, 5, 9, 250))), // the milliseconds are not stored
+        QVariant(QDateTime(date, QTime(13, 5, 9))),
+        QVariant(QDateTime(date, QTime(0, 0))),
+        QVariant(QTime(13, 5, 9)), // on day zero
+        QVariant(QTime(0, 0)),
+        QVariant(QStringLiteral("2024-02-29")),
+        QVariant(QStringLiteral("2024-02-29 13:05:09")),
+        QVariant(QStringLiteral("2024-02-29T13:05:09")),
+        QVariant(QStringLiteral("1899-12-30 13:05:09")),
+        QVariant(QStringLiteral("13:05:09")),
+        QVariant(QStringLiteral("true")),
+        QVariant(QMetaType::fromType<int>()),     // a Null of a type: its default, 0
+        QVariant(QMetaType::fromType<QString>()), // the empty text
+        QVariant(QStringLiteral("")),
+        QVariant(QChar(u'A')),
+        QVariant(QStringLiteral("a")),
+        QVariant(QByteArray("a")),
+        QVariant::fromValue(nullptr),
+    };
+    testsupport::TempDir dir;
+    db::Connection c = db::Connection::open(dir.file(QStringLiteral("v.db")), db::Connection::OpenMode::Create);
+    c.execute(QStringLiteral("CREATE TABLE t (i INTEGER PRIMARY KEY, v)")); // no affinity: stored as bound
+    {
+        db::Transaction once(c);
+        db::Statement add(c, QStringLiteral("INSERT INTO t (i, v) VALUES (?, ?)"));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            add.bindAll({qint64(i), values.at(i)});
+            add.execute();
+            add.reset();
+        }
+        once.commit();
+    }
+    db::Statement pairs(c,
+                        QStringLiteral("SELECT x.i, y.i, x.v IS NULL, y.v IS NULL, x.v < y.v, x.v = y.v, "
+                                       "x.v < y.v COLLATE NOCASE, x.v = y.v COLLATE NOCASE FROM t x, t y"));
+    int compared = 0;
+    while (pairs.step()) {
+        const QVariant& a = values.at(pairs.value(0).toLongLong());
+        const QVariant& b = values.at(pairs.value(1).toLongLong());
+        SCOPED_TRACE(std::string(a.typeName() ? a.typeName() : "invalid") + " " + a.toString().toStdString()
+                     + " against " + (b.typeName() ? b.typeName() : "invalid") + " " + b.toString().toStdString());
+        const bool nullA = pairs.value(2).toLongLong() != 0, nullB = pairs.value(3).toLongLong() != 0;
+        if (nullA || nullB) {
+            EXPECT_EQ(signOf(db::CompareValues(a, b, Collation::Binary)), int(nullB) - int(nullA));
+            continue;
+        }
+        const auto sqliteSign = [&](int less) {
+            return pairs.value(less).toLongLong() ? -1 : pairs.value(less + 1).toLongLong() ? 0 : 1;
+        };
+        EXPECT_EQ(signOf(db::CompareValues(a, b, Collation::Binary)), sqliteSign(4));
+        EXPECT_EQ(signOf(db::CompareValues(a, b, Collation::NoCase)), sqliteSign(6));
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+    // The forms named above, as stored.
+    const auto stored
+        = [&](qsizetype i) { return c.scalar(QStringLiteral("SELECT v FROM t WHERE i = ?"), {qint64(i)}); };
+    EXPECT_EQ(stored(1), QVariant(qint64(-1)));
+    EXPECT_EQ(stored(11), QVariant(18446744073709551615.0));
+    EXPECT_EQ(stored(16), QVariant(QStringLiteral("2024-02-29 13:05:09")));
+    EXPECT_EQ(stored(19), QVariant(QStringLiteral("1899-12-30 13:05:09")));
+    EXPECT_EQ(stored(27), QVariant(qint64(0)));
 }
 
 } // namespace
