@@ -169,13 +169,17 @@ bool CompactDatabase(const QString& path)
             throw db::fileException(e, u"CompactDatabase"_s);
         }
         return true;
-    } catch (const db::DbException&) {
-        if (markerFound)
+    } catch (const db::DbException& e) {
+        // A file damaged beyond a whole copy is left as it was: the caller
+        // opens it once more, and that fails with its message that the data
+        // is damaged.
+        if (markerFound || e.cause() == db::Cause::Corrupt)
             return true;
         ShowMessage(ProductTitle(),
-                    u"Lỗi trong khi tối ưu dữ liệu, có thể do:<br>  -Tên tệp cần tối ưu đặt thuộc tính read only"
-                    u"<br>  - Không đủ dung lượng ổ đĩa.<br>  - Không được quyền ghi lên ổ đĩa,....<br>Không thể "
-                    u"tiếp tục tối ưu dữ liệu được!<bo Đồng ý><ie>"_s);
+                    WithErrorReason(u"Lỗi trong khi tối ưu dữ liệu, có thể do:<br>  -Tên tệp cần tối ưu đặt thuộc "
+                                    u"tính read only<br>  - Không đủ dung lượng ổ đĩa.<br>  - Không được quyền ghi lên "
+                                    u"ổ đĩa,....<br>Không thể tiếp tục tối ưu dữ liệu được!<bo Đồng ý><ie>"_s,
+                                    CaptureError()));
         return false;
     }
 }

@@ -45,11 +45,14 @@ inline const QString SiblingRegistryKey = QStringLiteral("Software/Kalvoro/Breva
 bool OpenJetConnection(const QString& path, db::Connection& connection);
 
 // Compacts a database that will not open, through the copy <path>.bak that
-// then replaces it; the original stays as it was when the copy fails. A
-// missing file and a failed compaction are reported (false). When a lock
-// marker lies beside the file, every failure gives true without a message
-// (the caller simply tries to open again): a stale marker is removed, a live
-// one is never touched and the file is then not compacted under its user.
+// then replaces it once it is whole (db::compactInto); the original stays as
+// it was when the copy fails. A missing file and a failed compaction are
+// reported (false), the failure's reason beneath the message. A file damaged
+// beyond a whole copy gives true without a message: the caller's second
+// opening fails and says the data is damaged. When a lock marker lies beside
+// the file, every failure gives true without a message (the caller simply
+// tries to open again): a stale marker is removed, a live one is never
+// touched and the file is then not compacted under its user.
 bool CompactDatabase(const QString& path);
 
 // Finds the last working data in the settings store: the program's own key

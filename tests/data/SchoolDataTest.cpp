@@ -5,13 +5,15 @@
 
 #include "platform/db/LockMarker.h"
 #include "platform/msgbox/ScriptedMessageHost.h"
+#include "support/DamagedDatabase.h"
 #include "support/FailOnUnexpected.h"
+#include "support/FileSizeLimit.h"
 
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
-#include <QtEndian>
 
 #include <unistd.h>
 
@@ -22,34 +24,36 @@ namespace {
 const QString& OwnKey = OwnRegistryKey;
 const QString& SiblingKey = SiblingRegistryKey;
 
-QByteArray fileHash(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Gives the file free pages, then makes its header claim more of them than
-// it has: the quick check on opening reports the file as damaged.
-void damageFreelist(const QString& path)
+void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    {
-        db::Connection c = db::Connection::open(path);
-        c.execute(u"CREATE TABLE junk (b BLOB)"_s);
-        for (int i = 0; i < 40; ++i)
-            c.execute(u"INSERT INTO junk VALUES (zeroblob(4000))"_s);
-        c.execute(u"DROP TABLE junk"_s);
-    }
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek(36);
-    const quint32 count = qFromBigEndian<quint32>(file.read(4).constData());
-    ASSERT_GT(count, 0u);
-    uchar bytes[4];
-    qToBigEndian<quint32>(count + 5, bytes);
-    file.seek(36);
-    file.write(reinterpret_cast<const char*>(bytes), 4);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Every table of the file with its number of rows.
+QMap<QString, qint64> tableRows(const db::Connection& connection)
+{
+    db::Connection c(connection);
+    QMap<QString, qint64> rows;
+    const QVariant tables = c.scalar(u"SELECT group_concat(name, '|') FROM sqlite_master WHERE type = 'table'"_s);
+    for (const QString& table : tables.toString().split(u'|'))
+        rows[table] = c.scalar(u"SELECT count(*) FROM \""_s + table + u"\""_s).toLongLong();
+    return rows;
+}
+
+// The files of the folder other than lock markers.
+QStringList filesBeside(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeIf([](const QString& name) { return name.endsWith(u".ldb"_s); });
+    return names;
 }
 
 qint64 freePages(const QString& path)
@@ -309,36 +313,50 @@ TEST_F(SchoolDataTest, UnreadableSettingsTableIsReportedAsAWrongFormat)
     EXPECT_FALSE(RegistryStore::keyExists(OwnKey));
 }
 
-// A damaged school database: compacted once, through a copy, and opened
-// again; the original is never lost and a live lock marker never removed.
-TEST_F(SchoolDataTest, DamagedSchoolDatabaseIsCompactedOnceWithoutLosingIt)
+// A school database that will not open is compacted once, through a copy,
+// and opened again. A file whose tables all copy whole (its free list broken)
+// is repaired and opens with every row; a file damaged beyond a whole copy (a
+// table's root page overwritten) stays byte for byte as it was, with the
+// message that the data is damaged. A live lock marker (another running
+// program) is left alone and its file is not compacted; a stale one is
+// removed.
+TEST_F(SchoolDataTest, DamagedSchoolDatabaseIsRepairedOrLeftAsItWas)
 {
     const SampleSchoolResult& s = writeSchool({.pointRegistry = false});
-    damageFreelist(s.schoolDbPath);
-    const QByteArray damaged = fileHash(s.schoolDbPath);
+    const QByteArray good = fileBytes(s.schoolDbPath);
+    const QMap<QString, qint64> rows
+        = tableRows(db::Connection::open(s.schoolDbPath, db::Connection::OpenMode::ReadOnly));
+    ASSERT_GT(rows.value(u"sysVars"_s), 0);
+    const QStringList folder = filesBeside(dataDir());
     const QString marker = db::LockMarker::markerPath(s.schoolDbPath);
-    const QString compactFailed = u"Lỗi trong khi tối ưu dữ liệu, có thể do:"_s;
-    const QString notOpened = u"Không <b>mở<nb> được dữ liệu trường!"_s;
-    const QString stillDamaged = u"Dữ liệu trường bị lỗi, hãy liên hệ với Kalvoro!"_s;
 
+    enum class Damage { FreeList, TableRoot };
     enum class Marker { None, Stale, Live };
     const struct
     {
         const char* name;
+        Damage damage;
         Marker marker;
-        QStringList messages;
-        bool markerLeft;
+        bool repaired;
     } cases[] = {
-        // the compaction fails on the damaged file and says so
-        {"no lock marker", Marker::None, {compactFailed, notOpened}, false},
-        // a stale marker is removed; the failed compaction is silent and the second opening decides
-        {"stale lock marker", Marker::Stale, {stillDamaged}, false},
-        // a live marker (another running program) is left alone, and its file is not compacted
-        {"live lock marker", Marker::Live, {stillDamaged}, true},
+        {"broken free list", Damage::FreeList, Marker::None, true},
+        {"broken free list, stale lock marker", Damage::FreeList, Marker::Stale, true},
+        {"broken free list, live lock marker", Damage::FreeList, Marker::Live, false},
+        {"table root overwritten", Damage::TableRoot, Marker::None, false},
+        {"table root overwritten, stale lock marker", Damage::TableRoot, Marker::Stale, false},
+        {"table root overwritten, live lock marker", Damage::TableRoot, Marker::Live, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(marker);
+        RegistryStore::removeKey(OwnKey);
+        ASSERT_NO_FATAL_FAILURE(writeBytes(s.schoolDbPath, good));
+        if (c.damage == Damage::FreeList)
+            ASSERT_NO_FATAL_FAILURE(testsupport::breakFreeList(s.schoolDbPath));
+        else
+            ASSERT_NO_FATAL_FAILURE(testsupport::overwriteRootPage(s.schoolDbPath, u"sysVars"_s));
+        ASSERT_FALSE(db::isDatabaseFile(s.schoolDbPath));
+        const QByteArray damaged = fileBytes(s.schoolDbPath);
         if (c.marker == Marker::Stale)
             writeMarker(s.schoolDbPath, endedProcessId());
         if (c.marker == Marker::Live)
@@ -350,17 +368,52 @@ TEST_F(SchoolDataTest, DamagedSchoolDatabaseIsCompactedOnceWithoutLosingIt)
         });
         useSchoolPaths();
         ScriptedMessageScope messages(testsupport::failOnUnexpected);
-        for (const QString& m : c.messages)
-            messages->expectMessage(m);
-        EXPECT_FALSE(ReOpenData());
-        EXPECT_EQ(opens, c.messages.size() == 1 ? 2 : 1);
-        EXPECT_FALSE(SchoolConnection.isOpen());
-        EXPECT_EQ(QFile::exists(marker), c.markerLeft);
-        EXPECT_EQ(fileHash(s.schoolDbPath), damaged);
-        EXPECT_FALSE(QFile::exists(s.schoolDbPath + u".bak"_s));
-        EXPECT_FALSE(RegistryStore::keyExists(OwnKey));
+        if (!c.repaired)
+            messages->expectMessage(u"Dữ liệu trường bị lỗi, hãy liên hệ với Kalvoro!<bo Đồ&ng ý><ie>"_s);
+
+        EXPECT_EQ(ReOpenData(), c.repaired);
+        EXPECT_EQ(opens, 2);
+        EXPECT_EQ(SchoolConnection.isOpen(), c.repaired);
+        if (c.repaired) {
+            const QMap<QString, qint64> opened = tableRows(SchoolConnection);
+            for (auto it = rows.begin(); it != rows.end(); ++it)
+                EXPECT_EQ(opened.value(it.key(), -1), it.value()) << it.key().toStdString();
+            EXPECT_EQ(SchoolConnection.scalar(u"PRAGMA quick_check"_s).toString(), u"ok"_s);
+            EXPECT_EQ(SchoolConnection.scalar(u"PRAGMA freelist_count"_s).toLongLong(), 0);
+            EXPECT_TRUE(RegistryStore::keyExists(OwnKey));
+            SchoolConnection.close();
+        } else {
+            EXPECT_TRUE(fileBytes(s.schoolDbPath) == damaged);
+            EXPECT_FALSE(RegistryStore::keyExists(OwnKey));
+        }
+        EXPECT_EQ(QFile::exists(marker), c.marker == Marker::Live);
+        // neither the copy nor its temporary file is left beside the data
+        EXPECT_EQ(filesBeside(dataDir()), folder);
     }
     QFile::remove(marker);
+}
+
+// A compaction that fails for want of room says so beneath its message, and
+// the file stays as it was.
+TEST_F(SchoolDataTest, FailedCompactionSaysWhyAndKeepsTheFile)
+{
+    const SampleSchoolResult& s = writeSchool({.pointRegistry = false});
+    const QStringList folder = filesBeside(dataDir());
+    ASSERT_NO_FATAL_FAILURE(testsupport::breakFreeList(s.schoolDbPath));
+    const QByteArray damaged = fileBytes(s.schoolDbPath);
+    useSchoolPaths();
+    ScriptedMessageScope messages(testsupport::failOnUnexpected);
+    messages->expectMessage(u"Không thể tiếp tục tối ưu dữ liệu được!<bo Đồng ý><ie><br>Ổ đĩa chứa dữ liệu đã đầy"_s);
+    messages->expectMessage(u"Không <b>mở<nb> được dữ liệu trường!<br>Có thể <b>mở<nb> tệp dữ liệu <b>đã "
+                            u"được<nb> sao lưu!<bo Đồ&ng ý><ie>"_s);
+    {
+        testsupport::FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(ReOpenData());
+    }
+    EXPECT_FALSE(SchoolConnection.isOpen());
+    EXPECT_TRUE(fileBytes(s.schoolDbPath) == damaged);
+    EXPECT_EQ(filesBeside(dataDir()), folder);
 }
 
 TEST_F(SchoolDataTest, SchoolDatabaseRefusedUntilCompactedOpensAfterTheCompaction)

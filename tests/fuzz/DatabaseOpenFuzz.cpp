@@ -1,6 +1,8 @@
 // A damaged or hostile database file: opened as the program opens its
 // files (the quick check included), its catalog read (column kinds,
-// defaults, keys, foreign keys) and its rows read through a recordset.
+// defaults, keys, foreign keys) and its rows read through a recordset; then
+// repaired as a file that will not open is (db::compactInto), where a copy
+// that the compaction accepts as whole must open.
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -18,19 +20,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString scratchFile()
+QString scratchFile(const QString& name)
 {
     // in memory where the system has it
     static QTemporaryDir dir(QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/tessarin-fuzz-XXXXXX"_s
                                                            : QDir::tempPath() + u"/tessarin-fuzz-XXXXXX"_s);
-    return dir.filePath(u"input.brx"_s);
+    return dir.filePath(name);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = scratchFile();
+    const QString path = scratchFile(u"input.brx"_s);
+    const QString copy = scratchFile(u"copy.brx"_s);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -62,6 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         connection.close();
     } catch (const db::DbException&) {
+    }
+
+    QFile::remove(copy);
+    try {
+        db::compactInto(path, copy);
+    } catch (const db::DbException&) {
+        return 0;
+    }
+    try {
+        db::Connection::open(copy, db::Connection::OpenMode::ReadOnly).close();
+    } catch (const db::DbException&) {
+        __builtin_trap(); // a copy accepted as whole does not open
     }
     return 0;
 }

@@ -138,7 +138,7 @@ Connection& Connection::operator=(const Connection&) = default;
 
 Connection Connection::open(const QString& path, OpenMode mode)
 {
-    return Connection::openFile(path, mode, true, false);
+    return Connection::openFile(path, mode, true, Check::BySize);
 }
 
 bool Connection::isOpen() const
@@ -302,7 +302,7 @@ void Connection::whenCommitted(std::function<void()> fn)
 
 // ---------------------------------------------------------------------------
 
-Connection Connection::openFile(const QString& path, Connection::OpenMode mode, bool withMarker, bool fullCheck)
+Connection Connection::openFile(const QString& path, Connection::OpenMode mode, bool withMarker, Check check)
 {
     const QString op = u"Open"_s;
     const QFileInfo info(path);
@@ -341,7 +341,9 @@ Connection Connection::openFile(const QString& path, Connection::OpenMode mode, 
     try {
         sqlite3_extended_result_codes(handle, 1);
         sqlite3_busy_timeout(handle, BusyTimeoutMs);
-        validate(handle, absolute, exists && (fullCheck || QFileInfo(absolute).size() <= QuickCheckLimit));
+        const bool quickCheck
+            = check == Check::Full || (check == Check::BySize && QFileInfo(absolute).size() <= QuickCheckLimit);
+        validate(handle, absolute, exists && quickCheck);
         rc = exec(handle, "PRAGMA foreign_keys=ON");
         if (rc == SQLITE_OK)
             rc = detail::registerAccessFunctions(handle);
@@ -704,6 +706,69 @@ bool copyLeftover(const QString&, const QByteArray& head, qint64 size)
 
 const files::TemporaryKind DatabaseCopyKind{"", ".tmp", nullptr, copyLeftover};
 
+// Copies the open database into the file `target` (VACUUM INTO). A failure is
+// thrown with the cause SQLite's extended code tells and, for a fault of the
+// disk, the system's error number read where SQLite kept it.
+void vacuumInto(sqlite3* handle, const QString& target, const QString& op)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray name = target.toUtf8();
+        rc = sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    const int code = sqlite3_extended_errcode(handle);
+    const int systemError = sqlite3_system_errno(handle);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(stmt);
+    throw DbException(detail::errorNumber(code, message), message, detail::errorSource(op), QString(),
+                      detail::errorCause(code, message, systemError));
+}
+
+// The tables of a database that hold rows of their own (virtual tables keep
+// theirs in tables of their own).
+QStringList storedTables(Connection& connection)
+{
+    QStringList tables;
+    Statement statement(connection, u"SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 0"_s);
+    while (statement.step())
+        tables.append(statement.value(0).toString());
+    return tables;
+}
+
+// Throws, as damaged, unless the copy is whole: its integrity check passes and
+// each table of the source holds as many rows in the copy as a plain count in
+// the source yields (a count the source fails counts as a difference).
+void checkCopyWhole(Connection& source, Connection& copy, const QString& op)
+{
+    const QString damaged = u"The copy of '"_s + source.path() + u"' is not whole ("_s;
+    const QString verdict = copy.scalar(u"PRAGMA integrity_check(1)"_s).toString();
+    if (verdict != u"ok"_s)
+        throwError(ErrorCode::GeneralFailure, damaged + verdict + u")."_s, op, Cause::Corrupt);
+    for (const QString& table : storedTables(source)) {
+        const QString count = u"SELECT count(*) FROM "_s + detail::quoteIdentifier(table);
+        const qint64 copied = copy.scalar(count).toLongLong();
+        qint64 held = -1;
+        try {
+            held = source.scalar(count).toLongLong();
+        } catch (const DbException&) {
+        }
+        if (held != copied)
+            throwError(ErrorCode::GeneralFailure,
+                       damaged + u"table "_s + table + u": "_s + QString::number(copied) + u" rows copied, "_s
+                           + (held < 0 ? u"unreadable"_s : QString::number(held)) + u" in the file)."_s,
+                       op, Cause::Corrupt);
+    }
+}
+
 } // namespace
 
 void compactInto(const QString& sourcePath, const QString& destinationPath)
@@ -721,7 +786,11 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
         throwError(ErrorCode::GeneralFailure,
                    u"The file '"_s + destinationPath + u"' is in use and cannot be replaced."_s, op, Cause::Busy);
 
-    Connection connection = Connection::openFile(sourcePath, Connection::OpenMode::ReadOnly, false, false);
+    // The source is read as it stands, without a quick check: a file that
+    // fails one (a damaged list of free pages, say) may still have every table
+    // whole. The copy is what is checked, before it takes any file's place.
+    Connection connection
+        = Connection::openFile(sourcePath, Connection::OpenMode::ReadOnly, false, Connection::Check::Schema);
 
     // VACUUM INTO accepts an existing empty file: the copy's temporary file, made
     // with the source's permissions.
@@ -731,10 +800,13 @@ void compactInto(const QString& sourcePath, const QString& destinationPath)
     if (const files::FileError e = copy.open({.mode = mode, .exactMode = true}); e.failed())
         throw fileException(e, op);
     try {
-        connection.execute(u"VACUUM INTO ?"_s, {copy.temporaryPath()});
+        vacuumInto(connection.handle(), copy.temporaryPath(), op);
+        Connection copied = Connection::openFile(copy.temporaryPath(), Connection::OpenMode::ReadOnly, false,
+                                                 Connection::Check::Schema);
+        checkCopyWhole(connection, copied, op);
     } catch (const DbException& e) {
         connection.close();
-        throwError(e.number(), e.description(), op);
+        throwError(e.number(), e.description(), op, e.cause());
     }
     connection.close();
     if (const files::FileError e = copy.commit(); e.failed())
@@ -752,7 +824,7 @@ bool isDatabaseFile(const QString& path)
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        Connection::openFile(path, Connection::OpenMode::ReadOnly, false, true);
+        Connection::openFile(path, Connection::OpenMode::ReadOnly, false, Connection::Check::Full);
         return true;
     } catch (const DbException&) {
         return false;

@@ -104,8 +104,12 @@ private:
     std::shared_ptr<Impl> m_impl;
     friend class Statement;
     friend class Transaction;
-    // Opening without the lock marker, and with a full check whatever the size.
-    static Connection openFile(const QString& path, OpenMode mode, bool withMarker, bool fullCheck);
+    // How much of a file is read on opening: its schema only, a quick check
+    // when it is small enough (what open() does), or a quick check whatever
+    // its size.
+    enum class Check { Schema, BySize, Full };
+    // Opening with or without the lock marker, with the check asked for.
+    static Connection openFile(const QString& path, OpenMode mode, bool withMarker, Check check);
     friend void compactInto(const QString& sourcePath, const QString& destinationPath);
     friend bool isDatabaseFile(const QString& path);
 };
@@ -205,11 +209,16 @@ private:
 };
 
 // Copies a database into a new file (VACUUM INTO), leaving the source as it
-// is; the compaction through a copy that damaged files go through. Throws on
-// failure; the destination is not left half written. The copy is written
-// beside the destination and renamed over it at the end, so
-// compactInto(path, path) compacts a file in place; a destination that is in
-// use (a live lock marker) is refused.
+// is; the compaction through a copy that damaged files go through. The source
+// is read without a quick check, and the copy must be whole before it is put
+// in place: its integrity check passes and every table holds as many rows as
+// a count in the source yields; else the source is damaged beyond copying
+// (Cause::Corrupt). Throws on failure with the cause (a full disk or size
+// limit, no permission, a fault of the disk, no memory, a damaged file); the
+// destination is not left half written. The copy is written beside the
+// destination and renamed over it at the end, so compactInto(path, path)
+// compacts a file in place; a destination that is in use (a live lock marker)
+// is refused.
 void compactInto(const QString& sourcePath, const QString& destinationPath);
 
 // True when the SQLite file opens and passes a quick check.

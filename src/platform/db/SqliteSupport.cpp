@@ -61,6 +61,19 @@ Cause errorCause(int resultCode, const QString& message)
     }
 }
 
+Cause errorCause(int resultCode, const QString& message, int systemError)
+{
+    const Cause cause = errorCause(resultCode, message);
+    if (systemError == 0 || (cause != Cause::Io && cause != Cause::CannotOpen))
+        return cause;
+    switch (files::FileError::causeOf(systemError)) {
+    case files::Cause::DiskFull: return Cause::DiskFull;
+    case files::Cause::NoPermission: return Cause::ReadOnly;
+    case files::Cause::OutOfMemory: return Cause::OutOfMemory;
+    default: return cause;
+    }
+}
+
 void throwSqlite(sqlite3* handle, int resultCode, const QString& operation)
 {
     QString message;

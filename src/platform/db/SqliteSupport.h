@@ -21,6 +21,11 @@ qint32 errorNumber(int resultCode, const QString& message);
 // What lies behind an SQLite result code (its extended code where it tells
 // more) and its message.
 Cause errorCause(int resultCode, const QString& message);
+// The same, told more closely by the system's error number that SQLite keeps
+// for an I/O fault or a file it could not open (sqlite3_system_errno): a full
+// disk or file size limit, a refused permission and a lack of memory apart
+// from other faults of the disk.
+Cause errorCause(int resultCode, const QString& message, int systemError);
 
 // Throws the error of the last failed call on `handle` (or of `resultCode`
 // when the handle has no message, e.g. a failed open).

@@ -1,12 +1,17 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/Connection.h"
+#include "support/DamagedDatabase.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 
+#include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace dbtest;
@@ -436,6 +441,141 @@ TEST(Connection, CompactsIntoANewFile)
     const QStringList left = QDir(dir.path()).entryList(QDir::Files);
     EXPECT_EQ(left, QStringList({QStringLiteral("Text.brx"), QStringLiteral("Truong.brx"),
                                  QStringLiteral("Truong.brx.bak")}));
+}
+
+namespace {
+
+// A file with a few tables of some size, its rows counted table by table.
+QMap<QString, qint64> writeCompactionSource(const QString& path)
+{
+    QMap<QString, qint64> rows;
+    Connection c = makeDb(path);
+    c.executeScript(QStringLiteral("CREATE TABLE big (a INTEGER, b TEXT); CREATE INDEX big_a ON big (a);"
+                                   "CREATE INDEX parent_name ON parent (name);"));
+    db::Transaction t(c);
+    for (int i = 0; i < 3000; ++i)
+        c.execute(QStringLiteral("INSERT INTO big VALUES (?, ?)"), {i, QString(100, QChar(u'y'))});
+    c.execute(QStringLiteral("INSERT INTO child (code, flag) VALUES ('01', 1), ('02', 0)"));
+    t.commit();
+    for (const QString& table : {QStringLiteral("parent"), QStringLiteral("child"), QStringLiteral("big")})
+        rows[table] = c.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
+    return rows;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Copies what is whole of a damaged file, and refuses, as damaged, a file
+// whose copy could not be whole: the old destination and the folder stay as
+// they were.
+TEST(Connection, CompactionCopiesAFileWholeOrRefusesItAsDamaged)
+{
+    enum class Damage { FreeList, TableRoot, IndexEntry };
+    const struct
+    {
+        const char* name;
+        Damage damage;
+        bool copied;
+    } cases[] = {
+        // the quick check refuses the file, yet every table copies whole
+        {"a broken free list", Damage::FreeList, true},
+        // the table cannot be read: no copy is made
+        {"a table's root page overwritten", Damage::TableRoot, false},
+        // a copy is made, but its index lacks a row of its table
+        {"an index entry lost", Damage::IndexEntry, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString path = dir.file(QStringLiteral("Truong.brx"));
+        const QString copy = path + QStringLiteral(".bak");
+        const QMap<QString, qint64> rows = writeCompactionSource(path);
+        switch (c.damage) {
+        case Damage::FreeList: ASSERT_NO_FATAL_FAILURE(testsupport::breakFreeList(path)); break;
+        case Damage::TableRoot:
+            ASSERT_NO_FATAL_FAILURE(testsupport::overwriteRootPage(path, QStringLiteral("child")));
+            break;
+        case Damage::IndexEntry:
+            ASSERT_NO_FATAL_FAILURE(testsupport::dropIndexEntry(path, QStringLiteral("parent_name")));
+            break;
+        }
+        EXPECT_FALSE(db::isDatabaseFile(path));
+        const QByteArray damaged = readBytes(path);
+        writeFile(copy, "old copy");
+
+        if (c.copied) {
+            db::compactInto(path, copy);
+            Connection copied = Connection::open(copy, Connection::OpenMode::ReadOnly);
+            for (auto it = rows.begin(); it != rows.end(); ++it)
+                EXPECT_EQ(copied.scalar(QStringLiteral("SELECT count(*) FROM ") + it.key()).toLongLong(), it.value())
+                    << it.key().toStdString();
+            copied.close();
+            EXPECT_TRUE(db::isDatabaseFile(copy));
+        } else {
+            try {
+                db::compactInto(path, copy);
+                ADD_FAILURE() << "compacted";
+            } catch (const db::DbException& e) {
+                EXPECT_EQ(e.number(), GeneralFailure) << e.what();
+                EXPECT_EQ(e.cause(), db::Cause::Corrupt) << e.what();
+            }
+            EXPECT_EQ(readBytes(copy), QByteArray("old copy"));
+        }
+        EXPECT_EQ(readBytes(path), damaged);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("Truong.brx"), QStringLiteral("Truong.brx.bak")}));
+    }
+}
+
+// The engine's failures while copying carry their cause, which the message the
+// user reads names: a full disk (here the file size limit) and a lack of memory.
+TEST(Connection, CompactionFailuresCarryTheirCause)
+{
+    const struct
+    {
+        const char* name;
+        db::Cause cause;
+    } cases[] = {
+        {"file size limit", db::Cause::DiskFull},
+        {"heap limit", db::Cause::OutOfMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString path = dir.file(QStringLiteral("Truong.brx"));
+        const QString copy = path + QStringLiteral(".bak");
+        writeCompactionSource(path);
+        writeFile(copy, "old copy");
+        std::optional<db::DbException> failure;
+        auto compact = [&] {
+            try {
+                db::compactInto(path, copy);
+            } catch (const db::DbException& e) {
+                failure = e;
+            }
+        };
+        if (c.cause == db::Cause::DiskFull) {
+            testsupport::FileSizeLimit limit(64 * 1024);
+            ASSERT_TRUE(limit.active());
+            compact();
+        } else {
+            const sqlite3_int64 before = sqlite3_hard_heap_limit64(-1);
+            sqlite3_hard_heap_limit64(sqlite3_memory_used() + 96 * 1024);
+            compact();
+            sqlite3_hard_heap_limit64(before);
+        }
+        ASSERT_TRUE(failure.has_value()) << "compacted";
+        EXPECT_EQ(failure->cause(), c.cause) << failure->what();
+        EXPECT_TRUE(failure->source().startsWith(QStringLiteral("Tessarin.Db"))) << failure->what();
+        EXPECT_EQ(readBytes(copy), QByteArray("old copy"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("Truong.brx"), QStringLiteral("Truong.brx.bak")}));
+    }
 }
 
 TEST(Connection, ForeignKeysSuspendedForAScopeOnlyOutsideATransaction)
