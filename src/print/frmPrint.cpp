@@ -51,6 +51,13 @@ db::DbException fileFailure(const vp::FileError& error, const QString& procedure
     return db::DbException(number, error.detail, procedure, error.reason(), cause);
 }
 
+// A file written and put in place whose folder could not be flushed: no
+// failure, one warning saying so.
+void showPlaced(const vp::FileError& error)
+{
+    ShowMessage(ProductTitle(), error.reason() + u"<bo Đồ&ng ý><ix>"_s);
+}
+
 } // namespace
 
 frmPrint::frmPrint()
@@ -258,7 +265,12 @@ void frmPrint::openPageSetup(int tab)
 
 void frmPrint::Print_Doc()
 {
-    if (VP->PrintDoc(true) || !VP->LastFileError().failed())
+    const bool printed = VP->PrintDoc(true);
+    if (VP->LastFileError().placed()) {
+        showPlaced(VP->LastFileError());
+        return;
+    }
+    if (printed || !VP->LastFileError().failed())
         return; // printed, cancelled, or a printer that took nothing
     // A file that cannot be written whole is the printout's failure.
     try {
@@ -345,7 +357,9 @@ void frmPrint::Export2Word()
                 VP->ExportRtf(name);
                 error = VP->LastFileError();
             }
-            if (error.failed())
+            if (error.placed())
+                showPlaced(error);
+            else if (error.failed())
                 throw fileFailure(error, u"Export2Word"_s);
         }
         bIsExport = false;

@@ -10,8 +10,6 @@
 #include "platform/grid/FlexGrid.h"
 #include "transfer/CandidateListExport.h"
 
-#include <optional>
-
 #include <cerrno>
 #include <new>
 
@@ -28,6 +26,7 @@ frmEpGVExcel::frmEpGVExcel(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setupUi(this);
+    m_barStart = {prgGV->minimum(), prgGV->maximum(), prgGV->value()};
     setFixedSize(size());
     connect(cmdOpen, &QPushButton::clicked, this, &frmEpGVExcel::cmdOpen_Click);
     connect(cmdOk, &QPushButton::clicked, this, &frmEpGVExcel::cmdOk_Click);
@@ -70,19 +69,43 @@ void frmEpGVExcel::cmdOk_Click()
     // only once it is written whole.
     if (FileExists(targetPath) && ShowMessage(ProductTitle(), Overwrite) != msgbox::ResultYes)
         return;
+    const QPointer<QWidget> focused = focusWidget();
+    QString message;
+    bool written = false;
     {
-        std::optional<HourglassCursor> busy(std::in_place);
+        const HourglassCursor busy;
         cmdOk->setEnabled(false);
-        if (!exportList()) {
-            busy.reset();
-            cmdOk->setEnabled(true);
-            return;
-        }
+        written = exportList(&message);
     }
-    accept();
+    if (written) {
+        if (!message.isEmpty())
+            ShowMessage(ProductTitle(), message);
+        accept();
+        return;
+    }
+    // Not written (refused, failed or cancelled): the window goes back to what
+    // it was before OK, then says why, and stays ready for another name.
+    restoreAfterFailure(focused);
+    if (!message.isEmpty()) {
+        ShowMessage(ProductTitle(), message);
+        restoreAfterFailure(focused);
+    }
 }
 
-bool frmEpGVExcel::exportList()
+void frmEpGVExcel::restoreAfterFailure(QWidget* focused)
+{
+    prgGV->setRange(m_barStart.minimum, m_barStart.maximum);
+    prgGV->setValue(m_barStart.value);
+    cmdOk->setEnabled(true);
+    // The progress window or the message may have taken the activation with
+    // them: without a window manager to hand it back, no window would have it.
+    if (isVisible())
+        activateWindow();
+    QWidget* target = focused && focused->window() == this && focused->isEnabled() ? focused : cmdOk;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmEpGVExcel::exportList(QString* message)
 {
     const grid::FlexGrid* g = GetExportedOpject();
     if (!g)
@@ -115,10 +138,10 @@ bool frmEpGVExcel::exportList()
                                                                 u"Out of memory"_s);
         error = {sheet::SheetWriteError::Kind::CannotWrite, e.detail, e};
     }
-    if (error.kind == sheet::SheetWriteError::Kind::None)
-        return true;
-    ShowMessage(ProductTitle(), error.message());
-    return false;
+    // A new file in place whose folder could not be flushed is written: its
+    // message says so, and the window closes as after any save.
+    *message = error.message();
+    return error.kind == sheet::SheetWriteError::Kind::None || error.file.placed;
 }
 
 void frmEpGVExcel::cmdCancel_Click()

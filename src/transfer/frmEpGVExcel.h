@@ -5,7 +5,10 @@
 // that moment (unsaved edits included, the new-entry row left out), then
 // closes. An existing file is replaced only after the operator agrees, and only
 // once the new workbook is written whole: a failed save keeps the old file,
-// says why and leaves the window open. "&Huỷ lệnh" closes without writing.
+// says why and leaves the window open as it was before OK (the bar at its
+// start, the buttons enabled, the window active), ready for another name. A
+// new file in place whose folder could not be flushed is saved: one warning
+// says it may not be on disk yet. "&Huỷ lệnh" closes without writing.
 // The writing is long work (prgGV follows the cells copied); cancelled, it
 // writes nothing and leaves the window open.
 //
@@ -43,9 +46,19 @@ public:
     void done(int result) override;
 
 private:
-    // Writes the workbook to targetPath; false (with its message) when it could
-    // not be saved.
-    bool exportList();
+    // Writes the workbook to targetPath; false when it was not saved. `message`:
+    // what to say afterwards (why it was not saved; none when the operator
+    // cancelled; for a saved file whose folder could not be flushed, that).
+    bool exportList(QString* message);
+    // The window as it was before OK: the bar at its start, OK enabled, the
+    // window active and the focus back on `focused` (else on OK).
+    void restoreAfterFailure(QWidget* focused);
 
     QPointer<frmNHDSHS> m_list;
+    struct
+    {
+        int minimum = 0;
+        int maximum = 0;
+        int value = 0;
+    } m_barStart; // the bar as the window opened
 };

@@ -190,6 +190,36 @@ TEST_P(frmImHSExcelFileTest, ImportsIntoTheList)
 INSTANTIATE_TEST_SUITE_P(Fixtures, frmImHSExcelFileTest,
                          testing::Values("candidates-biff8.xls", "candidates-biff5.xls"));
 
+// A list with one cell of 40 combining marks on one letter opens like any
+// other: that cell is read as it stands (composed), and the candidates around
+// it come into the list whole.
+TEST_F(frmImHSExcelTest, AListWithALongRunOfMarksImports)
+{
+    frmImHSExcel* w = startImport();
+    ASSERT_NE(w, nullptr);
+    dialogs.expectOpen(fixture("candidates-long-mark-run.xls"));
+    w->cmdOpen_Click(); // no message: the workbook is read
+    w->F1Book1->selectRange(1, 0, 3, 3);
+    w->cmdDL_Click();
+    ASSERT_EQ(w->vsfSelect->Rows(), 5);
+    // the dots below go before the acute accents, the first onto the letter
+    const QString run = u"\u1EA1"_s + u"\u0323"_s.repeated(19) + u"\u0301"_s.repeated(20);
+    EXPECT_EQ(gridRow(w, 2), (QStringList{u""_s, u"Nguyễn Văn An"_s, u"13/05/2000"_s, u"Nam"_s, u"Lớp 10A"_s}));
+    EXPECT_EQ(gridRow(w, 3), (QStringList{u""_s, u"Trần Thị Bích Ngọc"_s, u"31/12/1999"_s, u"nữ"_s, run}));
+    EXPECT_EQ(gridRow(w, 4), (QStringList{u""_s, u"Lê Đức Thọ"_s, u"02/01/2001"_s, u"NAM"_s, u"Hường"_s}));
+
+    w->vsfSelect_ChooseKey(1, 1);
+    w->vsfSelect_ChooseKey(2, 2);
+    w->vsfSelect_ChooseKey(3, 3);
+    w->vsfSelect_DblClick(0, 0);
+    w->cmdOK_Click(0);
+    EXPECT_FALSE(Forms::isLoaded(w));
+    list->Timer1_Timer();
+    const QStringList added = {u"4|Nguyễn Văn An|13/05/2000|Nam|*"_s, u"5|Trần Thị Bích Ngọc|31/12/1999|Nữ|*"_s,
+                               u"6|Lê Đức Thọ|02/01/2001|Nam|*"_s, u"-->|||Nữ|"_s};
+    EXPECT_EQ(listRows(), ListBefore + added);
+}
+
 // A refused check leaves the list as it was and the window open with what
 // the answers changed; closing then gives the list back its new-entry row.
 TEST_F(frmImHSExcelTest, RefusedUpdateLeavesTheListAsItWas)

@@ -4,6 +4,8 @@
 #include "PrintFixture.h"
 
 #include "platform/dialogs/ScriptedDialogProvider.h"
+#include "platform/files/FileError.h"
+#include "platform/files/WholeFile.h"
 #include "print/PrintRun.h"
 #include "print/frmOptPrint.h"
 #include "support/FileSizeLimit.h"
@@ -18,8 +20,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using printtest::drawSmallReport;
@@ -510,6 +515,61 @@ TEST_F(FrmPrintTest, APrintoutsFileThatCannotBeWrittenWholeShowsItsFailureWithTh
         EXPECT_EQ(old.readAll(), "the old file");
         // The preview still shows the printout.
         EXPECT_EQ(p->VP->PageCount(), 3);
+        Forms::unloadChildForms();
+        Forms::deleteUnloaded();
+    }
+}
+
+// When only the folder's flush fails, after the new file took the old one's
+// place, the printout's file is written: the print button with the PDF printer
+// and the export each say that in one warning, never the printout's failure.
+TEST_F(FrmPrintTest, AFolderThatCannotBeFlushedGivesOneWarning)
+{
+    files::FileError flush = files::FileError::fromErrno(EIO, files::FileError::Step::Place, {});
+    flush.placed = true;
+    const QString warning = flush.reason() + u"<bo Đồ&ng ý><ix>"_s;
+    files::setSyncFault([](const QString& flushed) { return QFileInfo(flushed).isDir() ? EIO : 0; });
+    const auto noFault = qScopeGuard([] { files::setSyncFault({}); });
+    for (const bool exported : {false, true}) {
+        SCOPED_TRACE(exported ? "exported" : "printed");
+        testsupport::TempDir dir;
+        const QString file = dir.file(exported ? u"baocao.rtf"_s : u"Tessarin.pdf"_s);
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        bool failedShown = false;
+        reports::registerRedraw<frmOwner>(ReportCode::SearchResult, [&failedShown](frmOwner&) {
+            printrun::Print({printrun::Readout::Spaced, [&failedShown] { failedShown = true; }},
+                            [](frmPrint& p) { p.VP->Paragraph(u"Danh sách học sinh tìm được"_s); });
+        });
+        CurrentReportCode = ReportCode::SearchResult;
+        Forms::get<frmOwner>();
+        reports::redraw(ReportCode::SearchResult);
+        frmPrint* p = Forms::get<frmPrint>();
+        const qsizetype shownBefore = messages->shown().size();
+        messages->expectMessage(warning);
+        if (exported) {
+            dialogs::ScriptedDialogScope dlgs(testsupport::failOnUnexpected);
+            dlgs->expectSave(file);
+            p->ToolbarButtonClick(u"Export"_s);
+        } else {
+            p->VP->setCurrentPrinter(VP::PdfPrinterName());
+            VP::setPrintDialogForTest([&file](QPrinter& printer) {
+                printer.setOutputFileName(file);
+                return true;
+            });
+            p->ToolbarButtonClick(u"Print"_s);
+            VP::setPrintDialogForTest({});
+        }
+        EXPECT_EQ(messages->pendingExpectations(), 0);
+        EXPECT_EQ(messages->shown().size(), shownBefore + 1);
+        EXPECT_EQ(messages->last().text, warning);
+        EXPECT_FALSE(failedShown);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().startsWith(exported ? "{\\rtf1" : "%PDF"));
         Forms::unloadChildForms();
         Forms::deleteUnloaded();
     }

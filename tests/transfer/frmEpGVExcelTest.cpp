@@ -4,10 +4,13 @@
 #include "candidates/frmNHDSHS.h"
 #include "common/MainWindowCommands.h"
 #include "common/Progress.h"
+#include "common/ProgressWindow.h"
 #include "data/CurrentExam.h"
 #include "data/ExamArchive.h"
 #include "data/SchoolSettings.h"
 #include "platform/dialogs/ScriptedDialogProvider.h"
+#include "platform/files/FileError.h"
+#include "platform/files/WholeFile.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/text/VietTextHelper.h"
@@ -19,7 +22,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -242,6 +249,86 @@ TEST_F(frmEpGVExcelTest, AFailedSaveKeepsTheOldFileAndTheWindow)
     w->cmdOk_Click();
     EXPECT_FALSE(Forms::isLoaded(w));
     EXPECT_TRUE(sheet::ReadSheetFile(dir.file(u"ds2.xls"_s)).ok());
+}
+
+// A save refused (a read-only file at the target) puts the window back as it
+// was before OK once the message is answered: the bar at its start, the
+// buttons enabled, the window active with the keyboard on it. From there the
+// operator picks another name and saves it with the keys alone.
+TEST_F(frmEpGVExcelTest, AReadOnlyTargetLeavesTheWindowReadyForAnotherName)
+{
+    const QString path = dir.file(u"ds.xls"_s);
+    ASSERT_TRUE(writeOldList(path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther)); // 0444
+    // the program's own progress window, shown at once: it takes the activation while it is up
+    ProgressWindow progress;
+    progress.setDialogDelay(0);
+    const ProgressScope installed(progress);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = Forms::find<frmEpGVExcel>();
+        ASSERT_NE(w, nullptr);
+        const auto bar = [w] { return QList<int>{w->prgGV->minimum(), w->prgGV->maximum(), w->prgGV->value()}; };
+        const QList<int> barAtStart = bar();
+        dialogs.expectSave(path);
+        QTest::mouseClick(w->cmdOpen, Qt::LeftButton);
+        messages().expectMessage(u"Tên tệp này đã tồn tại!"_s, Yes);
+        messages().expectMessage(u"Không thể ghi"_s);
+        QTest::mouseClick(w->cmdOk, Qt::LeftButton);
+        ASSERT_TRUE(Forms::isLoaded(w));
+        EXPECT_TRUE(messages().last().text.contains(files::reasonOf(files::Cause::NoPermission)));
+        EXPECT_EQ(bar(), barAtStart);
+        EXPECT_TRUE(w->cmdOk->isEnabled() && w->cmdOpen->isEnabled() && w->cmdCancel->isEnabled());
+        EXPECT_TRUE(w->txtDD->isEnabled());
+        EXPECT_EQ(w->txtDD->text(), path);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), w);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->window(), w);
+
+        // from the keyboard: Tab to "&Chọn thư mục...", Space chooses another name, Enter saves
+        for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != w->cmdOpen; ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w->cmdOpen);
+        dialogs.expectSave(dir.file(u"ds2"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(w->txtDD->text(), dir.file(u"ds2.xls"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(Forms::isLoaded(w));
+        ran = true;
+    });
+    list->Toolbar1_ButtonClick(u"Export"_s);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(contents(path), QByteArray("the old list"));
+    const auto read = sheet::ReadSheetFile(dir.file(u"ds2.xls"_s));
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    EXPECT_EQ(read.sheet.cell(9, 2).text, u"Lê Bảo"_s);
+}
+
+// When only the folder's flush fails, after the new file took the old one's
+// place, the save is done: one message says the new file is written and may
+// not be on disk yet, and the window closes as after any save.
+TEST_F(frmEpGVExcelTest, AFolderThatCannotBeFlushedSaysTheNewFileIsInPlace)
+{
+    const QString path = dir.file(u"ds.xls"_s);
+    ASSERT_TRUE(writeOldList(path));
+    files::FileError flush = files::FileError::fromErrno(EIO, files::FileError::Step::Place, {});
+    flush.placed = true;
+    const QString warning = flush.reason() + u"<bo Đồ&ng ý><ix>"_s;
+    ASSERT_TRUE(warning.contains(u"Tệp mới đã được ghi nhưng có thể chưa được lưu hẳn xuống ổ đĩa."_s));
+    files::setSyncFault([](const QString& flushed) { return QFileInfo(flushed).isDir() ? EIO : 0; });
+    const auto noFault = qScopeGuard([] { files::setSyncFault({}); });
+    frmEpGVExcel* w = choose(path);
+    messages().expectMessage(u"Tên tệp này đã tồn tại!"_s, Yes);
+    messages().expectMessage(warning);
+    w->cmdOk_Click();
+    ASSERT_EQ(messages().shown().size(), 2);
+    EXPECT_EQ(messages().last().text, warning); // no "Không thể ghi đè được tệp Excel!" above it
+    EXPECT_FALSE(Forms::isLoaded(w));
+    const auto read = sheet::ReadSheetFile(path);
+    ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+    EXPECT_EQ(read.sheet.cell(9, 2).text, u"Lê Bảo"_s);
 }
 
 } // namespace

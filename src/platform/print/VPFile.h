@@ -33,6 +33,10 @@ struct FileError
     files::FileError file;
 
     bool failed() const { return kind != Kind::None; }
+    // The new file did take the target's place; only its folder could not be
+    // flushed, so it may not be on disk yet. The file is written: its one
+    // message is a warning (reason() says it), not the failure's.
+    bool placed() const { return file.placed; }
     // What the user reads, in Vietnamese, as a plain line beneath a
     // message (for the file kinds the cause's reason, as every writer gives
     // it); empty for None.

@@ -1,5 +1,6 @@
 #include "platform/sheet/SheetReader.h"
 
+#include "platform/files/FileError.h"
 #include "platform/sheet/CodePage.h"
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/NumberFormat.h"
@@ -312,14 +313,72 @@ private:
 };
 
 // The marks one letter carries: far fewer than this in any writing (the
-// Unicode stream-safe format allows 30); a longer run is no text.
+// Unicode stream-safe format allows 30). A longer run is still text, but Qt
+// puts marks in order by swapping neighbours, in time that grows with the
+// square of the run: such a piece is put in order here first.
 constexpr int kMostMarks = 32;
 // Texts are composed in pieces of about this many code units, each cut before a
 // piece start, so that the work stays linear in the text's length.
 constexpr qsizetype kPiece = 64;
 
-// A text as it goes into a sheet: without U+0000 and composed (NFC). A run of
-// more combining characters than any letter carries is damage.
+// `piece` composed (NFC) as Qt composes it, in time that grows with its length
+// however long its runs of marks: each character taken apart (NFD) on its
+// own, each run of marks put in the order of their combining classes (a
+// stable sort, as the normal form orders them), and only then composed, which
+// finds nothing more to take apart or reorder. Lone surrogates stay as they are.
+QString composedInOrder(QStringView piece)
+{
+    std::vector<char32_t> points;
+    points.reserve(size_t(piece.size()));
+    const auto append = [&](char32_t c) {
+        if (QChar::decompositionTag(c) != QChar::Canonical) {
+            points.push_back(c);
+            return;
+        }
+        const QString apart = QStringView(QChar::fromUcs4(c)).toString().normalized(QString::NormalizationForm_D);
+        for (qsizetype k = 0; k < apart.size(); ++k) {
+            if (apart.at(k).isHighSurrogate() && k + 1 < apart.size() && apart.at(k + 1).isLowSurrogate()) {
+                points.push_back(QChar::surrogateToUcs4(apart.at(k), apart.at(k + 1)));
+                ++k;
+            } else {
+                points.push_back(apart.at(k).unicode());
+            }
+        }
+    };
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (piece.at(i).isHighSurrogate() && i + 1 < piece.size() && piece.at(i + 1).isLowSurrogate()) {
+            append(QChar::surrogateToUcs4(piece.at(i), piece.at(i + 1)));
+            ++i;
+        } else {
+            append(piece.at(i).unicode());
+        }
+    }
+    const auto byClass = [](char32_t a, char32_t b) { return QChar::combiningClass(a) < QChar::combiningClass(b); };
+    for (auto run = points.begin(); run != points.end();) {
+        if (QChar::combiningClass(*run) == 0) {
+            ++run;
+            continue;
+        }
+        const auto end = std::find_if(run, points.end(), [](char32_t c) { return QChar::combiningClass(c) == 0; });
+        if (end - run > 1)
+            std::stable_sort(run, end, byClass);
+        run = end;
+    }
+    QString ordered;
+    ordered.reserve(qsizetype(points.size()) + 1);
+    for (const char32_t c : points) {
+        if (QChar::requiresSurrogates(c)) {
+            ordered += QChar(QChar::highSurrogate(c));
+            ordered += QChar(QChar::lowSurrogate(c));
+        } else {
+            ordered += QChar(char16_t(c)); // a lone surrogate too
+        }
+    }
+    return ordered.normalized(QString::NormalizationForm_C);
+}
+
+// A text as it goes into a sheet: without U+0000 and composed (NFC), whatever
+// the length of its runs of marks.
 Q_NEVER_INLINE QString composedSlowly(QString text);
 inline QString composed(QString text)
 {
@@ -338,6 +397,13 @@ QString composedSlowly(QString text)
     QString out;
     qsizetype piece = 0;
     int marks = 0;
+    bool longRun = false; // the piece holds a run of more marks than a letter carries
+    const auto compose = [&](qsizetype end) {
+        const QStringView part = QStringView(text).mid(piece, end - piece);
+        out += longRun ? composedInOrder(part) : part.toString().normalized(QString::NormalizationForm_C);
+        piece = end;
+        longRun = false;
+    };
     for (qsizetype i = 0; i < text.size();) {
         char32_t c = text.at(i).unicode();
         qsizetype width = 1;
@@ -347,18 +413,16 @@ QString composedSlowly(QString text)
         }
         if (starts.startsPiece(c)) {
             marks = 0;
-            if (i - piece >= kPiece) {
-                out += QStringView(text).mid(piece, i - piece).toString().normalized(QString::NormalizationForm_C);
-                piece = i;
-            }
+            if (i - piece >= kPiece)
+                compose(i);
         } else if (++marks > kMostMarks) {
-            damaged(u"a text holds more combining characters in a row than a letter carries"_s);
+            longRun = true;
         }
         i += width;
     }
-    if (piece == 0)
+    if (piece == 0 && !longRun)
         return text.normalized(QString::NormalizationForm_C);
-    out += QStringView(text).mid(piece).toString().normalized(QString::NormalizationForm_C);
+    compose(text.size());
     return out;
 }
 
@@ -1319,6 +1383,9 @@ QString SheetReadError::message() const
     case Kind::NoVisibleSheet:
         return u"Không thể mở được file bạn vừa chọn!<br>Tệp Excel này không có trang tính nào được hiển thị."
                u"<bo Đồ&ng ý><ie>"_s;
+    case Kind::OutOfMemory:
+        return u"Không thể mở được file bạn vừa chọn!<br>"_s + files::reasonOf(files::Cause::OutOfMemory)
+            + u"<bo Đồ&ng ý><ie>"_s;
     }
     return {};
 }
@@ -1359,7 +1426,7 @@ WorkbookReadResult readWorkbook(QByteArray& file, bool release)
         return failure(Kind::Damaged, d.detail);
     } catch (const std::bad_alloc&) {
         // the reader's memory is bounded by the file's size: a file too large for the memory left
-        return failure(Kind::Damaged, u"out of memory"_s);
+        return failure(Kind::OutOfMemory, u"out of memory"_s);
     }
 }
 
@@ -1386,7 +1453,7 @@ WorkbookReadResult ReadWorkbookFile(const QString& path)
         }
         return readWorkbook(bytes, true);
     } catch (const std::bad_alloc&) {
-        return failure(Kind::Damaged, u"out of memory"_s);
+        return failure(Kind::OutOfMemory, u"out of memory"_s);
     }
 }
 

@@ -19,6 +19,7 @@ struct SheetReadError
         PasswordProtected, // an encrypted workbook
         OlderExcel,        // a file of Excel 2, 3 or 4, which can be saved again as an Excel 97-2003 workbook
         NoVisibleSheet,    // a workbook read whose every sheet is hidden (the reader itself returns them)
+        OutOfMemory,       // the memory the reading needs could not be had: the file may be whole
     };
     Kind kind = Kind::None;
     QString detail; // what went wrong, for the log; not shown
@@ -49,9 +50,11 @@ struct SheetReadResult
 // so; a formula gives the value it was saved with, TRUE and FALSE 1 and 0, an
 // error value an empty cell. A sheet is as large as the cells it holds. Every
 // record is checked against the file before it is read: a file that does not
-// hold together is damaged, and nothing of it is returned; so is a text with
-// a run of more combining characters than a letter carries. Time and memory
-// grow linearly with the file's size; no exception leaves these functions.
+// hold together is damaged, and nothing of it is returned. A text is read as
+// it stands however many combining marks follow one letter (composed as far
+// as they compose). Time and memory grow linearly with the file's size; memory
+// that runs out refuses the read as OutOfMemory, not as damage; no exception
+// leaves these functions.
 WorkbookReadResult ReadWorkbookFile(const QString& path);
 // The same from the contents of a file.
 WorkbookReadResult ReadWorkbook(const QByteArray& file);

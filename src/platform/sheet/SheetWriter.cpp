@@ -700,6 +700,10 @@ QString SheetWriteError::message() const
             e.cause = usual == Kind::CannotWrite ? files::Cause::DiskFull : files::Cause::NoPermission;
         return e.reason(); // plain text: no mark-up characters
     };
+    if (kind != Kind::None && file.placed)
+        // the new workbook took the old one's place, only its folder could not be
+        // flushed: no refusal, one warning in the words every writer uses for it
+        return file.reason() + u"<bo Đồ&ng ý><ix>"_s;
     switch (kind) {
     case Kind::None: return {};
     case Kind::TooLarge:

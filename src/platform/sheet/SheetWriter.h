@@ -41,7 +41,9 @@ struct SheetWriteError
     QString detail; // what went wrong, for the log; not shown
     files::FileError file; // for the file kinds, what the writing said: the reason shown
 
-    // The marked-up message for the user ("" for None).
+    // The marked-up message for the user ("" for None). A new file that took
+    // the old one's place but whose folder could not be flushed (file.placed)
+    // is saved: its one message says so.
     QString message() const;
 };
 

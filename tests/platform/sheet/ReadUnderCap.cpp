@@ -5,8 +5,9 @@
 // most address space the read added, in bytes; with "digest", the cap is
 // lifted after the read and a second line gives a digest of what was read
 // (every sheet's name, flag, size and cells), to be compared with an uncapped
-// read. Exit status: 0 refused as damaged, 1 read, 2 refused otherwise, 3
-// wrong arguments.
+// read. Exit status: 0 refused for want of memory, with the message that says
+// so, 1 read, 2 refused otherwise (as damaged among them), 3 wrong arguments.
+#include "platform/files/FileError.h"
 #include "platform/sheet/SheetReader.h"
 
 #include <QCryptographicHash>
@@ -65,7 +66,9 @@ int main(int argc, char** argv)
         const sheet::WorkbookReadResult read = sheet::ReadWorkbookFile(path);
         if (read.ok())
             code = 1;
-        else if (read.error.kind == sheet::SheetReadError::Kind::Damaged && !read.error.message().isEmpty())
+        else if (read.error.kind == sheet::SheetReadError::Kind::OutOfMemory
+                 && read.error.message().contains(files::reasonOf(files::Cause::OutOfMemory))
+                 && !read.error.message().contains(QStringLiteral("bị hỏng")))
             code = 0;
         std::printf("%lld\n", processStatus("VmPeak:") - before);
         if (argc == 4 && code == 1) {

@@ -735,8 +735,8 @@ TEST(SheetReader, Biff5LabelOverContinueRecordsArrivesWhole)
 // Texts are composed in pieces cut where composing cannot cross, so that a
 // long text costs time in proportion to its length and comes out as if
 // composed whole; a run of combining characters longer than any letter
-// carries is no text.
-TEST(SheetReader, LongTextsComposeAsWholeAndMarkRunsAreBounded)
+// carries is read as it stands, composed as far as it composes.
+TEST(SheetReader, LongTextsAndLongMarkRunsComposeAsWhole)
 {
     const auto decomposed = sheet::ReadWorkbookFile(fixture("long-decomposed-text.xls"));
     ASSERT_TRUE(decomposed.ok()) << decomposed.error.detail.toStdString();
@@ -744,7 +744,9 @@ TEST(SheetReader, LongTextsComposeAsWholeAndMarkRunsAreBounded)
     EXPECT_EQ(decomposed.sheets.first().cell(0, 0).text, u"Nguyễn Thị Hường, Đỗ Ánh Dương; "_s.repeated(300));
     EXPECT_EQ(decomposed.sheets.first().cell(0, 0).text, nfd.normalized(QString::NormalizationForm_C));
     const auto run = sheet::ReadWorkbookFile(fixture("combining-marks-run.xls"));
-    EXPECT_EQ(run.error.kind, Kind::Damaged) << run.error.detail.toStdString();
+    ASSERT_TRUE(run.ok()) << run.error.detail.toStdString();
+    // the dots below go before the acute accents, the first onto the letter
+    EXPECT_EQ(run.sheets.first().cell(0, 0).text, u"\u1EA1"_s + u"\u0323"_s.repeated(19) + u"\u0301"_s.repeated(20));
 
     // characters that compose or reorder across their neighbours: Latin marks, Vietnamese letters,
     // Hangul jamo, Tamil and Kannada vowel signs, Tibetan vowels that decompose into marks,
@@ -773,21 +775,26 @@ TEST(SheetReader, LongTextsComposeAsWholeAndMarkRunsAreBounded)
     {
         const char* what;
         QString text;
-        bool read;
     } runs[] = {
-        {"32 marks on one letter", u"a"_s + u"\u0301\u0323"_s.repeated(16), true},
-        {"33 marks on one letter", u"a"_s + u"\u0301\u0323"_s.repeated(16) + u"\u0301"_s, false},
-        {"33 Tibetan vowels of two marks each", u"\u0F40"_s + u"\u0F73"_s.repeated(33), false},
-        {"two marks on each of many letters", u"e\u0323\u0302"_s.repeated(500), true},
+        {"32 marks on one letter", u"a"_s + u"\u0301\u0323"_s.repeated(16)},
+        {"33 marks on one letter", u"a"_s + u"\u0301\u0323"_s.repeated(16) + u"\u0301"_s},
+        {"33 Tibetan vowels of two marks each", u"\u0F40"_s + u"\u0F73"_s.repeated(33)},
+        {"two marks on each of many letters", u"e\u0323\u0302"_s.repeated(500)},
+        // after 40 marks of three classes a mark that still reaches the letter, and one the
+        // normal form takes apart; U+0000 inside the run
+        {"a long run between words", u"Nguy\u00EAn "_s + u"e"_s + u"\u0301\u0323\u031B\u0345"_s.repeated(10)
+                                         + u"\u0302\u0340"_s + QChar(0) + u"\u0301 Th\u1ECB"_s},
+        {"a run of 3,000 marks on a letter outside the basic plane",
+         u"\U0001D158"_s + u"\u0301\u0316\U0001D165\u0F73\u0344\u05B0"_s.repeated(500) + u"x"_s},
+        {"many long runs", QString(u"o"_s + u"\u0323\u0302\u0301"_s.repeated(12) + u" \u1EDB"_s).repeated(40)},
     };
     for (const auto& c : runs) {
         SCOPED_TRACE(c.what);
         const auto read = readStream(workbookStream({}, {{u"S"_s, label(0, c.text)}}));
-        EXPECT_EQ(read.ok(), c.read) << read.error.detail.toStdString();
-        if (c.read)
-            EXPECT_EQ(read.sheets.first().cell(0, 0).text, c.text.normalized(QString::NormalizationForm_C));
-        else
-            EXPECT_EQ(read.error.kind, Kind::Damaged);
+        ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
+        QString whole = c.text;
+        whole.remove(QChar(u'\0'));
+        EXPECT_EQ(read.sheets.first().cell(0, 0).text, whole.normalized(QString::NormalizationForm_C));
     }
     const auto read = readStream(workbookStream({}, {{u"S"_s, cells}}));
     ASSERT_TRUE(read.ok()) << read.error.detail.toStdString();
@@ -1286,7 +1293,7 @@ namespace {
 struct CappedRead
 {
     bool exited = false; // normally, not by a signal
-    int code = -1;       // 0 refused as damaged, 1 read, 2 refused otherwise
+    int code = -1;       // 0 refused for want of memory, 1 read, 2 refused otherwise
     qint64 added = 0;    // the most address space the read added
     QByteArray digest;   // of what was read, when asked for
 };
@@ -1311,9 +1318,10 @@ CappedRead readCapped(const QString& path, qint64 budget, bool digest = false)
 
 } // namespace
 
-// A workbook larger than the memory left is refused as damaged and the
-// program goes on, wherever in the read the memory runs out: the file's
-// bytes, the cells, the shared strings, the sheets.
+// A workbook larger than the memory left is refused for want of memory (not
+// as damaged: the file may be whole) and the program goes on, wherever in the
+// read the memory runs out: the file's bytes, the cells, the shared strings,
+// the sheets.
 TEST(SheetReader, OutOfMemoryIsARefusal)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -74,6 +74,25 @@ for r, row in enumerate(rows):
         ws.write(r, c, v, date) if isinstance(v, datetime.date) else ws.write(r, c, v)
 wb.save("candidates-fourth-sheet.xls")
 PY
+# a list with one cell of 40 combining marks on one letter (an accent and a dot
+# below, twenty times, which the normal form puts in another order) among
+# ordinary cells
+/usr/bin/python3 - <<'PY'
+import datetime, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("DanhSach")
+date = xlwt.easyxf(num_format_str="dd/mm/yyyy")
+rows = [
+    ["Họ và tên", "Ngày sinh", "Giới tính", "Ghi chú"],
+    ["Nguyễn Văn An", datetime.date(2000, 5, 13), "Nam", "Lớp 10A"],
+    ["Trần Thị Bích Ngọc", datetime.date(1999, 12, 31), "nữ", "a" + "\u0301\u0323" * 20],
+    ["Lê Đức Thọ", datetime.date(2001, 1, 2), "NAM", "Hường"],
+]
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        ws.write(r, c, v, date) if isinstance(v, datetime.date) else ws.write(r, c, v)
+wb.save("candidates-long-mark-run.xls")
+PY
 # gnumeric's Excel 95 export keeps the code page 1200 of an Excel 97 source and
 # writes a text of plain ASCII one byte a character, any other text as UTF-16LE
 # (its length counting bytes), a long one on in CONTINUE records
