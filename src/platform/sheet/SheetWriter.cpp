@@ -317,14 +317,12 @@ inline quint64 fold(quint64 a, quint64 b)
 #endif
 }
 
-// A text's hash, 16 bytes of its characters a step; the last step reads the last 16 bytes
-// (or all of a shorter text in overlapping pieces), never past its end.
-quint32 hashText(const char16_t* chars, qsizetype count)
+// A text's hash: its bytes 8 at a time, each step a multiply whose two halves are folded into
+// one; the last step reads the last 8 bytes (or 4 and 4 of a shorter text, overlapping), never
+// past its end.
+Q_ALWAYS_INLINE quint32 hashText(const char16_t* chars, qsizetype count)
 {
-    constexpr quint64 k0 = 0xA0761D6478BD642Full;
-    constexpr quint64 k1 = 0xE7037ED1A0B428DBull;
-    const char* p = reinterpret_cast<const char*>(chars);
-    const qsizetype bytes = 2 * count;
+    constexpr quint64 k = 0x9E3779B97F4A7C15ull;
     const auto read64 = [](const char* at) {
         quint64 v;
         memcpy(&v, at, 8);
@@ -335,28 +333,49 @@ quint32 hashText(const char16_t* chars, qsizetype count)
         memcpy(&v, at, 4);
         return quint64(v);
     };
-    quint64 seed = k1 ^ quint64(bytes);
-    quint64 a;
-    quint64 b;
-    if (bytes <= 16) {
-        if (bytes >= 8) {
-            a = read64(p);
-            b = read64(p + bytes - 8);
-        } else if (bytes >= 4) {
-            a = read32(p);
-            b = read32(p + bytes - 4);
-        } else {
-            a = quint16(chars[0]);
-            b = 0;
-        }
+    const char* p = reinterpret_cast<const char*>(chars);
+    const qsizetype bytes = 2 * count;
+    quint64 h = quint64(bytes) * k;
+    if (bytes >= 8) {
+        const char* last = p + bytes - 8;
+        for (; p < last; p += 8)
+            h = fold(h ^ read64(p), k);
+        h = fold(h ^ read64(last), k);
+    } else if (bytes >= 4) {
+        h = fold(h ^ (read32(p) | read32(p + bytes - 4) << 32), k);
     } else {
-        const char* last = p + bytes - 16;
-        for (; p < last; p += 16)
-            seed = fold(read64(p) ^ k0, read64(p + 8) ^ seed);
-        a = read64(last);
-        b = read64(last + 8);
+        h = fold(h ^ quint16(chars[0]), k);
     }
-    return quint32(fold(a ^ k0, b ^ seed ^ k1) * k0 >> 32);
+    return quint32(h ^ (h >> 32));
+}
+
+inline quint64 load64(const void* at)
+{
+    quint64 v;
+    memcpy(&v, at, 8);
+    return v;
+}
+inline quint32 load32(const void* at)
+{
+    quint32 v;
+    memcpy(&v, at, 4);
+    return v;
+}
+
+// Whether the `bytes` bytes (an even number, at least 2) at `a` and `b` are the same: 8 at a
+// time, the last 8 (or 4 and 4, or the only 2) overlapping.
+Q_ALWAYS_INLINE bool sameBytes(const char* a, const char* b, qsizetype bytes)
+{
+    if (bytes >= 8) {
+        const qsizetype last = bytes - 8;
+        for (qsizetype k = 0; k < last; k += 8)
+            if (load64(a + k) != load64(b + k))
+                return false;
+        return load64(a + last) == load64(b + last);
+    }
+    if (bytes >= 4)
+        return load32(a) == load32(b) && load32(a + bytes - 4) == load32(b + bytes - 4);
+    return a[0] == b[0] && a[1] == b[1];
 }
 
 // A distinct text as the string table holds it: its characters (UTF-16 as set), their count
@@ -417,15 +436,6 @@ struct Entry
     }
 };
 
-// The option byte of a text: one byte a character when every one fits.
-quint8 textOptions(const char16_t* chars, qsizetype count)
-{
-    for (qsizetype k = 0; k < count; ++k)
-        if (chars[k] > 0xFF)
-            return 1;
-    return 0;
-}
-
 // A cell as written: at most 65,536 rows and 256 columns.
 struct MergedCell
 {
@@ -442,18 +452,11 @@ struct MergedCell
 class FoldedCells
 {
 public:
-    explicit FoldedCells(const std::vector<CellSetting>& settings)
+    // `run`: where the settings' ordered end begins; `plain`: where its plain end does, each a
+    // text set once.
+    FoldedCells(const std::vector<CellSetting>& settings, size_t run, size_t plain)
         : settings_(settings)
     {
-        const size_t n = settings.size();
-        size_t run = n == 0 ? 0 : n - 1;
-        // the settings from plainFrom_ on are each a text set once, in order
-        size_t plain = n > 0 && settings[n - 1].value >= 0 ? n - 1 : n;
-        while (run > 0 && settings[run].position >= settings[run - 1].position) {
-            if (plain == run && settings[run - 1].value >= 0 && settings[run].position != settings[run - 1].position)
-                plain = run - 1;
-            --run;
-        }
         head_.assign(settings.begin(), settings.begin() + qsizetype(run));
         std::stable_sort(head_.begin(), head_.end(),
                          [](const CellSetting& a, const CellSetting& b) { return a.position < b.position; });
@@ -567,10 +570,10 @@ struct Book
     const QString& footer;
     FoldedCells& folded; // the cells
     const char16_t* units;                   // the distinct texts' characters
-    const std::vector<detail::SetText>& set; // the distinct texts, in the order first set
+    const detail::SetText* set;              // the distinct texts, in the order first set
+    size_t texts;                            // how many there are
     std::vector<quint32> number{};           // each distinct text's number in the string table
     std::vector<quint32> table{};            // the string table: its texts' numbers among the distinct ones
-    std::vector<quint8> options{};           // the option byte of each text of the table
     size_t textCells = 0;                    // the cells that show a text
     size_t cells = 0;
     qsizetype rowsAndCells = 0; // the bytes of the ROW records and the cell records
@@ -583,7 +586,7 @@ struct Book
     Entry entry(size_t i) const
     {
         const detail::SetText& t = set[table[i]];
-        return {units + t.start, qsizetype(t.count), options[i]};
+        return {units + t.start, qsizetype(t.count), t.options};
     }
 };
 
@@ -651,18 +654,14 @@ void sharedStrings(Stream& s, const Book& book)
     s.end();
 }
 
-// The bytes sharedStrings() writes, counted the way it lays the texts out; each text's
-// option byte found on the way.
-qsizetype sharedStringBytes(Book& book)
+// The bytes sharedStrings() writes, counted the way it lays the texts out.
+qsizetype sharedStringBytes(const Book& book)
 {
     const size_t count = book.table.size();
-    book.options.resize(count);
     const qsizetype bucket = std::max<qsizetype>(8, (qsizetype(count) + 127) / 128);
     qsizetype total = 4 + 8; // the SST record's header, the references and the count
     qsizetype data = 8;      // in the record being filled
     for (size_t i = 0; i < count; ++i) {
-        const detail::SetText& t = book.set[book.table[i]];
-        book.options[i] = textOptions(book.units + t.start, qsizetype(t.count));
         const Entry text = book.entry(i);
         if (text.size() <= kMaxRecordData - data) {
             total += text.size(); // most often: the whole text in the record
@@ -690,6 +689,52 @@ qsizetype sharedStringBytes(Book& book)
 }
 
 } // namespace
+
+namespace detail {
+
+template <typename T>
+Block<T>& Block<T>::operator=(const Block& other)
+{
+    if (this == &other)
+        return *this;
+    Block copy;
+    if (other.size_ > 0)
+        memcpy(copy.append(other.size_), other.data_, other.size_ * sizeof(T));
+    swap(copy);
+    return *this;
+}
+
+template <typename T>
+void Block<T>::zeroed(size_t n)
+{
+    // fresh memory from calloc, which large blocks take already cleared from the system
+    T* fresh = static_cast<T*>(std::calloc(std::max<size_t>(n, 1), sizeof(T)));
+    if (!fresh)
+        throw std::bad_alloc();
+    std::free(data_);
+    data_ = fresh;
+    size_ = n;
+    capacity_ = n;
+}
+
+template <typename T>
+void Block<T>::grow(size_t n)
+{
+    const size_t capacity = std::max({size_ + n, 2 * capacity_, size_t(4096 / sizeof(T))});
+    if (capacity > std::numeric_limits<size_t>::max() / sizeof(T))
+        throw std::bad_alloc();
+    T* larger = static_cast<T*>(std::realloc(data_, capacity * sizeof(T)));
+    if (!larger)
+        throw std::bad_alloc();
+    data_ = larger;
+    capacity_ = capacity;
+}
+
+template class Block<char16_t>;
+template class Block<quint32>;
+template class Block<SetText>;
+
+} // namespace detail
 
 QString SheetWriteError::message() const
 {
@@ -740,6 +785,9 @@ void SheetWriter::setPageFooter(const QString& text)
 void SheetWriter::reserve(qsizetype cells)
 {
     settings_.reserve(size_t(cells));
+    // and for their texts' characters, eight a cell (as many as a list's cells mostly hold)
+    if (cells > 0 && size_t(cells) < (size_t(1) << 28))
+        units_.reserve(8 * size_t(cells));
     // room in the text index for as many texts, up to a million places
     size_t places = index_.size();
     while (places < (size_t(1) << 20) && 3 * places < 4 * size_t(std::max<qsizetype>(cells, 0)))
@@ -750,7 +798,7 @@ void SheetWriter::reserve(qsizetype cells)
 
 void SheetWriter::rehash(size_t places)
 {
-    index_.assign(places, 0);
+    index_.zeroed(places);
     indexMask_ = quint32(places - 1);
     for (size_t i = 0; i < texts_.size(); ++i) {
         quint32 place = texts_[i].hash & indexMask_;
@@ -760,11 +808,11 @@ void SheetWriter::rehash(size_t places)
     }
 }
 
-qint32 SheetWriter::textNumber(QStringView text)
+Q_ALWAYS_INLINE qint32 SheetWriter::textNumber(QStringView text)
 {
     if (text.isEmpty())
         return detail::kEmptyText;
-    if (text.size() > kMaxCellText)
+    if (text.size() > kMaxCellText) [[unlikely]]
         text = leftWhole(text, kMaxCellText);
     const char16_t* chars = text.utf16();
     const qsizetype n = text.size();
@@ -774,24 +822,50 @@ qint32 SheetWriter::textNumber(QStringView text)
     for (;; place = (place + 1) & indexMask_) {
         const quint32 slot = index_[place];
         if (slot == 0)
-            break;
+            return addText(chars, n, hash, place);
         if ((slot & ~indexMask_) != tag)
             continue;
         const quint32 number = (slot & indexMask_) - 1;
         const detail::SetText& t = texts_[number];
-        if (t.count == quint32(n) && memcmp(units_.data() + t.start, chars, size_t(2 * n)) == 0)
+        if (t.count == n
+            && sameBytes(reinterpret_cast<const char*>(units_.data() + t.start), reinterpret_cast<const char*>(chars),
+                         2 * n))
             return qint32(number);
     }
-    // a new text: the string table, its characters two bytes each at most and three more
-    // bytes a text, stays within what the stream's 32-bit positions reach
+}
+
+qint32 SheetWriter::addText(const char16_t* chars, qsizetype n, quint32 hash, quint32 place)
+{
+    // the string table, its characters two bytes each at most and three more bytes a text,
+    // stays within what the stream's 32-bit positions reach
     const size_t units = units_.size();
     if (2 * (units + size_t(n)) + 3 * (texts_.size() + 1) > size_t(std::numeric_limits<qint32>::max())) {
         textsTooLarge_ = true;
         return detail::kEmptyText;
     }
-    units_.insert(units_.end(), chars, chars + n);
-    texts_.push_back({quint32(units), quint32(n), hash});
-    index_[place] = tag | quint32(texts_.size());
+    // the characters kept, and whether every one fits in a byte
+    char16_t* to = units_.append(size_t(n));
+    quint64 all = 0;
+    if (n >= 4) {
+        // four characters a step, the last four overlapping
+        const qsizetype last = n - 4;
+        for (qsizetype k = 0; k < last; k += 4) {
+            const quint64 four = load64(chars + k);
+            memcpy(to + k, &four, 8);
+            all |= four;
+        }
+        const quint64 four = load64(chars + last);
+        memcpy(to + last, &four, 8);
+        all |= four;
+    } else {
+        for (qsizetype k = 0; k < n; ++k) {
+            to[k] = chars[k];
+            all |= chars[k];
+        }
+    }
+    const quint8 options = (all & 0xFF00FF00FF00FF00ull) ? 1 : 0;
+    *texts_.append(1) = {quint32(units), quint16(n), options, hash};
+    index_[place] = (hash & ~indexMask_) | quint32(texts_.size());
     // at most three quarters full, so that a text's number + 1 fits below the hash's bits
     if (4 * texts_.size() > 3 * index_.size())
         rehash(2 * index_.size());
@@ -800,14 +874,27 @@ qint32 SheetWriter::textNumber(QStringView text)
 
 Q_ALWAYS_INLINE void SheetWriter::place(int row, int column, qint32 value)
 {
-    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
+    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) [[unlikely]] {
         const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
         if (!anyOutside_ || position < outside_)
             outside_ = position;
         anyOutside_ = true;
         return;
     }
-    settings_.push_back({quint32(row) << 16 | quint32(column), value});
+    const quint32 position = quint32(row) << 16 | quint32(column);
+    const size_t n = settings_.size();
+    if (n > 0) {
+        const quint32 last = settings_.back().position;
+        if (position < last)
+            orderedFrom_ = n;
+        if (value < 0)
+            plainFrom_ = n + 1;
+        else if (position <= last)
+            plainFrom_ = n;
+    } else if (value < 0) {
+        plainFrom_ = 1;
+    }
+    settings_.push_back({position, value});
 }
 
 void SheetWriter::setText(int row, int column, const QString& text)
@@ -1020,8 +1107,8 @@ void tabulate(Book& book)
     constexpr quint32 kUnused = std::numeric_limits<quint32>::max();
     std::vector<quint32>& number = book.number;
     std::vector<quint32>& table = book.table;
-    number.assign(book.set.size(), kUnused);
-    table.reserve(book.set.size());
+    number.assign(book.texts, kUnused);
+    table.reserve(book.texts);
     FoldedCells& cells = book.folded;
     cells.rewind();
     // kept apart from the book while the cells are read, so that they stay in registers
@@ -1122,8 +1209,8 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
     }
     if (textsTooLarge_)
         return {Kind::TooLarge, u"more text than the file can hold"_s};
-    FoldedCells folded(settings_);
-    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, folded, units_.data(), texts_};
+    FoldedCells folded(settings_, orderedFrom_, plainFrom_);
+    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, folded, units_.data(), texts_.data(), texts_.size()};
     tabulate(book);
     book.sharedStringBytes = sharedStringBytes(book);
     const StreamLayout layout = measureStream(book);
