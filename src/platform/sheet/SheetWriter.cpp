@@ -15,6 +15,10 @@
 #include <cerrno>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace sheet {
@@ -503,6 +507,12 @@ public:
         return true;
     }
 
+    // The plain settings being read, not yet taken: from `at` (empty when none); take(p) takes
+    // those before `p`.
+    const CellSetting* plainAt() const { return plainAt_; }
+    const CellSetting* plainEnd() const { return plainEnd_; }
+    void take(const CellSetting* to) { plainAt_ = to; }
+
 private:
     bool nextFolded(MergedCell& cell)
     {
@@ -597,6 +607,39 @@ struct StreamLayout
     qsizetype size;
 };
 
+// The characters of a text as the string table holds them: one byte each, every one known to fit.
+inline void narrowCharacters(const char16_t* from, qsizetype n, char* to)
+{
+#ifdef __SSE2__
+    if (n >= 8) {
+        // eight a step, the last eight overlapping
+        const auto eight = [&](qsizetype k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(v, v));
+        };
+        for (qsizetype k = 0; k < n - 8; k += 8)
+            eight(k);
+        eight(n - 8);
+        return;
+    }
+#endif
+    for (qsizetype k = 0; k < n; ++k)
+        to[k] = char(from[k]);
+}
+// Two bytes each, the low one first.
+inline void wideCharacters(const char16_t* from, qsizetype n, char* to)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    memcpy(to, from, size_t(2 * n));
+#else
+    for (qsizetype k = 0; k < n; ++k)
+        qToLittleEndian(quint16(from[k]), to + 2 * k);
+#endif
+}
+
+void textAcrossRecords(Stream& s, const Entry& text, quint16& untilIndexed, quint16 bucket,
+                       QList<QPair<quint32, quint16>>& index);
+
 // The SST record and its continuations: every text of the table once; and the EXTSST index into it.
 void sharedStrings(Stream& s, const Book& book)
 {
@@ -608,40 +651,35 @@ void sharedStrings(Stream& s, const Book& book)
     s.u32(quint32(count));
     const auto room = [&] { return kMaxRecordData - s.recordData(); };
     quint16 untilIndexed = 1; // the texts to the next one the index points to
+    // the room left in the record, taken from the stream at once and the unused part given back
+    qsizetype left = room();
+    char* out = s.grow(left);
     for (size_t i = 0; i < count; ++i) {
-        const Entry text = book.entry(i);
-        const qsizetype size = text.size();
-        // a string's count and options stay in one record with its first character
-        qsizetype left = room();
-        if (left < size && left < text.opening()) {
-            s.end();
-            s.begin(CONTINUE);
-            left = room();
-        }
-        if (--untilIndexed == 0) {
-            index.append({s.position(), quint16(s.recordOffset())});
-            untilIndexed = bucket;
-        }
-        if (size <= left) {
-            // most often: the whole text in the record
-            char* out = s.grow(size);
-            text.head(out);
-            text.characters(0, size - 3, out + 3);
+        // most often: the whole text in the record
+        const detail::SetText& t = book.set[book.table[i]];
+        const qsizetype size = 3 + (qsizetype(t.count) << (t.options & 1));
+        if (size <= left) [[likely]] {
+            if (--untilIndexed == 0) {
+                index.append({quint32(s.position() - left), quint16(s.recordOffset() - left)});
+                untilIndexed = bucket;
+            }
+            qToLittleEndian(t.count, out);
+            out[2] = char(t.options);
+            const char16_t* chars = book.units + t.start;
+            if (t.options & 1)
+                wideCharacters(chars, t.count, out + 3);
+            else
+                narrowCharacters(chars, t.count, out + 3);
+            out += size;
+            left -= size;
             continue;
         }
-        text.head(s.grow(3));
-        for (qsizetype at = 0, all = size - 3;;) {
-            const qsizetype n = text.piece(at, room());
-            text.characters(at, n, s.grow(n));
-            at += n;
-            if (at == all)
-                break;
-            // the characters go on in a continuation, which starts with their option byte
-            s.end();
-            s.begin(CONTINUE);
-            s.u8(text.options);
-        }
+        s.drop(left);
+        textAcrossRecords(s, book.entry(i), untilIndexed, bucket, index);
+        left = room();
+        out = s.grow(left);
     }
+    s.drop(left);
     s.end();
 
     s.begin(EXTSST);
@@ -652,6 +690,45 @@ void sharedStrings(Stream& s, const Book& book)
         s.u16(0);
     }
     s.end();
+}
+
+// A text of the string table that does not fit whole in the record being filled: in the next
+// record when its opening does not fit either, else begun in this one and continued.
+void textAcrossRecords(Stream& s, const Entry& text, quint16& untilIndexed, quint16 bucket,
+                       QList<QPair<quint32, quint16>>& index)
+{
+    const auto room = [&] { return kMaxRecordData - s.recordData(); };
+    const qsizetype size = text.size();
+    // a string's count and options stay in one record with its first character
+    qsizetype left = room();
+    if (left < size && left < text.opening()) {
+        s.end();
+        s.begin(CONTINUE);
+        left = room();
+    }
+    if (--untilIndexed == 0) {
+        index.append({s.position(), quint16(s.recordOffset())});
+        untilIndexed = bucket;
+    }
+    if (size <= left) {
+        // the whole text in the next record
+        char* out = s.grow(size);
+        text.head(out);
+        text.characters(0, size - 3, out + 3);
+        return;
+    }
+    text.head(s.grow(3));
+    for (qsizetype at = 0, all = size - 3;;) {
+        const qsizetype n = text.piece(at, room());
+        text.characters(at, n, s.grow(n));
+        at += n;
+        if (at == all)
+            break;
+        // the characters go on in a continuation, which starts with their option byte
+        s.end();
+        s.begin(CONTINUE);
+        s.u8(text.options);
+    }
 }
 
 // The bytes sharedStrings() writes, counted the way it lays the texts out.
@@ -785,9 +862,11 @@ void SheetWriter::setPageFooter(const QString& text)
 void SheetWriter::reserve(qsizetype cells)
 {
     settings_.reserve(size_t(cells));
-    // and for their texts' characters, eight a cell (as many as a list's cells mostly hold)
-    if (cells > 0 && size_t(cells) < (size_t(1) << 28))
+    // and for their texts, as many, of eight characters each (as many as a list's cells mostly hold)
+    if (cells > 0 && size_t(cells) < (size_t(1) << 28)) {
+        texts_.reserve(size_t(cells));
         units_.reserve(8 * size_t(cells));
+    }
     // room in the text index for as many texts, up to a million places
     size_t places = index_.size();
     while (places < (size_t(1) << 20) && 3 * places < 4 * size_t(std::max<qsizetype>(cells, 0)))
@@ -808,40 +887,44 @@ void SheetWriter::rehash(size_t places)
     }
 }
 
-Q_ALWAYS_INLINE qint32 SheetWriter::textNumber(QStringView text)
+Q_ALWAYS_INLINE void SheetWriter::setText(quint32 position, QStringView text)
 {
-    if (text.isEmpty())
-        return detail::kEmptyText;
-    if (text.size() > kMaxCellText) [[unlikely]]
-        text = leftWhole(text, kMaxCellText);
+    if (text.isEmpty()) {
+        place(position, detail::kEmptyText);
+        return;
+    }
     const char16_t* chars = text.utf16();
     const qsizetype n = text.size();
     const quint32 hash = hashText(chars, n);
     const quint32 tag = hash & ~indexMask_;
-    quint32 place = hash & indexMask_;
-    for (;; place = (place + 1) & indexMask_) {
-        const quint32 slot = index_[place];
-        if (slot == 0)
-            return addText(chars, n, hash, place);
+    for (quint32 at = hash & indexMask_;; at = (at + 1) & indexMask_) {
+        const quint32 slot = index_[at];
+        if (slot == 0) {
+            addText(position, chars, n, hash, at);
+            return;
+        }
         if ((slot & ~indexMask_) != tag)
             continue;
         const quint32 number = (slot & indexMask_) - 1;
         const detail::SetText& t = texts_[number];
         if (t.count == n
             && sameBytes(reinterpret_cast<const char*>(units_.data() + t.start), reinterpret_cast<const char*>(chars),
-                         2 * n))
-            return qint32(number);
+                         2 * n)) {
+            place(position, qint32(number));
+            return;
+        }
     }
 }
 
-qint32 SheetWriter::addText(const char16_t* chars, qsizetype n, quint32 hash, quint32 place)
+void SheetWriter::addText(quint32 position, const char16_t* chars, qsizetype n, quint32 hash, quint32 at)
 {
     // the string table, its characters two bytes each at most and three more bytes a text,
     // stays within what the stream's 32-bit positions reach
     const size_t units = units_.size();
     if (2 * (units + size_t(n)) + 3 * (texts_.size() + 1) > size_t(std::numeric_limits<qint32>::max())) {
         textsTooLarge_ = true;
-        return detail::kEmptyText;
+        place(position, detail::kEmptyText);
+        return;
     }
     // the characters kept, and whether every one fits in a byte
     char16_t* to = units_.append(size_t(n));
@@ -865,41 +948,49 @@ qint32 SheetWriter::addText(const char16_t* chars, qsizetype n, quint32 hash, qu
     }
     const quint8 options = (all & 0xFF00FF00FF00FF00ull) ? 1 : 0;
     *texts_.append(1) = {quint32(units), quint16(n), options, hash};
-    index_[place] = (hash & ~indexMask_) | quint32(texts_.size());
+    index_[at] = (hash & ~indexMask_) | quint32(texts_.size());
     // at most three quarters full, so that a text's number + 1 fits below the hash's bits
     if (4 * texts_.size() > 3 * index_.size())
         rehash(2 * index_.size());
-    return qint32(texts_.size() - 1);
+    place(position, qint32(texts_.size() - 1));
 }
 
-Q_ALWAYS_INLINE void SheetWriter::place(int row, int column, qint32 value)
+// Whether a cell lies within the sheet, else the first such cell kept.
+Q_ALWAYS_INLINE bool SheetWriter::inSheet(int row, int column)
 {
-    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) [[unlikely]] {
-        const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
-        if (!anyOutside_ || position < outside_)
-            outside_ = position;
-        anyOutside_ = true;
-        return;
-    }
-    const quint32 position = quint32(row) << 16 | quint32(column);
-    const size_t n = settings_.size();
-    if (n > 0) {
-        const quint32 last = settings_.back().position;
-        if (position < last)
+    if (row >= 0 && row < kMaxRows && column >= 0 && column < kMaxColumns) [[likely]]
+        return true;
+    const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
+    if (!anyOutside_ || position < outside_)
+        outside_ = position;
+    anyOutside_ = true;
+    return false;
+}
+
+Q_ALWAYS_INLINE void SheetWriter::place(quint32 position, qint32 value)
+{
+    // the ordered and plain ends change only with a setting out of order, of the same cell
+    // again, or not a text
+    if (qint64(position) <= lastPosition_ || value < 0) [[unlikely]] {
+        const size_t n = settings_.size();
+        if (qint64(position) < lastPosition_)
             orderedFrom_ = n;
-        if (value < 0)
-            plainFrom_ = n + 1;
-        else if (position <= last)
-            plainFrom_ = n;
-    } else if (value < 0) {
-        plainFrom_ = 1;
+        plainFrom_ = value < 0 ? n + 1 : n;
     }
+    lastPosition_ = position;
     settings_.push_back({position, value});
 }
 
 void SheetWriter::setText(int row, int column, const QString& text)
 {
-    place(row, column, textNumber(text));
+    // a workbook with a cell outside the sheet is refused whatever its texts
+    if (!inSheet(row, column)) [[unlikely]]
+        return;
+    const quint32 position = quint32(row) << 16 | quint32(column);
+    if (text.size() > kMaxCellText) [[unlikely]]
+        setText(position, leftWhole(text, kMaxCellText));
+    else
+        setText(position, QStringView(text));
 }
 
 void SheetWriter::setFont(int row, int column, const SheetFont& font)
@@ -907,7 +998,8 @@ void SheetWriter::setFont(int row, int column, const SheetFont& font)
     auto it = std::find(fonts_.begin(), fonts_.end(), font);
     if (it == fonts_.end())
         it = fonts_.insert(fonts_.end(), font);
-    place(row, column, detail::kFirstFontValue - qint32(it - fonts_.begin()));
+    if (inSheet(row, column))
+        place(quint32(row) << 16 | quint32(column), detail::kFirstFontValue - qint32(it - fonts_.begin()));
 }
 
 namespace {
@@ -1032,6 +1124,22 @@ void writeRowBlocks(Stream& s, const Book& book)
                 if (text)
                     qToLittleEndian(numbers[c.text], out + 10);
                 out += cellBytes(c);
+                // most often: the row's next cells are plain, each a text set once with no font
+                const CellSetting* p = cells.plainAt();
+                const CellSetting* const end = cells.plainEnd();
+                if (p != end && p->position >> 16 == row) {
+                    quint32 position;
+                    do {
+                        position = p->position;
+                        qToLittleEndian(quint32(LABELSST | 10u << 16), out);
+                        qToLittleEndian(quint32(position >> 16 | position << 16), out + 4); // row, column
+                        qToLittleEndian(kDefaultCellXf, out + 8);
+                        qToLittleEndian(numbers[p->value], out + 10);
+                        out += 14;
+                    } while (++p != end && p->position >> 16 == row);
+                    cells.take(p);
+                    rows[count].last = quint16(position & 0xFFFF);
+                }
                 more = cells.next(c);
             } while (more && c.row == row);
             s.drop(kRowRoom - (out - room));

@@ -172,13 +172,16 @@ private:
     SheetWriteError write(const std::function<void(qsizetype fileSize)>& sized,
                           const std::function<bool(const char* data, qsizetype size)>& sink) const;
 
-    // The number of `text` among the distinct texts set, which it joins when new.
-    qint32 textNumber(QStringView text);
-    // `text` (of `hash`) joins the distinct texts at `place` of the index; its number.
-    qint32 addText(const char16_t* chars, qsizetype count, quint32 hash, quint32 place);
+    // Sets the text of the cell at `position` (row << 16 | column), at most as long as a cell holds.
+    void setText(quint32 position, QStringView text);
+    // `chars` (of `hash`) joins the distinct texts at `at` in the index, and the cell at
+    // `position` is set to it.
+    void addText(quint32 position, const char16_t* chars, qsizetype count, quint32 hash, quint32 at);
     // The table that finds texts by their hash made anew with `places` places.
     void rehash(size_t places);
-    void place(int row, int column, qint32 value);
+    // Whether the cell lies in the sheet; the first that does not is kept for the save to refuse.
+    bool inSheet(int row, int column);
+    void place(quint32 position, qint32 value);
 
     QString sheetName_;
     SheetFont defaultFont_;
@@ -189,6 +192,7 @@ private:
     // is besides a text set once (no empty text, no font, no cell set twice)
     size_t orderedFrom_ = 0;
     size_t plainFrom_ = 0;
+    qint64 lastPosition_ = -1; // the last setting's position, -1 before the first
     // every distinct text set, once, in the order first set: their characters end to end,
     // and each text's place among them
     detail::Block<char16_t> units_;
