@@ -623,6 +623,21 @@ inline void narrowCharacters(const char16_t* from, qsizetype n, char* to)
         return;
     }
 #endif
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (n >= 4) {
+        // four a step, the last four overlapping
+        const auto four = [&](qsizetype k) {
+            quint64 v = load64(from + k);
+            v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+            const quint32 bytes = quint32(v | v >> 16);
+            memcpy(to + k, &bytes, 4);
+        };
+        for (qsizetype k = 0; k < n - 4; k += 4)
+            four(k);
+        four(n - 4);
+        return;
+    }
+#endif
     for (qsizetype k = 0; k < n; ++k)
         to[k] = char(from[k]);
 }
@@ -1105,13 +1120,13 @@ void writeRowBlocks(Stream& s, const Book& book)
         // last (and the room a short last block does not need given back)
         s.grow(kBlockRows * kRowBytes);
         const qsizetype rowsAt = s.buffered() - kBlockRows * kRowBytes;
+        // room for the most cells the block's rows hold, the rest given back after the block
+        char* const room = s.grow(kBlockRows * kRowRoom);
+        char* out = room;
         int count = 0;
         for (; count < kBlockRows && more; ++count) {
-            const quint16 row = c.row;
+            quint16 row = c.row;
             rows[count] = {row, c.column, c.column};
-            // room for the most cells a row holds, the rest given back after the row
-            char* const room = s.grow(kRowRoom);
-            char* out = room;
             do {
                 rows[count].last = c.column;
                 const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
@@ -1124,41 +1139,46 @@ void writeRowBlocks(Stream& s, const Book& book)
                 if (text)
                     qToLittleEndian(numbers[c.text], out + 10);
                 out += cellBytes(c);
-                // most often: the row's next cells are plain, each a text set once with no font
+                // most often: the next cells are plain, each a text set once with no font, to
+                // the block's end
                 const CellSetting* p = cells.plainAt();
                 const CellSetting* const end = cells.plainEnd();
-                if (p != end && p->position >> 16 == row) {
-                    quint32 position;
-                    do {
-                        position = p->position;
-                        qToLittleEndian(quint32(LABELSST | 10u << 16), out);
-                        qToLittleEndian(quint32(position >> 16 | position << 16), out + 4); // row, column
-                        qToLittleEndian(kDefaultCellXf, out + 8);
-                        qToLittleEndian(numbers[p->value], out + 10);
-                        out += 14;
-                    } while (++p != end && p->position >> 16 == row);
-                    cells.take(p);
+                for (; p != end; ++p) {
+                    const quint32 position = p->position;
+                    const quint16 at = quint16(position >> 16);
+                    if (at != row) {
+                        if (count + 1 == kBlockRows)
+                            break;
+                        row = at;
+                        rows[++count] = {row, quint16(position & 0xFFFF), 0};
+                    }
                     rows[count].last = quint16(position & 0xFFFF);
+                    qToLittleEndian(quint32(LABELSST | 10u << 16), out);
+                    qToLittleEndian(quint32(position >> 16 | position << 16), out + 4); // row, column
+                    qToLittleEndian(kDefaultCellXf, out + 8);
+                    qToLittleEndian(numbers[p->value], out + 10);
+                    out += 14;
                 }
+                cells.take(p);
                 more = cells.next(c);
             } while (more && c.row == row);
-            s.drop(kRowRoom - (out - room));
         }
-        char* out = s.bufferedAt(rowsAt);
+        s.drop(kBlockRows * kRowRoom - (out - room));
+        char* record = s.bufferedAt(rowsAt);
         if (count < kBlockRows) {
             const qsizetype unused = (kBlockRows - count) * kRowBytes;
-            memmove(out + count * kRowBytes, out + kBlockRows * kRowBytes,
+            memmove(record + count * kRowBytes, record + kBlockRows * kRowBytes,
                     size_t(s.buffered() - rowsAt - kBlockRows * kRowBytes));
             s.drop(unused);
         }
-        for (int i = 0; i < count; ++i) {
-            const quint16 record[10]
-                = {quint16(ROW),    quint16(16), rows[i].row, rows[i].first,   quint16(rows[i].last + 1),
-                   quint16(0x00FF), quint16(0),  quint16(0),  quint16(0x0100), kDefaultCellXf};
-            for (quint16 v : record) {
-                qToLittleEndian(v, out);
-                out += 2;
-            }
+        for (int i = 0; i < count; ++i, record += kRowBytes) {
+            // the row's number, its first column and the one after its last; the default
+            // height, no outline, the default format
+            qToLittleEndian(quint32(ROW | 16u << 16), record);
+            qToLittleEndian(rows[i].row, record + 4);
+            qToLittleEndian(rows[i].first, record + 6);
+            qToLittleEndian(quint16(rows[i].last + 1), record + 8);
+            memcpy(record + 10, "\xFF\0\0\0\0\0\0\x01\x0F\0", 10);
         }
         s.boundary();
     }
