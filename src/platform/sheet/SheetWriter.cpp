@@ -931,7 +931,7 @@ Q_ALWAYS_INLINE void SheetWriter::setText(quint32 position, QStringView text)
     }
 }
 
-void SheetWriter::addText(quint32 position, const char16_t* chars, qsizetype n, quint32 hash, quint32 at)
+Q_ALWAYS_INLINE void SheetWriter::addText(quint32 position, const char16_t* chars, qsizetype n, quint32 hash, quint32 at)
 {
     // the string table, its characters two bytes each at most and three more bytes a text,
     // stays within what the stream's 32-bit positions reach
