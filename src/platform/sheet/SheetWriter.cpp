@@ -754,12 +754,14 @@ qsizetype sharedStringBytes(const Book& book)
     qsizetype total = 4 + 8; // the SST record's header, the references and the count
     qsizetype data = 8;      // in the record being filled
     for (size_t i = 0; i < count; ++i) {
-        const Entry text = book.entry(i);
-        if (text.size() <= kMaxRecordData - data) {
-            total += text.size(); // most often: the whole text in the record
-            data += text.size();
+        const detail::SetText& t = book.set[book.table[i]];
+        const qsizetype size = 3 + (qsizetype(t.count) << (t.options & 1));
+        if (size <= kMaxRecordData - data) [[likely]] {
+            total += size; // most often: the whole text in the record
+            data += size;
             continue;
         }
+        const Entry text = book.entry(i);
         if (kMaxRecordData - data < text.opening()) {
             total += 4;
             data = 0;
@@ -1256,19 +1258,25 @@ void tabulate(Book& book)
                 firstRow = int(from->position >> 16);
             count += size_t(to - from);
             textCells += size_t(to - from);
+            rowsAndCells += 14 * (to - from);
+            // a row's columns rise: its first cell holds its first column, its last its last
             for (const CellSetting* p = from; p != to; ++p) {
                 const int row = int(p->position >> 16);
-                const int column = int(p->position & 0xFFFF);
-                firstColumn = std::min(firstColumn, column);
-                lastColumn = std::max(lastColumn, column);
-                rowsAndCells += row != previousRow ? 14 + 20 : 14;
-                previousRow = row;
+                if (row != previousRow) {
+                    rowsAndCells += 20;
+                    firstColumn = std::min(firstColumn, int(p->position & 0xFFFF));
+                    if (p != from)
+                        lastColumn = std::max(lastColumn, int(p[-1].position & 0xFFFF));
+                    previousRow = row;
+                }
                 quint32& n = number[size_t(p->value)];
                 if (n == kUnused) {
                     n = quint32(table.size());
                     table.push_back(quint32(p->value));
                 }
             }
+            if (to != from)
+                lastColumn = std::max(lastColumn, int(to[-1].position & 0xFFFF));
             break;
         }
         if (!cells.next(c))
