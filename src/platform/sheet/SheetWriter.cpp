@@ -879,10 +879,12 @@ void SheetWriter::setPageFooter(const QString& text)
 void SheetWriter::reserve(qsizetype cells)
 {
     settings_.reserve(size_t(cells));
-    // and for their texts, as many, of eight characters each (as many as a list's cells mostly hold)
-    if (cells > 0 && size_t(cells) < (size_t(1) << 28)) {
-        texts_.reserve(size_t(cells));
-        units_.reserve(8 * size_t(cells));
+    // and for their texts, as many, of eight characters each (as many as a list's cells mostly
+    // hold), up to a million texts; more grow as they come
+    if (cells > 0) {
+        const size_t texts = std::min(size_t(cells), size_t(1) << 20);
+        texts_.reserve(texts);
+        units_.reserve(8 * texts);
     }
     // room in the text index for as many texts, up to a million places
     size_t places = index_.size();
