@@ -15,6 +15,10 @@
 #include <cerrno>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace sheet {
@@ -317,14 +321,12 @@ inline quint64 fold(quint64 a, quint64 b)
 #endif
 }
 
-// A text's hash, 16 bytes of its characters a step; the last step reads the last 16 bytes
-// (or all of a shorter text in overlapping pieces), never past its end.
-quint32 hashText(const char16_t* chars, qsizetype count)
+// A text's hash: its bytes 8 at a time, each step a multiply whose two halves are folded into
+// one; the last step reads the last 8 bytes (or 4 and 4 of a shorter text, overlapping), never
+// past its end.
+Q_ALWAYS_INLINE quint32 hashText(const char16_t* chars, qsizetype count)
 {
-    constexpr quint64 k0 = 0xA0761D6478BD642Full;
-    constexpr quint64 k1 = 0xE7037ED1A0B428DBull;
-    const char* p = reinterpret_cast<const char*>(chars);
-    const qsizetype bytes = 2 * count;
+    constexpr quint64 k = 0x9E3779B97F4A7C15ull;
     const auto read64 = [](const char* at) {
         quint64 v;
         memcpy(&v, at, 8);
@@ -335,28 +337,49 @@ quint32 hashText(const char16_t* chars, qsizetype count)
         memcpy(&v, at, 4);
         return quint64(v);
     };
-    quint64 seed = k1 ^ quint64(bytes);
-    quint64 a;
-    quint64 b;
-    if (bytes <= 16) {
-        if (bytes >= 8) {
-            a = read64(p);
-            b = read64(p + bytes - 8);
-        } else if (bytes >= 4) {
-            a = read32(p);
-            b = read32(p + bytes - 4);
-        } else {
-            a = quint16(chars[0]);
-            b = 0;
-        }
+    const char* p = reinterpret_cast<const char*>(chars);
+    const qsizetype bytes = 2 * count;
+    quint64 h = quint64(bytes) * k;
+    if (bytes >= 8) {
+        const char* last = p + bytes - 8;
+        for (; p < last; p += 8)
+            h = fold(h ^ read64(p), k);
+        h = fold(h ^ read64(last), k);
+    } else if (bytes >= 4) {
+        h = fold(h ^ (read32(p) | read32(p + bytes - 4) << 32), k);
     } else {
-        const char* last = p + bytes - 16;
-        for (; p < last; p += 16)
-            seed = fold(read64(p) ^ k0, read64(p + 8) ^ seed);
-        a = read64(last);
-        b = read64(last + 8);
+        h = fold(h ^ quint16(chars[0]), k);
     }
-    return quint32(fold(a ^ k0, b ^ seed ^ k1) * k0 >> 32);
+    return quint32(h ^ (h >> 32));
+}
+
+inline quint64 load64(const void* at)
+{
+    quint64 v;
+    memcpy(&v, at, 8);
+    return v;
+}
+inline quint32 load32(const void* at)
+{
+    quint32 v;
+    memcpy(&v, at, 4);
+    return v;
+}
+
+// Whether the `bytes` bytes (an even number, at least 2) at `a` and `b` are the same: 8 at a
+// time, the last 8 (or 4 and 4, or the only 2) overlapping.
+Q_ALWAYS_INLINE bool sameBytes(const char* a, const char* b, qsizetype bytes)
+{
+    if (bytes >= 8) {
+        const qsizetype last = bytes - 8;
+        for (qsizetype k = 0; k < last; k += 8)
+            if (load64(a + k) != load64(b + k))
+                return false;
+        return load64(a + last) == load64(b + last);
+    }
+    if (bytes >= 4)
+        return load32(a) == load32(b) && load32(a + bytes - 4) == load32(b + bytes - 4);
+    return a[0] == b[0] && a[1] == b[1];
 }
 
 // A distinct text as the string table holds it: its characters (UTF-16 as set), their count
@@ -417,15 +440,6 @@ struct Entry
     }
 };
 
-// The option byte of a text: one byte a character when every one fits.
-quint8 textOptions(const char16_t* chars, qsizetype count)
-{
-    for (qsizetype k = 0; k < count; ++k)
-        if (chars[k] > 0xFF)
-            return 1;
-    return 0;
-}
-
 // A cell as written: at most 65,536 rows and 256 columns.
 struct MergedCell
 {
@@ -442,18 +456,11 @@ struct MergedCell
 class FoldedCells
 {
 public:
-    explicit FoldedCells(const std::vector<CellSetting>& settings)
+    // `run`: where the settings' ordered end begins; `plain`: where its plain end does, each a
+    // text set once.
+    FoldedCells(const std::vector<CellSetting>& settings, size_t run, size_t plain)
         : settings_(settings)
     {
-        const size_t n = settings.size();
-        size_t run = n == 0 ? 0 : n - 1;
-        // the settings from plainFrom_ on are each a text set once, in order
-        size_t plain = n > 0 && settings[n - 1].value >= 0 ? n - 1 : n;
-        while (run > 0 && settings[run].position >= settings[run - 1].position) {
-            if (plain == run && settings[run - 1].value >= 0 && settings[run].position != settings[run - 1].position)
-                plain = run - 1;
-            --run;
-        }
         head_.assign(settings.begin(), settings.begin() + qsizetype(run));
         std::stable_sort(head_.begin(), head_.end(),
                          [](const CellSetting& a, const CellSetting& b) { return a.position < b.position; });
@@ -499,6 +506,12 @@ public:
         plainAt_ = plainEnd_;
         return true;
     }
+
+    // The plain settings being read, not yet taken: from `at` (empty when none); take(p) takes
+    // those before `p`.
+    const CellSetting* plainAt() const { return plainAt_; }
+    const CellSetting* plainEnd() const { return plainEnd_; }
+    void take(const CellSetting* to) { plainAt_ = to; }
 
 private:
     bool nextFolded(MergedCell& cell)
@@ -567,10 +580,10 @@ struct Book
     const QString& footer;
     FoldedCells& folded; // the cells
     const char16_t* units;                   // the distinct texts' characters
-    const std::vector<detail::SetText>& set; // the distinct texts, in the order first set
+    const detail::SetText* set;              // the distinct texts, in the order first set
+    size_t texts;                            // how many there are
     std::vector<quint32> number{};           // each distinct text's number in the string table
     std::vector<quint32> table{};            // the string table: its texts' numbers among the distinct ones
-    std::vector<quint8> options{};           // the option byte of each text of the table
     size_t textCells = 0;                    // the cells that show a text
     size_t cells = 0;
     qsizetype rowsAndCells = 0; // the bytes of the ROW records and the cell records
@@ -583,7 +596,7 @@ struct Book
     Entry entry(size_t i) const
     {
         const detail::SetText& t = set[table[i]];
-        return {units + t.start, qsizetype(t.count), options[i]};
+        return {units + t.start, qsizetype(t.count), t.options};
     }
 };
 
@@ -593,6 +606,54 @@ struct StreamLayout
     quint32 sheetAt;
     qsizetype size;
 };
+
+// The characters of a text as the string table holds them: one byte each, every one known to fit.
+inline void narrowCharacters(const char16_t* from, qsizetype n, char* to)
+{
+#ifdef __SSE2__
+    if (n >= 8) {
+        // eight a step, the last eight overlapping
+        const auto eight = [&](qsizetype k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(v, v));
+        };
+        for (qsizetype k = 0; k < n - 8; k += 8)
+            eight(k);
+        eight(n - 8);
+        return;
+    }
+#endif
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (n >= 4) {
+        // four a step, the last four overlapping
+        const auto four = [&](qsizetype k) {
+            quint64 v = load64(from + k);
+            v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+            const quint32 bytes = quint32(v | v >> 16);
+            memcpy(to + k, &bytes, 4);
+        };
+        for (qsizetype k = 0; k < n - 4; k += 4)
+            four(k);
+        four(n - 4);
+        return;
+    }
+#endif
+    for (qsizetype k = 0; k < n; ++k)
+        to[k] = char(from[k]);
+}
+// Two bytes each, the low one first.
+inline void wideCharacters(const char16_t* from, qsizetype n, char* to)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    memcpy(to, from, size_t(2 * n));
+#else
+    for (qsizetype k = 0; k < n; ++k)
+        qToLittleEndian(quint16(from[k]), to + 2 * k);
+#endif
+}
+
+void textAcrossRecords(Stream& s, const Entry& text, quint16& untilIndexed, quint16 bucket,
+                       QList<QPair<quint32, quint16>>& index);
 
 // The SST record and its continuations: every text of the table once; and the EXTSST index into it.
 void sharedStrings(Stream& s, const Book& book)
@@ -605,40 +666,35 @@ void sharedStrings(Stream& s, const Book& book)
     s.u32(quint32(count));
     const auto room = [&] { return kMaxRecordData - s.recordData(); };
     quint16 untilIndexed = 1; // the texts to the next one the index points to
+    // the room left in the record, taken from the stream at once and the unused part given back
+    qsizetype left = room();
+    char* out = s.grow(left);
     for (size_t i = 0; i < count; ++i) {
-        const Entry text = book.entry(i);
-        const qsizetype size = text.size();
-        // a string's count and options stay in one record with its first character
-        qsizetype left = room();
-        if (left < size && left < text.opening()) {
-            s.end();
-            s.begin(CONTINUE);
-            left = room();
-        }
-        if (--untilIndexed == 0) {
-            index.append({s.position(), quint16(s.recordOffset())});
-            untilIndexed = bucket;
-        }
-        if (size <= left) {
-            // most often: the whole text in the record
-            char* out = s.grow(size);
-            text.head(out);
-            text.characters(0, size - 3, out + 3);
+        // most often: the whole text in the record
+        const detail::SetText& t = book.set[book.table[i]];
+        const qsizetype size = 3 + (qsizetype(t.count) << (t.options & 1));
+        if (size <= left) [[likely]] {
+            if (--untilIndexed == 0) {
+                index.append({quint32(s.position() - left), quint16(s.recordOffset() - left)});
+                untilIndexed = bucket;
+            }
+            qToLittleEndian(t.count, out);
+            out[2] = char(t.options);
+            const char16_t* chars = book.units + t.start;
+            if (t.options & 1)
+                wideCharacters(chars, t.count, out + 3);
+            else
+                narrowCharacters(chars, t.count, out + 3);
+            out += size;
+            left -= size;
             continue;
         }
-        text.head(s.grow(3));
-        for (qsizetype at = 0, all = size - 3;;) {
-            const qsizetype n = text.piece(at, room());
-            text.characters(at, n, s.grow(n));
-            at += n;
-            if (at == all)
-                break;
-            // the characters go on in a continuation, which starts with their option byte
-            s.end();
-            s.begin(CONTINUE);
-            s.u8(text.options);
-        }
+        s.drop(left);
+        textAcrossRecords(s, book.entry(i), untilIndexed, bucket, index);
+        left = room();
+        out = s.grow(left);
     }
+    s.drop(left);
     s.end();
 
     s.begin(EXTSST);
@@ -651,24 +707,61 @@ void sharedStrings(Stream& s, const Book& book)
     s.end();
 }
 
-// The bytes sharedStrings() writes, counted the way it lays the texts out; each text's
-// option byte found on the way.
-qsizetype sharedStringBytes(Book& book)
+// A text of the string table that does not fit whole in the record being filled: in the next
+// record when its opening does not fit either, else begun in this one and continued.
+void textAcrossRecords(Stream& s, const Entry& text, quint16& untilIndexed, quint16 bucket,
+                       QList<QPair<quint32, quint16>>& index)
+{
+    const auto room = [&] { return kMaxRecordData - s.recordData(); };
+    const qsizetype size = text.size();
+    // a string's count and options stay in one record with its first character
+    qsizetype left = room();
+    if (left < size && left < text.opening()) {
+        s.end();
+        s.begin(CONTINUE);
+        left = room();
+    }
+    if (--untilIndexed == 0) {
+        index.append({s.position(), quint16(s.recordOffset())});
+        untilIndexed = bucket;
+    }
+    if (size <= left) {
+        // the whole text in the next record
+        char* out = s.grow(size);
+        text.head(out);
+        text.characters(0, size - 3, out + 3);
+        return;
+    }
+    text.head(s.grow(3));
+    for (qsizetype at = 0, all = size - 3;;) {
+        const qsizetype n = text.piece(at, room());
+        text.characters(at, n, s.grow(n));
+        at += n;
+        if (at == all)
+            break;
+        // the characters go on in a continuation, which starts with their option byte
+        s.end();
+        s.begin(CONTINUE);
+        s.u8(text.options);
+    }
+}
+
+// The bytes sharedStrings() writes, counted the way it lays the texts out.
+qsizetype sharedStringBytes(const Book& book)
 {
     const size_t count = book.table.size();
-    book.options.resize(count);
     const qsizetype bucket = std::max<qsizetype>(8, (qsizetype(count) + 127) / 128);
     qsizetype total = 4 + 8; // the SST record's header, the references and the count
     qsizetype data = 8;      // in the record being filled
     for (size_t i = 0; i < count; ++i) {
         const detail::SetText& t = book.set[book.table[i]];
-        book.options[i] = textOptions(book.units + t.start, qsizetype(t.count));
-        const Entry text = book.entry(i);
-        if (text.size() <= kMaxRecordData - data) {
-            total += text.size(); // most often: the whole text in the record
-            data += text.size();
+        const qsizetype size = 3 + (qsizetype(t.count) << (t.options & 1));
+        if (size <= kMaxRecordData - data) [[likely]] {
+            total += size; // most often: the whole text in the record
+            data += size;
             continue;
         }
+        const Entry text = book.entry(i);
         if (kMaxRecordData - data < text.opening()) {
             total += 4;
             data = 0;
@@ -690,6 +783,52 @@ qsizetype sharedStringBytes(Book& book)
 }
 
 } // namespace
+
+namespace detail {
+
+template <typename T>
+Block<T>& Block<T>::operator=(const Block& other)
+{
+    if (this == &other)
+        return *this;
+    Block copy;
+    if (other.size_ > 0)
+        memcpy(copy.append(other.size_), other.data_, other.size_ * sizeof(T));
+    swap(copy);
+    return *this;
+}
+
+template <typename T>
+void Block<T>::zeroed(size_t n)
+{
+    // fresh memory from calloc, which large blocks take already cleared from the system
+    T* fresh = static_cast<T*>(std::calloc(std::max<size_t>(n, 1), sizeof(T)));
+    if (!fresh)
+        throw std::bad_alloc();
+    std::free(data_);
+    data_ = fresh;
+    size_ = n;
+    capacity_ = n;
+}
+
+template <typename T>
+void Block<T>::grow(size_t n)
+{
+    const size_t capacity = std::max({size_ + n, 2 * capacity_, size_t(4096 / sizeof(T))});
+    if (capacity > std::numeric_limits<size_t>::max() / sizeof(T))
+        throw std::bad_alloc();
+    T* larger = static_cast<T*>(std::realloc(data_, capacity * sizeof(T)));
+    if (!larger)
+        throw std::bad_alloc();
+    data_ = larger;
+    capacity_ = capacity;
+}
+
+template class Block<char16_t>;
+template class Block<quint32>;
+template class Block<SetText>;
+
+} // namespace detail
 
 QString SheetWriteError::message() const
 {
@@ -744,6 +883,13 @@ void SheetWriter::setPageFooter(const QString& text)
 void SheetWriter::reserve(qsizetype cells)
 {
     settings_.reserve(size_t(cells));
+    // and for their texts, as many, of eight characters each (as many as a list's cells mostly
+    // hold), up to a million texts; more grow as they come
+    if (cells > 0) {
+        const size_t texts = std::min(size_t(cells), size_t(1) << 20);
+        texts_.reserve(texts);
+        units_.reserve(8 * texts);
+    }
     // room in the text index for as many texts, up to a million places
     size_t places = index_.size();
     while (places < (size_t(1) << 20) && 3 * places < 4 * size_t(std::max<qsizetype>(cells, 0)))
@@ -754,7 +900,7 @@ void SheetWriter::reserve(qsizetype cells)
 
 void SheetWriter::rehash(size_t places)
 {
-    index_.assign(places, 0);
+    index_.zeroed(places);
     indexMask_ = quint32(places - 1);
     for (size_t i = 0; i < texts_.size(); ++i) {
         quint32 place = texts_[i].hash & indexMask_;
@@ -764,59 +910,110 @@ void SheetWriter::rehash(size_t places)
     }
 }
 
-qint32 SheetWriter::textNumber(QStringView text)
+Q_ALWAYS_INLINE void SheetWriter::setText(quint32 position, QStringView text)
 {
-    if (text.isEmpty())
-        return detail::kEmptyText;
-    if (text.size() > kMaxCellText)
-        text = leftWhole(text, kMaxCellText);
+    if (text.isEmpty()) {
+        place(position, detail::kEmptyText);
+        return;
+    }
     const char16_t* chars = text.utf16();
     const qsizetype n = text.size();
     const quint32 hash = hashText(chars, n);
     const quint32 tag = hash & ~indexMask_;
-    quint32 place = hash & indexMask_;
-    for (;; place = (place + 1) & indexMask_) {
-        const quint32 slot = index_[place];
-        if (slot == 0)
-            break;
+    for (quint32 at = hash & indexMask_;; at = (at + 1) & indexMask_) {
+        const quint32 slot = index_[at];
+        if (slot == 0) {
+            addText(position, chars, n, hash, at);
+            return;
+        }
         if ((slot & ~indexMask_) != tag)
             continue;
         const quint32 number = (slot & indexMask_) - 1;
         const detail::SetText& t = texts_[number];
-        if (t.count == quint32(n) && memcmp(units_.data() + t.start, chars, size_t(2 * n)) == 0)
-            return qint32(number);
+        if (t.count == n
+            && sameBytes(reinterpret_cast<const char*>(units_.data() + t.start), reinterpret_cast<const char*>(chars),
+                         2 * n)) {
+            place(position, qint32(number));
+            return;
+        }
     }
-    // a new text: the string table, its characters two bytes each at most and three more
-    // bytes a text, stays within what the stream's 32-bit positions reach
+}
+
+Q_ALWAYS_INLINE void SheetWriter::addText(quint32 position, const char16_t* chars, qsizetype n, quint32 hash, quint32 at)
+{
+    // the string table, its characters two bytes each at most and three more bytes a text,
+    // stays within what the stream's 32-bit positions reach
     const size_t units = units_.size();
     if (2 * (units + size_t(n)) + 3 * (texts_.size() + 1) > size_t(std::numeric_limits<qint32>::max())) {
         textsTooLarge_ = true;
-        return detail::kEmptyText;
+        place(position, detail::kEmptyText);
+        return;
     }
-    units_.insert(units_.end(), chars, chars + n);
-    texts_.push_back({quint32(units), quint32(n), hash});
-    index_[place] = tag | quint32(texts_.size());
+    // the characters kept, and whether every one fits in a byte
+    char16_t* to = units_.append(size_t(n));
+    quint64 all = 0;
+    if (n >= 4) {
+        // four characters a step, the last four overlapping
+        const qsizetype last = n - 4;
+        for (qsizetype k = 0; k < last; k += 4) {
+            const quint64 four = load64(chars + k);
+            memcpy(to + k, &four, 8);
+            all |= four;
+        }
+        const quint64 four = load64(chars + last);
+        memcpy(to + last, &four, 8);
+        all |= four;
+    } else {
+        for (qsizetype k = 0; k < n; ++k) {
+            to[k] = chars[k];
+            all |= chars[k];
+        }
+    }
+    const quint8 options = (all & 0xFF00FF00FF00FF00ull) ? 1 : 0;
+    *texts_.append(1) = {quint32(units), quint16(n), options, hash};
+    index_[at] = (hash & ~indexMask_) | quint32(texts_.size());
     // at most three quarters full, so that a text's number + 1 fits below the hash's bits
     if (4 * texts_.size() > 3 * index_.size())
         rehash(2 * index_.size());
-    return qint32(texts_.size() - 1);
+    place(position, qint32(texts_.size() - 1));
 }
 
-Q_ALWAYS_INLINE void SheetWriter::place(int row, int column, qint32 value)
+// Whether a cell lies within the sheet, else the first such cell kept.
+Q_ALWAYS_INLINE bool SheetWriter::inSheet(int row, int column)
 {
-    if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) {
-        const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
-        if (!anyOutside_ || position < outside_)
-            outside_ = position;
-        anyOutside_ = true;
-        return;
+    if (row >= 0 && row < kMaxRows && column >= 0 && column < kMaxColumns) [[likely]]
+        return true;
+    const quint64 position = quint64(quint32(row)) << 32 | quint32(column);
+    if (!anyOutside_ || position < outside_)
+        outside_ = position;
+    anyOutside_ = true;
+    return false;
+}
+
+Q_ALWAYS_INLINE void SheetWriter::place(quint32 position, qint32 value)
+{
+    // the ordered and plain ends change only with a setting out of order, of the same cell
+    // again, or not a text
+    if (qint64(position) <= lastPosition_ || value < 0) [[unlikely]] {
+        const size_t n = settings_.size();
+        if (qint64(position) < lastPosition_)
+            orderedFrom_ = n;
+        plainFrom_ = value < 0 ? n + 1 : n;
     }
-    settings_.push_back({quint32(row) << 16 | quint32(column), value});
+    lastPosition_ = position;
+    settings_.push_back({position, value});
 }
 
 void SheetWriter::setText(int row, int column, const QString& text)
 {
-    place(row, column, textNumber(text));
+    // a workbook with a cell outside the sheet is refused whatever its texts
+    if (!inSheet(row, column)) [[unlikely]]
+        return;
+    const quint32 position = quint32(row) << 16 | quint32(column);
+    if (text.size() > kMaxCellText) [[unlikely]]
+        setText(position, leftWhole(text, kMaxCellText));
+    else
+        setText(position, QStringView(text));
 }
 
 void SheetWriter::setFont(int row, int column, const SheetFont& font)
@@ -824,7 +1021,8 @@ void SheetWriter::setFont(int row, int column, const SheetFont& font)
     auto it = std::find(fonts_.begin(), fonts_.end(), font);
     if (it == fonts_.end())
         it = fonts_.insert(fonts_.end(), font);
-    place(row, column, detail::kFirstFontValue - qint32(it - fonts_.begin()));
+    if (inSheet(row, column))
+        place(quint32(row) << 16 | quint32(column), detail::kFirstFontValue - qint32(it - fonts_.begin()));
 }
 
 namespace {
@@ -930,13 +1128,13 @@ void writeRowBlocks(Stream& s, const Book& book)
         // last (and the room a short last block does not need given back)
         s.grow(kBlockRows * kRowBytes);
         const qsizetype rowsAt = s.buffered() - kBlockRows * kRowBytes;
+        // room for the most cells the block's rows hold, the rest given back after the block
+        char* const room = s.grow(kBlockRows * kRowRoom);
+        char* out = room;
         int count = 0;
         for (; count < kBlockRows && more; ++count) {
-            const quint16 row = c.row;
+            quint16 row = c.row;
             rows[count] = {row, c.column, c.column};
-            // room for the most cells a row holds, the rest given back after the row
-            char* const room = s.grow(kRowRoom);
-            char* out = room;
             do {
                 rows[count].last = c.column;
                 const quint16 cellXf = c.font < 0 ? kDefaultCellXf : quint16(kFirstOwnXf + c.font);
@@ -949,25 +1147,46 @@ void writeRowBlocks(Stream& s, const Book& book)
                 if (text)
                     qToLittleEndian(numbers[c.text], out + 10);
                 out += cellBytes(c);
+                // most often: the next cells are plain, each a text set once with no font, to
+                // the block's end
+                const CellSetting* p = cells.plainAt();
+                const CellSetting* const end = cells.plainEnd();
+                for (; p != end; ++p) {
+                    const quint32 position = p->position;
+                    const quint16 at = quint16(position >> 16);
+                    if (at != row) {
+                        if (count + 1 == kBlockRows)
+                            break;
+                        row = at;
+                        rows[++count] = {row, quint16(position & 0xFFFF), 0};
+                    }
+                    rows[count].last = quint16(position & 0xFFFF);
+                    qToLittleEndian(quint32(LABELSST | 10u << 16), out);
+                    qToLittleEndian(quint32(position >> 16 | position << 16), out + 4); // row, column
+                    qToLittleEndian(kDefaultCellXf, out + 8);
+                    qToLittleEndian(numbers[p->value], out + 10);
+                    out += 14;
+                }
+                cells.take(p);
                 more = cells.next(c);
             } while (more && c.row == row);
-            s.drop(kRowRoom - (out - room));
         }
-        char* out = s.bufferedAt(rowsAt);
+        s.drop(kBlockRows * kRowRoom - (out - room));
+        char* record = s.bufferedAt(rowsAt);
         if (count < kBlockRows) {
             const qsizetype unused = (kBlockRows - count) * kRowBytes;
-            memmove(out + count * kRowBytes, out + kBlockRows * kRowBytes,
+            memmove(record + count * kRowBytes, record + kBlockRows * kRowBytes,
                     size_t(s.buffered() - rowsAt - kBlockRows * kRowBytes));
             s.drop(unused);
         }
-        for (int i = 0; i < count; ++i) {
-            const quint16 record[10]
-                = {quint16(ROW),    quint16(16), rows[i].row, rows[i].first,   quint16(rows[i].last + 1),
-                   quint16(0x00FF), quint16(0),  quint16(0),  quint16(0x0100), kDefaultCellXf};
-            for (quint16 v : record) {
-                qToLittleEndian(v, out);
-                out += 2;
-            }
+        for (int i = 0; i < count; ++i, record += kRowBytes) {
+            // the row's number, its first column and the one after its last; the default
+            // height, no outline, the default format
+            qToLittleEndian(quint32(ROW | 16u << 16), record);
+            qToLittleEndian(rows[i].row, record + 4);
+            qToLittleEndian(rows[i].first, record + 6);
+            qToLittleEndian(quint16(rows[i].last + 1), record + 8);
+            memcpy(record + 10, "\xFF\0\0\0\0\0\0\x01\x0F\0", 10);
         }
         s.boundary();
     }
@@ -1024,8 +1243,8 @@ void tabulate(Book& book)
     constexpr quint32 kUnused = std::numeric_limits<quint32>::max();
     std::vector<quint32>& number = book.number;
     std::vector<quint32>& table = book.table;
-    number.assign(book.set.size(), kUnused);
-    table.reserve(book.set.size());
+    number.assign(book.texts, kUnused);
+    table.reserve(book.texts);
     FoldedCells& cells = book.folded;
     cells.rewind();
     // kept apart from the book while the cells are read, so that they stay in registers
@@ -1045,19 +1264,25 @@ void tabulate(Book& book)
                 firstRow = int(from->position >> 16);
             count += size_t(to - from);
             textCells += size_t(to - from);
+            rowsAndCells += 14 * (to - from);
+            // a row's columns rise: its first cell holds its first column, its last its last
             for (const CellSetting* p = from; p != to; ++p) {
                 const int row = int(p->position >> 16);
-                const int column = int(p->position & 0xFFFF);
-                firstColumn = std::min(firstColumn, column);
-                lastColumn = std::max(lastColumn, column);
-                rowsAndCells += row != previousRow ? 14 + 20 : 14;
-                previousRow = row;
+                if (row != previousRow) {
+                    rowsAndCells += 20;
+                    firstColumn = std::min(firstColumn, int(p->position & 0xFFFF));
+                    if (p != from)
+                        lastColumn = std::max(lastColumn, int(p[-1].position & 0xFFFF));
+                    previousRow = row;
+                }
                 quint32& n = number[size_t(p->value)];
                 if (n == kUnused) {
                     n = quint32(table.size());
                     table.push_back(quint32(p->value));
                 }
             }
+            if (to != from)
+                lastColumn = std::max(lastColumn, int(to[-1].position & 0xFFFF));
             break;
         }
         if (!cells.next(c))
@@ -1126,8 +1351,8 @@ SheetWriteError SheetWriter::write(const std::function<void(qsizetype fileSize)>
     }
     if (textsTooLarge_)
         return {Kind::TooLarge, u"more text than the file can hold"_s};
-    FoldedCells folded(settings_);
-    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, folded, units_.data(), texts_};
+    FoldedCells folded(settings_, orderedFrom_, plainFrom_);
+    Book book{defaultFont_, fonts_, sheetName_, header_, footer_, folded, units_.data(), texts_.data(), texts_.size()};
     tabulate(book);
     book.sharedStringBytes = sharedStringBytes(book);
     const StreamLayout layout = measureStream(book);

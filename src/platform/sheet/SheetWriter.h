@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace sheet {
@@ -65,12 +67,66 @@ constexpr qint32 kEmptyText = -1;
 constexpr qint32 kFirstFontValue = -2;
 
 // A distinct text set: where its characters start among those of all of them, how many
-// there are, and its hash.
+// there are, the option byte the string table gives it (bit 0: two bytes a character) and
+// its hash.
 struct SetText
 {
     quint32 start;
-    quint32 count;
+    quint16 count;
+    quint8 options;
     quint32 hash;
+};
+
+// Values of a type without constructors, held end to end in one block of memory that grows
+// by reallocation (no value is made or copied one at a time); a copy copies the block.
+template <typename T>
+class Block
+{
+public:
+    Block() = default;
+    Block(const Block& other) { *this = other; }
+    Block(Block&& other) noexcept { swap(other); }
+    Block& operator=(const Block& other);
+    Block& operator=(Block&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~Block() { std::free(data_); }
+
+    T* data() const { return data_; }
+    size_t size() const { return size_; }
+    T& operator[](size_t i) const { return data_[i]; }
+    // `n` more values, left unset, at the returned address; the block may move.
+    T* append(size_t n)
+    {
+        if (capacity_ - size_ < n)
+            grow(n);
+        T* at = data_ + size_;
+        size_ += n;
+        return at;
+    }
+    // Room for `n` values in all, so that appending up to there does not move the block.
+    void reserve(size_t n)
+    {
+        if (n > capacity_)
+            grow(n - size_);
+    }
+    // `n` values, all zero bits, in place of the old ones.
+    void zeroed(size_t n);
+
+private:
+    void swap(Block& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    void grow(size_t n);
+
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 } // namespace detail
@@ -118,24 +174,34 @@ private:
     SheetWriteError write(const std::function<void(qsizetype fileSize)>& sized,
                           const std::function<bool(const char* data, qsizetype size)>& sink) const;
 
-    // The number of `text` among the distinct texts set, which it joins when new.
-    qint32 textNumber(QStringView text);
+    // Sets the text of the cell at `position` (row << 16 | column), at most as long as a cell holds.
+    void setText(quint32 position, QStringView text);
+    // `chars` (of `hash`) joins the distinct texts at `at` in the index, and the cell at
+    // `position` is set to it.
+    void addText(quint32 position, const char16_t* chars, qsizetype count, quint32 hash, quint32 at);
     // The table that finds texts by their hash made anew with `places` places.
     void rehash(size_t places);
-    void place(int row, int column, qint32 value);
+    // Whether the cell lies in the sheet; the first that does not is kept for the save to refuse.
+    bool inSheet(int row, int column);
+    void place(quint32 position, qint32 value);
 
     QString sheetName_;
     SheetFont defaultFont_;
     QString header_;
     QString footer_;
     std::vector<detail::CellSetting> settings_;
+    // the settings from orderedFrom_ on come in row and column order; from plainFrom_ on each
+    // is besides a text set once (no empty text, no font, no cell set twice)
+    size_t orderedFrom_ = 0;
+    size_t plainFrom_ = 0;
+    qint64 lastPosition_ = -1; // the last setting's position, -1 before the first
     // every distinct text set, once, in the order first set: their characters end to end,
     // and each text's place among them
-    std::vector<char16_t> units_;
-    std::vector<detail::SetText> texts_;
+    detail::Block<char16_t> units_;
+    detail::Block<detail::SetText> texts_;
     // the distinct texts by their hash, open-addressed: a text's number + 1 under the hash's
     // bits above those that place it; 0 for an empty place
-    std::vector<quint32> index_;
+    detail::Block<quint32> index_;
     quint32 indexMask_ = 0;
     std::vector<SheetFont> fonts_;
     // the first cell set outside the sheet (row << 32 | column, as unsigned numbers), when any

@@ -252,6 +252,33 @@ TEST(SheetWriter, TheLastTextSetInACellStandsWhateverTheOrder)
     }
 }
 
+// A writer copied, or moved, saves what the original would; the copy then goes on alone, its
+// texts and their index growing past what the two shared without the original seeing it.
+TEST(SheetWriter, ACopyGoesOnAloneFromWhatItCopied)
+{
+    ExportLike original(false);
+    const QByteArray before = original.writer.toBytes();
+    ASSERT_FALSE(before.isEmpty());
+    SheetWriter copy = original.writer;
+    EXPECT_EQ(copy.toBytes(), before);
+    for (int i = 0; i < 5000; ++i)
+        copy.setText(4000 + i, 1, u"mới %1"_s.arg(i));
+    copy.setText(2, 1, u"Trường khác"_s);
+    EXPECT_EQ(original.writer.toBytes(), before);
+    original.writer = copy;
+    const QByteArray after = copy.toBytes();
+    EXPECT_EQ(original.writer.toBytes(), after);
+    const SheetWriter moved = std::move(copy);
+    EXPECT_EQ(moved.toBytes(), after);
+
+    testsupport::TempDir dir;
+    const auto result = sheet::ReadSheetFile(save(moved, dir));
+    ASSERT_TRUE(result.ok()) << result.error.detail.toStdString();
+    EXPECT_EQ(result.sheet.cell(2, 1).text, u"Trường khác"_s);
+    EXPECT_EQ(result.sheet.cell(8999, 1).text, u"mới 4999"_s);
+    EXPECT_EQ(result.sheet.cell(7, 4).text, u"Nam"_s);
+}
+
 // Texts of characters outside the 16-bit range, a pair of surrogates each, laid out so that
 // a record of the string table ends at every place in and around the first pairs, and long
 // enough to go on over continuations: no record ends between a character's two halves, which
