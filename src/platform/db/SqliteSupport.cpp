@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+
+#include <cerrno>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +61,19 @@ Cause errorCause(int resultCode, const QString& message)
     }
 }
 
+Cause errorCause(sqlite3* handle, int resultCode, const QString& message)
+{
+    const Cause cause = errorCause(resultCode, message);
+    // The engine says "full" only for ENOSPC; a quota or the file size limit
+    // comes as an I/O error whose system error tells it.
+    if (cause == Cause::Io && handle) {
+        const int system = sqlite3_system_errno(handle);
+        if (system == ENOSPC || system == EDQUOT || system == EFBIG)
+            return Cause::DiskFull;
+    }
+    return cause;
+}
+
 void throwSqlite(sqlite3* handle, int resultCode, const QString& operation)
 {
     QString message;
@@ -67,7 +82,7 @@ void throwSqlite(sqlite3* handle, int resultCode, const QString& operation)
     if (message.isEmpty())
         message = QString::fromUtf8(sqlite3_errstr(resultCode));
     throw DbException(errorNumber(resultCode, message), message, errorSource(operation), QString(),
-                      errorCause(resultCode, message));
+                      errorCause(handle, resultCode, message));
 }
 
 void throwError(qint32 number, const QString& description, const QString& operation, Cause cause)
