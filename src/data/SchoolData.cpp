@@ -194,6 +194,9 @@ bool CompactDatabase(const QString& path)
         // neither removed nor compacted under that program.
         if (markerFound && !db::LockMarker::removeStale(path))
             return true;
+        // a file that the copy could not replace is not copied first
+        if (const files::FileError e = files::checkReplaceable(path); e.failed())
+            throw db::fileException(e, u"CompactDatabase"_s);
         db::compactInto(path, copy);
         // The copy replaces the original in one step: there is no moment
         // without a database file, and a failure leaves the original.

@@ -21,6 +21,9 @@ qint32 errorNumber(int resultCode, const QString& message);
 // What lies behind an SQLite result code (its extended code where it tells
 // more) and its message.
 Cause errorCause(int resultCode, const QString& message);
+// The same, for a failure on `handle`: an I/O error that the system gave for
+// a quota or the file size limit is a full disk.
+Cause errorCause(sqlite3* handle, int resultCode, const QString& message);
 
 // Throws the error of the last failed call on `handle` (or of `resultCode`
 // when the handle has no message, e.g. a failed open).
