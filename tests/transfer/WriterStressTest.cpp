@@ -9,7 +9,7 @@
 // remain.
 //
 // CI runs a short form. The long form is asked for through the environment:
-//   TESSARIN_STRESS_KILLS=300 TESSARIN_STRESS_SECONDS=60 test_transfer --gtest_filter='WriterStress*'
+//   TESSARIN_STRESS_KILLS=300 TESSARIN_STRESS_SECONDS=60 test_transfer --gtest_filter='*WriterStress*'
 // (TESSARIN_STRESS_SEED changes the random moments; TESSARIN_STRESS_VERBOSE=1
 // lists what stands beside the target after each kill.) Each row prints what it
 // saw: the phases the kills landed in, what the kills left, what the final
@@ -455,9 +455,11 @@ TEST_P(WriterStressTest, KilledSavesLeaveTheOldOrNewFileAndNothingAfterTheNextSa
         while (next()) {
         }
         ::close(progress[0]);
+        // before its first flush (making and writing the file), from the start
+        // of its k-th flush on (of the file, of the folder after the rename), or done
         const QString phase = !told.startsWith('S') ? u"before it began"_s
             : told.contains('D')                    ? u"after it was done"_s
-            : told.contains('F')                    ? u"after a flush began"_s
+            : told.contains('F')                    ? u"from flush %1/%2"_s.arg(told.count('F')).arg(flushes)
                                                     : u"while writing"_s;
         ++phases[phase];
 
