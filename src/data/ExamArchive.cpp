@@ -131,13 +131,20 @@ bool backupLeftover(const QString& path, const QByteArray& head, qint64 size)
 const files::TemporaryKind BackupTemporary{"", ".tmp", nullptr, backupLeftover, true, ".exm"};
 
 // The lock markers of the temporary archives whose name `marker` matches
-// (the temporary's name with "ldb" for "tmp"), where no program holds them.
+// (the temporary's name with "ldb" for "tmp"), where no program holds them,
+// and the hidden files of such markers whose writing a kill stopped
+// ("." + marker name + "." + six characters): no later marker takes that
+// temporary archive's name again to sweep them.
 void removeStaleMarkers(const QString& folder, const QRegularExpression& marker)
 {
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({u"*.ldb"_s}, QDir::Files | QDir::NoDotAndDotDot)) {
-        if (marker.match(name).hasMatch())
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (marker.match(name).hasMatch()) {
             db::LockMarker::removeStale(dir.filePath(name).chopped(3) + u"tmp"_s);
+        } else if (name.startsWith(u'.') && name.size() > 8 && name.at(name.size() - 7) == u'.'
+                   && marker.match(name.mid(1, name.size() - 8)).hasMatch()) {
+            db::LockMarker::removeStaleTemporaries(dir.filePath(name.mid(1, name.size() - 11)) + u"tmp"_s);
+        }
     }
 }
 
