@@ -6,6 +6,7 @@
 #include "data/SchoolData.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "platform/files/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,22 @@ StoredKey readKeyColumns(db::Connection& year, const QString& examCode)
     return key;
 }
 
+// The set-up's columns as the row holds them (Nulls kept), for putting them
+// back: KeyPhachType, KeyPhachPassword1, KeyPhachPassword2, KeyPhachFileName.
+QList<QVariant> setupColumns(db::Connection& year, const QString& code)
+{
+    db::Recordset rs;
+    rs.open(year,
+            u"SELECT KeyPhachType, KeyPhachPassword1, KeyPhachPassword2, KeyPhachFileName "
+            u"FROM exmInfo WHERE ExamCode = ?"_s,
+            {code});
+    if (rs.eof())
+        throw db::DbException(3021, u"The exam has no information row."_s, u"Tessarin.AnonymisationKey"_s,
+                              u"Bản ghi thông tin kỳ thi không có trong dữ liệu."_s);
+    return {rs.value(u"KeyPhachType"_s), rs.value(u"KeyPhachPassword1"_s), rs.value(u"KeyPhachPassword2"_s),
+            rs.value(u"KeyPhachFileName"_s)};
+}
+
 bool waitingFileAt(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(keyfile::WaitingPath(path)).isFile();
@@ -92,6 +109,35 @@ void settleWaitingFile(const StoredKey& key, const QString& path)
         keyfile::PlaceWaitingFile(path);
     else
         QFile::remove(waiting);
+}
+
+// A hard key's new file could not take its place after the database took
+// the key (the file at the path was made read-only, or a folder put there,
+// after the check): the database gets back the columns it held before, so
+// that the old key opens with the old file again, and the waiting file goes.
+// Put back first and removed after, so that a stop in between leaves a
+// waiting file that the database no longer holds the secret of: the next
+// reading removes it and never places it. Only the set-up that failed is put
+// back: when another copy of the program reading the key has put the file in
+// place meanwhile, the set-up holds (false).
+bool putBackAfterFailedPlacement(db::Connection& year, const QString& code, const QList<QVariant>& before,
+                                 const QString& path, const QString& fileHash,
+                                 const std::function<void(SetupStep)>& reached)
+{
+    db::Transaction transaction(year);
+    if (!waitingFileAt(path) && matches(fileHash, keyfile::ReadKeyPhachFile(path)))
+        return false;
+    const int putBack = year.execute(u"UPDATE exmInfo SET KeyPhachType = ?, KeyPhachPassword1 = ?, "
+                                     u"KeyPhachPassword2 = ?, KeyPhachFileName = ? "
+                                     u"WHERE ExamCode = ? AND KeyPhachPassword2 = ?"_s,
+                                     before + QList<QVariant>{code, fileHash});
+    transaction.commit();
+    reached(SetupStep::PutBack);
+    // (a set-up since, by another copy of the program, is left as it is,
+    // with whatever it left waiting)
+    if (putBack == 1)
+        QFile::remove(keyfile::WaitingPath(path));
+    return true;
 }
 
 } // namespace
@@ -151,7 +197,7 @@ QString KeyFilePath(const QString& folder, const QString& name)
 SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySetup& setup)
 {
     const QString code = examCode.trimmed();
-    const auto reached = [&setup](SetupStep step) {
+    const std::function<void(SetupStep)> reached = [&setup](SetupStep step) {
         if (setup.stepHook)
             setup.stepHook(step);
     };
@@ -201,13 +247,22 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
     const auto bytes = keyfile::KeyFileBytes(setup.examName, setup.schoolYear, fileSecret, stored.keyPhach, 2);
     if (!bytes || path.trimmed().isEmpty())
         return SetupOutcome::FileNotWritten;
+    // A key file that a save could not replace now (a folder at the path, a
+    // read-only file, a folder that may not be written) is refused before
+    // anything is written.
+    if (files::checkReplaceable(path).failed())
+        return SetupOutcome::FileNotWritten;
     // What an earlier set-up to this path left when it stopped goes first
     // (at the stored path the reading above has settled it already).
     if (path != stored.fileName)
         settleWaitingFile(stored, path);
+    const QList<QVariant> before = setupColumns(year, code);
+    // The new file takes the old one's permissions (a key file kept from
+    // other users stays so); a new one gets 0666 less the umask.
+    const std::optional<mode_t> mode = keyfile::FileMode(path);
     try {
         {
-            keyfile::PendingFile waiting(keyfile::WaitingPath(path), *bytes);
+            keyfile::PendingFile waiting(keyfile::WaitingPath(path), *bytes, mode);
             if (!waiting.place())
                 return SetupOutcome::FileNotWritten; // nothing written; the transaction rolls back
         }
@@ -233,9 +288,14 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
         throw;
     }
     reached(SetupStep::Committed);
-    // Renamed by another copy of the program reading the key meanwhile, or
-    // failing now: either way the next reading finds it in place or waiting.
-    keyfile::PlaceWaitingFile(path);
+    // A file placed but whose folder could not be flushed is in place. One
+    // that cannot be placed (the path changed since the check) puts the old
+    // key back, unless another copy of the program reading the key has
+    // placed it meanwhile.
+    if (const files::FileError placed = keyfile::PlaceWaitingFile(path); placed.failed() && !placed.placed) {
+        if (putBackAfterFailedPlacement(year, code, before, path, fileHash, reached))
+            return SetupOutcome::FileNotWritten;
+    }
     reached(SetupStep::FilePlaced);
     CurrentExam.KeyPhachType = 2;
     CurrentExam.KeyPhachPassword1 = keyHash;

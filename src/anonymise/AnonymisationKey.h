@@ -70,6 +70,8 @@ enum class SetupStep {
     DatabaseChanged, // the new hashes written, not committed
     Committed,       // the database committed
     FilePlaced,      // the new key file renamed over its path
+    PutBack,         // the new file could not be renamed over its path: the database
+                     // holds the old key again, the new file still waits
 };
 
 struct KeySetup
@@ -91,7 +93,7 @@ enum class SetupOutcome {
     NoKey,            // types 1 and 2: the new key is not of the key's shape (never an empty key)
     CurrentKeyNeeded, // the exam has a key and none was typed
     WrongCurrentKey,  // the exam has a key and the typed one is not it
-    FileNotWritten,   // type 2: the key file could not be written; nothing changed
+    FileNotWritten,   // type 2: the key file could not be written or put in place; nothing changed
 };
 
 // Stores the set-up, reading and checking the stored key under the write
@@ -104,9 +106,18 @@ enum class SetupOutcome {
 // with its old file or the new key with its new file: a file left waiting is
 // placed or removed by the next ReadStoredKey, or removed by the next set-up
 // of a hard key at its path, and so are the temporary files of a writing
-// that was stopped (keyfile::LeftoverFiles). KeyPhachStatus is not
-// touched. On Saved, CurrentExam's key fields follow. Throws db::DbException
-// when the database refuses (then nothing changed).
+// that was stopped (keyfile::LeftoverFiles). A key file that a save could
+// not replace now (files::checkReplaceable: a folder at the path, a
+// read-only file, a folder that may not be written) is refused before
+// anything is written; one that still cannot take its place after the commit
+// (the path changed in between) puts the columns the row held back in a
+// transaction of their own, and the waiting file goes: FileNotWritten, the
+// old key opening with the old file. The new file carries the permissions of
+// the file it replaces (a new one 0666 less the umask). KeyPhachStatus is not
+// touched. On Saved, CurrentExam's key fields follow; on any other outcome
+// they stay. Throws db::DbException when the database refuses (then nothing
+// changed, or, when the putting back is refused, the new key stands with its
+// file waiting, which the next reading of the key places).
 SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySetup& setup);
 
 enum class OpenCheck {

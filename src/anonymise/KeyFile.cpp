@@ -2,10 +2,11 @@
 
 #include "platform/files/WholeFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -100,7 +101,8 @@ constexpr char Mark[] = "\x7FTSNkey\x7F";
 bool holdsKeyFile(const QByteArray& head, qint64 size)
 {
     return size == FileSize
-        && (head.startsWith(QByteArray(Header, HeaderSize)) || head.startsWith(QByteArray::fromRawData(Mark, files::MarkSize)));
+        && (head.startsWith(QByteArray(Header, HeaderSize))
+            || head.startsWith(QByteArray::fromRawData(Mark, files::MarkSize)));
 }
 
 bool keyLeftover(const QString&, const QByteArray& head, qint64 size)
@@ -112,14 +114,18 @@ const files::TemporaryKind KeyTemporary{"", ".tmp", Mark, keyLeftover};
 
 } // namespace
 
-PendingFile::PendingFile(const QString& path, const QByteArray& bytes)
+PendingFile::PendingFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode)
     : m_file(path, KeyTemporary)
 {
     if (path.isEmpty())
         return;
     // the key's leftovers go through RemoveLeftoverFiles, beside the path and its waiting file
-    m_written = !m_file.open({.removeLeftovers = false}).failed() && !m_file.write(bytes).failed()
-        && !m_file.flush().failed();
+    files::OpenOptions options{.removeLeftovers = false};
+    if (mode) {
+        options.mode = *mode;
+        options.exactMode = true;
+    }
+    m_written = !m_file.open(options).failed() && !m_file.write(bytes).failed() && !m_file.flush().failed();
 }
 
 PendingFile::~PendingFile() = default;
@@ -132,35 +138,11 @@ bool PendingFile::place()
     return !m_file.commit().failed();
 }
 
-namespace {
-
-bool holdsKeyFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return holdsKeyFile(file.read(files::HeadSize), file.size());
-}
-
-} // namespace
-
 QStringList LeftoverFiles(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.fileName().isEmpty())
+    if (path.isEmpty())
         return {};
-    // A pending file of the path itself or of its waiting file.
-    const QRegularExpression made(u"\\A"_s + QRegularExpression::escape(info.fileName())
-                                  + u"(?:\\.new)?\\.[A-Za-z0-9]{6}\\.tmp\\z"_s);
-    const QDir folder = info.dir();
-    QStringList found;
-    for (const QFileInfo& entry :
-         folder.entryInfoList({u"*.tmp"_s}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (made.match(entry.fileName()).hasMatch() && entry.isFile() && !entry.isSymLink()
-            && holdsKeyFile(entry.filePath()))
-            found.append(entry.filePath());
-    }
-    return found;
+    return files::findLeftovers(path, KeyTemporary) + files::findLeftovers(WaitingPath(path), KeyTemporary);
 }
 
 int RemoveLeftoverFiles(const QString& path)
@@ -176,12 +158,20 @@ QString WaitingPath(const QString& path)
     return files::finalPath(path) + u".new"_s;
 }
 
-bool PlaceWaitingFile(const QString& path)
+std::optional<mode_t> FileMode(const QString& path)
+{
+    struct stat st = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return mode_t(st.st_mode & 07777);
+}
+
+files::FileError PlaceWaitingFile(const QString& path)
 {
     const QString waiting = WaitingPath(path);
     if (path.isEmpty() || !QFileInfo(waiting).isFile())
-        return false;
-    return !files::replaceFile(waiting, path).failed();
+        return files::FileError::fromErrno(ENOENT, files::FileError::Step::Place, u"No waiting key file"_s);
+    return files::replaceFile(waiting, path);
 }
 
 QString ReadKeyPhachFile(const QString& path)

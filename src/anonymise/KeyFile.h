@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <sys/types.h>
 
 namespace keyfile {
 
@@ -46,10 +47,15 @@ QString KeyFromBytes(const QByteArray& bytes);
 // when the object goes. While the object lives it holds an exclusive lock on
 // its file, so that the clearing of leftovers (RemoveLeftoverFiles) by any
 // copy of the program passes it over.
+//
+// The file gets exactly `mode` when one is given (not less the umask): a
+// waiting file that will take another file's place carries that file's
+// permissions. Without one, a file at the path keeps its own and a new file
+// gets 0666 less the umask.
 class PendingFile
 {
 public:
-    PendingFile(const QString& path, const QByteArray& bytes);
+    PendingFile(const QString& path, const QByteArray& bytes, std::optional<mode_t> mode = std::nullopt);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -70,23 +76,29 @@ private:
 // (the path's links followed).
 QString WaitingPath(const QString& path);
 
-// Renames the waiting file over the path (files::replaceFile). False when there
-// is no waiting file or it cannot be renamed; the file at the path is then as
-// it was.
-bool PlaceWaitingFile(const QString& path);
+// The permissions of the plain file the path names (its links followed);
+// none when there is no such file.
+std::optional<mode_t> FileMode(const QString& path);
+
+// Renames the waiting file over the path (files::replaceFile). A failure when
+// there is no waiting file or it cannot be renamed; the file at the path is
+// then as it was, unless the error says it was placed (only its folder could
+// not be flushed).
+files::FileError PlaceWaitingFile(const QString& path);
 
 // What a PendingFile stopped by a kill before it was placed leaves beside
-// the path, or beside its waiting file: "<name>.XXXXXX.tmp" and
-// "<name>.new.XXXXXX.tmp" in the path's folder, <name> the path's file name
+// the key file, or beside its waiting file: "<name>.XXXXXX.tmp" and
+// "<name>.new.XXXXXX.tmp" in the folder of the file the path finally names
+// (its links followed, as the writing follows them), <name> that file's name
 // and XXXXXX six letters or digits, as the temporary names are made, that
 // hold what such a writing holds: 85 bytes under the key file's header or
-// under the mark a writing begins with. Plain
-// files only, never a folder or a link, nor a file of that name with other
-// contents (the user's own); none when the path is empty or its folder cannot
-// be read.
+// under the mark a writing begins with. Plain files only, never a folder or
+// a link, nor a file of that name with other contents (the user's own), nor
+// one that a writing under way holds locked; none when the path is empty or
+// its folder cannot be read. One rule with RemoveLeftoverFiles
+// (files::findLeftovers and files::removeLeftovers).
 QStringList LeftoverFiles(const QString& path);
-// Removes the leftover files beside the path and returns how many went; a
-// file that a writing under way holds locked stays.
+// Removes what LeftoverFiles lists and returns how many went.
 int RemoveLeftoverFiles(const QString& path);
 
 // Writes the file through a PendingFile. False when nothing was written (a

@@ -65,11 +65,11 @@ void frmKeyPhachCreation::load()
             return;
         for (QLineEdit* box : {txtKey0001, txtKey0002, txtKey0003, txtFolderName})
             box->setReadOnly(true);
+        // Opens with the soft key chosen and a fresh key, which "&Cập nhật"
+        // saves at once (with the key in use typed, when the exam has one).
         chkTlapKhoaphach->setChecked(true);
         chkTlapKhoaphach_Click();
         showCurrentKeyBoxes(stored.type != 0);
-        // Nothing is saved before the operator changes something.
-        cmdCapnhat->setEnabled(false);
     } catch (...) {
         ShowQueryError(LoadFailure);
         return;

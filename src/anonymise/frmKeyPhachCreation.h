@@ -5,11 +5,13 @@
 // stores the choice through anonkey::SaveKey (AnonymisationKey.h), then
 // refreshes the main window's menus; the dialog stays open.
 //
-// "&Cập nhật" starts disabled, is never the default button (Enter never
-// replaces a key), is enabled by each change and disabled again after a
-// save. While the exam has a key, the key in use must be typed into the
-// boxes of "Khoá phách đang dùng:" to replace or remove it. The load refuses
-// silently when the set-up may not run now (anonkey::SetupAllowed).
+// The dialog opens with the soft key chosen and a fresh key that one click
+// of "&Cập nhật" saves. The button is never the default button (Enter never
+// replaces a key), is enabled by each change and disabled after a save; a
+// failed save leaves it enabled, so that the user can save again. While the
+// exam has a key, the key in use must be typed into the boxes of "Khoá phách
+// đang dùng:" to replace or remove it. The load refuses silently when the
+// set-up may not run now (anonkey::SetupAllowed).
 // Laid out in frmKeyPhachCreation.ui.
 #include "ui_frmKeyPhachCreation.h"
 

@@ -91,6 +91,9 @@ void frmOpenKeyPhach::load()
             optDongphach->setEnabled(false);
             optGhepphach->setChecked(true);
         }
+        // The typist starts in the first key box; Tab walks the six boxes in
+        // order, then the file and the buttons.
+        txtKey0001->setFocus();
     } catch (...) {
         ShowQueryError(LoadFailure);
         return;

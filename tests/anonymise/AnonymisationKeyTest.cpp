@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QSet>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace anonkey;
@@ -306,6 +307,110 @@ TEST_F(AnonymisationKeyTest, AStopBetweenAnyTwoStepsLeavesOneKeyWithItsOwnFile)
                 current = setup.key;
         }
     }
+}
+
+TEST_F(AnonymisationKeyTest, AKeyFileThatCannotTakeItsPlaceAfterTheCommitPutsTheOldKeyBack)
+{
+    // The path changes between the check and the placing (the commit step is
+    // where the test changes it). The old key keeps its file at the usual
+    // path throughout.
+    struct Stopped
+    {
+    };
+    const QString elsewhere = dataDir() + u"/elsewhere.key"_s;
+    struct Case
+    {
+        const char* name;
+        QString path;
+        std::function<void()> spoil, mend;
+        bool stopAfterPuttingBack; // as a kill would, before the waiting file goes
+    };
+    const Case cases[] = {
+        {"the key file made read-only", keyFilePath(), [this] { setMode(keyFilePath(), 0444); },
+         [this] { setMode(keyFilePath(), 0644); }, false},
+        {"a folder put at a new path", elsewhere, [&elsewhere] { QDir().mkpath(elsewhere); },
+         [&elsewhere] { QDir(elsewhere).removeRecursively(); }, false},
+        {"read-only, stopped after putting back", keyFilePath(), [this] { setMode(keyFilePath(), 0444); },
+         [this] { setMode(keyFilePath(), 0644); }, true},
+    };
+    const QString key = setUpKey(2);
+    const QVariantList before = keyColumns();
+    const QByteArray oldFile = fileBytes(keyFilePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeySetup setup{.type = 2,
+                       .key = GenerateKey(),
+                       .keyFilePath = c.path,
+                       .currentKey = key,
+                       .examName = CurrentExam.ExamName,
+                       .schoolYear = CurrentSchoolYear,
+                       .stepHook = [&c](SetupStep step) {
+                           if (step == SetupStep::Committed)
+                               c.spoil();
+                           if (step == SetupStep::PutBack && c.stopAfterPuttingBack)
+                               throw Stopped{};
+                       }};
+        if (c.stopAfterPuttingBack) {
+            EXPECT_THROW(SaveKey(YearConnection, ExamCode, setup), Stopped);
+            EXPECT_TRUE(QFile::exists(keyfile::WaitingPath(c.path)));
+        } else {
+            EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::FileNotWritten);
+            EXPECT_FALSE(QFile::exists(keyfile::WaitingPath(c.path)));
+        }
+        EXPECT_FALSE(YearConnection.inTransaction());
+        EXPECT_EQ(keyColumns(), before);
+        EXPECT_EQ(CurrentExam.KeyPhachPassword1, before[1].toString());
+        EXPECT_EQ(CurrentExam.KeyPhachFileName, keyFilePath());
+
+        // Read again by another copy of the program: the old key opens with
+        // the old file, the new one with none; a file left waiting by the
+        // stop is removed, never placed.
+        db::Connection again = db::Connection::open(YearDbPath);
+        const StoredKey s = ReadStoredKey(again, ExamCode);
+        EXPECT_EQ(s.fileName, keyFilePath());
+        EXPECT_EQ(CheckKey(s, key, key, s.fileName), OpenCheck::Ok);
+        EXPECT_EQ(CheckKey(s, setup.key, setup.key, s.fileName), OpenCheck::WrongKey);
+        EXPECT_EQ(fileBytes(keyFilePath()), oldFile);
+        EXPECT_TRUE(writingsLeftIn(dataDir()).isEmpty());
+        again.close();
+        c.mend();
+    }
+}
+
+TEST_F(AnonymisationKeyTest, ASetUpKeepsTheKeyFilesPermissionsAndANewFileFollowsTheUmask)
+{
+    QString key = setUpKey(2);
+    const QString linked = dataDir() + u"/linked.key"_s;
+    ASSERT_TRUE(QFile::link(keyFilePath(), linked));
+    struct Case
+    {
+        QString path;
+        int mode;
+    };
+    const Case cases[] = {{keyFilePath(), 0600}, {keyFilePath(), 0640}, {linked, 0600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(c.mode));
+        setMode(keyFilePath(), c.mode);
+        KeySetup setup{.type = 2,
+                       .key = GenerateKey(),
+                       .keyFilePath = c.path,
+                       .currentKey = key,
+                       .examName = CurrentExam.ExamName,
+                       .schoolYear = CurrentSchoolYear};
+        ASSERT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::Saved);
+        key = setup.key;
+        EXPECT_EQ(modeOf(keyFilePath()), c.mode);
+        EXPECT_TRUE(QFileInfo(linked).isSymLink());
+        EXPECT_EQ(CheckKey(stored(), key, key, c.path), OpenCheck::Ok);
+    }
+    // A new key file: 0666 less the umask.
+    const mode_t umask = ::umask(027);
+    const QString fresh = dataDir() + u"/fresh.key"_s;
+    KeySetup setup{.type = 2, .key = GenerateKey(), .keyFilePath = fresh, .currentKey = key};
+    const SetupOutcome outcome = SaveKey(YearConnection, ExamCode, setup);
+    ::umask(umask);
+    ASSERT_EQ(outcome, SetupOutcome::Saved);
+    EXPECT_EQ(modeOf(fresh), 0640);
 }
 
 TEST_F(AnonymisationKeyTest, WhatAKilledWritingOfTheKeyFileLeftGoesAtTheNextReadingOrSetUp)

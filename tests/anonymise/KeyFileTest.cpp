@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace keyfile;
@@ -170,11 +171,13 @@ TEST(KeyFileTest, LeftoversAreTheStoppedWritingsOfThePathAndItsWaitingFileOnly)
     found.sort();
     EXPECT_EQ(found, made);
     {
-        // A writing still under way, as another copy's would be, stays.
+        // A writing still under way, as another copy's would be, is no
+        // leftover: neither listed nor removed.
         const PendingFile live(WaitingPath(path), keyBytes);
-        ASSERT_EQ(LeftoverFiles(path).size(), 3);
+        ASSERT_EQ(LeftoverFiles(path).size(), 2);
         EXPECT_EQ(RemoveLeftoverFiles(path), 2);
-        EXPECT_EQ(LeftoverFiles(path).size(), 1);
+        EXPECT_TRUE(LeftoverFiles(path).isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList({u"KeyPhach.key.new.??????.tmp"_s}, QDir::Files).size(), 1);
     }
     EXPECT_TRUE(LeftoverFiles(path).isEmpty());
     for (const QString& name : others)
@@ -185,6 +188,56 @@ TEST(KeyFileTest, LeftoversAreTheStoppedWritingsOfThePathAndItsWaitingFileOnly)
 
     EXPECT_TRUE(LeftoverFiles(QString()).isEmpty());
     EXPECT_EQ(RemoveLeftoverFiles(dir.file(u"no-such-folder/KeyPhach.key"_s)), 0);
+}
+
+// What is listed as left over is exactly what is removed, for a key path
+// that is a link as for a plain one: the writings follow the link and leave
+// their files beside the key file itself, never beside the link.
+TEST(KeyFileTest, LeftoversListedAreThoseRemovedForAPlainAndALinkedPath)
+{
+    const QByteArray keyBytes = *KeyFileBytes(u"Thi"_s, u"2026-2027"_s, Key, 1, 2);
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked key path" : "plain key path");
+        testsupport::TempDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(u"real"_s) && QDir(dir.path()).mkpath(u"links"_s));
+        const QString file = dir.file(u"real/KeyPhach.key"_s);
+        ASSERT_TRUE(WriteKeyPhachFile(u"Thi"_s, u"2026-2027"_s, Key, 1, 2, file));
+        const QString path = linked ? dir.file(u"links/KeyPhach.key"_s) : file;
+        if (linked) {
+            ASSERT_EQ(::symlink("../real/KeyPhach.key", QFile::encodeName(path).constData()), 0);
+        }
+
+        // The files two writings stopped by a kill leave, where they make them.
+        QStringList made;
+        {
+            const PendingFile writing(path, keyBytes);
+            const PendingFile waiting(WaitingPath(path), keyBytes);
+            for (const QString& name : QDir(dir.file(u"real"_s)).entryList({u"*.tmp"_s}, QDir::Files, QDir::Name))
+                made << dir.file(u"real/"_s + name);
+        }
+        ASSERT_EQ(made.size(), 2);
+        for (const QString& name : std::as_const(made))
+            writeBytes(name, keyBytes);
+        // The same names beside the link are no writing's: the user's own.
+        QStringList kept;
+        if (linked) {
+            for (const QString& name : std::as_const(made)) {
+                kept << dir.file(u"links/"_s + QFileInfo(name).fileName());
+                writeBytes(kept.last(), keyBytes);
+            }
+        }
+
+        QStringList listed = LeftoverFiles(path);
+        listed.sort();
+        EXPECT_EQ(listed, made);
+        EXPECT_EQ(RemoveLeftoverFiles(path), made.size());
+        for (const QString& name : std::as_const(made))
+            EXPECT_FALSE(QFile::exists(name)) << name.toStdString();
+        for (const QString& name : std::as_const(kept))
+            EXPECT_EQ(readAll(name), keyBytes) << name.toStdString();
+        EXPECT_TRUE(LeftoverFiles(path).isEmpty());
+        EXPECT_EQ(ReadKeyPhachFile(path), Key);
+    }
 }
 
 // A file named as a stopped writing's leftover is one only when it holds what

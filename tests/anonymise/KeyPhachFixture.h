@@ -9,10 +9,12 @@
 #include "data/ExamArchive.h"
 #include "data/ExamWindowFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -51,6 +53,13 @@ protected:
 
     anonkey::StoredKey stored() { return anonkey::ReadStoredKey(YearConnection, ExamCode); }
 
+    // The columns a key set-up writes, as the row holds them (Nulls kept).
+    QVariantList keyColumns()
+    {
+        return {info(QStringLiteral("KeyPhachType")), info(QStringLiteral("KeyPhachPassword1")),
+                info(QStringLiteral("KeyPhachPassword2")), info(QStringLiteral("KeyPhachFileName"))};
+    }
+
     // Stores a key of the type through the set-up (a hard key's file in the
     // data folder) and returns it.
     QString setUpKey(quint8 type, const QString& currentKey = QString())
@@ -72,6 +81,24 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The permissions of the file the path names (links followed); -1 when none.
+    static int modeOf(const QString& path)
+    {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
+    static void setMode(const QString& path, int mode)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0) << path.toStdString();
+    }
+
+    // Files the key's writings leave in a folder: a waiting file or a temporary.
+    static QStringList writingsLeftIn(const QString& folder)
+    {
+        return QDir(folder).entryList({QStringLiteral("*.new"), QStringLiteral("*.tmp")},
+                                      QDir::AllEntries | QDir::Hidden);
     }
 
     FakeDataHost host;

@@ -1,7 +1,9 @@
-// The key set-up dialog: a fresh key on every choice, Save off until
-// something changes and never the default button, a hard key saved with its
-// file, the key in use asked for before a key is replaced, and the load
-// refusing when the set-up may not run.
+// The key set-up dialog: a fresh key on every choice, the key shown at the
+// opening saved by one click, Save never the default button, a hard key
+// saved with its file (keeping the file's permissions) or refused with the
+// old key left whole when its file cannot be put in place, the key in use
+// asked for before a key is replaced, and the load refusing when the set-up
+// may not run.
 #include "KeyPhachFixture.h"
 #include "anonymise/KeyFile.h"
 #include "anonymise/frmKeyPhachCreation.h"
@@ -20,6 +22,7 @@ namespace {
 const QString LoadFailure = u"<b>Lỗi trong Sub Form_Load thiết lập khoá phách!<nb><bo Đó&ng><ie>"_s;
 const QString CurrentKeyNeeded = u"<b>Hãy nhập khoá phách đang dùng để thay đổi khoá phách!<nb><bo Đó&ng><ix>"_s;
 const QString WrongCurrentKey = u"<b>Khoá phách đang dùng bạn nhập vào không đúng!<nb><bo Đó&ng><ie>"_s;
+const QString SaveFailure = u"<b>Lỗi trong khi cập nhật thông tin khoá phách!<nb><bo Đó&ng><ie>"_s;
 
 class frmKeyPhachCreationTest : public testsupport::KeyPhachFixture
 {
@@ -36,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(frmKeyPhachCreationTest, OpensWithAFreshSoftKeyEveryChoiceShowsAnotherAndSaveWaitsForAChange)
+TEST_F(frmKeyPhachCreationTest, OpensWithAFreshSoftKeyAndEveryChoiceShowsAnother)
 {
     auto* f = Forms::get<frmKeyPhachCreation>();
     ASSERT_TRUE(f->isLoaded);
@@ -47,8 +50,8 @@ TEST_F(frmKeyPhachCreationTest, OpensWithAFreshSoftKeyEveryChoiceShowsAnotherAnd
     EXPECT_EQ(shown(f), f->keyText());
     EXPECT_TRUE(anonkey::IsKeyShape(f->keyText()));
     EXPECT_TRUE(f->txtKey0001->isReadOnly());
-    // nothing to save yet, and Enter never saves
-    EXPECT_FALSE(f->cmdCapnhat->isEnabled());
+    // the key shown can be saved at once, but Enter never saves
+    EXPECT_TRUE(f->cmdCapnhat->isEnabled());
     EXPECT_FALSE(f->cmdCapnhat->isDefault());
     EXPECT_FALSE(f->cmdCapnhat->autoDefault());
     EXPECT_FALSE(f->fraKhoaphachcu->isEnabled()); // the exam has no key yet
@@ -87,6 +90,106 @@ TEST_F(frmKeyPhachCreationTest, OpensWithAFreshSoftKeyEveryChoiceShowsAnotherAnd
     EXPECT_FALSE(f->optKhoaphachmem->isEnabled() || f->optKhoaphachmem->isChecked());
     EXPECT_FALSE(f->cmdSinhKhoaphachmem->isEnabled());
     EXPECT_FALSE(f->cmdFolderSelect->isEnabled());
+}
+
+TEST_F(frmKeyPhachCreationTest, OneClickSavesTheKeyShownAtOpening)
+{
+    auto* f = Forms::get<frmKeyPhachCreation>();
+    ASSERT_TRUE(f->isLoaded);
+    const QString shownKey = shown(f);
+    f->cmdCapnhat->click();
+    EXPECT_EQ(stored().type, 1);
+    EXPECT_EQ(anonkey::CheckKey(stored(), shownKey, shownKey, QString()), anonkey::OpenCheck::Ok);
+    EXPECT_EQ(host.menuUpdates, 1);
+    EXPECT_FALSE(f->cmdCapnhat->isEnabled());
+    Forms::unload(f);
+
+    // Opened again over that key: the new key shown can be saved too, but
+    // only with the key in use.
+    f = Forms::get<frmKeyPhachCreation>();
+    ASSERT_TRUE(f->isLoaded);
+    ASSERT_TRUE(f->cmdCapnhat->isEnabled());
+    messages().expectMessage(CurrentKeyNeeded);
+    f->cmdCapnhat->click();
+    EXPECT_EQ(anonkey::CheckKey(stored(), shownKey, shownKey, QString()), anonkey::OpenCheck::Ok);
+    const QString second = shown(f);
+    typeCurrentKey(f, shownKey);
+    f->cmdCapnhat->click();
+    EXPECT_EQ(anonkey::CheckKey(stored(), second, second, QString()), anonkey::OpenCheck::Ok);
+    EXPECT_EQ(host.menuUpdates, 2);
+}
+
+TEST_F(frmKeyPhachCreationTest, AKeyFileThatCannotBeReplacedIsRefusedAndTheOldKeyOpensWithItsFile)
+{
+    const QString folderAtPath = dataDir() + u"/Thumuc.key"_s;
+    struct Case
+    {
+        const char* name;
+        QString fileName; // typed into the file-name box
+        std::function<void()> spoil, mend;
+    };
+    const Case cases[] = {
+        {"read-only key file", u"KeyPhach"_s, [this] { setMode(keyFilePath(), 0444); },
+         [this] { setMode(keyFilePath(), 0644); }},
+        {"folder at the key file's path", u"Thumuc"_s, [&folderAtPath] { QDir().mkpath(folderAtPath); },
+         [&folderAtPath] { QDir(folderAtPath).removeRecursively(); }},
+    };
+    QString key = setUpKey(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantList before = keyColumns();
+        const QString oldPath = stored().fileName;
+        const QByteArray oldFile = fileBytes(oldPath);
+        const int menuUpdates = host.menuUpdates;
+        c.spoil();
+
+        auto* f = Forms::get<frmKeyPhachCreation>();
+        ASSERT_TRUE(f->isLoaded);
+        f->optKhoaphachcung->click();
+        f->txtFileName->setText(c.fileName);
+        typeCurrentKey(f, key);
+        messages().expectMessage(SaveFailure);
+        f->cmdCapnhat->click();
+        EXPECT_EQ(messages().pendingExpectations(), 0);
+        // the database as it was, no menu refresh, Save still offered
+        EXPECT_EQ(keyColumns(), before);
+        EXPECT_EQ(CurrentExam.KeyPhachFileName, oldPath);
+        EXPECT_EQ(host.menuUpdates, menuUpdates);
+        EXPECT_TRUE(f->cmdCapnhat->isEnabled());
+        // the old key opens with the old file, and nothing of the new one is left
+        EXPECT_EQ(fileBytes(oldPath), oldFile);
+        EXPECT_EQ(anonkey::CheckKey(stored(), key, key, oldPath), anonkey::OpenCheck::Ok);
+        EXPECT_TRUE(writingsLeftIn(dataDir()).isEmpty());
+
+        // Once the path is mended, the same click saves.
+        c.mend();
+        const QString newKey = f->keyText();
+        f->cmdCapnhat->click();
+        EXPECT_FALSE(f->cmdCapnhat->isEnabled());
+        EXPECT_EQ(stored().fileName, anonkey::KeyFilePath(DataDir, c.fileName));
+        EXPECT_EQ(anonkey::CheckKey(stored(), newKey, newKey, stored().fileName), anonkey::OpenCheck::Ok);
+        key = newKey;
+        Forms::unload(f);
+    }
+}
+
+TEST_F(frmKeyPhachCreationTest, AHardKeySetUpAgainKeepsTheKeyFilesPermissions)
+{
+    QString key = setUpKey(2);
+    for (const int mode : {0600, 0640}) {
+        SCOPED_TRACE(mode);
+        setMode(keyFilePath(), mode);
+        auto* f = Forms::get<frmKeyPhachCreation>();
+        ASSERT_TRUE(f->isLoaded);
+        f->optKhoaphachcung->click();
+        typeCurrentKey(f, key);
+        f->cmdCapnhat->click();
+        ASSERT_FALSE(f->cmdCapnhat->isEnabled());
+        key = f->keyText();
+        EXPECT_EQ(anonkey::CheckKey(stored(), key, key, keyFilePath()), anonkey::OpenCheck::Ok);
+        EXPECT_EQ(modeOf(keyFilePath()), mode);
+        Forms::unload(f);
+    }
 }
 
 TEST_F(frmKeyPhachCreationTest, HardKeyIsSavedWithItsFileAndReplacedOnlyWithTheKeyInUse)

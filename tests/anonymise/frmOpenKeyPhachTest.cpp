@@ -139,6 +139,47 @@ TEST_F(frmOpenKeyPhachTest, HardKeyNeedsItsOwnFile)
     EXPECT_EQ(CurrentExam.KeyPhachStatus, 1);
 }
 
+TEST_F(frmOpenKeyPhachTest, TheKeyTypedGroupByGroupWithTabFillsTheSixBoxesInOrder)
+{
+    const QString key = setUpKey(2);
+    frmOpenKeyPhach* f = openDialog();
+    ASSERT_TRUE(f->isLoaded);
+    EXPECT_EQ(QApplication::focusWidget(), f->txtKey0001);
+    const auto press = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+
+    // Tab walks the six boxes, the file and the buttons, then the option
+    // offered and back to the first box; Shift+Tab the other way.
+    QList<QWidget*> forwards{f->txtKey0002,  f->txtKey0003,  f->txtKey0001x,   f->txtKey0002x,
+                             f->txtKey0003x, f->txtFileName, f->cmdFileSelect, f->cmdChapnhan,
+                             f->cmdDong,     f->cmdTrogiup,  f->optGhepphach,  f->txtKey0001};
+    QList<QWidget*> visited;
+    while (visited.size() < forwards.size())
+        visited.append(press(Qt::Key_Tab));
+    EXPECT_EQ(visited, forwards);
+    QList<QWidget*> backwards(forwards.rbegin() + 1, forwards.rend());
+    backwards.append(f->txtKey0001);
+    visited.clear();
+    while (visited.size() < backwards.size())
+        visited.append(press(Qt::Key_Tab, Qt::ShiftModifier));
+    EXPECT_EQ(visited, backwards);
+
+    // Typed as a typist types it: a group, Tab, the next group ..., the key
+    // twice, then Enter; no message (any would fail the test).
+    ASSERT_EQ(QApplication::focusWidget(), f->txtKey0001);
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClicks(QApplication::focusWidget(), key.mid((i % 3) * 5, 4).toLower());
+        press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(f->txtKey0003x->text(), key.mid(10, 4).toLower());
+    press(Qt::Key_Return);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(info(u"KeyPhachStatus"_s).toInt(), 1);
+}
+
 TEST_F(frmOpenKeyPhachTest, NoDialogWithoutAKeyOrOutsideTheStageOfMarks)
 {
     struct Case
