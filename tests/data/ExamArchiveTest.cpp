@@ -406,25 +406,25 @@ TEST_F(ExamArchiveTest, LeftoversOfAKilledBackupGoWithTheNextBackup)
         f.write(bytes);
     };
     // Killed while copying: part of the archive and its marker.
-    write(u"KT01.a1B2c3.tmp"_s, whole.left(4096));
-    write(u"KT01.a1B2c3.ldb"_s, deadMarker);
+    write(u"KT01.exm.a1B2c3.tmp"_s, whole.left(4096));
+    write(u"KT01.exm.a1B2c3.ldb"_s, deadMarker);
     // Killed before the copy began: an empty file, its marker without text.
-    write(u"KT01.d4E5f6.tmp"_s, QByteArray());
-    write(u"KT01.d4E5f6.ldb"_s, QByteArray());
+    write(u"KT01.exm.d4E5f6.tmp"_s, QByteArray());
+    write(u"KT01.exm.d4E5f6.ldb"_s, QByteArray());
     // Killed after the copy, before the rename.
-    write(u"KT01.q9W8e7.tmp"_s, whole);
+    write(u"KT01.exm.q9W8e7.tmp"_s, whole);
     // Killed after the rename, before the marker was released.
-    write(u"KT01.z1X2c3.ldb"_s, deadMarker);
+    write(u"KT01.exm.z1X2c3.ldb"_s, deadMarker);
     // Another program's backup in progress, and files that are no leftovers.
-    write(u"KT02.p0O9i8.tmp"_s, whole.left(1024));
-    const db::LockMarker inProgress(examFolder() + u"/KT02.p0O9i8.tmp"_s);
+    write(u"KT02.exm.p0O9i8.tmp"_s, whole.left(1024));
+    const db::LockMarker inProgress(examFolder() + u"/KT02.exm.p0O9i8.tmp"_s);
     write(u"ghichu.tmp"_s, "x");
     write(u"KT02.exm"_s, whole);
 
     ASSERT_TRUE(BackupExamData(year(), m_archive));
     QStringList left = leftoverFiles();
     left.sort();
-    EXPECT_EQ(left, (QStringList{u"KT02.exm"_s, u"KT02.p0O9i8.ldb"_s, u"KT02.p0O9i8.tmp"_s, u"ghichu.tmp"_s}));
+    EXPECT_EQ(left, (QStringList{u"KT02.exm"_s, u"KT02.exm.p0O9i8.ldb"_s, u"KT02.exm.p0O9i8.tmp"_s, u"ghichu.tmp"_s}));
 }
 
 // A backup killed while its marker was being written leaves the marker's
