@@ -125,7 +125,37 @@ bool backupLeftover(const QString& path, const QByteArray& head, qint64 size)
     return (size == 0 || head.startsWith("SQLite format 3")) && !db::LockMarker::isLive(path);
 }
 
-const files::TemporaryKind BackupTemporary{"", ".tmp", nullptr, backupLeftover};
+// An archive's temporary file "<archive>.XXXXXX.tmp", its SQLite journal with
+// it; a sweep of the exam folder takes those of the archives' names (*.exm)
+// only.
+const files::TemporaryKind BackupTemporary{"", ".tmp", nullptr, backupLeftover, true, ".exm"};
+
+// The lock markers of the temporary archives whose name `marker` matches
+// (the temporary's name with "ldb" for "tmp"), where no program holds them,
+// and the hidden files of such markers whose writing a kill stopped
+// ("." + marker name + "." + six characters): no later marker takes that
+// temporary archive's name again to sweep them.
+void removeStaleMarkers(const QString& folder, const QRegularExpression& marker)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (marker.match(name).hasMatch()) {
+            db::LockMarker::removeStale(dir.filePath(name).chopped(3) + u"tmp"_s);
+        } else if (name.startsWith(u'.') && name.size() > 8 && name.at(name.size() - 7) == u'.'
+                   && marker.match(name.mid(1, name.size() - 8)).hasMatch()) {
+            db::LockMarker::removeStaleTemporaries(dir.filePath(name.mid(1, name.size() - 11)) + u"tmp"_s);
+        }
+    }
+}
+
+// What earlier backups to this archive's own name left.
+void removeLeftoversOf(const QString& finalPath)
+{
+    files::removeLeftovers(finalPath, BackupTemporary);
+    const QFileInfo info(finalPath);
+    removeStaleMarkers(info.absolutePath(), QRegularExpression(u"\\A"_s + QRegularExpression::escape(info.fileName())
+                                                               + u"\\.[A-Za-z0-9]{6}\\.ldb\\z"_s));
+}
 
 void writeArchive(const db::Connection& yearConnection, const QString& path)
 {
@@ -136,9 +166,9 @@ void writeArchive(const db::Connection& yearConnection, const QString& path)
     if (target.isFile() && db::LockMarker::isLive(finalPath))
         fail(db::ErrorCode::Busy, u"The archive '"_s + finalPath + u"' is in use."_s, db::Cause::Busy);
 
-    RemoveBackupLeftovers(target.absolutePath());
+    removeLeftoversOf(finalPath);
     files::WholeFile file(finalPath, BackupTemporary);
-    if (const files::FileError e = file.open({.mode = 0644}); e.failed())
+    if (const files::FileError e = file.open({.mode = 0644, .removeLeftovers = false}); e.failed())
         throw db::fileException(e, Source);
     const QString temporaryPath = file.temporaryPath();
     // Held from the start, so that another program's clean-up of leftovers
@@ -387,14 +417,11 @@ void RemoveBackupLeftovers(const QString& folder)
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
         return;
-    // the temporary archives first, each checked as the backup's own ...
+    // the temporary archives of the archives' names first, each checked as the backup's own ...
     files::removeLeftovers(folder, BackupTemporary, files::LeftoverScope::EveryName);
-    // ... then the lock markers that no running program holds any more
-    static const QRegularExpression marker(u"\\A.+\\.[A-Za-z0-9]{6}\\.ldb\\z"_s);
-    for (const QString& name : dir.entryList({u"*.ldb"_s}, QDir::Files | QDir::NoDotAndDotDot)) {
-        if (marker.match(name).hasMatch())
-            db::LockMarker::removeStale(dir.filePath(name).chopped(3) + u"tmp"_s);
-    }
+    // ... then their lock markers that no running program holds any more
+    static const QRegularExpression marker(u"\\A.+\\.exm\\.[A-Za-z0-9]{6}\\.ldb\\z"_s);
+    removeStaleMarkers(folder, marker);
 }
 
 bool ClearExamTables(const db::Connection& yearConnection)

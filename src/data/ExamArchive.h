@@ -40,11 +40,12 @@ QString BackupProgressCaption();
 // message; nothing changes. Passwords of operators that an archive holds in
 // the reversible form are stored as hashes.
 bool ImportExamFile(const db::Connection& yearConnection, const QString& path);
-// Removes what a backup killed before its end left in the exam folder: its
-// temporary archive (<name>.XXXXXX.tmp) and that file's lock marker
-// (<name>.XXXXXX.ldb), unless a running program holds them (a backup in
-// progress). Nothing else in the folder is touched. Called by every backup and
-// when the school-year data is opened.
+// Removes what a backup of an archive (<code>.exm) killed before its end left
+// in the exam folder: its temporary archive (<code>.exm.XXXXXX.tmp), its
+// journal and its lock marker (<code>.exm.XXXXXX.ldb), unless a running
+// program holds them (a backup in progress). Nothing else in the folder is
+// touched, no temporary file of another name. Called when the school-year data
+// is opened; a backup removes those of its own archive's name.
 void RemoveBackupLeftovers(const QString& folder);
 // Empties the nine archived working tables (newest first), all or nothing.
 bool ClearExamTables(const db::Connection& yearConnection);

@@ -16,11 +16,43 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Held while a database of the folder is compacted. The copy has one name for
+// every program (the file's name with ".bak"), so two programs compacting the
+// same file take turns rather than delete or rename each other's copy. A
+// folder that gives no such lock (some network shares) is compacted without
+// one, as before.
+class CompactionTurn
+{
+public:
+    explicit CompactionTurn(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~CompactionTurn()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CompactionTurn(const CompactionTurn&) = delete;
+    CompactionTurn& operator=(const CompactionTurn&) = delete;
+
+private:
+    int m_fd;
+};
 
 const QString LastWorkingDbValue = u"LastWorkingDB"_s;
 const QString LastWorkingDirValue = u"LastWorkingDir"_s;
@@ -152,6 +184,7 @@ bool CompactDatabase(const QString& path)
     }
     // beside the file itself, where the path is a link, so that the copy can take its place
     const QString copy = files::finalPath(path) + u".bak"_s;
+    const CompactionTurn turn(QFileInfo(copy).absolutePath());
     const bool markerFound = QFile::exists(db::LockMarker::markerPath(path));
     try {
         if (QFile::exists(copy) && !QFile::remove(copy))
@@ -161,6 +194,9 @@ bool CompactDatabase(const QString& path)
         // neither removed nor compacted under that program.
         if (markerFound && !db::LockMarker::removeStale(path))
             return true;
+        // a file that the copy could not replace is not copied first
+        if (const files::FileError e = files::checkReplaceable(path); e.failed())
+            throw db::fileException(e, u"CompactDatabase"_s);
         db::compactInto(path, copy);
         // The copy replaces the original in one step: there is no moment
         // without a database file, and a failure leaves the original.

@@ -13,9 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -403,25 +406,54 @@ TEST_F(ExamArchiveTest, LeftoversOfAKilledBackupGoWithTheNextBackup)
         f.write(bytes);
     };
     // Killed while copying: part of the archive and its marker.
-    write(u"KT01.a1B2c3.tmp"_s, whole.left(4096));
-    write(u"KT01.a1B2c3.ldb"_s, deadMarker);
+    write(u"KT01.exm.a1B2c3.tmp"_s, whole.left(4096));
+    write(u"KT01.exm.a1B2c3.ldb"_s, deadMarker);
     // Killed before the copy began: an empty file, its marker without text.
-    write(u"KT01.d4E5f6.tmp"_s, QByteArray());
-    write(u"KT01.d4E5f6.ldb"_s, QByteArray());
+    write(u"KT01.exm.d4E5f6.tmp"_s, QByteArray());
+    write(u"KT01.exm.d4E5f6.ldb"_s, QByteArray());
     // Killed after the copy, before the rename.
-    write(u"KT01.q9W8e7.tmp"_s, whole);
+    write(u"KT01.exm.q9W8e7.tmp"_s, whole);
     // Killed after the rename, before the marker was released.
-    write(u"KT01.z1X2c3.ldb"_s, deadMarker);
+    write(u"KT01.exm.z1X2c3.ldb"_s, deadMarker);
     // Another program's backup in progress, and files that are no leftovers.
-    write(u"KT02.p0O9i8.tmp"_s, whole.left(1024));
-    const db::LockMarker inProgress(examFolder() + u"/KT02.p0O9i8.tmp"_s);
+    write(u"KT02.exm.p0O9i8.tmp"_s, whole.left(1024));
+    const db::LockMarker inProgress(examFolder() + u"/KT02.exm.p0O9i8.tmp"_s);
     write(u"ghichu.tmp"_s, "x");
     write(u"KT02.exm"_s, whole);
 
     ASSERT_TRUE(BackupExamData(year(), m_archive));
     QStringList left = leftoverFiles();
     left.sort();
-    EXPECT_EQ(left, (QStringList{u"KT02.exm"_s, u"KT02.p0O9i8.ldb"_s, u"KT02.p0O9i8.tmp"_s, u"ghichu.tmp"_s}));
+    EXPECT_EQ(left, (QStringList{u"KT02.exm"_s, u"KT02.exm.p0O9i8.ldb"_s, u"KT02.exm.p0O9i8.tmp"_s, u"ghichu.tmp"_s}));
+}
+
+// A backup killed while its marker was being written leaves the marker's
+// hidden file under a name no later marker takes: the next backup removes it,
+// empty or with its text, and keeps one that another program holds and the
+// user's own hidden files.
+TEST_F(ExamArchiveTest, AMarkerWhoseWritingWasKilledGoesWithTheNextBackup)
+{
+    const QString folder = examFolder();
+    const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray deadMarker = "999999999\n" + QSysInfo::machineHostName().toUtf8() + "\nflock\n";
+    write(u".KT01.exm.a1B2c3.ldb.Xy12Zw"_s, deadMarker);
+    write(u".KT01.exm.d4E5f6.ldb.Qr34St"_s, QByteArray());
+    write(u".KT01.exm.g7H8i9.ldb.Uv56Wx"_s, QByteArray()); // another program's, being written
+    const int held = ::open(QFile::encodeName(folder + u"/.KT01.exm.g7H8i9.ldb.Uv56Wx"_s).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_SH), 0);
+    write(u".ghichu.ldb.Ab12Cd"_s, QByteArray());
+    write(u".KT01.exm.backup"_s, QByteArray());
+
+    ASSERT_TRUE(BackupExamData(year(), m_archive));
+    ::close(held);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{u".KT01.exm.backup"_s, u".KT01.exm.g7H8i9.ldb.Uv56Wx"_s, u".ghichu.ldb.Ab12Cd"_s,
+                                 u"KT01.exm"_s}));
 }
 
 TEST_F(ExamArchiveTest, EmptyingIsAllOrNothing)

@@ -357,8 +357,8 @@ TEST_F(YearDataTest, OpeningRemovesTheLeftoversOfAKilledBackup)
     ASSERT_TRUE(openAll());
     const QString folder = DataDir + u"/Exam2026"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const auto& [name, text] : {std::pair{u"KT01.a1B2c3.tmp"_s, QByteArray("SQLite format 3")},
-                                     std::pair{u"KT01.a1B2c3.ldb"_s, QByteArray("999999999\n\nflock\n")},
+    for (const auto& [name, text] : {std::pair{u"KT01.exm.a1B2c3.tmp"_s, QByteArray("SQLite format 3")},
+                                     std::pair{u"KT01.exm.a1B2c3.ldb"_s, QByteArray("999999999\n\nflock\n")},
                                      std::pair{u"KT01.exm"_s, QByteArray("kept")}}) {
         QFile f(folder + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -1,7 +1,8 @@
 // Every file the program writes goes through one whole-file writer: the same
-// cases, held against each of the six places that write a file.
+// cases, held against each of the seven places that write a file.
 #include "anonymise/KeyFile.h"
-#include "data/DataFixture.h"
+#include "anonymise/KeyPhachFixture.h"
+#include "common/Messages.h"
 #include "data/ExamArchive.h"
 #include "data/ExamTables.h"
 #include "data/SchoolData.h"
@@ -14,6 +15,7 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -25,12 +27,25 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
+// Lists of names read as names in a failure.
+void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << '{' << list.join(u", "_s).toStdString() << '}';
+}
+
 namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
 
 QByteArray contents(const QString& path)
 {
@@ -119,19 +134,32 @@ struct Writer
     QByteArray expected; // what a save writes; empty: a database
     QByteArray old;      // what the target holds before
     std::function<int(mode_t umask)> newMode; // a new file's permissions; nullptr: it makes none
+    // Whether the bytes are what a save writes, where they differ from save to save.
+    std::function<bool(const QByteArray& bytes)> holds = nullptr;
+    bool makesNew = true; // whether it saves where no file is yet
 };
 
-class EveryWriterTest : public testsupport::DataFixture
+// A key file written by the set-up carries a random secret: only its shape is known.
+bool isKeyFile(const QByteArray& bytes)
+{
+    return bytes.size() == keyfile::FileSize && bytes.startsWith("TSN 2.0000");
+}
+
+// Makes `link` a symbolic link whose text is `text`, as it stands.
+void symlinkText(const QString& text, const QString& link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(link).constData()), 0) << errno;
+}
+
+class EveryWriterTest : public testsupport::KeyPhachFixture
 {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
+        KeyPhachFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        m_messages = std::make_unique<ScriptedMessageScope>([](const QString&) {});
-        writeSchool({.pupils = 20, .seed = 5});
-        openSchoolConnections();
-        ASSERT_EQ(PrepareExamTables(YearConnection), ExamTablesStatus::Ready);
+        // the windows' messages are what the writers that show their own reason say
+        m_messages = std::make_unique<ScriptedMessageScope>([this](const QString& shown) { m_shown = shown; });
         m_folder = tempFile(u"out"_s);
         m_other = tempFile(u"elsewhere"_s);
         ASSERT_TRUE(QDir().mkpath(m_folder));
@@ -170,11 +198,30 @@ protected:
                  return QString();
              },
              key, "old key", plain},
+            {"key set-up", u"KeyPhach.key"_s, "", ".tmp", u"KeyPhach.key.new"_s,
+             [this](const QString& path) -> std::optional<QString> {
+                 anonkey::KeySetup setup{.type = 2,
+                                         .key = anonkey::GenerateKey(),
+                                         .keyFilePath = path,
+                                         .currentKey = m_currentKey,
+                                         .examName = CurrentExam.ExamName,
+                                         .schoolYear = CurrentSchoolYear};
+                 try {
+                     if (anonkey::SaveKey(YearConnection, ExamCode, setup) != anonkey::SetupOutcome::Saved)
+                         return QString();
+                 } catch (const db::DbException&) {
+                     return QString();
+                 }
+                 m_currentKey = setup.key;
+                 return std::nullopt;
+             },
+             {}, "old key", plain, isKeyFile},
             {"archive", u"KT01.exm"_s, "", ".tmp", {},
-             [](const QString& path) -> std::optional<QString> {
+             [this](const QString& path) -> std::optional<QString> {
+                 m_shown.clear();
                  if (BackupExamData(YearConnection, path))
                      return std::nullopt;
-                 return QString();
+                 return m_shown;
              },
              {}, "old archive", [](mode_t mask) { return int(0644 & ~mask); }},
             {"database copy", u"copy.brx"_s, "", ".tmp", {},
@@ -193,7 +240,7 @@ protected:
                      return std::nullopt;
                  return QString();
              },
-             {}, database, nullptr},
+             {}, database, nullptr, nullptr, false},
         };
     }
 
@@ -201,13 +248,15 @@ protected:
     {
         files::setSyncFault({});
         m_messages.reset();
-        DataFixture::TearDown();
+        KeyPhachFixture::TearDown();
     }
 
     // The target holds what the writer writes.
     void expectWritten(const Writer& w, const QString& path)
     {
-        if (w.expected.isEmpty()) {
+        if (w.holds) {
+            EXPECT_TRUE(w.holds(contents(path)));
+        } else if (w.expected.isEmpty()) {
             EXPECT_TRUE(isDatabase(path));
             EXPECT_NE(contents(path), w.old);
         } else {
@@ -218,13 +267,17 @@ protected:
     // A refusal leaves the target and the folder as they were, and says why where the
     // writer tells.
     void expectRefused(const Writer& w, const QString& target, const std::optional<QString>& reason,
-                       files::Cause cause)
+                       files::Cause cause, const QStringList& left = {})
     {
         ASSERT_TRUE(reason.has_value()) << "saved";
         if (!reason->isEmpty()) {
-            EXPECT_TRUE(reason->contains(files::reasonOf(cause))) << reason->toStdString();
+            // the database engine's own words where it filled the disk
+            const QString engineFull = ErrorReason(ErrorInfo(0, {}, {}, {}, db::Cause::DiskFull));
+            EXPECT_TRUE(reason->contains(files::reasonOf(cause))
+                        || (cause == files::Cause::DiskFull && reason->contains(engineFull)))
+                << reason->toStdString();
         }
-        EXPECT_EQ(entries(m_folder), QStringList{w.file});
+        EXPECT_EQ(entries(m_folder), left.isEmpty() ? QStringList{w.file} : left);
         if (QFileInfo(target).isFile()) {
             EXPECT_TRUE(contents(target) == w.old);
         }
@@ -245,7 +298,28 @@ protected:
         QDir().mkpath(m_other);
     }
 
+    // A save killed once its new file stands under a name in the folder, before it takes
+    // the target's place (a file written without a name: once it has one).
+    void killedSave(const Writer& w, const QString& path)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            files::setSyncObserver([](const QString& flushed) {
+                if (QFileInfo(flushed).isFile())
+                    ::raise(SIGKILL);
+            });
+            w.save(path);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+
     std::unique_ptr<ScriptedMessageScope> m_messages;
+    QString m_shown;      // the last message a window showed
+    QString m_currentKey; // the key the set-up stored last
     QString m_folder;
     QString m_other;
     std::vector<Writer> m_writers;
@@ -340,21 +414,7 @@ TEST_F(EveryWriterTest, AKilledWritingsLeftoverGoesWithTheNextAndNothingElse)
         SCOPED_TRACE(w.name);
         reset();
         writeFile(target(w), w.old);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // killed once the new file is written, before it takes the target's place
-            files::setSyncFault([](const QString& path) {
-                if (!QFileInfo(path).isDir())
-                    ::raise(SIGKILL);
-                return 0;
-            });
-            w.save(target(w));
-            ::_exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_NO_FATAL_FAILURE(killedSave(w, target(w)));
         EXPECT_TRUE(contents(target(w)) == w.old);
         QStringList left = entries(m_folder);
         left.removeAll(w.file);
@@ -375,7 +435,7 @@ TEST_F(EveryWriterTest, AKilledWritingsLeftoverGoesWithTheNextAndNothingElse)
         writeFile(fcntled, leftBytes);
         writeFile(m_other + u"/copy"_s, leftBytes);
         ASSERT_TRUE(QFile::link(m_other + u"/copy"_s, linked));
-        writeFile(backup, w.expected.isEmpty() ? contents(SchoolDbPath) : w.expected);
+        writeFile(backup, w.expected.isEmpty() ? leftBytes : w.expected);
         writeFile(sameSize, QByteArray(leftBytes.size(), 'x'));
         const int flockFd = ::open(QFile::encodeName(flocked).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(flockFd, LOCK_SH), 0);
@@ -394,6 +454,220 @@ TEST_F(EveryWriterTest, AKilledWritingsLeftoverGoesWithTheNextAndNothingElse)
         EXPECT_TRUE(contents(flocked) == leftBytes);
         EXPECT_TRUE(contents(fcntled) == leftBytes);
         EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    }
+}
+
+// A link whose text climbs ".." after a linked folder is followed as the system follows it:
+// out/sub -> ../elsewhere/deep and out/<file> -> sub/../real-<file> name elsewhere/real-<file>,
+// which takes the new bytes; no out/real-<file> is made.
+TEST_F(EveryWriterTest, ALinkClimbingPastALinkedFolderIsFollowedAsTheSystemFollowsIt)
+{
+    for (const Writer& w : m_writers) {
+        SCOPED_TRACE(w.name);
+        reset();
+        ASSERT_TRUE(QDir().mkpath(m_other + u"/deep"_s));
+        const QString real = u"real-"_s + w.file;
+        writeFile(m_other + u'/' + real, w.old);
+        ASSERT_NO_FATAL_FAILURE(symlinkText(u"../elsewhere/deep"_s, m_folder + u"/sub"_s));
+        ASSERT_NO_FATAL_FAILURE(symlinkText(u"sub/../"_s + real, target(w)));
+        ASSERT_EQ(files::finalPath(target(w)), QDir(m_other).canonicalPath() + u'/' + real);
+
+        EXPECT_FALSE(w.save(target(w)).has_value());
+        expectWritten(w, m_other + u'/' + real);
+        EXPECT_TRUE(QFileInfo(target(w)).isSymLink());
+        EXPECT_EQ(entries(m_folder), sorted({u"sub"_s, w.file}));
+        EXPECT_EQ(entries(m_other), sorted({u"deep"_s, real}));
+        EXPECT_TRUE(entries(m_other + u"/deep"_s).isEmpty());
+    }
+}
+
+// A link to a missing file makes that file, in the folder the system makes it in (through a
+// linked folder); the link stays.
+TEST_F(EveryWriterTest, ADanglingLinkMakesTheFileItNames)
+{
+    for (const Writer& w : m_writers) {
+        if (!w.makesNew)
+            continue;
+        SCOPED_TRACE(w.name);
+        reset();
+        ASSERT_TRUE(QDir().mkpath(m_other + u"/deep"_s));
+        ASSERT_NO_FATAL_FAILURE(symlinkText(u"../elsewhere/deep"_s, m_folder + u"/sub"_s));
+        ASSERT_NO_FATAL_FAILURE(symlinkText(u"sub/new-"_s + w.file, target(w)));
+
+        EXPECT_FALSE(w.save(target(w)).has_value());
+        expectWritten(w, m_other + u"/deep/new-"_s + w.file);
+        EXPECT_TRUE(QFileInfo(target(w)).isSymLink());
+        EXPECT_EQ(entries(m_folder), sorted({u"sub"_s, w.file}));
+        EXPECT_EQ(entries(m_other + u"/deep"_s), QStringList{u"new-"_s + w.file});
+    }
+}
+
+// Each cause has its own Vietnamese reason, and every writer refuses, with that reason where
+// it shows the file's own: a link to itself, a loop of two links, a pipe (FIFO), a missing
+// folder and a name longer than the system allows. Nothing is made and nothing changes.
+TEST_F(EveryWriterTest, EachCauseIsRefusedWithItsOwnReason)
+{
+    using files::Cause;
+    const Cause causes[] = {Cause::Folder, Cause::DiskFull, Cause::NoPermission, Cause::FolderMissing, Cause::Io,
+                            Cause::OutOfMemory, Cause::LinkLoop, Cause::NotAFile, Cause::NameTooLong};
+    QStringList reasons;
+    for (const Cause cause : causes) {
+        const QString reason = files::reasonOf(cause);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_FALSE(reasons.contains(reason)) << reason.toStdString();
+        reasons << reason;
+    }
+
+    struct Case
+    {
+        const char* name;
+        Cause cause;
+    };
+    const Case cases[] = {{"link to itself", Cause::LinkLoop},
+                          {"loop of two links", Cause::LinkLoop},
+                          {"pipe", Cause::NotAFile},
+                          {"missing folder", Cause::FolderMissing},
+                          {"name of 256 bytes", Cause::NameTooLong}};
+    for (const Writer& w : m_writers) {
+        SCOPED_TRACE(w.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            reset();
+            QString path = target(w);
+            QStringList left{w.file};
+            const QString name = QString::fromLatin1(c.name);
+            if (name == u"link to itself"_s) {
+                ASSERT_NO_FATAL_FAILURE(symlinkText(w.file, path));
+            } else if (name == u"loop of two links"_s) {
+                ASSERT_NO_FATAL_FAILURE(symlinkText(u"other"_s, path));
+                ASSERT_NO_FATAL_FAILURE(symlinkText(w.file, m_folder + u"/other"_s));
+                left = sorted({u"other"_s, w.file});
+            } else if (name == u"pipe"_s) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+            } else if (name == u"missing folder"_s) {
+                path = m_folder + u"/gone/"_s + w.file;
+                left = QStringList{};
+            } else {
+                path = m_folder + u'/' + QString(252, u'n') + u".xls"_s;
+                left = QStringList{};
+            }
+            const std::optional<QString> reason = w.save(path);
+            ASSERT_TRUE(reason.has_value()) << "saved";
+            if (!reason->isEmpty()) {
+                EXPECT_TRUE(reason->contains(files::reasonOf(c.cause))) << reason->toStdString();
+            }
+            EXPECT_EQ(entries(m_folder), left);
+        }
+    }
+}
+
+// A name of 250 bytes (82 three-byte letters and an extension), valid for the system: saved,
+// saved again, and what a save killed half-way left under its shortened temporary name goes
+// with the next save.
+TEST_F(EveryWriterTest, ANameOfTwoHundredFiftyBytesIsSavedAndItsLeftoversKnown)
+{
+    for (const Writer& w : m_writers) {
+        SCOPED_TRACE(w.name);
+        reset();
+        const QString name = QString(82, QChar(0x1EC3)) + u'.' + QFileInfo(w.file).suffix().left(3);
+        ASSERT_EQ(QFile::encodeName(name).size(), 250);
+        const QString path = m_folder + u'/' + name;
+        writeFile(path, w.old);
+        EXPECT_FALSE(w.save(path).has_value());
+        expectWritten(w, path);
+        EXPECT_EQ(entries(m_folder), QStringList{name});
+
+        ASSERT_NO_FATAL_FAILURE(killedSave(w, path));
+        EXPECT_GT(entries(m_folder).size(), 1);
+        EXPECT_FALSE(w.save(path).has_value());
+        expectWritten(w, path);
+        EXPECT_EQ(entries(m_folder), QStringList{name});
+    }
+}
+
+// Files of other names that look like temporary files stay, whoever saves, the archive's
+// clean-up of the exam folder included: a database of the user's, an empty note, a key
+// writing's live temporary file.
+TEST_F(EveryWriterTest, FilesOfOtherNamesStayWhateverSaves)
+{
+    for (const Writer& w : m_writers) {
+        SCOPED_TRACE(w.name);
+        reset();
+        writeFile(target(w), w.old);
+        const QString userDatabase = m_folder + u"/School.brx.Ab12Cd.tmp"_s;
+        const QString note = m_folder + u"/notes.abc123.tmp"_s;
+        const QString liveKey = m_folder + u"/Other.key.Xy12Ab.tmp"_s;
+        writeFile(userDatabase, contents(SchoolDbPath));
+        writeFile(note, {});
+        writeFile(liveKey, *keyfile::KeyFileBytes(u"Thi"_s, u"2026-2027"_s, KeyText, 1, 2));
+        const int held = ::open(QFile::encodeName(liveKey).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const auto unlock = qScopeGuard([held] { ::close(held); });
+        const QStringList before = entries(m_folder);
+
+        EXPECT_FALSE(w.save(target(w)).has_value());
+        RemoveBackupLeftovers(m_folder);
+        EXPECT_EQ(entries(m_folder), before);
+        EXPECT_TRUE(isDatabase(userDatabase));
+        EXPECT_TRUE(QFileInfo(note).isFile());
+    }
+}
+
+// Another user's file (0644) in a folder anyone may write (0777, and 1777 with the sticky
+// bit) is not replaced by a save of this user: refused, the file as it was and still the
+// other user's. Run as root, the saves run in a child that has become the user nobody.
+TEST_F(EveryWriterTest, AnotherUsersFileInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a file of another user needs root";
+    constexpr uid_t Nobody = 65534;
+    // the child reaches and writes everything here but the other user's file
+    const QString root = QFileInfo(m_folder).absolutePath();
+    for (QString up = root; up != u"/"_s; up = QFileInfo(up).absolutePath()) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(up).constData(), &st), 0);
+        if (up != root && !(st.st_mode & S_IXOTH))
+            GTEST_SKIP() << "the test folder cannot be reached by another user";
+    }
+    const auto open = [](const QString& path, bool folder) {
+        ::chmod(QFile::encodeName(path).constData(), folder ? 0777 : 0666);
+    };
+    open(root, true);
+    for (QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo entry = it.nextFileInfo();
+        if (!entry.isSymLink())
+            open(entry.filePath(), entry.isDir());
+    }
+
+    for (const mode_t folderMode : {mode_t(0777), mode_t(01777)}) {
+        for (const Writer& w : m_writers) {
+            SCOPED_TRACE(w.name);
+            SCOPED_TRACE(int(folderMode));
+            reset();
+            ASSERT_EQ(::chmod(QFile::encodeName(m_folder).constData(), folderMode), 0);
+            writeFile(target(w), w.old);
+            ASSERT_EQ(::chmod(QFile::encodeName(target(w)).constData(), 0644), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                    ::_exit(4);
+                const std::optional<QString> reason = w.save(target(w));
+                ::_exit(!reason ? 1
+                        : reason->isEmpty() || reason->contains(files::reasonOf(files::Cause::NoPermission)) ? 0
+                                                                                                             : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: another reason, 4: no other user";
+            EXPECT_TRUE(contents(target(w)) == w.old);
+            struct stat st = {};
+            ASSERT_EQ(::stat(QFile::encodeName(target(w)).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, uid_t(0));
+            EXPECT_EQ(entries(m_folder), QStringList{w.file});
+        }
     }
 }
 

@@ -186,7 +186,7 @@ void Connection::executeScript(const QString& sql)
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
         throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"ExecuteScript"_s), QString(),
-                          detail::errorCause(rc, message));
+                          detail::errorCause(m_impl->db, rc, message));
     }
 }
 
@@ -465,7 +465,7 @@ bool Statement::step()
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_connection.handle()));
     sqlite3_reset(m_stmt);
     throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(u"Execute"_s), QString(),
-                      detail::errorCause(rc, message));
+                      detail::errorCause(m_connection.handle(), rc, message));
 }
 
 void Statement::reset()
@@ -704,7 +704,8 @@ bool copyLeftover(const QString&, const QByteArray& head, qint64 size)
     return size == 0 || head.startsWith("SQLite format 3");
 }
 
-const files::TemporaryKind DatabaseCopyKind{"", ".tmp", nullptr, copyLeftover};
+// The engine keeps the copy's journal beside it while it writes: it goes with the copy.
+const files::TemporaryKind DatabaseCopyKind{"", ".tmp", nullptr, copyLeftover, true};
 
 // Copies the open database into the file `target` (VACUUM INTO). A failure is
 // thrown with the cause SQLite's extended code tells and, for a fault of the

@@ -26,7 +26,10 @@ DbException fileException(const files::FileError& error, const QString& source)
     case files::Cause::Folder:
     case files::Cause::NoPermission: cause = Cause::ReadOnly; break;
     case files::Cause::DiskFull: cause = Cause::DiskFull; break;
-    case files::Cause::FolderMissing: cause = Cause::CannotOpen; break;
+    case files::Cause::FolderMissing:
+    case files::Cause::LinkLoop:
+    case files::Cause::NotAFile:
+    case files::Cause::NameTooLong: cause = Cause::CannotOpen; break;
     case files::Cause::OutOfMemory: cause = Cause::OutOfMemory; break;
     }
     return DbException(ErrorCode::GeneralFailure, error.detail, source, error.reason(), cause);

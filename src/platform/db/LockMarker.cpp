@@ -322,6 +322,11 @@ bool LockMarker::removeStale(const QString& databasePath)
         && !QFileInfo::exists(absoluteMarker(databasePath));
 }
 
+void LockMarker::removeStaleTemporaries(const QString& databasePath)
+{
+    sweepTemporaries(absoluteMarker(databasePath));
+}
+
 LockMarker::LockMarker(const QString& databasePath)
     : m_marker(absoluteMarker(databasePath))
 {

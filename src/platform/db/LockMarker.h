@@ -32,6 +32,12 @@ public:
     // Deletes a stale marker; never deletes a live one. Returns true when no
     // marker remains.
     static bool removeStale(const QString& databasePath);
+    // Deletes what a kill left of a marker being written for the database:
+    // its hidden temporary files ("." + the marker's name + "." + six
+    // characters) that nobody holds. A marker whose writing was killed before
+    // it got its name leaves only such a file, and the next marker of the
+    // same database sweeps it; this is for names no marker will take again.
+    static void removeStaleTemporaries(const QString& databasePath);
 
     // Holds this process's share of the marker for the database (the
     // connection does this while it is open): joins the marker when it is

@@ -525,7 +525,7 @@ void loadRows(RowStore& store, const Connection& connection, const QString& sqlT
             const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_reset(stmt);
             throw DbException(detail::errorNumber(rc, message), message, detail::errorSource(op), QString(),
-                              detail::errorCause(rc, message));
+                              detail::errorCause(handle, rc, message));
         }
         if (offset) {
             if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+
+#include <cerrno>
 #include <sqlite3.h>
 
 #include <limits>
@@ -74,6 +76,33 @@ Cause errorCause(int resultCode, const QString& message, int systemError)
     }
 }
 
+namespace {
+
+bool meansFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+} // namespace
+
+Cause errorCause(sqlite3* handle, int resultCode, const QString& message)
+{
+    const Cause cause = errorCause(resultCode, message);
+    // The engine says "full" only for ENOSPC; a quota or the file size limit
+    // comes as an I/O error. The system's error it keeps for the connection
+    // may have been overwritten since, the one each file keeps is not.
+    if (cause != Cause::Io || !handle || (resultCode != SQLITE_IOERR_WRITE && resultCode != SQLITE_IOERR_FSYNC))
+        return cause;
+    if (meansFull(sqlite3_system_errno(handle)))
+        return Cause::DiskFull;
+    for (int i = 0; const char* name = sqlite3_db_name(handle, i); ++i) {
+        int error = 0;
+        if (sqlite3_file_control(handle, name, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && meansFull(error))
+            return Cause::DiskFull;
+    }
+    return cause;
+}
+
 void throwSqlite(sqlite3* handle, int resultCode, const QString& operation)
 {
     QString message;
@@ -82,7 +111,7 @@ void throwSqlite(sqlite3* handle, int resultCode, const QString& operation)
     if (message.isEmpty())
         message = QString::fromUtf8(sqlite3_errstr(resultCode));
     throw DbException(errorNumber(resultCode, message), message, errorSource(operation), QString(),
-                      errorCause(resultCode, message));
+                      errorCause(handle, resultCode, message));
 }
 
 void throwError(qint32 number, const QString& description, const QString& operation, Cause cause)

@@ -26,6 +26,9 @@ Cause errorCause(int resultCode, const QString& message);
 // disk or file size limit, a refused permission and a lack of memory apart
 // from other faults of the disk.
 Cause errorCause(int resultCode, const QString& message, int systemError);
+// The same, for a failure on `handle`: an I/O error that the system gave for
+// a quota or the file size limit is a full disk.
+Cause errorCause(sqlite3* handle, int resultCode, const QString& message);
 
 // Throws the error of the last failed call on `handle` (or of `resultCode`
 // when the handle has no message, e.g. a failed open).

@@ -20,6 +20,12 @@ QString reasonOf(Cause cause)
     case Cause::OutOfMemory:
         return u"Máy tính không đủ bộ nhớ để thực hiện việc này. Bạn hãy đóng bớt các chương trình khác rồi thực "
                u"hiện lại."_s;
+    case Cause::LinkLoop:
+        return u"Tên tệp đã chọn là một liên kết (link) dẫn vòng lại chính nó, không ghi thành tệp được."_s;
+    case Cause::NotAFile:
+        return u"Tên tệp đã chọn không phải là một tệp thông thường (có thể là một ống dẫn hoặc một thiết bị), "
+               u"không ghi thành tệp được."_s;
+    case Cause::NameTooLong: return u"Tên tệp hoặc đường dẫn tới tệp quá dài, không ghi thành tệp được."_s;
     }
     return {};
 }
@@ -48,6 +54,10 @@ Cause FileError::causeOf(int error)
     case ENOENT:
     case ENOTDIR: return Cause::FolderMissing;
     case ENOMEM: return Cause::OutOfMemory;
+    case ELOOP: return Cause::LinkLoop;
+    case ENXIO:
+    case ENODEV: return Cause::NotAFile;
+    case ENAMETOOLONG: return Cause::NameTooLong;
     default: return Cause::Io;
     }
 }

@@ -14,6 +14,9 @@ enum class Cause {
     FolderMissing, // the folder is not there
     Io,            // the disk (or the network) failed to read or write
     OutOfMemory,   // the memory the writing needs could not be had
+    LinkLoop,      // the name is a link that leads back to itself (a loop of links)
+    NotAFile,      // the name is no plain file: a pipe (FIFO), a device, a socket
+    NameTooLong,   // the file's name or its path is longer than the system allows
 };
 
 struct FileError

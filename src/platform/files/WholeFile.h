@@ -5,17 +5,30 @@
 // kill or a power loss at any moment the name holds the old file or the whole
 // new one.
 //
-// - A name that is a symbolic link is followed to its final file; the new file
-//   is made beside that file and takes its place, so the link stays a link.
-// - An existing file whose owner has no write permission is refused, as is a
-//   folder; the old file stays as it was.
+// - A name is followed as the system follows it when it opens the name: the
+//   real folder of the last name, then that name link by link (a link to a
+//   missing file names that file, in the folder the system would make it
+//   in). The new file is made beside the final file and takes its place, so
+//   a link stays a link. A loop of links is refused with its own reason.
+// - An existing file is refused when it is a folder or no plain file, when
+//   its owner has no write permission (whoever saves), or when the user
+//   running the program could not write it himself; the old file stays.
 // - A new file gets the permissions it is created with (less the umask); an
 //   existing file keeps its own.
+// - A writer that fills the file itself writes it without a name (O_TMPFILE)
+//   where the file system allows: it gets a name only once whole and flushed,
+//   one made from the file's own identity (device and inode), and is renamed
+//   over the target at once. Where the file system does not allow it the
+//   file has a random name and begins with the writer's mark until it is
+//   whole.
 // - The temporary file is locked (flock) from its making until it has taken
-//   the target's place. What a writing stopped by a kill leaves goes with the
-//   next writing of the same target: a plain file (no link) of the writer's
-//   exact temporary name, held by no lock of either kind (flock, fcntl) and
-//   holding what only that writer makes. Anything else stays.
+//   the target's place, and is known to be the file under its name once
+//   locked (or made again under a new name). What a writing stopped by a
+//   kill leaves goes with the next writing of the same target: a plain file
+//   (no link) of the writer's exact temporary name, held by no lock of either
+//   kind (flock, fcntl), that is empty, carries the name made from its own
+//   identity, or holds what only that writer makes; with it the database
+//   engine's journal of that name. Anything else stays.
 #include "platform/files/FileError.h"
 
 #include <QByteArray>
@@ -44,6 +57,13 @@ struct TemporaryKind
     // bytes, at most HeadSize) and `size` bytes in all is one this writer
     // left; nullptr: whether it begins with `mark`.
     bool (*leftover)(const QString& path, const QByteArray& head, qint64 size) = nullptr;
+    // Whether the database engine keeps its journal beside the file
+    // ("<temporary>-journal", "-wal", "-shm"): such a file goes with its
+    // temporary, or alone when its temporary is gone.
+    bool journals = false;
+    // A sweep of a whole folder (LeftoverScope::EveryName) takes only the
+    // temporaries of final names ending so; nullptr: none.
+    const char* finalEnding = nullptr;
 };
 
 inline constexpr int MarkSize = 8;
@@ -85,18 +105,25 @@ public:
     // throughout.
     FileError commit();
 
-    const QString& finalPath() const { return finalPath_; }         // the links followed; set by open()
-    const QString& temporaryPath() const { return temporaryPath_; } // set by open()
+    const QString& finalPath() const { return finalPath_; } // the links followed; set by open()
+    // Set by open() for a file made under a name; a file made without one
+    // gets it in commit().
+    const QString& temporaryPath() const { return temporaryPath_; }
 
 private:
     FileError fail(FileError error);
+    FileError failWithErrno(FileError::Step step, const char* what, const QString& path);
     FileError flushBuffer();
+    FileError openNamed(mode_t mode);
+    FileError giveName();
 
     QString path_;
     const TemporaryKind& kind_;
     QString finalPath_;
     QString temporaryPath_;
     int fd_ = -1;
+    bool unnamed_ = false; // made without a name (O_TMPFILE): no mark needed
+    bool named_ = false;   // the temporary has a name in the folder
     bool committed_ = false;
     std::unique_ptr<char[]> buffer_;
     qsizetype buffered_ = 0;
@@ -110,18 +137,23 @@ FileError writeWhole(const QString& path, const QByteArray& data, const Temporar
 
 // Puts a file already written whole (`temporaryPath`, in the final file's
 // folder) in place of `path` as commit() does: the links of `path` followed,
-// a folder or a file without the owner's write permission refused, the file
-// flushed, renamed, the folder flushed.
+// a file that may not be replaced refused, the file flushed, renamed, the
+// folder flushed.
 FileError replaceFile(const QString& temporaryPath, const QString& path);
 
-// The file `path` finally names: every symbolic link followed (a link to a
-// missing file gives that file's path); `path` itself, absolute, otherwise.
+// The file `path` finally names, as the system follows it: the real path of
+// its folder joined with its name, the name followed link by link (a link to
+// a missing file gives that file's path). No textual clean-up of "..". When
+// the name cannot be followed (a loop, a missing folder) the path as far as
+// it was followed.
 QString finalPath(const QString& path);
+// The same, with the system's error where the name cannot be followed.
+FileError resolveFinalPath(const QString& path, QString& final);
 
 // Which leftovers removeLeftovers() looks at.
 enum class LeftoverScope {
     OfTheFile,     // `path` is a file: the leftovers of its own name
-    EveryName,     // `path` is a folder: the leftovers of every name in it
+    EveryName,     // `path` is a folder: the leftovers of every name in it that ends as the kind says
 };
 
 // Removes the leftovers of `kind` beside `path`'s final file, or in the
@@ -140,7 +172,9 @@ QStringList findLeftovers(const QString& path, const TemporaryKind& kind,
 FileError checkReplaceable(const QString& path);
 
 // For tests: called with every path that is flushed, as it is flushed (the
-// temporary file, then the folder). An empty function removes it.
+// temporary file, then the folder). A file written without a name is
+// reported twice under the name it will get: when it is flushed (not there
+// yet) and once named, before it is renamed. An empty function removes it.
 void setSyncObserver(std::function<void(const QString& path)> observer);
 // For tests: a flush of a path for which `fault` gives an error number fails
 // with it, as a failing disk makes it fail. An empty function removes it.

@@ -526,7 +526,7 @@ TEST(SheetWriterSave, TheNextSaveRemovesWhatAStoppedSaveLeftAndNothingElse)
         {".ds.xls.Unmark", large.left(256 * 1024), false},
         {".ds.xls.Same00", QByteArray(workbook.size(), 'x'), false},
         {".ds.xls.Qw56Er", QByteArray("ghi chú của tôi"), false},
-        {".ds.xls.Em0pty", QByteArray(), false},
+        {".ds.xls.Em0pty", QByteArray(), true}, // a save killed before it wrote a byte
         {".ds.xls.Xl5Wt1", foreign, false},
         {".ds.xls.Mini00", otherHeader, false},
         {".ds.xls.Big000", large + QByteArray(4096, '\0'), false}, // longer than the header tells
