@@ -446,9 +446,9 @@ int sweep(const QString& path, const TemporaryKind& kind, LeftoverScope scope, b
             if (leftover)
                 taken.insert(f.local);
         } else if (taken.contains(f.ofTemporary)) {
-            leftover = remove || QFile::exists(QFile::decodeName(f.local)); // gone with its temporary
             if (remove)
-                continue;
+                continue; // went with its temporary
+            leftover = true;
         } else {
             leftover = isLoneJournal(f.local, f.ofTemporary, remove);
         }
