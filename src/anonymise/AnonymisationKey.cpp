@@ -119,7 +119,8 @@ void settleWaitingFile(const StoredKey& key, const QString& path)
 // waiting file that the database no longer holds the secret of: the next
 // reading removes it and never places it. Only the set-up that failed is put
 // back: when another copy of the program reading the key has put the file in
-// place meanwhile, the set-up holds (false).
+// place meanwhile, or its own set-up has replaced this one since, the set-up
+// holds (false).
 bool putBackAfterFailedPlacement(db::Connection& year, const QString& code, const QList<QVariant>& before,
                                  const QString& path, const QString& fileHash,
                                  const std::function<void(SetupStep)>& reached)
@@ -133,10 +134,14 @@ bool putBackAfterFailedPlacement(db::Connection& year, const QString& code, cons
                                      before + QList<QVariant>{code, fileHash});
     transaction.commit();
     reached(SetupStep::PutBack);
-    // (a set-up since, by another copy of the program, is left as it is,
-    // with whatever it left waiting)
-    if (putBack == 1)
-        QFile::remove(keyfile::WaitingPath(path));
+    // The database no longer holds this set-up's secret: a set-up since, by
+    // another copy of the program, replaced it (that copy's reading of the
+    // key placed this one's file first, so none was left to place here). It
+    // is left as it is, with whatever it left waiting, and this set-up did
+    // not fail: it held until that one.
+    if (putBack == 0)
+        return false;
+    QFile::remove(keyfile::WaitingPath(path));
     return true;
 }
 

@@ -400,6 +400,41 @@ TEST_F(AnonymisationKeyTest, AKeyFileThatCannotTakeItsPlaceAfterTheCommitPutsThe
     }
 }
 
+// Another copy of the program sets a key up just after this set-up's commit:
+// its reading of the key places this set-up's waiting file, and its own
+// set-up then replaces both. This set-up finds no file left to place; it held
+// until the other, and is no failure: the other's key opens with its file.
+TEST_F(AnonymisationKeyTest, ASetUpReplacedByAnotherProgramsBeforeItPlacedItsFileHeld)
+{
+    const QString key = setUpKey(2);
+    const QString otherKey = GenerateKey();
+    KeySetup other{.type = 2,
+                   .key = otherKey,
+                   .keyFilePath = keyFilePath(),
+                   .currentKey = key,
+                   .examName = CurrentExam.ExamName,
+                   .schoolYear = CurrentSchoolYear};
+    db::Connection otherProgram = db::Connection::open(YearDbPath);
+    KeySetup setup{.type = 2,
+                   .key = key,
+                   .keyFilePath = keyFilePath(),
+                   .currentKey = key,
+                   .examName = CurrentExam.ExamName,
+                   .schoolYear = CurrentSchoolYear,
+                   .stepHook = [&](SetupStep step) {
+                       if (step == SetupStep::Committed) {
+                           ASSERT_EQ(SaveKey(otherProgram, ExamCode, other), SetupOutcome::Saved);
+                       }
+                   }};
+    EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::Saved);
+
+    const StoredKey s = ReadStoredKey(otherProgram, ExamCode);
+    EXPECT_EQ(CheckKey(s, otherKey, otherKey, keyFilePath()), OpenCheck::Ok);
+    EXPECT_FALSE(QFile::exists(keyfile::WaitingPath(keyFilePath())));
+    EXPECT_TRUE(writingsLeftIn(dataDir()).isEmpty());
+    otherProgram.close();
+}
+
 TEST_F(AnonymisationKeyTest, ASetUpKeepsTheKeyFilesPermissionsAndANewFileFollowsTheUmask)
 {
     QString key = setUpKey(2);
