@@ -72,11 +72,6 @@ bool isDatabase(const QString& path)
     return contents(path).startsWith("SQLite format 3") && db::isDatabaseFile(path);
 }
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st = {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
 
 const QString KeyText = u"ABCD-EFGH-IJKL"_s;
 
@@ -354,7 +349,7 @@ TEST_F(EveryWriterTest, AReadOnlyFileAndAFolderAreRefusedUnchanged)
         writeFile(target(w), w.old);
         ASSERT_EQ(::chmod(QFile::encodeName(target(w)).constData(), 0444), 0);
         expectRefused(w, target(w), w.save(target(w)), files::Cause::NoPermission);
-        EXPECT_EQ(modeOf(target(w)), mode_t(0444));
+        EXPECT_EQ(modeOf(target(w)), 0444);
 
         reset();
         ASSERT_TRUE(QDir().mkpath(target(w)));
