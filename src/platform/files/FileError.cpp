@@ -34,8 +34,11 @@ QString FileError::reason() const
 {
     if (!failed())
         return {};
+    // In place, only its folder not flushed: nothing is to be done again, the
+    // disk is what to look at.
     if (placed)
-        return reasonOf(cause) + u" Tệp mới đã được ghi nhưng có thể chưa được lưu hẳn xuống ổ đĩa."_s;
+        return u"Tệp mới đã được ghi nhưng có thể chưa được lưu hẳn xuống ổ đĩa. Bạn hãy kiểm tra ổ đĩa (hoặc "
+               u"đường mạng)."_s;
     return reasonOf(cause) + u" Tệp cũ (nếu có) vẫn được giữ nguyên."_s;
 }
 
