@@ -111,23 +111,36 @@ void settleWaitingFile(const StoredKey& key, const QString& path)
         QFile::remove(waiting);
 }
 
-// A hard key's new file could not take its place after the database took
-// the key (the file at the path was made read-only, or a folder put there,
-// after the check): the database gets back the columns it held before, so
-// that the old key opens with the old file again, and the waiting file goes.
-// Put back first and removed after, so that a stop in between leaves a
-// waiting file that the database no longer holds the secret of: the next
-// reading removes it and never places it. Only the set-up that failed is put
-// back: when another copy of the program reading the key has put the file in
-// place meanwhile, or its own set-up has replaced this one since, the set-up
-// holds (false).
-bool putBackAfterFailedPlacement(db::Connection& year, const QString& code, const QList<QVariant>& before,
-                                 const QString& path, const QString& fileHash,
-                                 const std::function<void(SetupStep)>& reached)
+// Puts a hard key's committed file in place, under the write lock: no
+// set-up of another copy of the program is under way then, so a file waiting
+// at the path is this set-up's own, or one that a stopped set-up left without
+// committing; a later set-up's file waiting under the same name is never
+// taken for this one's. True when the file is in place, or when another copy
+// placed it or replaced this set-up since (the set-up held).
+// When it cannot take its place (the file at the path was made read-only, or
+// a folder put there, after the check) the database gets back the columns it
+// held before, so that the old key opens with the old file again, and the
+// waiting file goes: put back first and removed after, so that a stop in
+// between leaves a waiting file whose secret the database no longer holds,
+// which the next reading removes and never places. False then.
+bool placeCommittedFile(db::Connection& year, const QString& code, const QList<QVariant>& before,
+                        const QString& path, const QString& fileHash,
+                        const std::function<void(SetupStep)>& reached)
 {
     db::Transaction transaction(year);
-    if (!waitingFileAt(path) && matches(fileHash, keyfile::ReadKeyPhachFile(path)))
-        return false;
+    const QString waiting = keyfile::WaitingPath(path);
+    const bool ownWaiting = matches(fileHash, keyfile::ReadKeyPhachFile(waiting));
+    if (ownWaiting) {
+        // A file placed whose folder could not be flushed is in place.
+        if (const files::FileError placed = keyfile::PlaceWaitingFile(path); !placed.failed() || placed.placed) {
+            transaction.commit();
+            return true;
+        }
+    } else if (matches(fileHash, keyfile::ReadKeyPhachFile(path))) {
+        // placed meanwhile by another copy of the program reading the key
+        transaction.commit();
+        return true;
+    }
     const int putBack = year.execute(u"UPDATE exmInfo SET KeyPhachType = ?, KeyPhachPassword1 = ?, "
                                      u"KeyPhachPassword2 = ?, KeyPhachFileName = ? "
                                      u"WHERE ExamCode = ? AND KeyPhachPassword2 = ?"_s,
@@ -140,9 +153,12 @@ bool putBackAfterFailedPlacement(db::Connection& year, const QString& code, cons
     // is left as it is, with whatever it left waiting, and this set-up did
     // not fail: it held until that one.
     if (putBack == 0)
-        return false;
-    QFile::remove(keyfile::WaitingPath(path));
-    return true;
+        return true;
+    // Only this set-up's own file goes; any other waiting there is settled
+    // by the next reading of the key.
+    if (matches(fileHash, keyfile::ReadKeyPhachFile(waiting)))
+        QFile::remove(waiting);
+    return false;
 }
 
 } // namespace
@@ -293,14 +309,10 @@ SetupOutcome SaveKey(db::Connection& year, const QString& examCode, const KeySet
         throw;
     }
     reached(SetupStep::Committed);
-    // A file placed but whose folder could not be flushed is in place. One
-    // that cannot be placed (the path changed since the check) puts the old
-    // key back, unless another copy of the program reading the key has
-    // placed it meanwhile.
-    if (const files::FileError placed = keyfile::PlaceWaitingFile(path); placed.failed() && !placed.placed) {
-        if (putBackAfterFailedPlacement(year, code, before, path, fileHash, reached))
-            return SetupOutcome::FileNotWritten;
-    }
+    // One that cannot be placed (the path changed since the check) puts the
+    // old key back.
+    if (!placeCommittedFile(year, code, before, path, fileHash, reached))
+        return SetupOutcome::FileNotWritten;
     reached(SetupStep::FilePlaced);
     CurrentExam.KeyPhachType = 2;
     CurrentExam.KeyPhachPassword1 = keyHash;

@@ -435,6 +435,42 @@ TEST_F(AnonymisationKeyTest, ASetUpReplacedByAnotherProgramsBeforeItPlacedItsFil
     otherProgram.close();
 }
 
+// Just after this set-up's commit, the file waiting beside the key file is
+// another copy's, whose set-up was killed before it committed (written over
+// this one's). It is never put in place for this set-up's secret: the old key
+// is put back and opens with its old file, and the next reading removes the
+// stranger's file.
+TEST_F(AnonymisationKeyTest, AFileWaitingThatIsNotTheSetUpsOwnIsNeverPlaced)
+{
+    const QString key = setUpKey(2);
+    const QVariantList before = keyColumns();
+    const QByteArray oldFile = fileBytes(keyFilePath());
+    const QByteArray stranger
+        = *keyfile::KeyFileBytes(CurrentExam.ExamName, CurrentSchoolYear, GenerateKey(), 1, 2);
+    KeySetup setup{.type = 2,
+                   .key = GenerateKey(),
+                   .keyFilePath = keyFilePath(),
+                   .currentKey = key,
+                   .examName = CurrentExam.ExamName,
+                   .schoolYear = CurrentSchoolYear,
+                   .stepHook = [&](SetupStep step) {
+                       if (step == SetupStep::Committed) {
+                           keyfile::PendingFile killed(keyfile::WaitingPath(keyFilePath()), stranger);
+                           ASSERT_TRUE(killed.place());
+                       }
+                   }};
+    EXPECT_EQ(SaveKey(YearConnection, ExamCode, setup), SetupOutcome::FileNotWritten);
+    EXPECT_EQ(keyColumns(), before);
+    EXPECT_EQ(fileBytes(keyFilePath()), oldFile);
+
+    db::Connection again = db::Connection::open(YearDbPath);
+    const StoredKey s = ReadStoredKey(again, ExamCode);
+    EXPECT_EQ(CheckKey(s, key, key, s.fileName), OpenCheck::Ok);
+    EXPECT_FALSE(QFile::exists(keyfile::WaitingPath(keyFilePath())));
+    EXPECT_TRUE(writingsLeftIn(dataDir()).isEmpty());
+    again.close();
+}
+
 TEST_F(AnonymisationKeyTest, ASetUpKeepsTheKeyFilesPermissionsAndANewFileFollowsTheUmask)
 {
     QString key = setUpKey(2);
