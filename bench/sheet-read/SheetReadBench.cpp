@@ -38,6 +38,7 @@
 //     one read, for counting instructions:
 //     valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*OnceProgram*'
 //       --toggle-collect='*OnceFloor*' bench_sheet_read --once=SharedStrings
+#include "../support/InterleavedRuns.h"
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/SheetReader.h"
 
@@ -881,19 +882,8 @@ struct Shape
 const Shape kShapes[]
     = {{"Dense", dense}, {"ManySheets", manySheets}, {"SharedStrings", sharedStringTable}, {"RkCells", rkCells}};
 
-double processSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
+using benchsupport::processSeconds;
 
 // For each shape: the floor checked against the program, then program, floor, program,
 // floor … `rounds` each after one untimed round of both; the median CPU time of each.

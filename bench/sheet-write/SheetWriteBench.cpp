@@ -24,6 +24,7 @@
 //   bench_sheet_write --once=program|floor  one write, for counting instructions:
 //     valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*OnceProgram*'
 //       --toggle-collect='*OnceFloor*' bench_sheet_write --once=program   (or floor)
+#include "../support/InterleavedRuns.h"
 #include "platform/sheet/SheetWriter.h"
 
 #include <QFile>
@@ -623,19 +624,8 @@ double Fastest(const std::vector<double>& v)
     return WriteFloor(list(), floorPath());
 }
 
-double processSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchsupport::median;
+using benchsupport::processSeconds;
 
 // Program, floor, program, floor … `rounds` each after one untimed round of both.
 int Interleaved(int rounds)
