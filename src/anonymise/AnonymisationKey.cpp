@@ -111,12 +111,11 @@ void settleWaitingFile(const StoredKey& key, const QString& path)
         QFile::remove(waiting);
 }
 
-// Puts a hard key's committed file in place, under the write lock: no
-// set-up of another copy of the program is under way then, so a file waiting
-// at the path is this set-up's own, or one that a stopped set-up left without
-// committing; a later set-up's file waiting under the same name is never
-// taken for this one's. True when the file is in place, or when another copy
-// placed it or replaced this set-up since (the set-up held).
+// Puts a hard key's committed file in place: only a file waiting that
+// carries this set-up's own secret, never one that another copy's set-up
+// left there (a later one's not yet committed, or one killed before its
+// commit). True when the file is in place, or when another copy placed it or
+// replaced this set-up since (the set-up held).
 // When it cannot take its place (the file at the path was made read-only, or
 // a folder put there, after the check) the database gets back the columns it
 // held before, so that the old key opens with the old file again, and the
@@ -127,20 +126,16 @@ bool placeCommittedFile(db::Connection& year, const QString& code, const QList<Q
                         const QString& path, const QString& fileHash,
                         const std::function<void(SetupStep)>& reached)
 {
-    db::Transaction transaction(year);
     const QString waiting = keyfile::WaitingPath(path);
-    const bool ownWaiting = matches(fileHash, keyfile::ReadKeyPhachFile(waiting));
-    if (ownWaiting) {
+    if (matches(fileHash, keyfile::ReadKeyPhachFile(waiting))) {
         // A file placed whose folder could not be flushed is in place.
-        if (const files::FileError placed = keyfile::PlaceWaitingFile(path); !placed.failed() || placed.placed) {
-            transaction.commit();
+        if (const files::FileError placed = keyfile::PlaceWaitingFile(path); !placed.failed() || placed.placed)
             return true;
-        }
-    } else if (matches(fileHash, keyfile::ReadKeyPhachFile(path))) {
-        // placed meanwhile by another copy of the program reading the key
-        transaction.commit();
-        return true;
     }
+    db::Transaction transaction(year);
+    // placed meanwhile by another copy of the program reading the key
+    if (!matches(fileHash, keyfile::ReadKeyPhachFile(waiting)) && matches(fileHash, keyfile::ReadKeyPhachFile(path)))
+        return true;
     const int putBack = year.execute(u"UPDATE exmInfo SET KeyPhachType = ?, KeyPhachPassword1 = ?, "
                                      u"KeyPhachPassword2 = ?, KeyPhachFileName = ? "
                                      u"WHERE ExamCode = ? AND KeyPhachPassword2 = ?"_s,
